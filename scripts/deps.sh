@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need, when any is missing.
+set -euo pipefail
+PKGS=(qt6-base-dev libqt6sql6-sqlite libzint-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
+      libcurl4-openssl-dev pkg-config fonts-wqy-microhei cmake g++ ninja-build ccache
+      googletest libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth imagemagick poppler-utils zbar-tools)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

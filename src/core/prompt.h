@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <QList>
+#include <QStringList>
+
+// Every message box and yes/no question of the program goes through here, so that the
+// core routines stay free of widgets and tests can answer the questions they raise.
+inline const QString kTitleInfo = QStringLiteral("系统提示");
+inline const QString kTitleAsk = QStringLiteral("信息提醒");
+
+class IPrompt
+{
+public:
+    virtual ~IPrompt() = default;
+    virtual void showMessage(const QString& text, const QString& title) = 0;
+    // true for Yes
+    virtual bool askYesNo(const QString& text, const QString& title) = 0;
+};
+
+// The installed prompt (the widgets layer installs message boxes; the default writes to stderr
+// and answers No).
+IPrompt& prompt();
+void setPrompt(IPrompt* p);
+
+void showMsg(const QString& text, const QString& title = kTitleInfo);
+bool askYesNo(const QString& text, const QString& title = kTitleAsk);
+
+// A prompt for tests and unattended runs: records every text and answers from a queue
+// (an empty queue answers defaultAnswer).
+class ScriptedPrompt : public IPrompt
+{
+public:
+    void showMessage(const QString& text, const QString& title) override;
+    bool askYesNo(const QString& text, const QString& title) override;
+
+    QStringList messages;   // texts shown with showMessage
+    QStringList questions;  // texts asked with askYesNo
+    QList<bool> answers;
+    bool defaultAnswer = false;
+};
+
+// Installs a prompt for the lifetime of the object and restores the previous one after.
+class PromptScope
+{
+public:
+    explicit PromptScope(IPrompt* p);
+    ~PromptScope();
+    PromptScope(const PromptScope&) = delete;
+    PromptScope& operator=(const PromptScope&) = delete;
+
+private:
+    IPrompt* m_prev;
+};

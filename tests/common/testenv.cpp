@@ -1,0 +1,53 @@
+#include "common/testenv.h"
+
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+TestProgramFolder::TestProgramFolder() : m_dir(std::make_unique<QTemporaryDir>())
+{
+    QDir(m_dir->path()).mkpath(QStringLiteral("data"));
+    setProgramFolder(m_dir->path());
+}
+
+TestProgramFolder::~TestProgramFolder() = default;
+
+QString TestProgramFolder::path() const
+{
+    return m_dir->path();
+}
+
+QString TestProgramFolder::file(const QString& relative) const
+{
+    return m_dir->path() + QLatin1Char('/') + relative;
+}
+
+void ensureCoreApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "orvanta-test";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
+void ProgramFolderTest::SetUp()
+{
+    ensureCoreApplication();
+    folder = std::make_unique<TestProgramFolder>();
+    setProductInfo();
+    createDataModule();
+}
+
+void ProgramFolderTest::TearDown()
+{
+    destroyDataModule();
+    gSession = TSessionInfo();
+    gParams = TSystemParameters();
+    gHandOff.clear();
+    folder.reset();
+}

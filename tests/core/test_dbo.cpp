@@ -1,0 +1,138 @@
+#include "common/testenv.h"
+
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/prompt.h"
+
+#include <QFile>
+
+namespace {
+
+class DboTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        F_DataModule()->connectAccountDb(kAccountDbFile);
+        execSql(QStringLiteral("create table t (id integer primary key autoincrement, name text, qty real, flag integer)"));
+    }
+};
+
+TEST_F(DboTest, GetSqlValueGivesTextOrEmpty)
+{
+    execSql(QStringLiteral("insert into t (name,qty,flag) values (?,?,?)"), {QStringLiteral("螺丝"), 10.0, 1});
+    execSql(QStringLiteral("insert into t (name,qty,flag) values (?,?,?)"), {QVariant(), 2.5, 0});
+    EXPECT_EQ(getSqlValue(QStringLiteral("select name from t where id=1")), QStringLiteral("螺丝"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select qty from t where id=1")), QStringLiteral("10"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select qty from t where id=2")), QStringLiteral("2.5"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select qty/4 from t where id=1")), QStringLiteral("2.5"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select name from t where id=2")), QString()); // NULL
+    EXPECT_EQ(getSqlValue(QStringLiteral("select name from t where id=99")), QString()); // no row
+}
+
+TEST_F(DboTest, ValuesAreBoundNeverPasted)
+{
+    const QString evil = QStringLiteral("x'); drop table t; --");
+    execSql(QStringLiteral("insert into t (name) values (?)"), {evil});
+    EXPECT_TRUE(existsValue(QStringLiteral("t"), QStringLiteral("name"), evil));
+    EXPECT_EQ(getFirstId(QStringLiteral("t"), QStringLiteral("name"), evil), QStringLiteral("1"));
+    EXPECT_EQ(getFirstId(QStringLiteral("t"), QStringLiteral("name"), QStringLiteral("none")), QString());
+    EXPECT_TRUE(tableExists(QStringLiteral("t")));
+}
+
+TEST_F(DboTest, ErrorsReachTheCaller)
+{
+    EXPECT_THROW(execSql(QStringLiteral("insert into nowhere values (1)")), DbError);
+    EXPECT_THROW(getSqlValue(QStringLiteral("select nope from t")), DbError);
+    // dropping a missing table says nothing
+    EXPECT_NO_THROW(dropTableIfExists(QStringLiteral("jxc_missing")));
+}
+
+TEST_F(DboTest, CatalogueProbes)
+{
+    EXPECT_TRUE(columnExists(QStringLiteral("t"), QStringLiteral("QTY")));
+    EXPECT_FALSE(columnExists(QStringLiteral("t"), QStringLiteral("price")));
+    EXPECT_EQ(tableColumns(QStringLiteral("t")), (QStringList{"id", "name", "qty", "flag"}));
+    EXPECT_FALSE(tableExists(QStringLiteral("jxc_goods")));
+}
+
+TEST_F(DboTest, TransactionRollsBackUnlessCommitted)
+{
+    try {
+        TransactionGuard tx;
+        execSql(QStringLiteral("insert into t (name) values ('a')"));
+        execSql(QStringLiteral("insert into nowhere values (1)"));
+        tx.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
+
+    {
+        TransactionGuard outer;
+        execSql(QStringLiteral("insert into t (name) values ('kept')"));
+        {
+            TransactionGuard inner;
+            execSql(QStringLiteral("insert into t (name) values ('dropped')"));
+        } // inner rolled back to its savepoint
+        {
+            TransactionGuard inner;
+            execSql(QStringLiteral("insert into t (name) values ('nested')"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(getSqlValue(QStringLiteral("select group_concat(name,',') from (select name from t order by id)")),
+              QStringLiteral("kept,nested"));
+}
+
+TEST_F(DboTest, SharedQueriesAreOneObjectPerName)
+{
+    execSql(QStringLiteral("insert into t (name) values ('a'),('b')"));
+    TSharedQuery* q1 = F_DataModule()->query(QStringLiteral("Q_Tempspxf"));
+    TSharedQuery* q2 = F_DataModule()->query(QStringLiteral("Q_Tempspxf"));
+    EXPECT_EQ(q1, q2);
+    openQuery(q1, QStringLiteral("select * from t where name<>? order by id"), {QStringLiteral("a")});
+    EXPECT_EQ(q2->rowCount(), 1);
+    EXPECT_EQ(q2->text(0, QStringLiteral("name")), QStringLiteral("b"));
+    execSql(QStringLiteral("insert into t (name) values ('c')"));
+    q2->refresh();
+    EXPECT_EQ(q1->rowCount(), 2);
+    // fixed-text queries come with their text
+    EXPECT_EQ(F_DataModule()->query(QStringLiteral("Q_Dw"))->sql(), QStringLiteral("select * from jxc_dw order by id desc"));
+}
+
+TEST_F(ProgramFolderTest, CorruptAccountDatabaseIsFatalAndUntouched)
+{
+    const QString path = dataPath(kAccountDbFile);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database at all, just some bytes");
+    }
+    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QString message;
+    try {
+        F_DataModule()->connectAccountDb(kAccountDbFile);
+        FAIL() << "a corrupt file must not open";
+    } catch (const DbError& e) {
+        message = e.message();
+    }
+    ScriptedPrompt p;
+    PromptScope scope(&p);
+    EXPECT_TRUE(handleApplicationException(message));
+    ASSERT_EQ(p.messages.size(), 1);
+    EXPECT_EQ(p.messages[0], QStringLiteral("数据库格式不可识别！\r\n\r\n系统将退出！"));
+    const QByteArray after = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_EQ(before, after);
+}
+
+TEST(ApplicationHandler, OtherErrorsAreShownLowerCased)
+{
+    ScriptedPrompt p;
+    PromptScope scope(&p);
+    EXPECT_FALSE(handleApplicationException(QStringLiteral("No Such Table: JXC_GOODS")));
+    EXPECT_EQ(p.messages, QStringList{QStringLiteral("no such table: jxc_goods")});
+}
+
+} // namespace
