@@ -136,3 +136,16 @@ TEST(ApplicationHandler, OtherErrorsAreShownLowerCased)
 }
 
 } // namespace
+
+#include "core/rounding.h"
+
+TEST(Rounding, HalfAwayFromZeroAfterTheSmallAddition)
+{
+    struct Case { double v; int n; double want; };
+    const Case cases[] = {
+        {2.675, 2, 2.68}, {0.125, 2, 0.13}, {-0.125, 2, -0.12}, {2.5, 0, 3}, {-2.5, 0, -2},
+        {1234.5, 0, 1235}, {10.0 / 3, 4, 3.3333}, {-1.005, 2, -1.0}, {0.0, 3, 0.0}, {160.05, 2, 160.05},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(roundTo(c.v, c.n), c.want) << c.v << " @" << c.n;
+}

@@ -1,0 +1,5 @@
+#include "shell/modules.h"
+
+void registerAdminModulesA()
+{
+}

@@ -1,0 +1,47 @@
+#include "shell/modules.h"
+
+#include <QList>
+
+namespace {
+QList<TModuleEntry>& table()
+{
+    static QList<TModuleEntry> t;
+    return t;
+}
+} // namespace
+
+void registerModule(const TModuleEntry& entry)
+{
+    for (TModuleEntry& e : table()) {
+        if (e.button == entry.button) {
+            e = entry;
+            return;
+        }
+    }
+    table().append(entry);
+}
+
+const TModuleEntry* findModule(const QString& button)
+{
+    for (const TModuleEntry& e : table()) {
+        if (e.button == button)
+            return &e;
+    }
+    return nullptr;
+}
+
+QList<TModuleEntry> registeredModules()
+{
+    return table();
+}
+
+void registerAllModules()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    registerShellModules();
+    registerAdminModulesA();
+    registerAdminModulesB();
+}
