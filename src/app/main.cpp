@@ -1,20 +1,91 @@
+#include "core/appstart.h"
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "shell/loading.h"
+#include "shell/mainform.h"
+#include "shell/singleinstance.h"
+#include "widgets/message.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <cstdio>
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+#include <QTimer>
+#include <exception>
+
+namespace {
+
+// Exceptions that no handler caught reach the application's handler here; a database that
+// cannot be recognised ends the program.
+class TApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const DbError& e) {
+            fail(e.message());
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+
+private:
+    void fail(const QString& message)
+    {
+        if (handleApplicationException(message))
+            QCoreApplication::exit(1);
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QApplication::setOrganizationName(QStringLiteral("Brelvik"));
     setProgramFolder(QCoreApplication::applicationDirPath());
-    QDir().mkpath(programPath(QStringLiteral("data")));
+
+    TSingleInstance instance(programFolder());
+    if (!instance.acquire())
+        return 0;
+
+    installMessageBoxPrompt();
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPointSize(10);
+    QApplication::setFont(font);
     setProductInfo();
-    createDataModule();
-    std::printf("%s\n", qPrintable(QStringLiteral("%1 Orvanta管理系统 %2: program folder %3")
-                                       .arg(gProduct.shortBrand, gProduct.version, programFolder())));
+
+    {
+        TF_Loading splash;
+        splash.exec();
+    }
+
+    int rc = 0;
+    {
+        TF_MainForm mainForm;
+        createDataModule();
+        try {
+            ensureStartupDatabases();
+        } catch (const DbError& e) {
+            handleApplicationException(e.message());
+            destroyDataModule();
+            return 1;
+        }
+        QObject::connect(&mainForm, &TF_MainForm::programEnding, &app, [] { QCoreApplication::exit(0); },
+                         Qt::QueuedConnection);
+        // Without a window manager (a bare X server) maximising does nothing: take the screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            mainForm.setGeometry(screen->availableGeometry());
+        mainForm.showMaximized();
+        QTimer::singleShot(0, &mainForm, [&mainForm] { mainForm.formShow(); });
+        rc = app.exec();
+    }
     destroyDataModule();
-    return 0;
+    return rc;
 }

@@ -85,6 +85,7 @@ struct TFormHandOff
     QString picFile;
     QString unpostResult;
     QString payDjh;
+    QString layoutMode; // "1" while the user arranges a grid's columns
 
     void clear() { *this = TFormHandOff(); }
 };

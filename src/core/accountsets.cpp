@@ -1,0 +1,309 @@
+#include "core/accountsets.h"
+
+#include "core/codes.h"
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <filesystem>
+
+namespace {
+
+const QStringList kSideFiles = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+TAccountSet setFromRecord(const QSqlQuery& q)
+{
+    const QSqlRecord r = q.record();
+    TAccountSet s;
+    s.id = r.value(QStringLiteral("id")).toLongLong();
+    s.zt_sn = variantText(r.value(QStringLiteral("zt_sn")));
+    s.zt_name = variantText(r.value(QStringLiteral("zt_name")));
+    s.zt_default = isParamOn(variantText(r.value(QStringLiteral("zt_default"))));
+    s.zt_forbid = isParamOn(variantText(r.value(QStringLiteral("zt_forbid"))));
+    s.zt_note = variantText(r.value(QStringLiteral("zt_note")));
+    s.zt_dbname = variantText(r.value(QStringLiteral("zt_dbname")));
+    return s;
+}
+
+TAccountSetResult failed(const QString& message)
+{
+    TAccountSetResult r;
+    r.message = message;
+    return r;
+}
+
+// Removes a database file with its journal files; true when none of them is left.
+bool removeDatabaseFiles(const QString& path)
+{
+    bool ok = true;
+    if (QFileInfo::exists(path))
+        ok = QFile::remove(path) && ok;
+    for (const QString& side : kSideFiles) {
+        if (QFileInfo::exists(path + side))
+            ok = QFile::remove(path + side) && ok;
+    }
+    return ok;
+}
+
+// A file left under a name about to be used is moved aside with its journal files, so that
+// neither its data nor a stale journal meets the new database.
+void moveAside(const QString& path)
+{
+    const QString suffix = QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")) +
+                           QStringLiteral(".old");
+    for (const QString& side : QStringList{QString()} + kSideFiles) {
+        const QString from = path + side;
+        if (!QFileInfo::exists(from))
+            continue;
+        QString to = from + suffix;
+        for (int n = 2; QFileInfo::exists(to); ++n)
+            to = from + suffix + QString::number(n);
+        if (!QFile::rename(from, to))
+            throw DbError(QStringLiteral("无法移开已有的文件：%1").arg(QDir::toNativeSeparators(from)));
+    }
+}
+
+// Puts the account connection back on the file it had (none: stays closed).
+class AccountConnectionKeeper
+{
+public:
+    AccountConnectionKeeper()
+        : m_file(F_DataModule()->accountConnected() ? F_DataModule()->accountFile() : QString())
+    {
+    }
+    ~AccountConnectionKeeper()
+    {
+        try {
+            restore();
+        } catch (const DbError&) {
+            // the caller learns of it at its next database access
+        }
+    }
+    void restore()
+    {
+        if (m_restored)
+            return;
+        m_restored = true;
+        if (m_file.isEmpty()) {
+            F_DataModule()->closeAccountDb();
+            return;
+        }
+        if (F_DataModule()->accountFile() != m_file || !F_DataModule()->accountConnected())
+            F_DataModule()->connectAccountDb(m_file);
+    }
+
+private:
+    QString m_file;
+    bool m_restored = false;
+};
+
+// A connection's last close folds the write-ahead log into the file; this makes sure of it
+// before the file is renamed.
+void checkpointAndClose()
+{
+    try {
+        execSql(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    } catch (const DbError&) {
+        // closing still checkpoints when it can
+    }
+    F_DataModule()->closeAccountDb();
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// A copy of a set's data kept aside before it goes: a checked database copy when the file is a
+// database, else the bytes as they are.
+TBackupResult keepCopyAside(const TAccountSet& set, const QString& label)
+{
+    const QString source = dataPath(set.zt_dbname);
+    if (isSqliteFile(source))
+        return copyAccountDatabase(set.zt_dbname, programFolder(), set.zt_name, label);
+    TBackupResult r;
+    const QString folder = normalizeBackupFolder(programFolder());
+    const QString base = backupFileName(set.zt_name, QDateTime::currentDateTime(), label);
+    QString target = folder + QLatin1Char('/') + base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = folder + QLatin1Char('/') + base.chopped(4) + QStringLiteral("_%1.DAT").arg(n);
+    if (!QFile::copy(source, target)) {
+        r.status = TBackupResult::Status::Failed;
+        r.error = QStringLiteral("无法复制文件：%1").arg(QDir::toNativeSeparators(source));
+        return r;
+    }
+    r.status = TBackupResult::Status::Done;
+    r.file = target;
+    return r;
+}
+
+} // namespace
+
+QList<TAccountSet> listAccountSets()
+{
+    QList<TAccountSet> sets;
+    QSqlQuery q = selectRows(QStringLiteral("select * from jxc_xtzt order by id"), {}, registryDb());
+    while (q.next())
+        sets << setFromRecord(q);
+    return sets;
+}
+
+std::optional<TAccountSet> findAccountSet(qint64 id)
+{
+    QSqlQuery q = selectRows(QStringLiteral("select * from jxc_xtzt where id=?"), {id}, registryDb());
+    if (!q.next())
+        return std::nullopt;
+    return setFromRecord(q);
+}
+
+QString accountSetFileName(const QString& sn)
+{
+    return QStringLiteral("jxc_") + sn + QStringLiteral(".mdb");
+}
+
+TAccountSetResult createAccountSet(const QString& name, const QString& note)
+{
+    const QString trimmedName = name.trimmed();
+    if (trimmedName.isEmpty())
+        return failed(QStringLiteral("帐套名称必须填写！"));
+
+    const QString sn = getNewSnZT(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
+    const QString file = accountSetFileName(sn);
+    const QString target = dataPath(file);
+    const QString stageFile = file + QStringLiteral(".new");
+    const QString stage = dataPath(stageFile);
+
+    AccountConnectionKeeper keeper;
+    try {
+        removeDatabaseFiles(stage);
+        F_DataModule()->connectAccountDb(stageFile);
+        createAllTables();
+        checkpointAndClose();
+        QFile::remove(stage + QStringLiteral("-wal"));
+        QFile::remove(stage + QStringLiteral("-shm"));
+        moveAside(target);
+        std::error_code ec;
+        std::filesystem::rename(stage.toStdString(), target.toStdString(), ec);
+        if (ec)
+            throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
+    } catch (const DbError& e) {
+        F_DataModule()->closeAccountDb();
+        removeDatabaseFiles(stage);
+        return failed(QStringLiteral("建立帐套失败！\r\n\r\n") + e.message());
+    }
+
+    try {
+        TransactionGuard guard(registryDb());
+        execSqlZT(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd) "
+                                 "values (?,?,?,?,?,?,?)"),
+                  {sn, safeText(trimmedName), 0, 0, safeText(note.trimmed()), file, QString()});
+        guard.commit();
+    } catch (const DbError& e) {
+        removeDatabaseFiles(target);
+        return failed(QStringLiteral("建立帐套失败！\r\n\r\n") + e.message());
+    }
+
+    TAccountSetResult r;
+    r.ok = true;
+    r.sn = sn;
+    r.file = file;
+    return r;
+}
+
+TAccountSetResult modifyAccountSet(qint64 id, const QString& name, const QString& note, bool isDefault)
+{
+    const QString trimmedName = name.trimmed();
+    if (trimmedName.isEmpty())
+        return failed(QStringLiteral("帐套名称必须填写！"));
+    TransactionGuard guard(registryDb());
+    const int n = execSqlZT(QStringLiteral("update jxc_xtzt set zt_name=?,zt_note=?,zt_default=? where id=?"),
+                            {safeText(trimmedName), safeText(note.trimmed()), isDefault ? 1 : 0, id});
+    if (n == 0)
+        return failed(QStringLiteral("该帐套已不存在！"));
+    if (isDefault)
+        execSqlZT(QStringLiteral("update jxc_xtzt set zt_default=0 where id<>?"), {id});
+    setDefaultZT();
+    guard.commit();
+    TAccountSetResult r;
+    r.ok = true;
+    return r;
+}
+
+void setDefaultZT()
+{
+    if (!getSqlValueZT(QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0")).isEmpty())
+        return;
+    execSqlZT(QStringLiteral("update jxc_xtzt set zt_default=1 where id=(select min(id) from jxc_xtzt where zt_sn=?)"),
+              {kBuiltinSetSn});
+}
+
+QString accountSetDeleteRefusal(const TAccountSet& set, const QString& inUseDbFile)
+{
+    if (set.zt_default)
+        return QStringLiteral("默认帐套不能删除！");
+    if (set.zt_sn == kBuiltinSetSn)
+        return QStringLiteral("系统内置帐套不能删除！");
+    if (!inUseDbFile.isEmpty() &&
+        (set.zt_dbname == inUseDbFile || samePath(dataPath(set.zt_dbname), dataPath(inUseDbFile))))
+        return QStringLiteral("该帐套为当前正在使用帐套，不能删除！");
+    return {};
+}
+
+QString accountSetDeleteQuestion()
+{
+    return QStringLiteral("删除帐套后，该帐套所包含的数据也将一起被删除，\r\n\r\n确定要删除所选的帐套信息吗？");
+}
+
+TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseDbFile)
+{
+    const QString refusal = accountSetDeleteRefusal(set, inUseDbFile);
+    if (!refusal.isEmpty())
+        return failed(refusal);
+
+    // The set's data are copied aside first; without that copy nothing is deleted.
+    TAccountSetResult r;
+    const QString path = dataPath(set.zt_dbname);
+    const bool hasFile = !set.zt_dbname.isEmpty() && QFileInfo(path).isFile();
+    if (hasFile) {
+        const TBackupResult copy = keepCopyAside(set, QStringLiteral("(删除帐套)"));
+        if (!copy.ok())
+            return failed(QStringLiteral("帐套没有删除：无法先备份该帐套的数据。\r\n\r\n") + copy.error);
+        r.file = copy.file;
+    }
+
+    {
+        TransactionGuard guard(registryDb());
+        execSqlZT(QStringLiteral("delete from jxc_xtzt where id=?"), {set.id});
+        setDefaultZT();
+        guard.commit();
+    }
+
+    r.ok = true;
+    if (hasFile && !removeDatabaseFiles(path)) {
+        r.message = QStringLiteral("帐套已删除，但其数据库文件无法删除：%1").arg(QDir::toNativeSeparators(path));
+        return r;
+    }
+    if (hasFile)
+        r.message = QStringLiteral("帐套已删除。该帐套的数据已备份到：%1").arg(QDir::toNativeSeparators(r.file));
+    else
+        r.message = QStringLiteral("帐套已删除。");
+    return r;
+}
+
+TBackupResult backupAccountSet(const TAccountSet& set, const QString& folder)
+{
+    return copyAccountDatabase(set.zt_dbname, folder, set.zt_name);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The account-set registry (jxc_xtzt in data/codeinfo.dll) and the database file behind each
+// set: creating a set with a fresh database, modifying it with the one-default rule, deleting it
+// (never the set in use; its data is copied aside first) and backing a set up to a folder.
+//
+// Every routine here works on the open registry connection (ADOConnZT). Routines that must touch
+// the account connection (ADOConn) to build a database put it back as they found it.
+#include "core/backup.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+inline const QString kBuiltinSetSn = QStringLiteral("100001");
+// Names and notes typed in the account-set dialogs are at most this long.
+inline constexpr int kSetTextMax = 32;
+
+struct TAccountSet
+{
+    qint64 id = 0;
+    QString zt_sn;
+    QString zt_name;
+    bool zt_default = false;
+    bool zt_forbid = false;
+    QString zt_note;
+    QString zt_dbname;
+};
+
+// Every registered set in the order of the list ("order by id").
+QList<TAccountSet> listAccountSets();
+std::optional<TAccountSet> findAccountSet(qint64 id);
+
+// File name of a created set's database under data/: "jxc_" + code + ".mdb".
+QString accountSetFileName(const QString& sn);
+
+// Outcome of an account-set operation: ok, or refused/failed with the message to show.
+struct TAccountSetResult
+{
+    bool ok = false;
+    QString message;   // refusal or failure text ("" when ok and there is nothing to say)
+    QString sn;        // code of the set made
+    QString file;      // database file of the set made, or the copy kept aside by a delete
+};
+
+// Registers a new set and gives it a new database with only the seed rows. The database is
+// built first (under a temporary name) and registered only once it is complete, so a failure
+// leaves neither a registry row without a database nor a half-built file. A stray file that
+// already carries the new name is renamed aside, never overwritten.
+TAccountSetResult createAccountSet(const QString& name, const QString& note);
+
+// Name, note and default flag of a set; ticking the default clears it on every other set.
+// Afterwards the default rule runs. One registry transaction.
+TAccountSetResult modifyAccountSet(qint64 id, const QString& name, const QString& note, bool isDefault);
+
+// When no set is marked default, marks set "100001" (when there is one).
+void setDefaultZT();
+
+// Why the set may not be deleted ("" when it may): the default set, the built-in set, and the
+// set whose database is in use (inUseDbFile, the session's zt_dbname).
+QString accountSetDeleteRefusal(const TAccountSet& set, const QString& inUseDbFile);
+// The question asked before a delete.
+QString accountSetDeleteQuestion();
+// Deletes a set that passed the refusal test: its database is first copied into the program
+// folder (set name + "(删除帐套)" + stamp + ".DAT"); only when that copy checks out is the
+// registry row removed (and the default rule applied) and the file deleted. result.file is the
+// copy ("" when the set had no database file left).
+TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseDbFile);
+
+// A consistent copy of the set's database into folder, named set name + stamp + ".DAT".
+TBackupResult backupAccountSet(const TAccountSet& set, const QString& folder);

@@ -1,0 +1,134 @@
+#include "core/audit.h"
+
+#include "core/codes.h"
+#include "core/dbo.h"
+#include "core/session.h"
+
+#include <QList>
+#include <algorithm>
+
+namespace {
+
+struct NumberedKind
+{
+    const char* kind;
+    const char* header;
+    const char* status;
+    const char* date;
+    const char* lines;
+};
+
+const NumberedKind kNumberedKinds[] = {
+    {"CJ", "jxc_jhd", "j_status", "j_jhrq", "jxc_jhsp"},
+    {"CT", "jxc_thd", "th_status", "th_thrq", "jxc_thsp"},
+    {"XS", "jxc_lsxsd", "ls_status", "ls_xsrq", "jxc_lsxssp"},
+    {"XT", "jxc_xsthd", "th_status", "th_xsrq", "jxc_xsthsp"},
+};
+
+struct PendingGroup
+{
+    QString operatorName;
+    qint64 firstId = 0;
+};
+
+// A number of the kind and day that neither the lines nor the headers use yet (a pending header
+// without lines must not hand its number out twice).
+QString freshNumber(const NumberedKind& k, const QString& date)
+{
+    const QString prefix = QString::fromLatin1(k.kind);
+    const QString byLines = getNewDjhByDate(QString::fromLatin1(k.lines), QStringLiteral("gl_djh"), prefix, date);
+    const QString byHeaders = getNewDjhByDate(QString::fromLatin1(k.header), QStringLiteral("gl_djh"), prefix, date);
+    return std::max(byLines, byHeaders);
+}
+
+} // namespace
+
+void fixDuplicateDjh(const QString& djh, const QString& kind)
+{
+    fixDuplicateDjh(djh, kind, gSession.a_name);
+}
+
+void fixDuplicateDjh(const QString& djh, const QString& kind, const QString& keeper)
+{
+    const NumberedKind* k = nullptr;
+    for (const NumberedKind& c : kNumberedKinds) {
+        if (kind == QLatin1String(c.kind))
+            k = &c;
+    }
+    if (!k)
+        return;
+    const QString H = QString::fromLatin1(k->header);
+    const QString status = QString::fromLatin1(k->status);
+
+    TransactionGuard tx;
+    if (getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(H), {djh}) == QLatin1String("1")) {
+        tx.commit();
+        return; // the number is unique
+    }
+
+    bool audited = false;
+    {
+        QSqlQuery q = selectRows(QStringLiteral("select a_name from %1 where %2=1 and gl_djh=? order by id desc limit 1")
+                                     .arg(H, status),
+                                 {djh});
+        if (q.next()) {
+            audited = true;
+            const QVariant author = q.value(0);
+            q.finish();
+            // the author's own pending leftovers of the audited document
+            execSql(QStringLiteral("delete from %1 where %2=0 and a_name=? and gl_djh=?").arg(H, status), {author, djh});
+            if (getSqlValue(QStringLiteral("select count(*) from %1 where %2=0 and gl_djh=?").arg(H, status), {djh})
+                == QLatin1String("0")) {
+                tx.commit();
+                return;
+            }
+        }
+    }
+
+    QList<PendingGroup> groups;
+    {
+        QSqlQuery q = selectRows(QStringLiteral("select a_name,min(id) as rid from %1 where %2=0 and gl_djh=? "
+                                                "group by a_name")
+                                     .arg(H, status),
+                                 {djh});
+        while (q.next())
+            groups.append({q.value(0).toString(), q.value(1).toLongLong()});
+    }
+    // The keeper's document first, then in the order of entry: the result no longer depends on
+    // the order in which the database happens to return the groups.
+    std::sort(groups.begin(), groups.end(), [&keeper](const PendingGroup& a, const PendingGroup& b) {
+        const bool ak = a.operatorName == keeper;
+        const bool bk = b.operatorName == keeper;
+        if (ak != bk)
+            return ak;
+        return a.firstId < b.firstId;
+    });
+
+    for (int i = 0; i < groups.size(); ++i) {
+        if (!audited && i == 0)
+            continue; // keeps the number
+        const PendingGroup& g = groups.at(i);
+        const QString date =
+            getSqlValue(QStringLiteral("select %1 from %2 where id=?").arg(QLatin1String(k->date), H), {g.firstId}).left(10);
+        const QString fresh = freshNumber(*k, date);
+        execSql(QStringLiteral("update %1 set gl_djh=? where id=?").arg(H), {fresh, g.firstId});
+        execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(QLatin1String(k->lines)),
+                {fresh, djh, g.operatorName});
+        execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=? and a_name=? and id<>?").arg(H, status),
+                {djh, g.operatorName, g.firstId});
+    }
+    tx.commit();
+}
+
+QString checkBeforeAudit(const QString& djh, const QString& date)
+{
+    Q_UNUSED(djh);
+    Q_UNUSED(date);
+    return QStringLiteral("ok");
+}
+
+QString checkBeforeUnpost(const QString& djh)
+{
+    Q_UNUSED(djh);
+    return QStringLiteral("ok");
+}

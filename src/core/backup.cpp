@@ -1,0 +1,244 @@
+#include "core/backup.h"
+
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/session.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kStampFormat = QStringLiteral("yy_MM_dd_HH_mm_ss");
+const QString kExtension = QStringLiteral(".DAT");
+
+std::function<void(int)>& timerArmer()
+{
+    static std::function<void(int)> armer;
+    return armer;
+}
+
+// A connection of its own for one piece of work, removed when the object goes.
+class ScratchConnection
+{
+public:
+    explicit ScratchConnection(const QString& path)
+    {
+        static QAtomicInt serial;
+        m_name = QStringLiteral("orv_backup_%1").arg(serial.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        m_open = db.open();
+        if (!m_open)
+            m_error = db.lastError().text();
+    }
+    ~ScratchConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    ScratchConnection(const ScratchConnection&) = delete;
+    ScratchConnection& operator=(const ScratchConnection&) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    QString m_error;
+    bool m_open = false;
+};
+
+TBackupResult failure(const QString& why)
+{
+    TBackupResult r;
+    r.status = TBackupResult::Status::Failed;
+    r.error = why;
+    return r;
+}
+
+// A free name in folder: the plain one, else with _2, _3 ... (a temporary file of a copy in
+// progress also counts as taken).
+QString freeTarget(const QString& folder, const QString& baseName)
+{
+    const QString stem = baseName.chopped(kExtension.size());
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? baseName : QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(kExtension);
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral(".tmp")))
+            return path;
+    }
+}
+
+bool checkCopy(const QString& path, QString* why)
+{
+    ScratchConnection conn(path);
+    if (!conn.isOpen()) {
+        *why = conn.error();
+        return false;
+    }
+    QSqlQuery q(conn.db());
+    if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next()) {
+        *why = q.lastError().text();
+        return false;
+    }
+    const QString answer = q.value(0).toString();
+    q.finish();
+    if (answer != QLatin1String("ok")) {
+        *why = answer;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString backupTimeStamp(const QDateTime& when)
+{
+    return when.toString(kStampFormat);
+}
+
+QString backupFileName(const QString& setName, const QDateTime& when, const QString& label)
+{
+    return setName + label + backupTimeStamp(when) + kExtension;
+}
+
+bool isBackupFileName(const QString& fileName)
+{
+    static const QRegularExpression re(
+        QStringLiteral("(\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d)(_\\d+)?\\.DAT\\z"));
+    const QRegularExpressionMatch m = re.match(fileName);
+    if (!m.hasMatch())
+        return false;
+    // The stamp must be a real moment, so that "12_34_56_78_90_12.DAT" of someone else is not ours.
+    return QDateTime::fromString(m.captured(1), kStampFormat).isValid();
+}
+
+QString normalizeBackupFolder(const QString& folder)
+{
+    QString f = folder.trimmed();
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f;
+}
+
+TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, const QString& setName,
+                                  const QString& label, const QDateTime& when)
+{
+    const QString dir = normalizeBackupFolder(folder);
+    if (dir.isEmpty())
+        return failure(QStringLiteral("没有指定备份文件夹"));
+    if (!QFileInfo(dir).isDir())
+        return failure(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(dir)));
+
+    const QString source = dataPath(dbFile);
+    if (!QFileInfo::exists(source))
+        return failure(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(source)));
+    if (!isSqliteFile(source))
+        return failure(QStringLiteral("数据库文件不可识别：%1").arg(QDir::toNativeSeparators(source)));
+
+    const QString target = freeTarget(dir, backupFileName(setName, when, label));
+    const QString temp = target + QStringLiteral(".tmp");
+
+    {
+        ScratchConnection conn(source);
+        if (!conn.isOpen())
+            return failure(QStringLiteral("无法打开数据库：%1").arg(conn.error()));
+        QSqlQuery q(conn.db());
+        // VACUUM INTO reads one snapshot of the database: writers elsewhere go on meanwhile.
+        if (!q.prepare(QStringLiteral("vacuum into ?"))) {
+            return failure(q.lastError().text());
+        }
+        q.addBindValue(temp);
+        if (!q.exec()) {
+            const QString why = q.lastError().text();
+            q.finish();
+            QFile::remove(temp);
+            return failure(why);
+        }
+        q.finish();
+    }
+
+    QString why;
+    if (!checkCopy(temp, &why)) {
+        QFile::remove(temp);
+        return failure(QStringLiteral("备份文件校验失败：%1").arg(why));
+    }
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
+    }
+    TBackupResult r;
+    r.status = TBackupResult::Status::Done;
+    r.file = target;
+    return r;
+}
+
+TBackupResult backupDatabase()
+{
+    const QString folder = normalizeBackupFolder(getSqlValue(QStringLiteral("select back_path from jxc_backup")));
+    if (folder.isEmpty())
+        return {};
+    TBackupResult r = copyAccountDatabase(gSession.zt_dbname, folder, gSession.zt_name);
+    deleteBackupFiles(folder);
+    return r;
+}
+
+int deleteBackupFiles(const QString& folder, int days, const QDateTime& now)
+{
+    if (days <= 0)
+        return 0;
+    const QString dir = normalizeBackupFolder(folder);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return 0;
+    const QDateTime midnight(now.date(), QTime(0, 0));
+    const qint64 limitSecs = qint64(days) * 86400;
+    int deleted = 0;
+    const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*") + kExtension}, QDir::Files);
+    for (const QFileInfo& fi : files) {
+        if (!isBackupFileName(fi.fileName()))
+            continue;
+        if (fi.lastModified().secsTo(midnight) <= limitSecs)
+            continue;
+        if (!isSqliteFile(fi.absoluteFilePath()))
+            continue;
+        if (QFile::remove(fi.absoluteFilePath()))
+            ++deleted;
+    }
+    return deleted;
+}
+
+int deleteBackupFiles(const QString& folder)
+{
+    const QString text = getSqlValue(QStringLiteral("select back_days from jxc_backup")).trimmed();
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const int days = text.toInt(&ok);
+    if (!ok)
+        return 0;
+    return deleteBackupFiles(folder, days);
+}
+
+void setBackupTimerArmer(std::function<void(int)> armer)
+{
+    timerArmer() = std::move(armer);
+}
+
+void armBackupTimer(int hours)
+{
+    if (timerArmer())
+        timerArmer()(hours);
+}

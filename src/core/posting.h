@@ -1,0 +1,55 @@
+#pragma once
+// Posting of audited purchase receipts, purchase returns, sales and sales returns into the partner
+// ledger and the stock ledger, the audit that sets a document to audited and posts it, and the
+// settlement of a paid amount that differs from the amount due.
+//
+// Every routine runs in one transaction (a savepoint inside a caller's): a failure anywhere,
+// including a line whose unit factor is 0 or less (LedgerRefusal), leaves the database as it was.
+#include <QString>
+
+// Each writes the partner-ledger row and recomputes the partner's balances from the document
+// date, copies the lines into the stock ledger, updates the goods and recomputes each goods
+// item's ledger from the new row on, and writes the log. The header must exist (LedgerRefusal
+// otherwise); the caller has set it to audited.
+void postPurchaseReceipt(const QString& djh);
+void postPurchaseReturn(const QString& djh);
+void postSale(const QString& djh);
+void postSalesReturn(const QString& djh);
+
+// Amounts of a document whose paid amount may differ from the amount due. Named members, so that
+// callers write {.payable = .., .paid = ..} and cannot swap the two by mistake.
+struct PurchaseAmounts
+{
+    double payable = 0;
+    double paid = 0;
+};
+struct SaleAmounts
+{
+    double receivable = 0;
+    double received = 0;
+};
+
+// Settlement mode 0 with a paid amount other than the amount due: with cs_xsjgts "1" the
+// difference goes onto the document's line of goods "00000000" (added when missing); with "0" it
+// is spread over the lines with a quantity above 0 (gift lines excepted for sales), their prices
+// recomputed and the header's amounts set to the new total. Nothing when the amounts are equal.
+void applyPurchasePaidDifference(const QString& djh, const PurchaseAmounts& amounts);
+void applySalePaidDifference(const QString& djh, const SaleAmounts& amounts);
+
+enum class AuditResult {
+    Posted,         // set to audited and posted
+    AlreadyAudited, // was audited already: only pending leftovers of the number were removed
+    NoLines,        // the document has no lines: nothing done
+    Refused,        // rolled back; the reason was shown (title "系统提示")
+};
+
+// The audit of a saved document, in one transaction: renumbers clashing pending documents of
+// other operators (fixDuplicateDjh), sets the header to audited with the current operator as
+// checker and today as check date (in settlement mode 0 the discount becomes due − paid for
+// receipts and sales), removes leftover pending headers of the number and posts the document.
+// Questions the window asks first (the shortage check, the prepaid-balance warning) come before
+// this call, after the window's own fixDuplicateDjh.
+AuditResult auditPurchaseReceipt(const QString& djh);
+AuditResult auditPurchaseReturn(const QString& djh);
+AuditResult auditSale(const QString& djh);
+AuditResult auditSalesReturn(const QString& djh);

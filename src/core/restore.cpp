@@ -1,0 +1,328 @@
+#include "core/restore.h"
+
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/prompt.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/upgrade.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <filesystem>
+
+namespace {
+
+const QStringList kSideFiles = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+// Tables every account database of the program has had since its first version.
+const QStringList kRequiredTables = {QStringLiteral("jxc_xtcs"),      QStringLiteral("jxc_admin"),
+                                     QStringLiteral("jxc_role"),      QStringLiteral("jxc_company"),
+                                     QStringLiteral("jxc_goods"),     QStringLiteral("jxc_goodslist"),
+                                     QStringLiteral("jxc_ysyfk"),     QStringLiteral("jxc_jhd")};
+
+std::function<void()>& sessionEndHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// A connection of its own to one file, removed with the object.
+class FileConnection
+{
+public:
+    explicit FileConnection(const QString& path)
+    {
+        static QAtomicInt serial;
+        m_name = QStringLiteral("orv_restore_%1").arg(serial.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        m_open = db.open();
+        if (!m_open)
+            m_error = db.lastError().text();
+    }
+    ~FileConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    FileConnection(const FileConnection&) = delete;
+    FileConnection& operator=(const FileConnection&) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    QString m_error;
+    bool m_open = false;
+};
+
+void removeWithSideFiles(const QString& path)
+{
+    QFile::remove(path);
+    for (const QString& side : kSideFiles)
+        QFile::remove(path + side);
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+TRestoreResult finish(TRestoreResult::Status status, const QString& message, const QString& safety = {})
+{
+    TRestoreResult r;
+    r.status = status;
+    r.message = message;
+    r.safetyCopy = safety;
+    if (!message.isEmpty())
+        showMsg(message);
+    return r;
+}
+
+// Replaces target by the checked file stage in one rename; the target's old journal files go
+// first, since they belong to the data being replaced (already kept in the safety copy).
+bool swapIn(const QString& stage, const QString& target, QString* why)
+{
+    for (const QString& side : kSideFiles)
+        QFile::remove(target + side);
+    std::error_code ec;
+    std::filesystem::rename(stage.toStdString(), target.toStdString(), ec);
+    if (ec) {
+        *why = QString::fromStdString(ec.message());
+        return false;
+    }
+    return true;
+}
+
+// A byte copy of the backup file beside the target, checked there: the user's file is only read.
+bool stageBackup(const QString& backupPath, const QString& stage, QString* why)
+{
+    removeWithSideFiles(stage);
+    if (!QFile::copy(backupPath, stage)) {
+        *why = QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(backupPath));
+        return false;
+    }
+    QFile(stage).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString problem = accountDatabaseProblem(stage);
+    if (!problem.isEmpty()) {
+        removeWithSideFiles(stage);
+        *why = problem;
+        return false;
+    }
+    return true;
+}
+
+// Checks, asks, keeps the safety copy and swaps; the account connection is not on dbFile.
+TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, const QString& backupPath,
+                                 const std::function<void()>& beforeSwap,
+                                 const std::function<QString(const QString& safetyCopy)>& afterSwap)
+{
+    const QString chosen = backupPath.trimmed();
+    if (chosen.isEmpty())
+        return finish(TRestoreResult::Status::Refused, QStringLiteral("恢复路径必须填写！"));
+    const QString target = dataPath(dbFile);
+    if (!QFileInfo(chosen).isFile())
+        return finish(TRestoreResult::Status::Refused,
+                      QStringLiteral("恢复文件不存在：%1").arg(QDir::toNativeSeparators(chosen)));
+    if (samePath(chosen, target))
+        return finish(TRestoreResult::Status::Refused, QStringLiteral("所选文件就是该帐套正在使用的数据库文件，不能用它恢复！"));
+
+    const QString stage = target + QStringLiteral(".restore");
+    QString why;
+    if (!stageBackup(chosen, stage, &why))
+        return finish(TRestoreResult::Status::Refused,
+                      QStringLiteral("所选文件不是本系统的帐套数据库，不能恢复！\r\n\r\n") + why);
+
+    if (!askYesNo(restoreQuestion(setName))) {
+        removeWithSideFiles(stage);
+        return finish(TRestoreResult::Status::Cancelled, {});
+    }
+
+    QString safety;
+    if (QFileInfo(target).isFile()) {
+        const TBackupResult copy = copyAccountDatabase(dbFile, programFolder(), setName, QStringLiteral("(恢复前)"));
+        if (!copy.ok()) {
+            removeWithSideFiles(stage);
+            return finish(TRestoreResult::Status::Failed,
+                          QStringLiteral("恢复没有进行：无法先备份当前的数据，数据没有改动。\r\n\r\n") + copy.error);
+        }
+        safety = copy.file;
+    }
+
+    if (beforeSwap)
+        beforeSwap();
+    if (!swapIn(stage, target, &why)) {
+        removeWithSideFiles(stage);
+        const QString back = afterSwap ? afterSwap(QString()) : QString();
+        return finish(TRestoreResult::Status::Failed,
+                      QStringLiteral("恢复失败，数据没有改动！\r\n\r\n") + why + back, safety);
+    }
+    if (afterSwap) {
+        const QString problem = afterSwap(safety);
+        if (!problem.isEmpty())
+            return finish(TRestoreResult::Status::Failed, problem, safety);
+    }
+    QString done = QStringLiteral("恢复完成！");
+    if (!safety.isEmpty())
+        done += QStringLiteral("\r\n\r\n恢复前的数据已备份到：") + QDir::toNativeSeparators(safety);
+    return finish(TRestoreResult::Status::Done, done, safety);
+}
+
+} // namespace
+
+QString accountDatabaseProblem(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile() || fi.size() == 0)
+        return QStringLiteral("文件不存在或为空。");
+    if (!isSqliteFile(path))
+        return QStringLiteral("文件不是数据库。");
+    FileConnection conn(path);
+    if (!conn.isOpen())
+        return QStringLiteral("数据库无法打开：") + conn.error();
+    QSqlQuery q(conn.db());
+    if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next())
+        return QStringLiteral("数据库无法读取：") + q.lastError().text();
+    const QString check = q.value(0).toString();
+    q.finish();
+    if (check != QLatin1String("ok"))
+        return QStringLiteral("数据库已损坏：") + check;
+    QStringList missing;
+    for (const QString& table : kRequiredTables) {
+        if (!tableExists(table, conn.db()))
+            missing << table;
+    }
+    if (!missing.isEmpty())
+        return QStringLiteral("数据库中没有本系统的数据表：") + missing.join(QStringLiteral("、"));
+    for (const QString& column : {QStringLiteral("a_name"), QStringLiteral("a_pwd"), QStringLiteral("r_sn")}) {
+        if (!columnExists(QStringLiteral("jxc_admin"), column, conn.db()))
+            return QStringLiteral("数据库中的操作员表不完整。");
+    }
+    return {};
+}
+
+QString restoreQuestion(const QString& setName)
+{
+    return QStringLiteral("恢复后，帐套“%1”现有的数据将被备份文件中的数据替换。\r\n\r\n"
+                          "恢复前系统会先把现有数据备份到软件所在文件夹。\r\n\r\n确定要恢复吗？")
+        .arg(setName);
+}
+
+TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setName, const QString& backupPath)
+{
+    if (F_DataModule()->accountConnected() && F_DataModule()->accountFile() == dbFile)
+        return restoreCurrentDatabase(backupPath);
+    return restoreClosedFile(dbFile, setName, backupPath, {}, {});
+}
+
+TRestoreResult restoreCurrentDatabase(const QString& backupPath)
+{
+    const QString dbFile = gSession.zt_dbname;
+    const QString setName = gSession.zt_name;
+    const QString target = dataPath(dbFile);
+
+    auto close = [] { F_DataModule()->closeAccountDb(); };
+    // Opens the restored file; when it does not open, the safety copy goes back in its place.
+    auto reopen = [&](const QString& safety) -> QString {
+        try {
+            F_DataModule()->connectAccountDb(dbFile);
+            upgradeDatabase();
+            loadSystemParameters();
+            return {};
+        } catch (const DbError& e) {
+            F_DataModule()->closeAccountDb();
+            const QString why = e.message();
+            if (!safety.isEmpty()) {
+                const QString back = target + QStringLiteral(".back");
+                removeWithSideFiles(back);
+                QString swapWhy;
+                if (QFile::copy(safety, back) && swapIn(back, target, &swapWhy)) {
+                    try {
+                        F_DataModule()->connectAccountDb(dbFile);
+                        loadSystemParameters();
+                    } catch (const DbError&) {
+                    }
+                    return QStringLiteral("恢复失败：恢复的数据库无法使用，已放回恢复前的数据。\r\n\r\n") + why;
+                }
+            }
+            return QStringLiteral("恢复失败：恢复的数据库无法使用！\r\n\r\n") + why;
+        }
+    };
+
+    TRestoreResult r = restoreClosedFile(dbFile, setName, backupPath, close, reopen);
+    if (r.ok() && !gSession.a_name.isEmpty() &&
+        getSqlValue(QStringLiteral("select a_name from jxc_admin where a_name=?"), {gSession.a_name}).isEmpty()) {
+        showMsg(QStringLiteral("恢复的数据中没有操作员“%1”，请重新登录！").arg(gSession.a_name));
+        endSessionForLogin();
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void clearAccountData(TClearMode mode)
+{
+    {
+        TransactionGuard guard;
+        switch (mode) {
+        case TClearMode::KeepBasicData:
+            clearBusinessData();
+            break;
+        case TClearMode::ResetStock:
+            resetStockAndClearData();
+            break;
+        case TClearMode::DeleteAll:
+            createAllTables();
+            break;
+        }
+        guard.commit();
+    }
+    if (mode == TClearMode::DeleteAll)
+        endSessionForLogin();
+}
+
+TBackupResult backupIntoProgramFolder(const QString& label)
+{
+    return copyAccountDatabase(gSession.zt_dbname, programFolder(), gSession.zt_name, label);
+}
+
+QString backupReport(const TBackupResult& r, const QString& successPrefix)
+{
+    if (r.ok())
+        return successPrefix + QDir::toNativeSeparators(r.file);
+    return QStringLiteral("备份失败！\r\n\r\n") + r.error;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void endSessionForLogin()
+{
+    gSession.loggedIn = QStringLiteral("0");
+    if (sessionEndHandler())
+        sessionEndHandler()();
+}
+
+void setSessionEndHandler(std::function<void()> handler)
+{
+    sessionEndHandler() = std::move(handler);
+}
+
+bool sessionEnded()
+{
+    return gSession.loggedIn != QLatin1String("1");
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Putting an account database back from a backup file, clearing the database in use, the
+// backups taken before either, and the end of a session whose operator may no longer exist.
+//
+// A restore never trusts the chosen file: it is copied beside the target first, the copy must be
+// a sound SQLite database holding this program's tables, the user is asked, the current file is
+// copied aside (the safety copy) and only then does the checked copy take the target's place in
+// one rename. Whatever fails, the target stays as it was or is put back from the safety copy.
+#include "core/backup.h"
+
+#include <QString>
+#include <functional>
+
+// "" when the file is an account database of this program; otherwise why not, in words for the
+// user (not a database, damaged, or lacking the program's tables).
+QString accountDatabaseProblem(const QString& path);
+
+struct TRestoreResult
+{
+    enum class Status { Done, Cancelled, Refused, Failed };
+    Status status = Status::Refused;
+    QString message;    // what was shown to the user last
+    QString safetyCopy; // full path of the copy of the data before the restore ("" when none)
+
+    bool ok() const { return status == Status::Done; }
+};
+
+// The question asked before the database of the named set is overwritten.
+QString restoreQuestion(const QString& setName);
+
+// Replaces data/<dbFile> of a set that is not open on the account connection with the backup
+// file: checks the file, asks, keeps a safety copy of the current data in the program folder
+// (setName + "(恢复前)" + stamp + ".DAT") and swaps the checked copy in. Refusals and the
+// outcome are shown ("恢复完成！" on success, with where the earlier data were kept).
+TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setName, const QString& backupPath);
+
+// The same for the set in use (the session's zt_dbname): the account connection is closed for
+// the swap and opened again; when the restored file does not open, the safety copy is put back.
+// Afterwards the schema is brought up to date and the parameters reloaded; when the restored
+// data no longer know the logged-in operator, the session ends (see endSessionForLogin).
+TRestoreResult restoreCurrentDatabase(const QString& backupPath);
+
+// ---------------------------------------------------------------------------------------------
+// Clearing the database in use
+
+enum class TClearMode {
+    KeepBasicData, // clearBusinessData: master data, operators, roles and settings stay
+    ResetStock,    // resetStockAndClearData: the same end state
+    DeleteAll      // createAllTables: back to the seed rows, "admin" with an empty password
+};
+
+// Runs the clearing in one transaction: a failure leaves the database exactly as it was (and
+// throws DbError). DeleteAll removes the operators, so the session ends afterwards.
+void clearAccountData(TClearMode mode);
+
+// The backup offered before clearing and taken before a settlement: a checked copy of the
+// database in use into the program folder as set name + label + stamp + ".DAT".
+TBackupResult backupIntoProgramFolder(const QString& label = {});
+// What the user is told about such a backup: on success prefix + the full path of the copy, on
+// failure "备份失败！" and the reason.
+QString backupReport(const TBackupResult& r, const QString& successPrefix);
+
+// ---------------------------------------------------------------------------------------------
+// End of a session
+
+// The logged-in operator's session is over (everything deleted, or restored data without the
+// operator): gSession.loggedIn becomes "0" and the installed handler runs. The main window
+// installs a handler that shows the login again as soon as the module window has closed; a
+// window that ended the session closes itself.
+void endSessionForLogin();
+void setSessionEndHandler(std::function<void()> handler);
+// True when the session was ended and no login has happened since (gSession.loggedIn != "1").
+bool sessionEnded();

@@ -1,0 +1,34 @@
+#pragma once
+// Year-end settlement: the books are closed up to a date. One summary row per document kind goes
+// into jxc_nj; every document, line, log entry and registration dated on or before the date is
+// deleted; the stock ledger keeps one carried-forward opening row ('qc') per goods item and the
+// partner ledger one carried-forward row per partner with a balance, so that stock, average
+// costs and balances after the date stay exactly as they were.
+//
+// The whole settlement is one transaction: a failure anywhere leaves the database as it was.
+#include <QDate>
+#include <QString>
+
+// The end of the settled day as the text every date is compared with: "yyyy-MM-dd 23:59:59".
+QString settlementLimit(const QString& date);
+// The date the window proposes: 31 December of the year before today's.
+QDate defaultSettlementDate(const QDate& today = QDate::currentDate());
+// True when some settlement already reached the date or a later one.
+bool isAlreadySettled(const QString& date);
+
+// Runs the settlement for the date ("yyyy-MM-dd") in one transaction; throws DbError (after
+// rolling back) on any failure. today is written as the day the settlement was run.
+void runSettlement(const QString& date, const QDate& today = QDate::currentDate());
+
+enum class TSettlementOutcome {
+    Cancelled,    // a question was answered No: nothing changed
+    BackupFailed, // the backup asked for did not succeed: nothing changed (the reason was shown)
+    Failed,       // the settlement failed and was rolled back (the reason was shown)
+    Done          // settled; "结算完成！" was shown
+};
+
+// The settlement as the window runs it: the re-settlement question when the date was settled
+// before, the confirmation, the backup into the program folder when asked for (set name +
+// "(数据结算)" + stamp + ".DAT", checked; its failure stops everything), then runSettlement.
+// backupFile receives the copy's path when one was made.
+TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* backupFile = nullptr);

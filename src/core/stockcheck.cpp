@@ -1,0 +1,136 @@
+#include "core/stockcheck.h"
+
+#include "core/dbo.h"
+#include "core/prompt.h"
+#include "core/rounding.h"
+#include "core/session.h"
+
+namespace {
+
+struct ShortageKind
+{
+    const char* kind;
+    const char* lines;
+    const char* qty;
+    const char* question;
+    const char* refusal;
+};
+
+const ShortageKind kShortageKinds[] = {
+    {"CJ", "jxc_jhsp", "jh_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+    {"CT", "jxc_thsp", "th_zsl", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
+    {"XS", "jxc_lsxssp", "ls_zsl", "”：销售将会出现负库存，是否继续？", "”：不能销售！"},
+    {"XT", "jxc_xsthsp", "th_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+    {"LY", "jxc_bmlysp", "ly_zsl", "”：领用将会出现负库存，是否继续？", "”：不能领用！"},
+    {"LT", "jxc_bmlysp", "ly_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+    {"SC", "jxc_scrksp", "sc_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+    {"ST", "jxc_scrksp", "sc_zsl", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
+};
+
+// First non-empty text of a one-value query; empty when there is no row or the value is NULL.
+QString firstText(const QString& sql, const SqlArgs& args)
+{
+    return getSqlValue(sql, args);
+}
+
+} // namespace
+
+QString checkStockShortage(const QString& djh, const QString& kind)
+{
+    for (const ShortageKind& k : kShortageKinds) {
+        if (kind != QLatin1String(k.kind))
+            continue;
+        // Quantities are REAL here, where the books were exact decimals of 8 places: a sum that
+        // exceeds the stock by less than half of the last place is equal, not short.
+        const QString sql = QStringLiteral("select a.g_sn from (select g_sn,sum(%2) as sl from %1 where gl_djh=? "
+                                           "group by g_sn) a,jxc_goods b where a.g_sn=b.g_sn "
+                                           "and a.sl-b.g_kc>0.000000005 order by a.g_sn limit 1")
+                                .arg(QLatin1String(k.lines), QLatin1String(k.qty));
+        const QString goods = getSqlValue(sql, {djh});
+        if (goods.isEmpty())
+            return {};
+        const bool negativeAllowed = gParams.on(QStringLiteral("cs_kc"));
+        return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods
+               + QString::fromUtf8(negativeAllowed ? k.question : k.refusal);
+    }
+    return {};
+}
+
+bool confirmStockShortage(const QString& shortageText)
+{
+    if (shortageText.isEmpty())
+        return true;
+    if (gParams.on(QStringLiteral("cs_kc")))
+        return askYesNo(shortageText, kTitleAsk);
+    showMsg(shortageText, kTitleInfo);
+    return false;
+}
+
+namespace {
+
+bool fixedCost(const QString& goodsSn)
+{
+    return isParamOn(getSqlValue(QStringLiteral("select g_gdcbj from jxc_goods where g_sn=?"), {goodsSn}));
+}
+
+double presetCost(const QString& goodsSn)
+{
+    return roundMoney(getSqlDouble(QStringLiteral("select g_jj from jxc_goods where g_sn=?"), {goodsSn}));
+}
+
+QString goodsAverageText(const QString& goodsSn)
+{
+    return getSqlValue(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {goodsSn});
+}
+
+} // namespace
+
+double getCostPrice(const QString& goodsSn, const QString& date)
+{
+    if (fixedCost(goodsSn))
+        return presetCost(goodsSn);
+    QString v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<=? "
+                                         "order by gl_kdrq desc,id desc limit 1"),
+                          {goodsSn, date});
+    if (v.isEmpty())
+        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>? "
+                                     "order by gl_kdrq,id limit 1"),
+                      {goodsSn, date});
+    if (v.isEmpty() || v == QLatin1String("0"))
+        v = goodsAverageText(goodsSn);
+    return roundMoney(v.toDouble());
+}
+
+double getCostPriceExcluding(const QString& goodsSn, const QString& date, const QString& entryId)
+{
+    if (fixedCost(goodsSn))
+        return presetCost(goodsSn);
+    const qint64 id = entryId.trimmed().toLongLong();
+    QString v;
+    const QVariant d0 = getSqlVariant(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<=? "
+                                                     "and id<>? order by gl_kdrq desc,id desc limit 1"),
+                                      {goodsSn, date, id});
+    if (d0.isValid() && !d0.isNull())
+        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq=? and id<? "
+                                     "order by id desc limit 1"),
+                      {goodsSn, d0, id});
+    if (v.isEmpty())
+        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where gl_flag<>'qc' and g_sn=? and gl_kdrq<? "
+                                     "order by gl_kdrq desc,id desc limit 1"),
+                      {goodsSn, date});
+    if (v.isEmpty())
+        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<? "
+                                     "order by gl_kdrq desc,id desc limit 1"),
+                      {goodsSn, date});
+    if (v.isEmpty())
+        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<=? "
+                                     "order by gl_kdrq desc,id desc limit 1"),
+                      {goodsSn, date});
+    if (v.isEmpty())
+        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>? "
+                                     "order by gl_kdrq,id limit 1"),
+                      {goodsSn, date});
+    if (v.isEmpty())
+        v = goodsAverageText(goodsSn);
+    return roundMoney(v.toDouble());
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Stock shortage check of a document and the cost prices of a goods item on a date.
+#include <QString>
+
+// Empty when every goods item of the document is covered by its current stock; otherwise the
+// message to show: a Yes/No question (title "信息提醒") when negative stock is allowed (cs_kc on),
+// a refusal (title "系统提示") when it is not. Kinds: "CJ", "CT", "XS", "XT", "LY", "LT", "SC",
+// "ST"; any other kind gives an empty text.
+QString checkStockShortage(const QString& djh, const QString& kind);
+
+// Answers a shortage text the way every caller does: an empty text passes; with cs_kc on the
+// text is asked and Yes passes; with it off the text is shown and nothing passes.
+bool confirmStockShortage(const QString& shortageText);
+
+// Cost per base unit of the goods on the date: the fixed cost g_jj for fixed-cost goods, else the
+// ledger average after the last row on or before the date (else of the first later row; a missing
+// or "0" value falls back to the goods' g_pjjj). Rounded to the money decimals.
+double getCostPrice(const QString& goodsSn, const QString& date);
+
+// The cost as it stood just before ledger row entryId (used when outbound costs are synchronised).
+double getCostPriceExcluding(const QString& goodsSn, const QString& date, const QString& entryId);

@@ -1,0 +1,410 @@
+#include "core/unpost.h"
+
+#include "core/audit.h"
+#include "core/dbo.h"
+#include "core/ledger.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/rounding.h"
+#include "core/session.h"
+#include "core/stockcheck.h"
+
+#include <QSet>
+#include <vector>
+
+namespace {
+
+const QString kAdminRole = QStringLiteral("100001");
+const QString kPseudoGoods = QStringLiteral("00000000");
+
+// Which ledger rows of the document the cancel walks.
+enum class Walk {
+    Every,      // every row, the pseudo goods included
+    Goods,      // rows of real goods
+    DeptReturn, // rows of real goods joined with their return line (unit factor and issue line)
+};
+
+// How a walked row is taken back out of the goods record before the ledger is recomputed.
+enum class Reverse { PurchaseReceipt, PurchaseReturn, ProductionReceipt, Sale, SalesReturn, DeptIssue, DeptReturn };
+
+struct UnpostKind
+{
+    QString kind;
+    QString header;
+    QString status;
+    QString checker;
+    QString chkrq;
+    QString date;        // "" when the kind has no partner-ledger rows
+    QString partner;
+    QString partnerKind; // "ghs", "kh" or ""
+    QString rights;      // cggl / xsgl
+    int position;
+    QString refusal;
+    bool shortage;
+    Walk walk;
+    Reverse reverse;
+    QString logText;
+};
+
+UnpostKind purchaseKind(const QString& kind, const QString& header, const QString& prefix, const QString& date,
+                        int position, const QString& refusal, bool shortage, Reverse reverse, const QString& log)
+{
+    return UnpostKind{kind, header, prefix + QStringLiteral("_status"), prefix + QStringLiteral("_checker"),
+                      prefix + QStringLiteral("_chkrq"), date, QStringLiteral("ghs_sn"), QStringLiteral("ghs"),
+                      QStringLiteral("cggl"), position, refusal, shortage, Walk::Every, reverse, log};
+}
+
+const UnpostKind kCJ = purchaseKind(QStringLiteral("CJ"), QStringLiteral("jxc_jhd"), QStringLiteral("j"),
+                                    QStringLiteral("j_jhrq"), 12, QStringLiteral("您没有取消审核采购进货单的权限！"), true,
+                                    Reverse::PurchaseReceipt, QStringLiteral("取消审核采购入库单："));
+const UnpostKind kCT = purchaseKind(QStringLiteral("CT"), QStringLiteral("jxc_thd"), QStringLiteral("th"),
+                                    QStringLiteral("th_thrq"), 13, QStringLiteral("您没有取消审核采购退货单的权限！"), false,
+                                    Reverse::PurchaseReturn, QStringLiteral("取消审核采购退货单："));
+
+UnpostKind productionKind(const QString& kind, int position, const QString& refusal, bool shortage, Reverse reverse,
+                          const QString& log)
+{
+    return UnpostKind{kind, QStringLiteral("jxc_scrkd"), QStringLiteral("sc_status"), QStringLiteral("sc_checker"),
+                      QStringLiteral("sc_chkrq"), QString(), QString(), QString(), QStringLiteral("cggl"), position,
+                      refusal, shortage, Walk::Goods, reverse, log};
+}
+
+const UnpostKind kSC = productionKind(QStringLiteral("SC"), 14, QStringLiteral("您没有取消审核生产入库单的权限！"), true,
+                                      Reverse::ProductionReceipt, QStringLiteral("取消审核生产入库单："));
+const UnpostKind kST = productionKind(QStringLiteral("ST"), 15, QStringLiteral("您没有取消审核生产退库单的权限！"), false,
+                                      Reverse::PurchaseReturn, QStringLiteral("取消审核次品返工单："));
+
+const UnpostKind kXS{QStringLiteral("XS"), QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"),
+                     QStringLiteral("ls_checker"), QStringLiteral("ls_chkrq"), QStringLiteral("ls_xsrq"),
+                     QStringLiteral("kh_sn"), QStringLiteral("kh"), QStringLiteral("xsgl"), 12,
+                     QStringLiteral("您没有取消审核商品销售单的权限！"), false, Walk::Goods, Reverse::Sale,
+                     QStringLiteral("取消审核商品销售单：")};
+const UnpostKind kXT{QStringLiteral("XT"), QStringLiteral("jxc_xsthd"), QStringLiteral("th_status"),
+                     QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_xsrq"),
+                     QStringLiteral("kh_sn"), QStringLiteral("kh"), QStringLiteral("xsgl"), 13,
+                     QStringLiteral("您没有取消审核顾客退货单的权限！"), true, Walk::Goods, Reverse::SalesReturn,
+                     QStringLiteral("取消审核顾客退货单：")};
+const UnpostKind kLY{QStringLiteral("LY"), QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"),
+                     QStringLiteral("ly_checker"), QStringLiteral("ly_chkrq"), QString(), QString(), QString(),
+                     QStringLiteral("xsgl"), 14, QStringLiteral("您没有取消审核部门领用单的权限！"), false, Walk::Every,
+                     Reverse::DeptIssue, QStringLiteral("取消审核部门领用单：")};
+const UnpostKind kLT{QStringLiteral("LT"), QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"),
+                     QStringLiteral("ly_checker"), QStringLiteral("ly_chkrq"), QString(), QString(), QString(),
+                     QStringLiteral("xsgl"), 15, QStringLiteral("您没有取消审核部门退回单的权限！"), true, Walk::DeptReturn,
+                     Reverse::DeptReturn, QStringLiteral("取消审核部门退回单：")};
+
+QString notAuditedText(const QString& djh)
+{
+    return QStringLiteral("单据：%1，不是已审核的单据，不能取消审核！").arg(djh);
+}
+
+QString failedText(const QString& reason)
+{
+    return QStringLiteral("取消审核没有完成，单据和库存均未改动。\r\n\r\n") + reason;
+}
+
+struct LedgerRow
+{
+    qint64 id = 0;
+    QString goods;
+    double qty = 0;
+    double amount = 0;
+    double price = 0;
+    qint64 lineId = 0;  // department returns: the issue line
+    QVariant factor;    // department returns: the return line's unit factor
+};
+
+std::vector<LedgerRow> documentRows(Walk walk, const QString& djh)
+{
+    std::vector<LedgerRow> rows;
+    QSqlQuery q;
+    switch (walk) {
+    case Walk::Every:
+        q = selectRows(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj from jxc_goodslist where gl_djh=? order by id"),
+                       {djh});
+        break;
+    case Walk::Goods:
+        q = selectRows(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj from jxc_goodslist where g_sn<>? and gl_djh=? "
+                                      "order by id"),
+                       {kPseudoGoods, djh});
+        break;
+    case Walk::DeptReturn:
+        q = selectRows(QStringLiteral("select a.id,a.g_sn,a.gl_sl,a.gl_zje,a.gl_dj,a.id2,b.g_zhxs from jxc_goodslist a,"
+                                      "jxc_bmlysp b where a.gl_djh=b.gl_djh and a.id2=b.id2 and a.g_sn<>? and a.gl_djh=? "
+                                      "order by a.id,b.id"),
+                       {kPseudoGoods, djh});
+        break;
+    }
+    QSet<qint64> seen;
+    while (q.next()) {
+        LedgerRow r;
+        r.id = q.value(0).toLongLong();
+        if (seen.contains(r.id))
+            continue; // two lines naming the same issue line: the row is taken back once
+        seen.insert(r.id);
+        r.goods = q.value(1).toString();
+        r.qty = q.value(2).toDouble();
+        r.amount = q.value(3).toDouble();
+        r.price = q.value(4).toDouble();
+        if (walk == Walk::DeptReturn) {
+            r.lineId = q.value(5).toLongLong();
+            r.factor = q.value(6);
+        }
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// Takes one ledger row back out of the goods record. The stock and average written here are
+// provisional (the recompute that follows sets both from the ledger); the counters keep the change.
+void reverseRow(Reverse reverse, const LedgerRow& r, const QString& djh)
+{
+    const int md = gParams.cs_xsws;
+    switch (reverse) {
+    case Reverse::PurchaseReceipt:
+    case Reverse::PurchaseReturn:
+    case Reverse::ProductionReceipt: {
+        QSqlQuery g = selectRows(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), {r.goods});
+        if (!g.next())
+            return; // no goods record: nothing to update
+        const double kc = g.value(0).toDouble();
+        const double pjjj = g.value(1).toDouble();
+        g.finish();
+        const double stock = kc - r.qty;
+        const QString counter = reverse == Reverse::PurchaseReturn ? QStringLiteral("coalesce(g_cgpl,0)+1")
+                                                                   : QStringLiteral("coalesce(g_cgpl,0)-1");
+        if (stock > 0) {
+            const double average = roundTo((kc * pjjj - r.amount) / (kc - r.qty), md);
+            execSql(QStringLiteral("update jxc_goods set g_kc=?,g_cgpl=%1,g_pjjj=? where g_sn=?").arg(counter),
+                    {stock, average, r.goods});
+        } else if (reverse == Reverse::ProductionReceipt) {
+            execSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=?,g_cgpl=%1 where g_sn=?").arg(counter),
+                    {r.price, stock, r.goods});
+        } else {
+            execSql(QStringLiteral("update jxc_goods set g_kc=?,g_cgpl=%1 where g_sn=?").arg(counter), {stock, r.goods});
+        }
+        return;
+    }
+    case Reverse::Sale:
+        execSql(QStringLiteral("update jxc_goods set g_kc=g_kc+(?),g_xspl=coalesce(g_xspl,0)-1 where g_sn=?"),
+                {r.qty, r.goods});
+        return;
+    case Reverse::SalesReturn:
+        execSql(QStringLiteral("update jxc_goods set g_kc=g_kc+(?),g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
+                {r.qty, r.goods});
+        return;
+    case Reverse::DeptIssue:
+        execSql(QStringLiteral("update jxc_goods set g_kc=g_kc+(?) where g_sn=?"), {r.qty, r.goods});
+        return;
+    case Reverse::DeptReturn: {
+        const double factor = r.factor.toDouble();
+        if (r.factor.isNull() || factor <= 0)
+            throw LedgerRefusal(QStringLiteral("单据：%1 中商品“%2”的单位换算系数为%3，\r\n\r\n换算系数必须大于0，不能取消审核！")
+                                    .arg(djh, r.goods,
+                                         r.factor.isNull() ? QStringLiteral("空") : numberText(factor)));
+        execSql(QStringLiteral("update jxc_goods set g_kc=g_kc+(?) where g_sn=?"), {r.qty, r.goods});
+        // the source issue line's returned quantity falls back
+        execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl+(?) where id=?"), {r.qty / factor, r.lineId});
+        return;
+    }
+    }
+}
+
+void unpostDocument(const UnpostKind& k, const QString& djh)
+{
+    if (!checkRight(k.rights, k.position)) {
+        showMsg(k.refusal, kTitleInfo);
+        return;
+    }
+
+    const bool hasPartner = !k.partnerKind.isEmpty();
+    const QString headerSql = hasPartner ? QStringLiteral("select %1,%2,%3 from %4 where %5=1 and gl_djh=? order by id limit 1")
+                                               .arg(k.checker, k.date, k.partner, k.header, k.status)
+                                         : QStringLiteral("select %1 from %2 where %3=1 and gl_djh=? order by id limit 1")
+                                               .arg(k.checker, k.header, k.status);
+    QString checker;
+    QString date;
+    QString partner;
+    {
+        QSqlQuery q = selectRows(headerSql, {djh});
+        if (!q.next()) {
+            showMsg(notAuditedText(djh), kTitleInfo);
+            return;
+        }
+        checker = q.value(0).toString();
+        if (hasPartner) {
+            date = q.value(1).toString();
+            partner = q.value(2).toString();
+        }
+    }
+
+    if (gSession.r_sn != kAdminRole && checker != gSession.a_name
+        && !checkOperatorRight(k.rights, 12, checker)) {
+        showMsg(QStringLiteral("单据：") + djh + QStringLiteral("，的审核人：") + checker + QStringLiteral("\r\n\r\n")
+                    + QStringLiteral("不允许其他人取消审核！"),
+                kTitleInfo);
+        return;
+    }
+
+    const QString hook = checkBeforeUnpost(djh);
+    if (hook != QLatin1String("ok")) {
+        showMsg(hook, kTitleInfo);
+        return;
+    }
+
+    if (k.shortage && !confirmStockShortage(checkStockShortage(djh, k.kind)))
+        return;
+
+    if (gHandOff.context != QLatin1String("kcpd")
+        && !askYesNo(QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？"), kTitleAsk))
+        return;
+
+    try {
+        TransactionGuard tx;
+        // Another operator may have cancelled it while the question was open.
+        if (!selectRows(headerSql, {djh}).next())
+            throw LedgerRefusal(notAuditedText(djh));
+        execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
+
+        StockLedgerRecalc recalc;
+        for (const LedgerRow& r : documentRows(k.walk, djh)) {
+            reverseRow(k.reverse, r, djh);
+            recalc.run(r.id, true);
+        }
+        execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?").arg(k.header, k.status, k.chkrq, k.checker),
+                {djh});
+        execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
+        if (hasPartner) {
+            execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
+            PartnerBalanceRecalc balances;
+            balances.run(partner, k.partnerKind, date);
+        }
+        writeLog(k.logText + djh);
+        tx.commit();
+    } catch (const DbError& e) {
+        showMsg(failedText(e.message()), kTitleInfo);
+        return;
+    }
+    gHandOff.unpostResult = QStringLiteral("ok");
+}
+
+} // namespace
+
+void unpostPurchaseReceipt(const QString& djh)
+{
+    unpostDocument(kCJ, djh);
+}
+
+void unpostPurchaseReturn(const QString& djh)
+{
+    unpostDocument(kCT, djh);
+}
+
+void unpostProductionReceipt(const QString& djh)
+{
+    unpostDocument(kSC, djh);
+}
+
+void unpostProductionReturn(const QString& djh)
+{
+    unpostDocument(kST, djh);
+}
+
+void unpostSale(const QString& djh)
+{
+    unpostDocument(kXS, djh);
+}
+
+void unpostSalesReturn(const QString& djh)
+{
+    unpostDocument(kXT, djh);
+}
+
+void unpostDeptIssue(const QString& djh)
+{
+    unpostDocument(kLY, djh);
+}
+
+void unpostDeptReturn(const QString& djh)
+{
+    unpostDocument(kLT, djh);
+}
+
+void unpostStocktaking(const QString& djh)
+{
+    if (!checkRight(QStringLiteral("kcgl"), 5)) {
+        showMsg(QStringLiteral("您没有取消审核库存盘点单的权限！"), kTitleInfo);
+        return;
+    }
+    const QString headerSql = QStringLiteral("select pd_rq from jxc_kcpd where pd_status=1 and gl_djh=? order by id limit 1");
+    QString date;
+    {
+        QSqlQuery q = selectRows(headerSql, {djh});
+        if (!q.next()) {
+            showMsg(notAuditedText(djh), kTitleInfo);
+            return;
+        }
+        date = q.value(0).toString();
+    }
+    {
+        // Dates compare as text: a row of the same day that carries a time of day counts as later.
+        QSqlQuery q = selectRows(QStringLiteral("select gl_djh from jxc_goodslist where gl_kdrq>? order by id limit 1"),
+                                 {date});
+        if (q.next()) {
+            showMsg(QStringLiteral("在【") + date + QStringLiteral("】日期之后盘点商品已发生业务，") + QStringLiteral("\r\n\r\n")
+                        + QStringLiteral("单号为：【") + q.value(0).toString() + QStringLiteral("】，")
+                        + QStringLiteral("\r\n\r\n") + QStringLiteral("该盘点单 ") + djh + QStringLiteral(" 不能撤销！"),
+                    kTitleInfo);
+            return;
+        }
+    }
+    if (gHandOff.context != QLatin1String("kcpd")
+        && !askYesNo(QStringLiteral("您的操作将取消当前的单据，确认吗？"), kTitleAsk))
+        return;
+
+    try {
+        TransactionGuard tx;
+        if (!selectRows(headerSql, {djh}).next())
+            throw LedgerRefusal(notAuditedText(djh));
+        execSql(QStringLiteral("delete from jxc_kcpd where pd_status=0 and gl_djh=?"), {djh});
+        StockLedgerRecalc recalc;
+        for (const LedgerRow& r : documentRows(Walk::Goods, djh)) {
+            execSql(QStringLiteral("update jxc_goods set g_kc=g_kc-(?) where g_sn=?"), {r.qty, r.goods});
+            recalc.run(r.id, true);
+        }
+        execSql(QStringLiteral("update jxc_kcpd set pd_status=0,pd_chkrq='',pd_checker='' where gl_djh=?"), {djh});
+        execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
+        writeLog(QStringLiteral("取消审核库存盘点单：") + djh);
+        tx.commit();
+    } catch (const DbError& e) {
+        showMsg(failedText(e.message()), kTitleInfo);
+        return;
+    }
+    gHandOff.unpostResult = QStringLiteral("ok");
+}
+
+bool unpostByNumber(const QString& djh)
+{
+    const QString prefix = djh.left(2).toUpper();
+    if (prefix == QLatin1String("CJ"))
+        unpostPurchaseReceipt(djh);
+    else if (prefix == QLatin1String("CT"))
+        unpostPurchaseReturn(djh);
+    else if (prefix == QLatin1String("SC"))
+        unpostProductionReceipt(djh);
+    else if (prefix == QLatin1String("ST"))
+        unpostProductionReturn(djh);
+    else if (prefix == QLatin1String("XS"))
+        unpostSale(djh);
+    else if (prefix == QLatin1String("XT"))
+        unpostSalesReturn(djh);
+    else if (prefix == QLatin1String("LY"))
+        unpostDeptIssue(djh);
+    else if (prefix == QLatin1String("LT"))
+        unpostDeptReturn(djh);
+    else if (prefix == QLatin1String("PD"))
+        unpostStocktaking(djh);
+    else
+        return false;
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Cancel of audit: each routine returns an audited document to pending and takes every trace of
+// its posting out of the stock ledger, the goods records and (purchases and sales) the partner
+// ledger. Refusals and questions go through the prompt (core/prompt.h). The writes run in one
+// transaction: a failure leaves the document audited and the books as they were, and says why.
+// gHandOff.unpostResult becomes "ok" only after a completed cancel; gHandOff.context "kcpd"
+// (the stocktaking's batch cancel) skips the confirmation question.
+#include <QString>
+
+void unpostPurchaseReceipt(const QString& djh);  // "CJ"
+void unpostPurchaseReturn(const QString& djh);   // "CT"
+void unpostProductionReceipt(const QString& djh); // "SC"
+void unpostProductionReturn(const QString& djh);  // "ST"
+void unpostSale(const QString& djh);              // "XS"
+void unpostSalesReturn(const QString& djh);       // "XT"
+void unpostDeptIssue(const QString& djh);         // "LY"
+void unpostDeptReturn(const QString& djh);        // "LT"
+void unpostStocktaking(const QString& djh);       // "PD"
+
+// The routine of a document number's prefix (CJ, CT, SC, ST, XS, XT, LY, LT, PD); false when the
+// prefix names none.
+bool unpostByNumber(const QString& djh);

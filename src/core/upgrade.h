@@ -1,0 +1,47 @@
+#pragma once
+// The dated upgrade of an account database made by an earlier version: each step runs when the
+// schema date (jxc_xtcs.cs_employdate) is earlier than its test date, and stores its own date in
+// the same transaction as its changes, so a step that fails leaves the database as it was and is
+// tried again at the next login.
+#include <QList>
+#include <QString>
+#include <functional>
+
+// The schema date a database has after a full run.
+inline const QString kSchemaDateCurrent = QStringLiteral("2022-01-07");
+// The date "restore default parameters" may leave behind: such a database has been through
+// every step before.
+inline const QString kSchemaDateRestored = QStringLiteral("1900-01-01");
+
+struct TUpgradeContext
+{
+    // The schema date read once at the start of the run.
+    QString startDate;
+    // True when the database went through every step already and only its date was set back;
+    // statements that re-initialise stored data are then left out.
+    bool passedBefore = false;
+};
+
+struct TUpgradeStep
+{
+    QString testDate;   // the step runs when the schema date is earlier
+    QString storedDate; // written into cs_employdate when the step has run
+    std::function<void(const TUpgradeContext&)> run;
+};
+
+// The steps in the order they are walked.
+const QList<TUpgradeStep>& upgradeSteps();
+
+// Current schema date ("" when empty, NULL or no parameter row).
+QString schemaDate();
+
+// Runs the steps due on the open account database. A failing step throws DbError after its
+// transaction is rolled back; the steps before it stay done.
+void upgradeDatabase();
+
+// Every line of the document line table gets the base unit and barcode of its goods.
+void copyGoodsUnitAndBarcode(const QString& table);
+
+// SQLite keeps neither decimal precision nor text widths, so widening a column has nothing to
+// change; kept so that the step reads as it did.
+void widenNumericColumns();

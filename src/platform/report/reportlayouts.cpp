@@ -1,0 +1,549 @@
+#include "platform/report/reportlayouts.h"
+
+#include "platform/report/report.h"
+#include "platform/report/reportcatalog.h"
+
+namespace {
+
+const QString kDs = QStringLiteral("frxDBDataset1");
+const QColor kHeaderFill(0xEC, 0xEC, 0xEC);
+const QColor kNumberColor(0xB0, 0x00, 0x00);
+const QColor kGrey(0x55, 0x55, 0x55);
+constexpr double kContent = 190;  // A4 portrait with 10 mm margins
+
+QString field(const QString& name)
+{
+    return QStringLiteral("[%1.\"%2\"]").arg(kDs, name);
+}
+
+QString sumOf(const QString& name)
+{
+    return QStringLiteral("[SUM(%1.\"%2\")]").arg(kDs, name);
+}
+
+// A small fluent wrapper so that a layout reads as a list of placed cells.
+class Obj
+{
+public:
+    Obj(TRptObjectType type, double x, double y, double w, double h, const QString& text = QString())
+    {
+        m_o.type = type;
+        m_o.x = x;
+        m_o.y = y;
+        m_o.w = w;
+        m_o.h = h;
+        m_o.text = text;
+    }
+    Obj& name(const QString& n) { m_o.name = n; return *this; }
+    Obj& size(double pt) { m_o.fontSize = pt; return *this; }
+    Obj& bold() { m_o.bold = true; return *this; }
+    Obj& center() { m_o.hAlign = TRptHAlign::Center; return *this; }
+    Obj& right() { m_o.hAlign = TRptHAlign::Right; return *this; }
+    Obj& top() { m_o.vAlign = TRptVAlign::Top; return *this; }
+    Obj& bottom() { m_o.vAlign = TRptVAlign::Bottom; return *this; }
+    Obj& frame() { m_o.frame = TRptFrame{true, true, true, true, 0.2}; return *this; }
+    Obj& fill(const QColor& c) { m_o.fill = c; return *this; }
+    Obj& color(const QColor& c) { m_o.color = c; return *this; }
+    Obj& format(const QString& f) { m_o.format = f; return *this; }
+    Obj& shrink() { m_o.shrinkToFit = true; return *this; }
+    Obj& wrap() { m_o.wordWrap = true; return *this; }
+    Obj& lineWidth(double w) { m_o.lineWidth = w; return *this; }
+    Obj& barcode(const QString& type) { m_o.barcodeType = type; return *this; }
+    operator TRptObject() const { return m_o; }
+
+private:
+    TRptObject m_o;
+};
+
+Obj text(double x, double y, double w, double h, const QString& t)
+{
+    return Obj(TRptObjectType::Text, x, y, w, h, t);
+}
+
+Obj hline(double x, double y, double w, double width = 0.2)
+{
+    return Obj(TRptObjectType::Line, x, y, w, 0).lineWidth(width);
+}
+
+TRptBand band(TRptBandType type, double height)
+{
+    TRptBand b;
+    b.type = type;
+    b.height = height;
+    return b;
+}
+
+// ---------------------------------------------------------------------------- document forms
+
+struct Column
+{
+    QString caption;
+    double width;
+    QString value;     // text of the cell, with its tags
+    bool number = false;
+    QString format;
+    bool sum = false;  // totalled in the "合计" row
+    QString fieldName; // the field summed
+};
+
+struct InfoCell
+{
+    QString text;
+    double width;
+};
+
+struct DocLayout
+{
+    QString file;
+    QString title;                     // as printed, spaced
+    QString docTitle;                  // the report's name
+    QList<QList<InfoCell>> info;       // partner / department rows under the title
+    QList<Column> columns;
+    QString rowsPerPage;
+    QList<InfoCell> amountRow;         // amounts in figures and capitals
+    QList<InfoCell> balanceRow;        // customer balances
+    QList<InfoCell> signatures;
+};
+
+Column col(const QString& caption, double width, const QString& fieldName, const QString& fmt = QString(), bool sum = false)
+{
+    Column c;
+    c.caption = caption;
+    c.width = width;
+    c.value = field(fieldName);
+    c.fieldName = fieldName;
+    c.format = fmt;
+    c.number = !fmt.isEmpty();
+    c.sum = sum;
+    return c;
+}
+
+Column lineNo()
+{
+    Column c;
+    c.caption = QStringLiteral("序号");
+    c.width = 10;
+    c.value = QStringLiteral("[Line#]");
+    return c;
+}
+
+TRptTemplate buildDocument(const DocLayout& d)
+{
+    TRptTemplate t;
+    t.title = d.docTitle;
+    t.dataSets << TRptDataSetDecl{kDs, knownReportFields(d.file)};
+    if (const TReportTemplateInfo* info = findReportTemplate(d.file))
+        for (const QString& v : info->variables)
+            t.variables << TRptVariable{v, QString()};
+
+    // Page header: company, its contacts, the form's title with its number, the partner block.
+    const double infoTop = 27;
+    TRptBand header = band(TRptBandType::PageHeader, infoTop + 6 * d.info.size() + 1.5);
+    header.objects << text(0, 0, kContent, 8, QStringLiteral("[comName]")).name(QStringLiteral("txtCompany")).size(15).bold().center().shrink();
+    header.objects << text(0, 8, kContent, 5, QStringLiteral("地址：[comAddress]　　电话：[comTele]　　联系人：[comLxr]"))
+                          .name(QStringLiteral("txtContact")).size(8).center().color(kGrey).shrink();
+    header.objects << text(45, 13.5, 100, 10, d.title).name(QStringLiteral("txtTitle")).size(19).bold().center();
+    header.objects << hline(67, 24.2, 56, 0.45) << hline(67, 25.1, 56, 0.2);
+    header.objects << text(135, 17, 55, 6.5, QStringLiteral("No. ") + field(QStringLiteral("gl_djh")))
+                          .name(QStringLiteral("txtNumber")).size(10.5).bold().right().color(kNumberColor);
+    double y = infoTop;
+    for (const QList<InfoCell>& row : d.info) {
+        double x = 0;
+        for (const InfoCell& c : row) {
+            if (!c.text.isEmpty())
+                header.objects << text(x, y, c.width, 6, c.text).size(9.5).shrink();
+            x += c.width;
+        }
+        y += 6;
+    }
+
+    // Column header and data rows: one framed cell per column.
+    TRptBand colHeader = band(TRptBandType::ColumnHeader, 8);
+    TRptBand data = band(TRptBandType::MasterData, 7);
+    data.dataSet = kDs;
+    data.rowsPerPage = d.rowsPerPage;
+    double x = 0;
+    for (const Column& c : d.columns) {
+        colHeader.objects << text(x, 0, c.width, 8, c.caption).size(9.5).bold().center().frame().fill(kHeaderFill).shrink();
+        Obj cell = text(x, 0, c.width, 7, c.value).size(9).frame().shrink().format(c.format);
+        if (c.number)
+            cell.right();
+        else if (c.caption == QStringLiteral("序号") || c.caption == QStringLiteral("单位"))
+            cell.center();
+        data.objects << cell;
+        x += c.width;
+    }
+
+    // Summary: the totals row, amounts, balances, note and signatures.
+    TRptBand summary = band(TRptBandType::Summary, 0);
+    double firstSum = kContent;
+    x = 0;
+    for (const Column& c : d.columns) {
+        if (c.sum) {
+            firstSum = x;
+            break;
+        }
+        x += c.width;
+    }
+    summary.objects << text(0, 0, firstSum, 7, QStringLiteral("合　　计")).name(QStringLiteral("txtTotalCaption")).size(9.5).bold().center().frame();
+    x = 0;
+    for (const Column& c : d.columns) {
+        if (x >= firstSum) {
+            Obj cell = text(x, 0, c.width, 7, c.sum ? sumOf(c.fieldName) : QString()).size(9).bold().frame().shrink();
+            if (c.sum)
+                cell.right().format(c.format);
+            summary.objects << cell;
+        }
+        x += c.width;
+    }
+    y = 7;
+    for (const QList<InfoCell>* row : {&d.amountRow, &d.balanceRow}) {
+        if (row->isEmpty())
+            continue;
+        x = 0;
+        for (const InfoCell& c : *row) {
+            Obj cell = text(x, y, c.width, 7, c.text).size(9.5).frame().shrink();
+            if (c.text.contains(QStringLiteral("大写")))
+                cell.bold();
+            else
+                cell.format(QStringLiteral("money:sep"));
+            summary.objects << cell;
+            x += c.width;
+        }
+        y += 7;
+    }
+    summary.objects << text(0, y, kContent, 7, QStringLiteral("备　　注：[Note]")).name(QStringLiteral("txtNote")).size(9.5).frame().shrink();
+    y += 7 + 3;
+    x = 0;
+    for (const InfoCell& c : d.signatures) {
+        summary.objects << text(x, y, c.width, 6, c.text).size(9.5).shrink();
+        x += c.width;
+    }
+    summary.height = y + 7;
+
+    TRptBand footer = band(TRptBandType::PageFooter, 7);
+    footer.objects << hline(0, 0.8, kContent, 0.15);
+    footer.objects << text(0, 1.5, 70, 5, QStringLiteral("打印时间：[Date] [Time]")).size(7.5).color(kGrey);
+    footer.objects << text(60, 1.5, 70, 5, QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页")).name(QStringLiteral("txtPage")).size(7.5).center().color(kGrey);
+    footer.objects << text(130, 1.5, 60, 5, QStringLiteral("[comName]")).size(7.5).right().color(kGrey).shrink();
+
+    t.bands << header << colHeader << data << summary << footer;
+    return t;
+}
+
+QList<InfoCell> fourSignatures(const QString& a, const QString& b, const QString& c, const QString& d)
+{
+    return {{a, 47.5}, {b, 47.5}, {c, 47.5}, {d, 47.5}};
+}
+
+QList<Column> goodsColumns(bool prices, const QString& p, const QString& priceField, const QString& qtyCaption,
+                           const QString& priceCaption, const QString& amountCaption)
+{
+    const QString money = QStringLiteral("money");
+    const QString amount = QStringLiteral("money:sep");
+    const QString qty = QStringLiteral("qty");
+    if (prices)
+        return {lineNo(),
+                col(QStringLiteral("商品编号"), 24, QStringLiteral("g_sn")),
+                col(QStringLiteral("商品名称"), 44, QStringLiteral("g_name")),
+                col(QStringLiteral("规格型号"), 22, QStringLiteral("gg_name")),
+                col(QStringLiteral("颜色"), 12, QStringLiteral("color_name")),
+                col(QStringLiteral("单位"), 12, QStringLiteral("dw_name")),
+                col(qtyCaption, 16, p + QStringLiteral("_sl"), qty, true),
+                col(priceCaption, 17, priceField, money),
+                col(amountCaption, 21, p + QStringLiteral("_zje"), amount, true),
+                col(QStringLiteral("备注"), 12, QStringLiteral("t_ph"))};
+    return {lineNo(),
+            col(QStringLiteral("商品编号"), 26, QStringLiteral("g_sn")),
+            col(QStringLiteral("商品名称"), 56, QStringLiteral("g_name")),
+            col(QStringLiteral("规格型号"), 26, QStringLiteral("gg_name")),
+            col(QStringLiteral("颜色"), 14, QStringLiteral("color_name")),
+            col(QStringLiteral("单位"), 12, QStringLiteral("dw_name")),
+            col(qtyCaption, 18, p + QStringLiteral("_sl"), qty, true),
+            col(QStringLiteral("备注"), 28, QStringLiteral("t_ph"))};
+}
+
+DocLayout purchaseReceipt(bool prices)
+{
+    DocLayout d;
+    d.file = prices ? QStringLiteral("cgjh.fr3") : QStringLiteral("cgjh2.fr3");
+    d.title = QStringLiteral("采 购 入 库 单");
+    d.docTitle = prices ? QStringLiteral("采购入库单") : QStringLiteral("采购入库单(无进价)");
+    d.info = {{{QStringLiteral("供货单位：[ghsName]"), 100}, {QStringLiteral("联系人：[ghsLxr]"), 45}, {QStringLiteral("电话：[ghsTele]"), 45}},
+              {{QStringLiteral("单位地址：[ghsAddress]"), 100}, {QStringLiteral("入库日期：[jhDate]"), 45}, {QStringLiteral("原始单号：[gldjh2]"), 45}}};
+    d.columns = goodsColumns(prices, QStringLiteral("jh"), QStringLiteral("jh_dj"), QStringLiteral("数量"),
+                             QStringLiteral("进价"), QStringLiteral("金额"));
+    d.rowsPerPage = QStringLiteral("param:cs_cs006");
+    if (prices)
+        d.amountRow = {{QStringLiteral("应付金额（大写）：[yf]"), 110},
+                       {QStringLiteral("应付：[xxyf]　实付：[xxsf]　优惠：[xxyh]"), 80}};
+    d.signatures = fourSignatures(QStringLiteral("制单人：[aName]"), QStringLiteral("审核人：[checker]"),
+                                  QStringLiteral("审核日期：[chkrq]"), QStringLiteral("供货商签字："));
+    return d;
+}
+
+DocLayout purchaseReturn(bool prices)
+{
+    DocLayout d;
+    d.file = prices ? QStringLiteral("cgth.fr3") : QStringLiteral("cgth2.fr3");
+    d.title = QStringLiteral("采 购 退 货 单");
+    d.docTitle = prices ? QStringLiteral("采购退货单") : QStringLiteral("采购退货单(无进价)");
+    d.info = {{{QStringLiteral("供货单位：[ghsName]"), 100}, {QStringLiteral("联系人：[ghsLxr]"), 45}, {QStringLiteral("电话：[ghsTele]"), 45}},
+              {{QStringLiteral("单位地址：[ghsAddress]"), 145}, {QStringLiteral("退货日期：[jhDate]"), 45}}};
+    d.columns = goodsColumns(prices, QStringLiteral("th"), QStringLiteral("th_dj"), QStringLiteral("退货数量"),
+                             QStringLiteral("单价"), QStringLiteral("金额"));
+    if (prices)
+        d.amountRow = {{QStringLiteral("应收金额（大写）：[yf]"), 95}, {QStringLiteral("实收金额（大写）：[sf]"), 95}};
+    d.signatures = fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
+                                  QStringLiteral("经手人："), QStringLiteral("供货商签字："));
+    return d;
+}
+
+DocLayout sale(bool prices, const QString& file, const QString& title, const QString& docTitle)
+{
+    DocLayout d;
+    d.file = file;
+    d.title = title;
+    d.docTitle = docTitle;
+    d.info = {{{QStringLiteral("客户名称：[khName]"), 100}, {QStringLiteral("联系人：[khLxr]"), 45}, {QStringLiteral("电话：[khTele]"), 45}},
+              {{QStringLiteral("客户地址：[khAddress]"), 100}, {QStringLiteral("销售日期：[jhDate]"), 45}, {QStringLiteral("原始单号：[gldjh2]"), 45}}};
+    d.columns = goodsColumns(prices, QStringLiteral("ls"), QStringLiteral("sj"), QStringLiteral("数量"),
+                             QStringLiteral("单价"), QStringLiteral("金额"));
+    d.rowsPerPage = QStringLiteral("param:cs_cs005");
+    if (prices) {
+        d.amountRow = {{QStringLiteral("应收金额（大写）：[yf]"), 110},
+                       {QStringLiteral("应收：[xxyf]　实收：[xxsf]　优惠：[xxyh]"), 80}};
+        d.balanceRow = {{QStringLiteral("上次欠款：[khqk]"), 63}, {QStringLiteral("累计欠款：[ljqkje]"), 63},
+                        {QStringLiteral("实收（大写）：[sf]"), 64}};
+    }
+    d.signatures = fourSignatures(QStringLiteral("制单人：[aName]"), QStringLiteral("审核人：[checker]"),
+                                  QStringLiteral("审核日期：[chkrq]"), QStringLiteral("客户签收："));
+    return d;
+}
+
+DocLayout salesReturn(bool prices)
+{
+    DocLayout d;
+    d.file = prices ? QStringLiteral("xsth.fr3") : QStringLiteral("xsth4.fr3");
+    d.title = QStringLiteral("顾 客 退 货 单");
+    d.docTitle = prices ? QStringLiteral("顾客退货单") : QStringLiteral("顾客退货单(不含售价)");
+    d.info = {{{QStringLiteral("客户名称：[khName]"), 100}, {QStringLiteral("联系人：[khLxr]"), 45}, {QStringLiteral("电话：[khTele]"), 45}},
+              {{QStringLiteral("客户地址：[khAddress]"), 145}, {QStringLiteral("退货日期：[jhDate]"), 45}}};
+    d.columns = goodsColumns(prices, QStringLiteral("th"), QStringLiteral("th_dj"), QStringLiteral("退货数量"),
+                             QStringLiteral("单价"), QStringLiteral("金额"));
+    if (prices) {
+        d.amountRow = {{QStringLiteral("应退金额（大写）：[yf]"), 95}, {QStringLiteral("实退金额（大写）：[sf]"), 95}};
+        d.balanceRow = {{QStringLiteral("上次欠款：[khqk]"), 95}, {QStringLiteral("累计欠款：[ljqkje]"), 95}};
+    }
+    d.signatures = fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
+                                  QStringLiteral("经手人："), QStringLiteral("客户签字："));
+    return d;
+}
+
+DocLayout departmentDoc(const QString& file, const QString& title, const QString& docTitle, const QString& deptLabel,
+                        const QString& dateLabel, const QString& p, const QString& qtyCaption, const QList<InfoCell>& signatures,
+                        bool issueNumber)
+{
+    DocLayout d;
+    d.file = file;
+    d.title = title;
+    d.docTitle = docTitle;
+    d.info = {{{deptLabel + QStringLiteral("：[deName]"), 100}, {dateLabel + QStringLiteral("：[jhDate]"), 90}}};
+    const QString qty = QStringLiteral("qty");
+    if (issueNumber) {
+        d.columns = {lineNo(),
+                     col(QStringLiteral("商品编号"), 22, QStringLiteral("g_sn")),
+                     col(QStringLiteral("商品名称"), 40, QStringLiteral("g_name")),
+                     col(QStringLiteral("规格型号"), 20, QStringLiteral("gg_name")),
+                     col(QStringLiteral("单位"), 11, QStringLiteral("dw_name")),
+                     col(QStringLiteral("领用单号"), 27, QStringLiteral("gl_djh2")),
+                     col(qtyCaption, 15, p + QStringLiteral("_sl"), qty, true),
+                     col(QStringLiteral("单位成本"), 15, p + QStringLiteral("_dj"), QStringLiteral("money")),
+                     col(QStringLiteral("金额"), 18, p + QStringLiteral("_zje"), QStringLiteral("money:sep"), true),
+                     col(QStringLiteral("备注"), 12, QStringLiteral("t_ph"))};
+    } else {
+        d.columns = goodsColumns(true, p, p + QStringLiteral("_dj"), qtyCaption, QStringLiteral("单位成本"),
+                                 QStringLiteral("金额"));
+    }
+    d.amountRow = {{QStringLiteral("合计金额（大写）：") + QStringLiteral("[SUM(%1.\"%2_zje\")]").arg(kDs, p), 190}};
+    d.signatures = signatures;
+    return d;
+}
+
+TRptTemplate departmentTemplate(const DocLayout& d)
+{
+    TRptTemplate t = buildDocument(d);
+    // The capitals of these forms are the lines' total, turned into words by the format.
+    for (TRptObject& o : t.band(TRptBandType::Summary)->objects)
+        if (o.text.contains(QStringLiteral("大写")))
+            o.format = QStringLiteral("capital");
+    return t;
+}
+
+DocLayout stocktaking()
+{
+    DocLayout d;
+    d.file = QStringLiteral("kcpdd.fr3");
+    d.title = QStringLiteral("库 存 盘 点 单");
+    d.docTitle = QStringLiteral("库存盘点单");
+    d.info = {{{QStringLiteral("盘点日期：[jhDate]"), 100}, {QString(), 90}}};
+    const QString qty = QStringLiteral("qty");
+    d.columns = {lineNo(),
+                 col(QStringLiteral("商品编号"), 24, QStringLiteral("g_sn")),
+                 col(QStringLiteral("商品名称"), 46, QStringLiteral("g_name")),
+                 col(QStringLiteral("规格型号"), 22, QStringLiteral("gg_name")),
+                 col(QStringLiteral("颜色"), 12, QStringLiteral("color_name")),
+                 col(QStringLiteral("单位"), 12, QStringLiteral("dw_name")),
+                 col(QStringLiteral("库存数量"), 18, QStringLiteral("kc_sl"), qty, true),
+                 col(QStringLiteral("盘点数量"), 18, QStringLiteral("pd_sl"), qty, true),
+                 col(QStringLiteral("差异数量"), 18, QStringLiteral("cysl"), qty, true),
+                 col(QStringLiteral("货架"), 10, QStringLiteral("hj_name"))};
+    d.signatures = fourSignatures(QStringLiteral("盘点人："), QStringLiteral("复核人："), QStringLiteral("仓库负责人："),
+                                  QStringLiteral("日期："));
+    return d;
+}
+
+// ---------------------------------------------------------------------------- label stock
+
+TRptTemplate barcodeLabels()
+{
+    TRptTemplate t;
+    t.title = QStringLiteral("商品条码标签");
+    t.dataSets << TRptDataSetDecl{kDs, knownReportFields(QStringLiteral("txm.fr3"))};
+    // A4 sheet of 3 x 8 labels of 63.5 x 33.9 mm, the common self-adhesive stock.
+    t.page.left = 6.5;
+    t.page.right = 6.5;
+    t.page.top = 12.9;
+    t.page.bottom = 12.9;
+    TRptBand labels;
+    labels.type = TRptBandType::LabelData;
+    labels.dataSet = kDs;
+    labels.columns = 3;
+    labels.rows = 8;
+    labels.labelWidth = 63.5;
+    labels.labelHeight = 33.9;
+    labels.height = 33.9;
+    labels.gapX = 2.5;
+    labels.gapY = 0;
+    labels.objects << text(3, 1.5, 57.5, 5.5, field(QStringLiteral("g_name"))).name(QStringLiteral("txtName")).size(9.5).bold().center().shrink();
+    labels.objects << text(3, 6.8, 57.5, 4, QStringLiteral("%1 %2 %3").arg(field(QStringLiteral("gg_name")), field(QStringLiteral("color_name")), field(QStringLiteral("dw_name"))))
+                          .size(7).center().color(kGrey).shrink();
+    labels.objects << Obj(TRptObjectType::Barcode, 6.5, 11.2, 50.5, 15.5, field(QStringLiteral("tm_code"))).name(QStringLiteral("barcode")).barcode(QStringLiteral("auto"));
+    labels.objects << text(3, 27.2, 35, 5.5, QStringLiteral("零售价：¥") + field(QStringLiteral("g_sj"))).name(QStringLiteral("txtPrice")).size(9).bold().format(QStringLiteral("money")).shrink();
+    labels.objects << text(38, 27.2, 22.5, 5.5, field(QStringLiteral("g_sn"))).size(7).right().color(kGrey).shrink();
+    t.bands << labels;
+    return t;
+}
+
+TRptTemplate priceTags()
+{
+    TRptTemplate t;
+    t.title = QStringLiteral("商品标价签");
+    t.dataSets << TRptDataSetDecl{kDs, knownReportFields(QStringLiteral("goodsprice.fr3"))};
+    // Ten tags of 92 x 52 mm on an A4 sheet, cut along the gaps.
+    TRptBand tags;
+    tags.type = TRptBandType::LabelData;
+    tags.dataSet = kDs;
+    tags.columns = 2;
+    tags.rows = 5;
+    tags.labelWidth = 92;
+    tags.labelHeight = 52;
+    tags.height = 52;
+    tags.gapX = 6;
+    tags.gapY = 2.5;
+    const QColor red(0xA8, 0x10, 0x10);
+    const QColor white(Qt::white);
+    TRptObject outline = Obj(TRptObjectType::Rect, 0, 0, 92, 52).lineWidth(0.5).color(red);
+    tags.objects << outline;
+    tags.objects << text(0, 0, 92, 8.5, QStringLiteral("[%1.\"company\"]　商品标价签").arg(kDs)).name(QStringLiteral("txtHead")).size(11).bold().center().fill(red).color(white).shrink();
+    const auto row = [&](double y, const QString& label, const QString& value) {
+        tags.objects << text(2, y, 16, 6, label).size(9).color(kGrey);
+        tags.objects << text(18, y, 72, 6, value).size(9.5).shrink();
+        tags.objects << Obj(TRptObjectType::Line, 18, y + 6, 72, 0).lineWidth(0.15).color(QColor(0xBB, 0xBB, 0xBB));
+    };
+    tags.objects << text(2, 9.5, 16, 7, QStringLiteral("品　名")).size(9).color(kGrey);
+    tags.objects << text(18, 9.5, 72, 7, field(QStringLiteral("g_name"))).name(QStringLiteral("txtName")).size(12).bold().shrink();
+    tags.objects << Obj(TRptObjectType::Line, 18, 16.5, 72, 0).lineWidth(0.15).color(QColor(0xBB, 0xBB, 0xBB));
+    row(17, QStringLiteral("规　格"), QStringLiteral("%1　%2").arg(field(QStringLiteral("gg_name")), field(QStringLiteral("color_name"))));
+    row(23.5, QStringLiteral("产　地"), field(QStringLiteral("g_sccs")));
+    tags.objects << text(2, 30, 16, 6, QStringLiteral("单　位")).size(9).color(kGrey);
+    tags.objects << text(18, 30, 22, 6, field(QStringLiteral("dw_name"))).size(9.5).shrink();
+    tags.objects << text(40, 30, 14, 6, QStringLiteral("类　别")).size(9).color(kGrey);
+    tags.objects << text(54, 30, 36, 6, field(QStringLiteral("gc_name"))).size(9.5).shrink();
+    tags.objects << text(2, 37, 16, 12, QStringLiteral("零售价")).size(9).color(kGrey);
+    tags.objects << text(16, 36.5, 40, 13, QStringLiteral("¥") + field(QStringLiteral("g_sj"))).name(QStringLiteral("txtPrice")).size(22).bold().color(red).format(QStringLiteral("money")).shrink();
+    tags.objects << Obj(TRptObjectType::Barcode, 57, 37, 33, 13, field(QStringLiteral("g_sptm"))).name(QStringLiteral("barcode")).barcode(QStringLiteral("auto"));
+    t.bands << tags;
+    return t;
+}
+
+} // namespace
+
+QStringList shippedReportFiles()
+{
+    return {QStringLiteral("cgjh.fr3"),  QStringLiteral("cgjh2.fr3"), QStringLiteral("cgth.fr3"),  QStringLiteral("cgth2.fr3"),
+            QStringLiteral("scrkd.fr3"), QStringLiteral("sctkd.fr3"), QStringLiteral("spxs.fr3"),  QStringLiteral("spxs4.fr3"),
+            QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
+            QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3")};
+}
+
+bool shippedReportTemplate(const QString& file, TRptTemplate* out)
+{
+    const QString f = file.toLower();
+    if (f == QLatin1String("cgjh.fr3") || f == QLatin1String("cgjh2.fr3"))
+        *out = buildDocument(purchaseReceipt(f == QLatin1String("cgjh.fr3")));
+    else if (f == QLatin1String("cgth.fr3") || f == QLatin1String("cgth2.fr3"))
+        *out = buildDocument(purchaseReturn(f == QLatin1String("cgth.fr3")));
+    else if (f == QLatin1String("spxs.fr3"))
+        *out = buildDocument(sale(true, f, QStringLiteral("商 品 销 售 单"), QStringLiteral("商品销售单")));
+    else if (f == QLatin1String("spxs4.fr3"))
+        *out = buildDocument(sale(false, f, QStringLiteral("商 品 销 售 单"), QStringLiteral("销售单(不含售价)")));
+    else if (f == QLatin1String("xsth.fr3") || f == QLatin1String("xsth4.fr3"))
+        *out = buildDocument(salesReturn(f == QLatin1String("xsth.fr3")));
+    else if (f == QLatin1String("scrkd.fr3"))
+        *out = departmentTemplate(departmentDoc(f, QStringLiteral("生 产 入 库 单"), QStringLiteral("生产入库单"),
+                                                QStringLiteral("生产部门"), QStringLiteral("入库日期"), QStringLiteral("sc"),
+                                                QStringLiteral("入库数量"),
+                                                fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
+                                                               QStringLiteral("生产负责人："), QStringLiteral("仓库签收：")),
+                                                false));
+    else if (f == QLatin1String("sctkd.fr3"))
+        *out = departmentTemplate(departmentDoc(f, QStringLiteral("次 品 返 工 单"), QStringLiteral("次品返工单"),
+                                                QStringLiteral("返工部门"), QStringLiteral("返工日期"), QStringLiteral("sc"),
+                                                QStringLiteral("返工数量"),
+                                                fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
+                                                               QStringLiteral("返工负责人："), QStringLiteral("仓库发货：")),
+                                                false));
+    else if (f == QLatin1String("bmlyd.fr3"))
+        *out = departmentTemplate(departmentDoc(f, QStringLiteral("部 门 领 用 单"), QStringLiteral("部门领用单"),
+                                                QStringLiteral("领用部门"), QStringLiteral("领用日期"), QStringLiteral("ly"),
+                                                QStringLiteral("领用数量"),
+                                                fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
+                                                               QStringLiteral("领用人："), QStringLiteral("仓库发货：")),
+                                                false));
+    else if (f == QLatin1String("bmthd.fr3"))
+        *out = departmentTemplate(departmentDoc(f, QStringLiteral("部 门 退 回 单"), QStringLiteral("部门退回单"),
+                                                QStringLiteral("退回部门"), QStringLiteral("退回日期"), QStringLiteral("ly"),
+                                                QStringLiteral("退回数量"),
+                                                fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
+                                                               QStringLiteral("退回人："), QStringLiteral("仓库签收：")),
+                                                true));
+    else if (f == QLatin1String("kcpdd.fr3"))
+        *out = buildDocument(stocktaking());
+    else if (f == QLatin1String("txm.fr3"))
+        *out = barcodeLabels();
+    else if (f == QLatin1String("goodsprice.fr3"))
+        *out = priceTags();
+    else
+        return false;
+    out->sortBands();
+    return true;
+}
+
+TRptTemplate builtinSalesTemplate(bool withPrices)
+{
+    TRptTemplate t = buildDocument(sale(withPrices, withPrices ? QStringLiteral("spxs.fr3") : QStringLiteral("spxs4.fr3"),
+                                        QStringLiteral("商品销售单"), QStringLiteral("商品销售单")));
+    t.sortBands();
+    return t;
+}

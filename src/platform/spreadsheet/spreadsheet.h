@@ -1,0 +1,104 @@
+#pragma once
+// Excel workbooks: reading the first sheet of .xlsx and .xls files as text, and writing one
+// sheet as .xlsx or .xls. The importers read a workbook through the "Excel connection" below
+// (first sheet, first row = field names); grid export and the daily mail write through
+// writeWorkbook.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// One sheet read as text, the way the importers see it: every cell is text; numbers in plain
+// decimal form ("10", "2.5"), dates "yyyy-MM-dd" (with " HH:mm:ss" when they carry a time),
+// empty cells "".
+struct TSheetTable
+{
+    QString sheetName;
+    QStringList fields;         // the first row; an empty header cell is named "F" + column number
+    QList<QStringList> rows;    // the rows after the first, each as long as fields
+
+    int rowCount() const { return rows.size(); }
+    int columnCount() const { return fields.size(); }
+    // Index of the first field with this name (exact match), -1 when none.
+    int fieldIndex(const QString& field) const;
+    // Cell of a data row by field name; "" when the field does not exist.
+    QString value(int row, const QString& field) const;
+};
+
+// Reads every row of the first sheet of a workbook (.xlsx or .xls, chosen by the file's
+// content, so a renamed file still reads), the first row included, as text. Rows are cut after
+// the last row that holds a value; each row is padded to the widest row. Returns false with a
+// clear Chinese message in *error when the file cannot be read as a workbook.
+bool readFirstSheetRows(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error);
+
+// The first sheet with its first row as field names.
+bool readFirstSheet(const QString& path, TSheetTable& table, QString* error);
+
+// Plain decimal text of a number as the importers see it: up to 15 significant digits, no
+// exponent, no trailing zeros ("10", "2.5", "0.001", "-3").
+QString plainNumberText(double value);
+
+// Days since 1899-12-30 (the 1900 date system) as date text: "yyyy-MM-dd", or
+// "yyyy-MM-dd HH:mm:ss" when the value has a time part; a value below 1 with a time part is
+// the time alone ("HH:mm:ss").
+QString serialDateText(double serial, bool date1904 = false);
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+enum class TWorkbookKind
+{
+    Xlsx,
+    Xls
+};
+
+// How a column is written: text as text, numbers as numbers with the number format, dates
+// (QDate, QDateTime, or text "yyyy-MM-dd") as date cells.
+struct TSheetColumn
+{
+    QString caption;
+    double width = 12;          // in characters
+    QString numberFormat;       // Excel format text for numbers, e.g. "#,##0.00"; "" = general
+    bool isDate = false;        // text "yyyy-MM-dd" in this column becomes a date cell
+};
+
+struct TSheetBand
+{
+    QString caption;
+    int firstColumn = 0;
+    int columnCount = 1;
+};
+
+struct TSheetData
+{
+    QString sheetName = QStringLiteral("Sheet1");
+    QList<TSheetBand> bands;              // an optional row above the captions, cells merged
+    QList<TSheetColumn> columns;          // one caption row is written when any caption is set
+    QList<QVariantList> rows;             // QString, numbers, QDate, QDateTime, or null (empty)
+    QVariantList footer;                  // an optional last row (sums, counts); empty = none
+};
+
+// Writes the data as one sheet; replaces an existing file. Returns false with a Chinese message.
+bool writeWorkbook(const QString& path, TWorkbookKind kind, const TSheetData& data, QString* error);
+bool writeXlsx(const QString& path, const TSheetData& data, QString* error);
+bool writeXls(const QString& path, const TSheetData& data, QString* error);
+
+// ---------------------------------------------------------------------------------------------
+// The workbook being imported (stands where the data module's Excel connection stood): the
+// importer prepares it with the chosen file, opens it to read the first sheet, and closes it.
+
+// Closes the connection when open and remembers the workbook; leaves it closed.
+void prepareExcelConnection(const QString& path);
+// Closes the connection when open (the argument is not used).
+void closeExcelConnection(const QString& unused = QString());
+// Reads the prepared workbook's first sheet. On failure returns false, the connection stays
+// closed and excelErrorText() tells why.
+bool openExcelConnection();
+bool excelConnected();
+QString excelWorkbookPath();
+QString excelErrorText();
+// The first sheet of the open connection (empty when closed).
+const TSheetTable& excelSheet();
+// Name of the first sheet of the prepared workbook ("" when it cannot be read); reading it
+// opens the connection, as listing the tables of a workbook did.
+QString excelFirstTableName();

@@ -1,0 +1,501 @@
+#include "shell/admin/backup.h"
+
+#include "core/backup.h"
+#include "core/dbo.h"
+#include "core/prompt.h"
+#include "core/restore.h"
+#include "core/session.h"
+#include "shell/admin/adminui.h"
+#include "widgets/keys.h"
+
+#include <QShowEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoteText =
+    QStringLiteral("          自动进行备份的“时间间隔”是指软件持续运行的时间(即，每次打开\r到第一次关闭)。比如设置为“每隔1小时备份一次”，那么软件打开后开始\r"
+                   "计时，计够一个小时，就会自动备份一次数据。如果中间重新打开软件，\r将会重新从零开始计时。");
+
+void addShortcut(QWidget* w, int key, const std::function<void()>& action)
+{
+    TKeyPreview::of(w)->bind(key, action);
+}
+
+// The information picture and the note panel it opens (closed by its own button).
+QFrame* buildNotePanel(QWidget* owner, QToolButton** picture)
+{
+    auto* img = new QToolButton(owner);
+    img->setObjectName(QStringLiteral("Image1"));
+    img->setIcon(owner->style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    img->setIconSize(QSize(24, 24));
+    img->setAutoRaise(true);
+    img->setToolTip(QStringLiteral("说明"));
+    *picture = img;
+
+    auto* panel = new QFrame(owner);
+    panel->setObjectName(QStringLiteral("RzPanel_Msg"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+    panel->setStyleSheet(QStringLiteral("#RzPanel_Msg{background:#fffbe6;border:1px solid #d9b44a;}"));
+    auto* v = new QVBoxLayout(panel);
+    v->addWidget(new QLabel(QStringLiteral("说明："), panel));
+    QString text = kNoteText;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    auto* note = new QLabel(text, panel);
+    note->setWordWrap(true);
+    v->addWidget(note);
+    auto* close = namedButton(panel, QStringLiteral("btnMsgClose"), QStringLiteral("关闭(Esc)"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(close);
+    v->addLayout(row);
+    QObject::connect(close, &QPushButton::clicked, panel, &QWidget::hide);
+    QObject::connect(img, &QToolButton::clicked, panel, [panel] {
+        panel->show();
+        panel->raise();
+    });
+    panel->hide();
+    return panel;
+}
+
+QPushButton* bigButton(QWidget* parent, const QString& name, const QString& text)
+{
+    QPushButton* b = namedButton(parent, name, text);
+    b->setMinimumSize(96, 30);
+    return b;
+}
+
+void chooseFolder(QWidget* owner, QLineEdit* edit)
+{
+    const QString dir = QFileDialog::getExistingDirectory(owner, QStringLiteral("选择备份目录"), edit->text());
+    if (!dir.isEmpty())
+        edit->setText(QDir::toNativeSeparators(dir));
+}
+
+// "备份完成！" or why the copy failed.
+bool reportBackup(const TBackupResult& r)
+{
+    if (!r.ok()) {
+        showMsg(QStringLiteral("备份失败！\r\n\r\n") + r.error);
+        return false;
+    }
+    showMsg(QStringLiteral("备份完成！"));
+    return true;
+}
+
+} // namespace
+
+QString saveBackupSettings(const TBackupSettingsRow& row)
+{
+    if (row.back_path.size() > kBackupPathMax)
+        return QStringLiteral("备份路径太长（不能超过%1个字符），请选择较短的路径！").arg(kBackupPathMax);
+    // The row is replaced as a whole: both statements or neither.
+    TransactionGuard guard;
+    execSql(QStringLiteral("delete from jxc_backup"));
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (?,?,?,?,?)"),
+            {row.back_auto ? 1 : 0, row.back_sj.isNull() ? QVariant() : QVariant(row.back_sj.toInt()), row.back_days,
+             row.back_path, row.back_exit ? 1 : 0});
+    guard.commit();
+    return {};
+}
+
+bool loadBackupSettings(TBackupSettingsRow* row)
+{
+    *row = TBackupSettingsRow();
+    QSqlQuery q = selectRows(QStringLiteral("select back_auto,back_sj,back_days,back_path,back_exit from jxc_backup order by id"));
+    if (!q.next())
+        return false;
+    row->back_auto = isParamOn(variantText(q.value(0)));
+    row->back_sj = q.value(1).isNull() ? QVariant() : QVariant(q.value(1).toInt());
+    row->back_days = q.value(2).toInt();
+    row->back_path = variantText(q.value(3));
+    row->back_exit = isParamOn(variantText(q.value(4)));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Backup"));
+    setWindowTitle(QStringLiteral("备份/恢复数据库"));
+    resize(560, 330);
+
+    cxPage = new QTabWidget(this);
+    cxPage->setObjectName(QStringLiteral("cxPage"));
+
+    // Backup tab
+    auto* tab1 = new QWidget(cxPage);
+    tab1->setObjectName(QStringLiteral("cxTab1"));
+    tPath = namedEdit(tab1, QStringLiteral("tPath"), 0);
+    tPath->setReadOnly(true);
+    QPushButton* btnBack = namedButton(tab1, QStringLiteral("btnBack"), QStringLiteral("..."));
+    btnBack->setFixedWidth(32);
+    chkAuto = new QCheckBox(QStringLiteral("自动备份"), tab1);
+    chkAuto->setObjectName(QStringLiteral("chkAuto"));
+    tsj = new QSpinBox(tab1);
+    tsj->setObjectName(QStringLiteral("tsj"));
+    tsj->setRange(1, 24);
+    chkExit = new QCheckBox(QStringLiteral("系统退出时自动备份"), tab1);
+    chkExit->setObjectName(QStringLiteral("chkExit"));
+    comDays = new QComboBox(tab1);
+    comDays->setObjectName(QStringLiteral("comDays"));
+    comDays->addItems({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("15")});
+    progressBar = new QProgressBar(tab1);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 100);
+    QToolButton* image = nullptr;
+    RzPanel_Msg = buildNotePanel(this, &image);
+
+    auto* g1 = new QGridLayout(tab1);
+    g1->addWidget(new QLabel(QStringLiteral("备份路径："), tab1), 0, 0);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(tPath, 1);
+    pathRow->addWidget(btnBack);
+    g1->addLayout(pathRow, 0, 1);
+    auto* autoRow = new QHBoxLayout;
+    autoRow->addWidget(chkAuto);
+    autoRow->addSpacing(12);
+    autoRow->addWidget(new QLabel(QStringLiteral("每隔"), tab1));
+    autoRow->addWidget(tsj);
+    autoRow->addWidget(new QLabel(QStringLiteral("小时备份一次"), tab1));
+    autoRow->addStretch();
+    autoRow->addWidget(image);
+    g1->addLayout(autoRow, 1, 1);
+    g1->addWidget(chkExit, 2, 1);
+    auto* daysRow = new QHBoxLayout;
+    daysRow->addWidget(new QLabel(QStringLiteral("保留最近："), tab1));
+    daysRow->addWidget(comDays);
+    daysRow->addWidget(new QLabel(QStringLiteral("天的备份"), tab1));
+    daysRow->addStretch();
+    g1->addLayout(daysRow, 3, 1);
+    g1->addWidget(new QLabel(QStringLiteral("备份进度："), tab1), 4, 0);
+    g1->addWidget(progressBar, 4, 1);
+    g1->setRowStretch(5, 1);
+    cxPage->addTab(tab1, QStringLiteral("备份数据"));
+
+    // Restore tab
+    auto* tab2 = new QWidget(cxPage);
+    tab2->setObjectName(QStringLiteral("cxTab2"));
+    tPath1 = namedEdit(tab2, QStringLiteral("tPath1"), 0);
+    tPath1->setReadOnly(true);
+    QPushButton* btnRestore = namedButton(tab2, QStringLiteral("btnRestore"), QStringLiteral("..."));
+    btnRestore->setFixedWidth(32);
+    progressBar1 = new QProgressBar(tab2);
+    progressBar1->setObjectName(QStringLiteral("progressBar1"));
+    progressBar1->setRange(0, 100);
+    auto* g2 = new QGridLayout(tab2);
+    g2->addWidget(new QLabel(QStringLiteral("恢复文件："), tab2), 0, 0);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(tPath1, 1);
+    fileRow->addWidget(btnRestore);
+    g2->addLayout(fileRow, 0, 1);
+    g2->addWidget(new QLabel(QStringLiteral("恢复进度："), tab2), 1, 0);
+    g2->addWidget(progressBar1, 1, 1);
+    g2->setRowStretch(2, 1);
+    cxPage->addTab(tab2, QStringLiteral("恢复数据"));
+
+    QPushButton* btnOK = bigButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    QPushButton* btnExit = bigButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnExit);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(cxPage, 1);
+    lay->addLayout(buttons);
+
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        if (!m_moving) {
+            Timer1.stop();
+            return;
+        }
+        m_moving->setValue(qMin(100, m_moving->value() + 20));
+        if (m_moving->value() >= 100)
+            Timer1.stop();
+    });
+    connect(chkAuto, &QCheckBox::toggled, tsj, &QWidget::setEnabled);
+    connect(btnBack, &QPushButton::clicked, this, [this] { chooseFolder(this, tPath); });
+    connect(btnRestore, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), tPath1->text());
+        if (!file.isEmpty())
+            tPath1->setText(QDir::toNativeSeparators(file));
+    });
+    connect(cxPage, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1) {
+            tPath1->clear();
+            progressBar1->setValue(0);
+        }
+    });
+    connect(btnOK, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
+    addShortcut(this, Qt::Key_F5, [this] { okClick(); });
+}
+
+void TF_Backup::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        formActivate();
+    RzPanel_Msg->setGeometry(40, 60, width() - 80, 150);
+}
+
+void TF_Backup::formActivate()
+{
+    applyFormFont(this);
+    cxPage->setCurrentIndex(0);
+    tPath->clear();
+    chkAuto->setChecked(false);
+    chkExit->setChecked(false);
+    tsj->setEnabled(false);
+    Timer1.stop();
+    progressBar->setValue(0);
+    comDays->setCurrentIndex(comDays->findText(QStringLiteral("7")));
+    RzPanel_Msg->hide();
+
+    TBackupSettingsRow row;
+    if (!loadBackupSettings(&row))
+        return;
+    tPath->setText(row.back_path);
+    chkAuto->setChecked(row.back_auto);
+    chkExit->setChecked(row.back_exit);
+    if (!row.back_sj.isNull())
+        tsj->setValue(row.back_sj.toInt());
+    const int days = comDays->findText(QString::number(row.back_days));
+    comDays->setCurrentIndex(days >= 0 ? days : comDays->findText(QStringLiteral("7")));
+    tsj->setEnabled(chkAuto->isChecked());
+}
+
+void TF_Backup::showNotePanel(bool show)
+{
+    RzPanel_Msg->setVisible(show);
+    if (show)
+        RzPanel_Msg->raise();
+}
+
+bool TF_Backup::notePanelShown() const
+{
+    return RzPanel_Msg->isVisible();
+}
+
+void TF_Backup::reject()
+{
+    if (RzPanel_Msg->isVisible()) {
+        RzPanel_Msg->hide();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TF_Backup::startProgress(QProgressBar* bar)
+{
+    m_moving = bar;
+    bar->setValue(0);
+    Timer1.start();
+}
+
+void TF_Backup::stopProgress(QProgressBar* bar, bool done)
+{
+    if (!done) {
+        Timer1.stop();
+        bar->setValue(0);
+    }
+}
+
+bool TF_Backup::okClick()
+{
+    return cxPage->currentIndex() == 1 ? restoreClick() : backupClick();
+}
+
+bool TF_Backup::backupClick()
+{
+    const QString path = tPath->text().trimmed();
+    if (path.isEmpty()) {
+        showMsg(QStringLiteral("备份路径必须填写！"));
+        return false;
+    }
+    TBackupSettingsRow row;
+    row.back_auto = chkAuto->isChecked();
+    row.back_exit = chkExit->isChecked();
+    row.back_sj = tsj->value();
+    row.back_days = comDays->currentText().toInt();
+    row.back_path = path;
+    const QString refusal = saveBackupSettings(row);
+    if (!refusal.isEmpty()) {
+        showMsg(refusal);
+        return false;
+    }
+    startProgress(progressBar);
+
+    gBackup.back_auto = row.back_auto ? QStringLiteral("1") : QStringLiteral("0");
+    gBackup.back_exit = row.back_exit ? QStringLiteral("1") : QStringLiteral("0");
+    if (row.back_auto) {
+        gBackup.back_sj = tsj->value();
+        armBackupTimer(tsj->value());
+    }
+
+    const QString folder = normalizeBackupFolder(path);
+    if (!QFileInfo(folder).isDir()) {
+        stopProgress(progressBar, false);
+        showMsg(QStringLiteral("备份失败，文件夹不存在！"));
+        return false;
+    }
+    const TBackupResult r = copyAccountDatabase(gSession.zt_dbname, folder, gSession.zt_name);
+    stopProgress(progressBar, r.ok());
+    if (!reportBackup(r))
+        return false;
+    deleteBackupFiles(folder);
+    return true;
+}
+
+bool TF_Backup::restoreClick()
+{
+    const QString path = tPath1->text().trimmed();
+    if (path.isEmpty()) {
+        showMsg(QStringLiteral("恢复路径必须填写！"));
+        return false;
+    }
+    startProgress(progressBar1);
+    const TRestoreResult r = restoreCurrentDatabase(path);
+    stopProgress(progressBar1, r.ok());
+    if (r.ok() && sessionEnded())
+        QDialog::reject();
+    return r.ok();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_Backup2::TF_Backup2(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Backup2"));
+    setWindowTitle(QStringLiteral("备份当前数据库"));
+    resize(540, 280);
+
+    auto* page = new QTabWidget(this);
+    page->setObjectName(QStringLiteral("cxPage"));
+    auto* tab = new QWidget(page);
+    tab->setObjectName(QStringLiteral("cxTab1"));
+    tPath = namedEdit(tab, QStringLiteral("tPath"), 0);
+    tPath->setReadOnly(true);
+    QPushButton* btnBack = namedButton(tab, QStringLiteral("btnBack"), QStringLiteral("..."));
+    btnBack->setFixedWidth(32);
+    chkExit = new QCheckBox(QStringLiteral("系统退出时自动备份"), tab);
+    chkExit->setObjectName(QStringLiteral("chkExit"));
+    progressBar = new QProgressBar(tab);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    QToolButton* image = nullptr;
+    RzPanel_Msg = buildNotePanel(this, &image);
+
+    auto* g = new QGridLayout(tab);
+    g->addWidget(new QLabel(QStringLiteral("备份路径："), tab), 0, 0);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(tPath, 1);
+    pathRow->addWidget(btnBack);
+    g->addLayout(pathRow, 0, 1);
+    auto* exitRow = new QHBoxLayout;
+    exitRow->addWidget(chkExit);
+    exitRow->addStretch();
+    exitRow->addWidget(image);
+    g->addLayout(exitRow, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("备份进度："), tab), 2, 0);
+    g->addWidget(progressBar, 2, 1);
+    g->setRowStretch(3, 1);
+    page->addTab(tab, QStringLiteral("备份数据"));
+
+    QPushButton* btnOK = bigButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    QPushButton* btnExit = bigButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnExit);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(page, 1);
+    lay->addLayout(buttons);
+
+    connect(btnBack, &QPushButton::clicked, this, [this] { chooseFolder(this, tPath); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
+    addShortcut(this, Qt::Key_F5, [this] { okClick(); });
+}
+
+void TF_Backup2::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        formActivate();
+    RzPanel_Msg->setGeometry(30, 50, width() - 60, 150);
+}
+
+void TF_Backup2::formActivate()
+{
+    applyFormFont(this);
+    tPath->clear();
+    chkExit->setChecked(false);
+    progressBar->setValue(0);
+    RzPanel_Msg->hide();
+    TBackupSettingsRow row;
+    if (!loadBackupSettings(&row))
+        return;
+    tPath->setText(row.back_path);
+    chkExit->setChecked(row.back_exit);
+}
+
+void TF_Backup2::showNotePanel(bool show)
+{
+    RzPanel_Msg->setVisible(show);
+    if (show)
+        RzPanel_Msg->raise();
+}
+
+void TF_Backup2::reject()
+{
+    if (RzPanel_Msg->isVisible()) {
+        RzPanel_Msg->hide();
+        return;
+    }
+    QDialog::reject();
+}
+
+bool TF_Backup2::okClick()
+{
+    const QString path = tPath->text().trimmed();
+    if (path.isEmpty()) {
+        showMsg(QStringLiteral("备份路径必须填写！"));
+        return false;
+    }
+    // This dialog keeps only the folder and the backup at exit: the timed backup is switched
+    // off and every copy is kept.
+    TBackupSettingsRow row;
+    row.back_auto = false;
+    row.back_days = 0;
+    row.back_exit = chkExit->isChecked();
+    row.back_path = path;
+    const QString refusal = saveBackupSettings(row);
+    if (!refusal.isEmpty()) {
+        showMsg(refusal);
+        return false;
+    }
+    return reportBackup(copyAccountDatabase(gSession.zt_dbname, path, gSession.zt_name));
+}

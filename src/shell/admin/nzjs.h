@@ -1,0 +1,40 @@
+#pragma once
+// Year-end settlement ("数据结算"): the date to settle up to, the settlement itself and the
+// list of summary rows of every settlement made, which can be exported.
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TDateEdit;
+class TGrid;
+class TSharedQuery;
+
+class TF_Nzjs : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Nzjs(QWidget* parent = nullptr);
+    ~TF_Nzjs() override;
+
+    // Proposed date (31 December of last year), its label, the summary list opened.
+    void formActivate();
+    void btnOKClick();
+    void btnExportClick();
+    void reloadList();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    void applyFormats();
+    TDateEdit* dateCg = nullptr;
+    QLabel* ldate = nullptr;
+    QCheckBox* chkBackup = nullptr;
+    QPushButton* btn_OK = nullptr;
+    QPushButton* btn_Export = nullptr;
+    QPushButton* btn_Exit = nullptr;
+    TGrid* cxGrid1View = nullptr;
+    TSharedQuery* Q_Nzjs = nullptr;
+};

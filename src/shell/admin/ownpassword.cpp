@@ -1,0 +1,27 @@
+#include "shell/admin/ownpassword.h"
+
+#include "core/dbo.h"
+#include "core/password.h"
+
+#include <QSqlQuery>
+
+bool operatorPasswordMatches(const QString& operatorName, const QString& typed)
+{
+    QSqlQuery q = selectRows(QStringLiteral("select a_pwd from jxc_admin where a_name=?"), {operatorName});
+    while (q.next()) {
+        if (verifyPassword(typed, variantText(q.value(0))))
+            return true;
+    }
+    return false;
+}
+
+QString changeOwnPassword(const QString& operatorName, const QString& oldPwd, const QString& newPwd,
+                          const QString& newPwd2)
+{
+    if (newPwd.trimmed() != newPwd2.trimmed())
+        return QStringLiteral("两次密码输入不一致，不能修改密码！");
+    if (operatorName.isEmpty() || !operatorPasswordMatches(operatorName, oldPwd))
+        return QStringLiteral("当前密码错误，不能修改密码！");
+    execSql(QStringLiteral("update jxc_admin set a_pwd=? where a_name=?"), {hashPassword(newPwd), operatorName});
+    return {};
+}

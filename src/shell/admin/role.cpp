@@ -1,0 +1,309 @@
+#include "shell/admin/role.h"
+
+#include "core/prompt.h"
+#include "core/session.h"
+#include "shell/admin/adminui.h"
+#include "widgets/grid.h"
+#include "widgets/keys.h"
+
+#include <QShowEvent>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------------------------------------
+// TF_Role
+
+TF_Role::TF_Role(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Role"));
+    setWindowTitle(QStringLiteral("角色管理"));
+    resize(560, 420);
+
+    btn_Add = namedButton(this, QStringLiteral("btn_Add"), QStringLiteral("增加"));
+    btn_Modi = namedButton(this, QStringLiteral("btn_Modi"), QStringLiteral("修改"));
+    btn_Dele = namedButton(this, QStringLiteral("btn_Dele"), QStringLiteral("删除"));
+    btn_Exit = namedButton(this, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
+    auto* top = new QHBoxLayout;
+    for (QPushButton* b : {btn_Add, btn_Modi, btn_Dele, btn_Exit}) {
+        b->setMinimumWidth(72);
+        top->addWidget(b);
+    }
+    top->addStretch();
+
+    Q_Role = F_DataModule()->query(QStringLiteral("Q_Role"));
+    cxGridView = new TGrid(this);
+    cxGridView->setObjectName(QStringLiteral("cxGridView"));
+    cxGridView->setReadOnly(true);
+    cxGridView->setAutoColumnWidths(true);
+    cxGridView->addColumn(QStringLiteral("r_sn"), QStringLiteral("角色编号"), 120);
+    cxGridView->addColumn(QStringLiteral("r_name"), QStringLiteral("角色名称"), 300);
+    cxGridView->setFooter(QStringLiteral("r_sn"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
+    cxGridView->setModel(Q_Role);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addWidget(cxGridView, 1);
+
+    connect(btn_Add, &QPushButton::clicked, this, &TF_Role::btnAddClick);
+    connect(btn_Modi, &QPushButton::clicked, this, &TF_Role::btnModiClick);
+    connect(btn_Dele, &QPushButton::clicked, this, &TF_Role::btnDeleClick);
+    connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cxGridView, &TGrid::rowDoubleClicked, this, [this](int row) {
+        if (row >= 0)
+            btnModiClick();
+    });
+    bindEscClose(this);
+}
+
+TF_Role::~TF_Role()
+{
+    cxGridView->setModel(nullptr);
+    if (Q_Role)
+        Q_Role->close();
+}
+
+void TF_Role::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        formActivate();
+    QDialog::showEvent(e);
+}
+
+void TF_Role::closeEvent(QCloseEvent* e)
+{
+    if (Q_Role)
+        Q_Role->close();
+    QDialog::closeEvent(e);
+}
+
+void TF_Role::formActivate()
+{
+    applyFormFont(this);
+    reopen();
+}
+
+void TF_Role::reopen()
+{
+    openQuery(Q_Role, QStringLiteral("select * from jxc_role order by id"));
+    if (cxGridView->rowCount() > 0)
+        cxGridView->setCurrentRow(0);
+}
+
+int TF_Role::rowCount() const
+{
+    return cxGridView->rowCount();
+}
+
+QString TF_Role::currentText(const QString& field) const
+{
+    return cxGridView->currentRow() < 0 ? QString() : cxGridView->currentText(field);
+}
+
+bool TF_Role::selectRole(const QString& sn)
+{
+    return cxGridView->locate(QStringLiteral("r_sn"), sn);
+}
+
+void TF_Role::btnAddClick()
+{
+    gHandOff.mode = QStringLiteral("add");
+    {
+        TF_Role_Add dlg(-1, this);
+        execDialog(&dlg);
+    }
+    gHandOff.mode.clear();
+    reopen();
+    if (cxGridView->rowCount() > 0)
+        cxGridView->setCurrentRow(cxGridView->rowCount() - 1);
+}
+
+void TF_Role::btnModiClick()
+{
+    if (cxGridView->currentRow() < 0)
+        return;
+    const QString sn = currentText(QStringLiteral("r_sn"));
+    const QString refusal = roleModifyRefusal(sn);
+    if (!refusal.isEmpty()) {
+        showMsg(refusal);
+        return;
+    }
+    gHandOff.mode = QStringLiteral("modi");
+    {
+        TF_Role_Add dlg(currentText(QStringLiteral("id")).toLongLong(), this);
+        execDialog(&dlg);
+    }
+    gHandOff.mode.clear();
+    reopen();
+    selectRole(sn);
+}
+
+void TF_Role::btnDeleClick()
+{
+    if (cxGridView->currentRow() < 0)
+        return;
+    const QString sn = currentText(QStringLiteral("r_sn"));
+    const QString refusal = roleDeleteRefusal(sn);
+    if (!refusal.isEmpty()) {
+        showMsg(refusal);
+        return;
+    }
+    if (!askYesNo(QStringLiteral("您确定要删除选中的角色吗？")))
+        return;
+    deleteRole(currentText(QStringLiteral("id")).toLongLong());
+    reopen();
+}
+
+void TF_Role::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TF_Role_Add
+
+TF_Role_Add::TF_Role_Add(qint64 roleId, QWidget* parent) : QDialog(parent), m_roleId(roleId)
+{
+    setObjectName(QStringLiteral("F_Role_Add"));
+    setWindowTitle(QStringLiteral("增加角色"));
+    resize(420, 560);
+
+    tname = namedEdit(this, QStringLiteral("tname"), 16);
+    filterTypedChars(tname);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("角色名称："), this));
+    nameRow->addWidget(tname, 1);
+
+    auto* group = new QGroupBox(QStringLiteral("操作权限"), this);
+    chkTree = new QTreeWidget(group);
+    chkTree->setObjectName(QStringLiteral("chkTree"));
+    chkTree->setHeaderHidden(true);
+    chkTree->setColumnCount(1);
+    chkSele = new QCheckBox(QStringLiteral("全选"), group);
+    chkSele->setObjectName(QStringLiteral("chkSele"));
+    auto* gl = new QVBoxLayout(group);
+    gl->addWidget(chkTree, 1);
+    gl->addWidget(chkSele);
+    connect(chkSele, &QCheckBox::toggled, this, &TF_Role_Add::setAllChecked);
+
+    btnOK = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    btnCancel = namedButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(nameRow);
+    root->addWidget(group, 1);
+    root->addLayout(buttons);
+    bindSaveKey(this, btnOK);
+    bindEscClose(this);
+
+    formActivate();
+}
+
+void TF_Role_Add::showEvent(QShowEvent* e)
+{
+    tname->setFocus();
+    QDialog::showEvent(e);
+}
+
+void TF_Role_Add::setChkTree()
+{
+    chkTree->clear();
+    for (const TRightGroup& g : rightsTree()) {
+        auto* node = new QTreeWidgetItem(chkTree, {g.caption});
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        node->setData(0, Qt::UserRole, g.column);
+        for (const QString& right : g.rights) {
+            auto* child = new QTreeWidgetItem(node, {right});
+            child->setFlags(child->flags() | Qt::ItemIsUserCheckable);
+            child->setCheckState(0, Qt::Unchecked);
+        }
+        node->setCheckState(0, Qt::Unchecked);
+    }
+    chkTree->expandAll();
+}
+
+void TF_Role_Add::formActivate()
+{
+    applyFormFont(this);
+    tname->clear();
+    setChkTree();
+    if (gHandOff.mode == QLatin1String("modi") && m_roleId >= 0) {
+        tname->setText(getSqlValue(QStringLiteral("select r_name from jxc_role where id=?"), {m_roleId}));
+        const TRoleRightStrings stored = loadRoleRights(m_roleId);
+        for (int gi = 0; gi < chkTree->topLevelItemCount(); ++gi) {
+            QTreeWidgetItem* node = chkTree->topLevelItem(gi);
+            const QString s = stored.value(node->data(0, Qt::UserRole).toString());
+            for (int ci = 0; ci < node->childCount(); ++ci) {
+                const bool on = ci < s.size() && s.at(ci) == QLatin1Char('1');
+                node->child(ci)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+            }
+        }
+        chkSele->blockSignals(true);
+        chkSele->setChecked(false);
+        chkSele->blockSignals(false);
+    } else {
+        // a new role starts with every right granted
+        chkSele->blockSignals(true);
+        chkSele->setChecked(true);
+        chkSele->blockSignals(false);
+        setAllChecked(true);
+    }
+}
+
+void TF_Role_Add::setAllChecked(bool on)
+{
+    for (int gi = 0; gi < chkTree->topLevelItemCount(); ++gi) {
+        QTreeWidgetItem* node = chkTree->topLevelItem(gi);
+        for (int ci = 0; ci < node->childCount(); ++ci)
+            node->child(ci)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        node->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+TRoleRightStrings TF_Role_Add::treeRights() const
+{
+    TRoleRightStrings r;
+    for (int gi = 0; gi < chkTree->topLevelItemCount(); ++gi) {
+        const QTreeWidgetItem* node = chkTree->topLevelItem(gi);
+        QString s;
+        for (int ci = 0; ci < node->childCount(); ++ci)
+            s += node->child(ci)->checkState(0) == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
+        r.insert(node->data(0, Qt::UserRole).toString(), s);
+    }
+    return r;
+}
+
+bool TF_Role_Add::btnOKClick()
+{
+    const bool modi = gHandOff.mode == QLatin1String("modi");
+    const QString refusal = modi ? modifyRole(m_roleId, tname->text(), treeRights()) : addRole(tname->text(), treeRights());
+    if (!refusal.isEmpty()) {
+        showMsg(refusal);
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TF_Role_Add::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(e);
+}

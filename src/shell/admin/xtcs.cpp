@@ -1,0 +1,514 @@
+#include "shell/admin/xtcs.h"
+
+#include "core/paths.h"
+#include "core/prompt.h"
+#include "core/session.h"
+#include "shell/admin/adminui.h"
+#include "widgets/keys.h"
+#include "shell/admin/sendmail.h"
+
+#include <QShowEvent>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Flags that sit in a row of their own with an edit beside them.
+bool isCompoundFlag(const QString& column)
+{
+    static const QStringList cols{QStringLiteral("cs_spbh"), QStringLiteral("cs_pyjm"), QStringLiteral("cs_jhzk"),
+                                  QStringLiteral("cs_cs015"), QStringLiteral("cs_cs019"), QStringLiteral("cs_zjews")};
+    return cols.contains(column);
+}
+
+QLineEdit* numberEdit(QWidget* parent, const QString& name, int maxLength, const QString& pattern, int width)
+{
+    QLineEdit* e = namedEdit(parent, name, maxLength);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+    e->setFixedWidth(width);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QLabel* plain(QWidget* parent, const QString& text)
+{
+    return new QLabel(text, parent);
+}
+
+} // namespace
+
+TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Xtcs"));
+    setWindowTitle(QStringLiteral("系统设置"));
+    resize(920, 780);
+
+    cxPage = new QTabWidget(this);
+    cxPage->setObjectName(QStringLiteral("cxPage"));
+    cxPage->addTab(buildCompanyTab(), QStringLiteral("公司信息"));
+    cxPage->addTab(buildParameterTab(), QStringLiteral("系统参数"));
+    cxPage->addTab(buildOtherTab(), QStringLiteral("其他参数"));
+
+    btnDefault = namedButton(this, QStringLiteral("btnDefault"), QStringLiteral("恢复默认系统设置"));
+    btnOK = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    btnCancel = namedButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnDefault);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    for (QPushButton* b : {btnOK, btnCancel})
+        b->setMinimumWidth(90);
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(cxPage, 1);
+    root->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, &TF_Xtcs::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnDefault, &QPushButton::clicked, this, &TF_Xtcs::btnDefaultClick);
+    // F5 saves as the button does, but without the immediate reload of the parameters
+    TKeyPreview::of(this)->bind(Qt::Key_F5, [this] { saveValue(); });
+    bindEscClose(this);
+}
+
+QWidget* TF_Xtcs::buildCompanyTab()
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("cxTab1"));
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(12);
+    tname = namedEdit(tab, QStringLiteral("tname"), 64);
+    tjc = namedEdit(tab, QStringLiteral("tjc"), 32);
+    ttele = namedEdit(tab, QStringLiteral("ttele"), 32);
+    tlxr = namedEdit(tab, QStringLiteral("tlxr"), 32);
+    taddress = namedEdit(tab, QStringLiteral("taddress"), 100);
+    tname->setMinimumWidth(420);
+    form->addRow(QStringLiteral("公司全名："), tname);
+    form->addRow(QStringLiteral("公司简名："), tjc);
+    form->addRow(QStringLiteral("联系电话："), ttele);
+    form->addRow(QStringLiteral("联系人："), tlxr);
+    form->addRow(QStringLiteral("联系地址："), taddress);
+
+    btnDbSize = namedButton(tab, QStringLiteral("btnDbSize"), QStringLiteral("数据库已用空间检测(单机版无效)"));
+    lDbSize = namedLabel(tab, QStringLiteral("lDbSize"), QString());
+    auto* size = new QHBoxLayout;
+    size->addWidget(btnDbSize);
+    size->addWidget(lDbSize, 1);
+    connect(btnDbSize, &QPushButton::clicked, this, &TF_Xtcs::btnDbSizeClick);
+
+    auto* l = new QVBoxLayout(tab);
+    l->setContentsMargins(40, 30, 40, 20);
+    l->addLayout(form);
+    l->addSpacing(20);
+    l->addLayout(size);
+    l->addStretch();
+    return tab;
+}
+
+QWidget* TF_Xtcs::buildParameterTab()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("cxTab2"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    scroll->setWidget(page);
+
+    // plain flags, three to a row
+    auto* flags = new QGridLayout;
+    flags->setHorizontalSpacing(18);
+    flags->setVerticalSpacing(6);
+    int n = 0;
+    for (const TXtcsFlag& f : xtcsFlags()) {
+        if (isCompoundFlag(f.column))
+            continue;
+        auto* c = new QCheckBox(f.caption, page);
+        c->setObjectName(f.control);
+        m_flags.insert(f.column, c);
+        flags->addWidget(c, n / 3, n % 3);
+        ++n;
+    }
+
+    auto flagOf = [this](const QString& column) {
+        for (const TXtcsFlag& f : xtcsFlags()) {
+            if (f.column == column)
+                return f;
+        }
+        return TXtcsFlag();
+    };
+    auto makeCheck = [&](const QString& column) {
+        const TXtcsFlag f = flagOf(column);
+        auto* c = new QCheckBox(f.caption, page);
+        c->setObjectName(f.control);
+        m_flags.insert(column, c);
+        return c;
+    };
+
+    // numbering of new goods: one or the other
+    auto* spbh = new QRadioButton(flagOf(QStringLiteral("cs_spbh")).caption, page);
+    spbh->setObjectName(flagOf(QStringLiteral("cs_spbh")).control);
+    auto* pyjm = new QRadioButton(flagOf(QStringLiteral("cs_pyjm")).caption, page);
+    pyjm->setObjectName(flagOf(QStringLiteral("cs_pyjm")).control);
+    m_flags.insert(QStringLiteral("cs_spbh"), spbh);
+    m_flags.insert(QStringLiteral("cs_pyjm"), pyjm);
+    m_numbering = new QButtonGroup(this);
+    m_numbering->addButton(spbh);
+    m_numbering->addButton(pyjm);
+    auto* numbering = new QHBoxLayout;
+    numbering->addWidget(spbh);
+    numbering->addSpacing(24);
+    numbering->addWidget(pyjm);
+    numbering->addStretch();
+
+    // flags with an edit, and the number edits
+    tzdzk = numberEdit(page, QStringLiteral("tzdzk"), 9, QStringLiteral("^-?[0-9]*\\.?[0-9]*$"), 80);
+    tzdzk->setToolTip(QStringLiteral("1为不打折,0.8为打8折"));
+    txsdhs = numberEdit(page, QStringLiteral("txsdhs"), 2, QStringLiteral("^[0-9]{0,2}$"), 40);
+    tcgdhs = numberEdit(page, QStringLiteral("tcgdhs"), 2, QStringLiteral("^[0-9]{0,2}$"), 40);
+    tXsws = numberEdit(page, QStringLiteral("tXsws"), 2, QStringLiteral("^-?[0-9]?$"), 40);
+    tCbjs = numberEdit(page, QStringLiteral("tCbjs"), 2, QStringLiteral("^-?[0-9]?$"), 40);
+    tzjews = numberEdit(page, QStringLiteral("tzjews"), 2, QStringLiteral("^-?[0-9]?$"), 40);
+    tXshbfh = namedEdit(page, QStringLiteral("tXshbfh"), 3);
+    tXshbfh->setFixedWidth(60);
+
+    auto* numbers = new QGridLayout;
+    numbers->setHorizontalSpacing(18);
+    numbers->setVerticalSpacing(6);
+    auto row = [](std::initializer_list<QWidget*> ws) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(4);
+        for (QWidget* w : ws)
+            h->addWidget(w);
+        h->addStretch();
+        return h;
+    };
+    numbers->addLayout(row({makeCheck(QStringLiteral("cs_jhzk")), plain(page, QStringLiteral("最低销售折扣：")), tzdzk}), 0, 0);
+    numbers->addLayout(row({makeCheck(QStringLiteral("cs_zjews")), tzjews, plain(page, QStringLiteral("位小数，单价位数不变"))}), 0, 1);
+    numbers->addLayout(row({makeCheck(QStringLiteral("cs_cs015")), txsdhs, plain(page, QStringLiteral("行打印"))}), 1, 0);
+    numbers->addLayout(row({makeCheck(QStringLiteral("cs_cs019")), tcgdhs, plain(page, QStringLiteral("行打印"))}), 1, 1);
+    numbers->addLayout(row({plain(page, QStringLiteral("系统金额小数位数：")), tXsws}), 2, 0);
+    numbers->addLayout(row({plain(page, QStringLiteral("系统数量小数位数：")), tCbjs}), 2, 1);
+    numbers->addLayout(row({plain(page, QStringLiteral("金额前面货币符号：")), tXshbfh}), 3, 0);
+
+    // lists
+    auto* lists = new QGridLayout;
+    lists->setHorizontalSpacing(18);
+    lists->setVerticalSpacing(6);
+    int li = 0;
+    for (const TXtcsChoice& c : xtcsChoices()) {
+        auto* combo = new QComboBox(page);
+        combo->setObjectName(c.control);
+        combo->addItems(c.items);
+        m_choices.insert(c.column, combo);
+        auto* h = new QHBoxLayout;
+        h->setSpacing(4);
+        h->addWidget(plain(page, c.label));
+        h->addWidget(combo);
+        if (!c.after.isEmpty())
+            h->addWidget(plain(page, c.after));
+        h->addStretch();
+        lists->addLayout(h, li / 2, li % 2);
+        ++li;
+    }
+
+    auto section = [page](const QString& title) {
+        auto* l = new QLabel(title, page);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        return l;
+    };
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(16, 12, 16, 12);
+    l->addWidget(section(QStringLiteral("功能选项")));
+    l->addLayout(flags);
+    l->addSpacing(6);
+    l->addLayout(numbering);
+    l->addSpacing(10);
+    l->addWidget(section(QStringLiteral("数量、金额与打印")));
+    l->addLayout(numbers);
+    l->addSpacing(10);
+    l->addWidget(section(QStringLiteral("默认值")));
+    l->addLayout(lists);
+    l->addStretch();
+    return scroll;
+}
+
+QWidget* TF_Xtcs::buildOtherTab()
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("cxTab3"));
+
+    // payment parameters: kept as they are, never shown
+    RzGroupBox_Wx = new QGroupBox(QStringLiteral("微信支付宝参数"), tab);
+    RzGroupBox_Wx->setObjectName(QStringLiteral("RzGroupBox_Wx"));
+    chkWxzf = new QCheckBox(QStringLiteral("启用微信支付宝收款"), RzGroupBox_Wx);
+    chkWxzf->setObjectName(QStringLiteral("chkWxzf"));
+    tmchid = namedEdit(RzGroupBox_Wx, QStringLiteral("tmchid"), 64);
+    tkey = namedEdit(RzGroupBox_Wx, QStringLiteral("tkey"), 64, true);
+    auto* wx = new QFormLayout(RzGroupBox_Wx);
+    wx->addRow(QString(), chkWxzf);
+    wx->addRow(QStringLiteral("商户号："), tmchid);
+    wx->addRow(QStringLiteral("商户密钥："), tkey);
+    RzGroupBox_Wx->hide();
+
+    RzGroupBox_EMail = new QGroupBox(QStringLiteral("邮件自动发送    只有系统管理员可以使用"), tab);
+    RzGroupBox_EMail->setObjectName(QStringLiteral("RzGroupBox_EMail"));
+    QWidget* g = RzGroupBox_EMail;
+    comLx = new QComboBox(g);
+    comLx->setObjectName(QStringLiteral("comLx"));
+    comLx->addItems({QStringLiteral("无"), QStringLiteral("我有邮箱授权密码"), QStringLiteral("使用公共邮箱发送")});
+    lsmtp = namedLabel(g, QStringLiteral("lsmtp"), QStringLiteral("SMTP邮件服务器："));
+    tsmtp = namedEdit(g, QStringLiteral("tsmtp"), 64);
+    btnMenu = namedButton(g, QStringLiteral("btnMenu"), QStringLiteral("▼"));
+    btnMenu->setFixedWidth(28);
+    btnMenu->setToolTip(QStringLiteral("常用邮箱的SMTP服务器"));
+    lsqpwd = namedLabel(g, QStringLiteral("lsqpwd"), QStringLiteral("邮箱授权密码："));
+    tsqpwd = namedEdit(g, QStringLiteral("tsqpwd"), 32, true);
+    temail = namedEdit(g, QStringLiteral("temail"), 64);
+    const QStringList fj{QStringLiteral("商品销售汇总表"), QStringLiteral("出库统计表"), QStringLiteral("入库统计表"),
+                         QStringLiteral("商品库存")};
+    for (int i = 0; i < 4; ++i) {
+        chkFj[i] = new QCheckBox(fj[i], g);
+        chkFj[i]->setObjectName(QStringLiteral("chkFj%1").arg(i + 1));
+    }
+    lyxsqmm = namedLabel(g, QStringLiteral("lyxsqmm"), QStringLiteral("<a href=\"readme3.htm\">如何申请邮箱授权密码</a>"));
+    lyxsqmm->setTextFormat(Qt::RichText);
+    lyxsqmm->setCursor(Qt::PointingHandCursor);
+    btnEmail = namedButton(g, QStringLiteral("btnEmail"), QStringLiteral("发送测试邮件(仅测试,不含附件)"));
+
+    auto* grid = new QGridLayout(g);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    grid->setContentsMargins(18, 18, 18, 14);
+    grid->addWidget(plain(g, QStringLiteral("邮箱类型：")), 0, 0, Qt::AlignRight);
+    grid->addWidget(comLx, 0, 1);
+    grid->addWidget(lsmtp, 1, 0, Qt::AlignRight);
+    auto* smtpRow = new QHBoxLayout;
+    smtpRow->setSpacing(2);
+    smtpRow->addWidget(tsmtp, 1);
+    smtpRow->addWidget(btnMenu);
+    grid->addLayout(smtpRow, 1, 1);
+    grid->addWidget(lsqpwd, 2, 0, Qt::AlignRight);
+    grid->addWidget(tsqpwd, 2, 1);
+    grid->addWidget(plain(g, QStringLiteral("邮箱完整地址：")), 3, 0, Qt::AlignRight);
+    grid->addWidget(temail, 3, 1);
+    grid->addWidget(plain(g, QStringLiteral("自动发送数据方式：")), 4, 0, Qt::AlignRight);
+    grid->addWidget(plain(g, QStringLiteral("每天第一次登录系统后发送前一天")), 4, 1);
+    auto* fjRow = new QHBoxLayout;
+    for (QCheckBox* c : chkFj)
+        fjRow->addWidget(c);
+    fjRow->addWidget(plain(g, QStringLiteral("的数据到指定的邮箱。")));
+    fjRow->addStretch();
+    grid->addLayout(fjRow, 5, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(lyxsqmm);
+    actions->addStretch();
+    actions->addWidget(btnEmail);
+    grid->addLayout(actions, 6, 1);
+    grid->setColumnStretch(1, 1);
+    tsmtp->setMinimumWidth(320);
+
+    PopupMenu_EMail = new QMenu(this);
+    PopupMenu_EMail->setObjectName(QStringLiteral("PopupMenu_EMail"));
+    const QList<QPair<QString, QString>> presets = {{QStringLiteral("163邮箱SMTP(&X)"), QStringLiteral("smtp.163.com")},
+                                                    {QStringLiteral("QQ邮箱SMTP(&Y)"), QStringLiteral("smtp.qq.com")},
+                                                    {QStringLiteral("新浪邮箱SMTP(&Z)"), QStringLiteral("smtp.sina.com")}};
+    const QStringList presetNames{QStringLiteral("btnT1"), QStringLiteral("btnU1"), QStringLiteral("btnV1")};
+    for (int i = 0; i < presets.size(); ++i) {
+        const QString host = presets[i].second;
+        QAction* a = PopupMenu_EMail->addAction(presets[i].first, this, [this, host] { tsmtp->setText(host); });
+        a->setObjectName(presetNames[i]);
+    }
+    connect(btnMenu, &QPushButton::clicked, this,
+            [this] { PopupMenu_EMail->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });
+    connect(comLx, &QComboBox::currentIndexChanged, this, &TF_Xtcs::comLxChange);
+    connect(btnEmail, &QPushButton::clicked, this, &TF_Xtcs::btnEmailClick);
+    connect(lyxsqmm, &QLabel::linkActivated, this, [] { openExternal(programPath(QStringLiteral("readme3.htm"))); });
+
+    auto* l = new QVBoxLayout(tab);
+    l->setContentsMargins(16, 16, 16, 16);
+    l->addWidget(RzGroupBox_Wx);
+    l->addWidget(RzGroupBox_EMail);
+    l->addStretch();
+    return tab;
+}
+
+void TF_Xtcs::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        formActivate();
+    QDialog::showEvent(e);
+}
+
+void TF_Xtcs::formActivate()
+{
+    RzGroupBox_Wx->hide();
+    RzGroupBox_EMail->setVisible(gSession.r_sn == QLatin1String("100001"));
+    cxPage->setCurrentIndex(0);
+    m_choices.value(QStringLiteral("cs_xsjgts"))->setEnabled(true);
+    setValues(loadXtcsValues());
+}
+
+void TF_Xtcs::setValues(const TXtcsValues& v)
+{
+    tname->setText(v.c_name);
+    tjc->setText(v.c_jc);
+    ttele->setText(v.c_tele);
+    tlxr->setText(v.c_lxr);
+    taddress->setText(v.c_address);
+
+    m_employDate = v.employDate;
+    m_numbering->setExclusive(false);
+    for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
+        it.value()->setChecked(v.flags.value(it.key()));
+    m_numbering->setExclusive(true);
+    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
+        const int i = v.choices.value(it.key());
+        it.value()->setCurrentIndex(i >= 0 && i < it.value()->count() ? i : 0);
+    }
+    tzdzk->setText(v.zdzk);
+    txsdhs->setText(v.xsdhs);
+    tcgdhs->setText(v.cgdhs);
+    tXsws->setText(v.xsws);
+    tCbjs->setText(v.cbjs);
+    tzjews->setText(v.jews);
+    tXshbfh->setText(v.hbfh);
+    chkWxzf->setChecked(v.wxzf);
+    tmchid->setText(v.mchid);
+    tkey->setText(v.key);
+
+    tsmtp->setText(v.smtp);
+    tsqpwd->setText(v.code);
+    temail->setText(v.email);
+    comLx->setCurrentIndex(v.mailKind >= 0 && v.mailKind <= 2 ? v.mailKind : 0);
+    for (int i = 0; i < 4; ++i)
+        chkFj[i]->setChecked(v.fj[i]);
+    comLxChange();
+}
+
+TXtcsValues TF_Xtcs::values() const
+{
+    TXtcsValues v;
+    v.c_name = tname->text();
+    v.c_jc = tjc->text();
+    v.c_tele = ttele->text();
+    v.c_lxr = tlxr->text();
+    v.c_address = taddress->text();
+    for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
+        v.flags[it.key()] = it.value()->isChecked();
+    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it)
+        v.choices[it.key()] = it.value()->currentIndex();
+    v.zdzk = tzdzk->text();
+    v.xsdhs = txsdhs->text();
+    v.cgdhs = tcgdhs->text();
+    v.xsws = tXsws->text();
+    v.cbjs = tCbjs->text();
+    v.jews = tzjews->text();
+    v.hbfh = tXshbfh->text();
+    v.employDate = m_employDate;
+    v.wxzf = chkWxzf->isChecked();
+    v.mchid = tmchid->text();
+    v.key = tkey->text();
+    v.mailKind = comLx->currentIndex();
+    v.smtp = tsmtp->text();
+    v.code = tsqpwd->text();
+    v.email = temail->text();
+    for (int i = 0; i < 4; ++i)
+        v.fj[i] = chkFj[i]->isChecked();
+    return v;
+}
+
+void TF_Xtcs::comLxChange()
+{
+    const bool own = comLx->currentIndex() != MailPublic;
+    for (QWidget* w : {static_cast<QWidget*>(lsmtp), static_cast<QWidget*>(tsmtp), static_cast<QWidget*>(btnMenu),
+                       static_cast<QWidget*>(lsqpwd), static_cast<QWidget*>(tsqpwd)})
+        w->setVisible(own);
+}
+
+bool TF_Xtcs::saveValue()
+{
+    TXtcsValues v = values();
+    const QString refusal = validateXtcs(v);
+    if (!refusal.isEmpty()) {
+        showMsg(refusal);
+        return false;
+    }
+    saveXtcsValues(v);
+    // the edits show the decimals as they were stored
+    tXsws->setText(v.xsws);
+    tCbjs->setText(v.cbjs);
+    tzjews->setText(v.jews);
+    accept();
+    return true;
+}
+
+void TF_Xtcs::btnOKClick()
+{
+    if (saveValue())
+        loadSystemParameters();
+}
+
+void TF_Xtcs::btnDefaultClick()
+{
+    if (!askYesNo(QStringLiteral("您的操作要恢复系统默认设置，确认吗？")))
+        return;
+    restoreDefaultParameters();
+    formActivate();
+    cxPage->setCurrentIndex(1);
+    loadSystemParameters();
+    showMsg(QStringLiteral("默认系统设置已恢复！"));
+}
+
+void TF_Xtcs::btnEmailClick()
+{
+    const int kind = comLx->currentIndex();
+    if (kind == MailNone)
+        return;
+    const QString refusal = validateMailSettings(kind, tsmtp->text(), tsqpwd->text(), temail->text());
+    if (!refusal.isEmpty()) {
+        showMsg(refusal);
+        return;
+    }
+    gHandOff.mode.clear();
+    TF_SendMail mail;
+    QString error;
+    mail.testmail(kind, tsmtp->text(), tsqpwd->text(), temail->text(), &error);
+    if (gHandOff.mode == QLatin1String("ok"))
+        showMsg(QStringLiteral("邮件发送成功！"));
+    else if (error == kPublicMailboxMissing)
+        showMsg(error);
+    else
+        showMsg(QStringLiteral("邮件发送失败！") + (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
+    gHandOff.mode.clear();
+}
+
+void TF_Xtcs::btnDbSizeClick()
+{
+    lDbSize->setText(databaseSpaceText());
+}
+
+void TF_Xtcs::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(e);
+}

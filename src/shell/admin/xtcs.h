@@ -1,0 +1,93 @@
+#pragma once
+// 系统设置: company information, system parameters and the daily-mail settings of the open
+// account database (rules in xtcsdata.h).
+#include "shell/admin/xtcsdata.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+class TF_Xtcs : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Xtcs(QWidget* parent = nullptr);
+
+    // Loads the three rows into the controls (every activation and after restoring defaults).
+    void formActivate();
+    // Validates and writes; false (with the message shown) when something is refused.
+    bool saveValue();
+    void btnOKClick();
+    void btnDefaultClick();
+    void btnEmailClick();
+    void btnDbSizeClick();
+    void comLxChange();
+
+    // What the controls hold now.
+    TXtcsValues values() const;
+    QMenu* mailMenu() const { return PopupMenu_EMail; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QWidget* buildCompanyTab();
+    QWidget* buildParameterTab();
+    QWidget* buildOtherTab();
+    void setValues(const TXtcsValues& v);
+
+    QTabWidget* cxPage = nullptr;
+    QLineEdit* tname = nullptr;
+    QLineEdit* tjc = nullptr;
+    QLineEdit* ttele = nullptr;
+    QLineEdit* tlxr = nullptr;
+    QLineEdit* taddress = nullptr;
+    QPushButton* btnDbSize = nullptr;
+    QLabel* lDbSize = nullptr;
+
+    QHash<QString, QAbstractButton*> m_flags; // by column (check boxes, two radio buttons)
+    QHash<QString, QComboBox*> m_choices; // by column
+    QButtonGroup* m_numbering = nullptr;
+    QLineEdit* tzdzk = nullptr;
+    QLineEdit* txsdhs = nullptr;
+    QLineEdit* tcgdhs = nullptr;
+    QLineEdit* tXsws = nullptr;
+    QLineEdit* tCbjs = nullptr;
+    QLineEdit* tzjews = nullptr;
+    QLineEdit* tXshbfh = nullptr;
+
+    QGroupBox* RzGroupBox_Wx = nullptr;
+    QCheckBox* chkWxzf = nullptr;
+    QLineEdit* tmchid = nullptr;
+    QLineEdit* tkey = nullptr;
+
+    QGroupBox* RzGroupBox_EMail = nullptr;
+    QComboBox* comLx = nullptr;
+    QLabel* lsmtp = nullptr;
+    QLineEdit* tsmtp = nullptr;
+    QPushButton* btnMenu = nullptr;
+    QLabel* lsqpwd = nullptr;
+    QLineEdit* tsqpwd = nullptr;
+    QLineEdit* temail = nullptr;
+    QCheckBox* chkFj[4] = {nullptr, nullptr, nullptr, nullptr};
+    QLabel* lyxsqmm = nullptr;
+    QPushButton* btnEmail = nullptr;
+    QMenu* PopupMenu_EMail = nullptr;
+
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnDefault = nullptr;
+
+    QString m_employDate;
+};

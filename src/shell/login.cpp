@@ -1,0 +1,325 @@
+#include "shell/login.h"
+
+#include "core/dbo.h"
+#include "core/password.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/upgrade.h"
+#include "shell/artwork.h"
+#include "shell/skin.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+namespace {
+const QString kBadPassword = QStringLiteral("用户密码不正确，请重新输入！");
+const QString kDisabled = QStringLiteral("该操作员已停用，不能登录！");
+
+// A stored password of an older database may still be the text itself; it is checked as such
+// once and replaced by its hash.
+bool isHashedPassword(const QString& stored)
+{
+    return stored.startsWith(QLatin1String("pbkdf2$"));
+}
+} // namespace
+
+QString localIpAddress()
+{
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+TF_Login::TF_Login(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Login"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowIcon(programIcon());
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedHeight(96);
+    Image1->setScaledContents(true);
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setPixmap(shellIcon(QStringLiteral("operators")).pixmap(48, 48));
+    Image2->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    Image2->setFixedWidth(64);
+
+    comZt = new QComboBox(this);
+    comZt->setObjectName(QStringLiteral("comZt"));
+    comAdmin = new QComboBox(this);
+    comAdmin->setObjectName(QStringLiteral("comAdmin"));
+    tpwd = new QLineEdit(this);
+    tpwd->setObjectName(QStringLiteral("tpwd"));
+    tpwd->setEchoMode(QLineEdit::Password);
+    lMsg = new QLabel(this);
+    lMsg->setObjectName(QStringLiteral("lMsg"));
+    lMsg->setStyleSheet(QStringLiteral("color: #c0392b;"));
+    for (QWidget* w : {static_cast<QWidget*>(comZt), static_cast<QWidget*>(comAdmin), static_cast<QWidget*>(tpwd)})
+        w->setMinimumWidth(230);
+
+    auto* form = new QGridLayout;
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(10);
+    form->addWidget(new QLabel(QStringLiteral("帐套名称："), this), 0, 0, Qt::AlignRight);
+    form->addWidget(comZt, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("用户名称："), this), 1, 0, Qt::AlignRight);
+    form->addWidget(comAdmin, 1, 1);
+    form->addWidget(new QLabel(QStringLiteral("用户密码："), this), 2, 0, Qt::AlignRight);
+    form->addWidget(tpwd, 2, 1);
+    form->addWidget(lMsg, 3, 1);
+    form->setRowMinimumHeight(3, 18);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(20, 16, 28, 4);
+    middle->setSpacing(14);
+    middle->addWidget(Image2);
+    middle->addLayout(form, 1);
+
+    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    for (QPushButton* b : {btnOK, btnCancel})
+        b->setMinimumWidth(96);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 0, 28, 18);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(8);
+    root->addWidget(Image1);
+    root->addLayout(middle);
+    root->addLayout(buttons);
+
+    setFixedSize(QSize(470, sizeHint().height()));
+
+    connect(comZt, &QComboBox::currentIndexChanged, this, &TF_Login::comZtChange);
+    connect(comAdmin, &QComboBox::currentIndexChanged, this, &TF_Login::setPwd);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Login::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TF_Login::btnCancelClick);
+}
+
+bool TF_Login::isChangeOfOperator() const
+{
+    return m_changeMode;
+}
+
+void TF_Login::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        formActivate();
+}
+
+void TF_Login::formActivate()
+{
+    m_changeMode = gHandOff.mode == QLatin1String("hb");
+    m_endsProgram = false;
+    m_loggedIn = false;
+    setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ---- 操作员登录"));
+    Image1->setPixmap(loginBanner(QSize(width(), Image1->height())));
+    btnOK->setEnabled(true);
+
+    loginFilling = QStringLiteral("1");
+    comZt->clear();
+    try {
+        F_DataModule()->connectRegistryDb();
+        // The default set first, then the others by code; disabled sets are not offered.
+        QSqlQuery q = selectRows(
+            QStringLiteral("select zt_name,zt_dbname from jxc_xtzt where zt_forbid=0 order by zt_default desc,zt_sn"),
+            {}, registryDb());
+        while (q.next())
+            comZt->addItem(variantText(q.value(0)), variantText(q.value(1)));
+        q.finish();
+    } catch (const DbError&) {
+        F_DataModule()->closeRegistryDb();
+        loginFilling = QStringLiteral("0");
+        throw;
+    }
+    comZt->setCurrentIndex(comZt->count() > 0 ? 0 : -1);
+    F_DataModule()->closeRegistryDb();
+
+    setAdminValue();
+    loginFilling = QStringLiteral("0");
+    loginCloseOk.clear();
+}
+
+void TF_Login::comZtChange(int)
+{
+    if (loginFilling == QLatin1String("1"))
+        return;
+    setAdminValue();
+}
+
+void TF_Login::setAdminValue()
+{
+    const QString file = comZt->currentData().toString();
+    comAdmin->blockSignals(true);
+    comAdmin->clear();
+    comAdmin->blockSignals(false);
+    if (file.isEmpty()) {
+        setPwd();
+        return;
+    }
+    try {
+        // Reconnecting the set already open would close the shared queries of open windows.
+        if (!F_DataModule()->accountConnected() || F_DataModule()->accountFile() != file)
+            F_DataModule()->connectAccountDb(file);
+    } catch (const DbError&) {
+        // A set whose database cannot be opened offers no operators; the OK button then refuses.
+        loginFilling = QStringLiteral("0");
+        setPwd();
+        return;
+    }
+
+    QList<QPair<QString, QString>> rows;
+    try {
+        QSqlQuery q = selectRows(QStringLiteral("select a_name,a_sn from jxc_admin where a_jyt=0 order by id"));
+        while (q.next())
+            rows.append({variantText(q.value(0)), variantText(q.value(1))});
+    } catch (const DbError&) {
+        // An older database without the disabled flag lists every operator.
+        rows.clear();
+        QSqlQuery q = selectRows(QStringLiteral("select a_name,a_sn from jxc_admin order by id"));
+        while (q.next())
+            rows.append({variantText(q.value(0)), variantText(q.value(1))});
+    }
+    comAdmin->blockSignals(true);
+    for (const auto& r : rows)
+        comAdmin->addItem(r.first, r.second);
+    comAdmin->setCurrentIndex(comAdmin->count() > 0 ? 0 : -1);
+    comAdmin->blockSignals(false);
+    setPwd();
+    tpwd->clear();
+    tpwd->setFocus();
+}
+
+void TF_Login::setPwd()
+{
+    lMsg->clear();
+    if (comAdmin->currentIndex() < 0 || !F_DataModule()->accountConnected())
+        return;
+    try {
+        const QString stored =
+            getSqlValue(QStringLiteral("select a_pwd from jxc_admin where a_name=? order by id limit 1"),
+                        {comAdmin->currentText()});
+        const bool empty = isHashedPassword(stored) ? verifyPassword(QString(), stored) : stored.isEmpty();
+        if (empty)
+            lMsg->setText(QStringLiteral("初始密码为空"));
+    } catch (const DbError&) {
+        // the hint is only a hint
+    }
+}
+
+void TF_Login::btnOKClick()
+{
+    const QString name = comAdmin->currentText();
+    bool matched = false;
+    bool disabled = false;
+    QString roleSn;
+    QString legacyId;
+    if (comAdmin->currentIndex() >= 0 && F_DataModule()->accountConnected()) {
+        QSqlQuery q = selectRows(QStringLiteral("select * from jxc_admin where a_name=? order by id"), {name});
+        while (q.next()) {
+            const QSqlRecord rec = q.record();
+            const QString stored = variantText(rec.value(QStringLiteral("a_pwd")));
+            const bool ok = isHashedPassword(stored) ? verifyPassword(tpwd->text(), stored)
+                                                     : passwordForm(tpwd->text()) == stored;
+            if (!ok)
+                continue;
+            matched = true;
+            roleSn = variantText(rec.value(QStringLiteral("r_sn")));
+            if (!isHashedPassword(stored))
+                legacyId = variantText(rec.value(QStringLiteral("id")));
+            const int jyt = rec.indexOf(QStringLiteral("a_jyt"));
+            disabled = jyt >= 0 && variantText(rec.value(jyt)).toInt() != 0;
+            break;
+        }
+        q.finish();
+    }
+    if (!matched || disabled) {
+        showMsg(matched ? kDisabled : kBadPassword);
+        tpwd->clear();
+        tpwd->setFocus();
+        return;
+    }
+    if (!legacyId.isEmpty()) {
+        execSql(QStringLiteral("update jxc_admin set a_pwd=? where id=?"), {hashPassword(tpwd->text()), legacyId});
+    }
+
+    gSession.localIp = localIpAddress();
+    gSession.a_name = name;
+    gSession.r_sn = roleSn;
+    gSession.zt_dbname = comZt->currentData().toString();
+    gSession.zt_name = comZt->currentText();
+    gSession.loggedIn = QStringLiteral("1");
+    loginCloseOk = QStringLiteral("1");
+    m_loggedIn = true;
+
+    writeLog(QStringLiteral("登录系统"));
+    try {
+        loadSystemParameters();
+    } catch (const DbError&) {
+        // the main window loads them again when it is activated
+    }
+    upgradeDatabase();
+    setAdminSkin();
+    accept();
+}
+
+void TF_Login::btnCancelClick()
+{
+    if (isChangeOfOperator())
+        loginCloseOk = QStringLiteral("1");
+    reject();
+}
+
+void TF_Login::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F5:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (btnOK->isEnabled())
+            btnOK->click();
+        return;
+    case Qt::Key_Escape:
+        btnCancel->click();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void TF_Login::done(int r)
+{
+    m_endsProgram = loginCloseOk != QLatin1String("1");
+    // A change of operator that did not log in must leave the connection on the session's own
+    // books: the list may have connected another set meanwhile.
+    if (!m_loggedIn && isChangeOfOperator() && !gSession.zt_dbname.isEmpty() &&
+        F_DataModule()->accountFile() != gSession.zt_dbname) {
+        F_DataModule()->connectAccountDb(gSession.zt_dbname);
+    }
+    QDialog::done(r);
+}

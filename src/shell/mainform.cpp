@@ -1,0 +1,879 @@
+#include "shell/mainform.h"
+
+#include "core/backup.h"
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/restore.h"
+#include "shell/admin/dailymail.h"
+#include "shell/admin/xtsd.h"
+#include "shell/artwork.h"
+#include "shell/backuptimer.h"
+#include "shell/login.h"
+#include "shell/mainbuttons.h"
+#include "shell/modules.h"
+#include "shell/mryt.h"
+#include "shell/skin.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QShortcut>
+#include <QStyleOption>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+TF_MainForm* g_mainForm = nullptr;
+
+const QString kReminders = QStringLiteral("btn_Menu3_Btn6");
+
+// The work area: the skin's background with the tiled "bg" picture over it.
+class TWorkArea : public QWidget
+{
+public:
+    explicit TWorkArea(QWidget* parent) : QWidget(parent), m_tile(backgroundTile())
+    {
+        setObjectName(QStringLiteral("mainWork"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOption opt;
+        opt.initFrom(this);
+        QPainter p(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+        p.drawTiledPixmap(rect(), m_tile);
+    }
+
+private:
+    QPixmap m_tile;
+};
+
+// Ends a local event loop when the watched window is hidden or closed.
+class HideWatcher : public QObject
+{
+public:
+    HideWatcher(QWidget* w, QEventLoop* loop) : QObject(w), m_loop(loop) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop* m_loop;
+};
+
+QString panelSubtitle(int panel)
+{
+    switch (panel) {
+    case 1: return QStringLiteral("采购入库、采购退货、生产入库、次品返工与入库统计");
+    case 2: return QStringLiteral("商品销售、顾客退货、部门领用与退回及出库统计");
+    case 3: return QStringLiteral("库存盘点、库存报警与商品库存查询");
+    case 4: return QStringLiteral("进销存明细与汇总、收发货对帐、发货成本与销售毛利");
+    case 5: return QStringLiteral("应收应付登记、收款付款登记与往来帐表");
+    case 6: return QStringLiteral("商品、供货商、客户、部门等基础资料与系统管理");
+    default: return {};
+    }
+}
+
+QFrame* separator(QWidget* parent)
+{
+    auto* f = new QFrame(parent);
+    f->setProperty("separator", true);
+    f->setFixedWidth(1);
+    f->setFixedHeight(16);
+    return f;
+}
+
+} // namespace
+
+TF_MainForm* F_MainForm()
+{
+    return g_mainForm;
+}
+
+TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent)
+{
+    g_mainForm = this;
+    setObjectName(QStringLiteral("F_MainForm"));
+    setWindowIcon(programIcon());
+    setMinimumSize(1024, 700);
+
+    m_timerBackUp = new TBackupTimer(this);
+    m_timer1.setSingleShot(true);
+    m_timeremail.setSingleShot(true);
+    connect(&m_timer1, &QTimer::timeout, this, &TF_MainForm::timer1Timer);
+    connect(m_timerBackUp, &TBackupTimer::fired, this, &TF_MainForm::timerBackUpTimer);
+    connect(&m_timeremail, &QTimer::timeout, this, &TF_MainForm::timeremailTimer);
+    connect(&m_clock, &QTimer::timeout, this, &TF_MainForm::updateClock);
+    m_clock.start(1000);
+
+    setBackupTimerArmer([this](int hours) { m_timerBackUp->arm(hours); });
+    // A session ended by a window (all data deleted, data restored without the operator): the
+    // login comes again as soon as no window of the main window is open any more.
+    setSessionEndHandler([this] { QTimer::singleShot(0, this, &TF_MainForm::loginAgain); });
+    registerAllModules();
+    buildUi();
+    updateClock();
+
+    auto key = [this](Qt::Key k, auto fn) {
+        auto* s = new QShortcut(QKeySequence(k), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, fn);
+    };
+    key(Qt::Key_F1, [this] { openHelpPage(QStringLiteral("readme.htm")); });
+    key(Qt::Key_F2, [this] { lockScreen(); });
+    key(Qt::Key_Escape, [this] { close(); });
+
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TF_MainForm::focusWindowChanged);
+}
+
+TF_MainForm::~TF_MainForm()
+{
+    setBackupTimerArmer({});
+    setSessionEndHandler({});
+    for (const QPointer<QWidget>& w : std::as_const(m_kept)) {
+        if (w && w->parent() != this)
+            delete w.data();
+    }
+    if (g_mainForm == this)
+        g_mainForm = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void TF_MainForm::buildUi()
+{
+    auto* root = new QWidget(this);
+    root->setObjectName(QStringLiteral("mainRoot"));
+    auto* v = new QVBoxLayout(root);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(buildTopBar());
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildLeftBar());
+
+    auto* work = new TWorkArea(root);
+    auto* workLayout = new QVBoxLayout(work);
+    workLayout->setContentsMargins(26, 18, 22, 18);
+    for (int i = 1; i <= 6; ++i) {
+        QWidget* panel = buildPanel(i);
+        workLayout->addWidget(panel);
+        panel->setVisible(false);
+    }
+    body->addWidget(work, 1);
+    v->addLayout(body, 1);
+    v->addWidget(buildFoot());
+    setCentralWidget(root);
+    showPanel(1);
+}
+
+QWidget* TF_MainForm::buildTopBar()
+{
+    RzPanel_Top = new QFrame(this);
+    RzPanel_Top->setObjectName(QStringLiteral("RzPanel_Top"));
+    RzPanel_Top->setFixedHeight(78);
+    auto* h = new QHBoxLayout(RzPanel_Top);
+    h->setContentsMargins(18, 6, 14, 6);
+    h->setSpacing(4);
+
+    auto* logo = new QLabel(RzPanel_Top);
+    logo->setPixmap(brandLogo(52));
+    h->addWidget(logo);
+    h->addSpacing(8);
+
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    appTitle = new QLabel(RzPanel_Top);
+    appTitle->setObjectName(QStringLiteral("appTitle"));
+    homeUrl_Left = new QLabel(RzPanel_Top);
+    homeUrl_Left->setObjectName(QStringLiteral("homeUrl_Left"));
+    homeUrl_Left->setCursor(Qt::PointingHandCursor);
+    titles->addStretch();
+    titles->addWidget(appTitle);
+    titles->addWidget(homeUrl_Left);
+    titles->addStretch();
+    h->addLayout(titles);
+    h->addStretch(1);
+
+    for (const TMainButton& b : mainButtons()) {
+        if (b.panel == 0)
+            h->addWidget(makeTopButton(b));
+    }
+    return RzPanel_Top;
+}
+
+QWidget* TF_MainForm::buildLeftBar()
+{
+    RzPanel_Left = new QFrame(this);
+    RzPanel_Left->setObjectName(QStringLiteral("RzPanel_Left"));
+    RzPanel_Left->setFixedWidth(176);
+    auto* v = new QVBoxLayout(RzPanel_Left);
+    v->setContentsMargins(10, 16, 10, 12);
+    v->setSpacing(6);
+
+    auto* caption = new QLabel(QStringLiteral("功能导航"), RzPanel_Left);
+    caption->setContentsMargins(8, 0, 0, 4);
+    v->addWidget(caption);
+
+    m_menuButtons = new QButtonGroup(this);
+    m_menuButtons->setExclusive(true);
+    for (int i = 1; i <= 6; ++i) {
+        auto* b = new QToolButton(RzPanel_Left);
+        b->setObjectName(QStringLiteral("menu%1_btn").arg(i));
+        b->setText(QStringLiteral("  ") + panelCaption(i));
+        b->setIcon(shellIcon(panelIcon(i)));
+        b->setIconSize(QSize(30, 30));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumHeight(50);
+        QFont f = b->font();
+        f.setPointSizeF(f.pointSizeF() + 1.5);
+        b->setFont(f);
+        m_menuButtons->addButton(b, i);
+        connect(b, &QToolButton::clicked, this, [this, i] { showPanel(i); });
+        v->addWidget(b);
+    }
+    v->addStretch(1);
+
+    homeUrl = new QLabel(RzPanel_Left);
+    homeUrl->setObjectName(QStringLiteral("homeUrl"));
+    homeUrl->setAlignment(Qt::AlignCenter);
+    homeUrl->setWordWrap(true);
+    homeUrl->setCursor(Qt::PointingHandCursor);
+    v->addWidget(homeUrl);
+    return RzPanel_Left;
+}
+
+QToolButton* TF_MainForm::makeTopButton(const TMainButton& b)
+{
+    auto* t = new QToolButton(RzPanel_Top);
+    t->setObjectName(b.objectName);
+    t->setText(b.caption);
+    t->setToolTip(b.caption);
+    t->setIcon(shellIcon(b.icon));
+    t->setIconSize(QSize(32, 32));
+    t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    t->setMinimumWidth(70);
+    t->setCursor(Qt::PointingHandCursor);
+    t->setAutoRaise(true);
+    const QString name = b.objectName;
+    connect(t, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
+    return t;
+}
+
+QToolButton* TF_MainForm::makeTile(const TMainButton& b)
+{
+    auto* t = new QToolButton;
+    t->setObjectName(b.objectName);
+    t->setProperty("tile", true);
+    t->setText(b.caption);
+    t->setToolTip(b.caption);
+    t->setIcon(shellIcon(b.icon));
+    t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    t->setCursor(Qt::PointingHandCursor);
+    if (b.large) {
+        t->setIconSize(QSize(96, 96));
+        t->setFixedSize(168, 176);
+        QFont f = t->font();
+        f.setBold(true);
+        t->setFont(f);
+    } else {
+        t->setIconSize(QSize(48, 48));
+        t->setFixedSize(116, 102);
+    }
+    const QString name = b.objectName;
+    connect(t, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
+    return t;
+}
+
+QToolButton* TF_MainForm::makeShortcut(const TMainButton& b)
+{
+    auto* t = new QToolButton;
+    t->setObjectName(b.objectName);
+    t->setProperty("stripButton", true);
+    t->setText(b.caption);
+    t->setToolTip(b.caption);
+    t->setIcon(shellIcon(b.icon));
+    t->setIconSize(QSize(28, 28));
+    t->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    t->setCursor(Qt::PointingHandCursor);
+    const QString name = b.objectName;
+    connect(t, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
+    return t;
+}
+
+QWidget* TF_MainForm::buildPanel(int panel)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("RzPanel_Menu%1").arg(panel));
+    frame->setProperty("modulePanel", true);
+    m_panels.append(frame);
+
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(14);
+
+    auto* title = new QLabel(panelCaption(panel), frame);
+    title->setProperty("panelTitle", true);
+    auto* subtitle = new QLabel(panelSubtitle(panel), frame);
+    subtitle->setProperty("panelSubtitle", true);
+    auto* head = new QVBoxLayout;
+    head->setSpacing(2);
+    head->addWidget(title);
+    head->addWidget(subtitle);
+    v->addLayout(head);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(18);
+
+    // Centre: one card per group, packed into rows as far as the width of a 1366-dot screen
+    // allows; the stock-query picture in a card of its own beside them.
+    constexpr int kRowWidth = 720;
+    auto* cards = new QVBoxLayout;
+    cards->setSpacing(14);
+    QHBoxLayout* cardRow = nullptr;
+    int rowWidth = 0;
+    auto addCard = [&](QFrame* card, int tiles) {
+        const int w = tiles * 116 + (tiles - 1) * 12 + 32;
+        if (!cardRow || rowWidth + 14 + w > kRowWidth) {
+            if (cardRow)
+                cardRow->addStretch(1);
+            cardRow = new QHBoxLayout;
+            cardRow->setSpacing(14);
+            cards->addLayout(cardRow);
+            rowWidth = 0;
+        }
+        card->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        cardRow->addWidget(card);
+        rowWidth += (rowWidth ? 14 : 0) + w;
+    };
+    QWidget* stockCard = nullptr;
+    QStringList groups;
+    for (const TMainButton& b : mainButtons()) {
+        if (b.panel == panel && !b.group.isEmpty() && !groups.contains(b.group))
+            groups << b.group;
+    }
+    for (const QString& g : groups) {
+        auto* card = new QFrame(frame);
+        card->setProperty("tileGroup", true);
+        auto* cv = new QVBoxLayout(card);
+        cv->setContentsMargins(16, 10, 16, 14);
+        cv->setSpacing(8);
+        auto* gt = new QLabel(g, card);
+        gt->setProperty("groupTitle", true);
+        cv->addWidget(gt);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        bool large = false;
+        int tiles = 0;
+        for (const TMainButton& b : mainButtons()) {
+            if (b.panel == panel && b.group == g) {
+                row->addWidget(makeTile(b));
+                large = large || b.large;
+                ++tiles;
+            }
+        }
+        row->addStretch(1);
+        cv->addLayout(row);
+        if (large) {
+            cv->addStretch(1);
+            stockCard = card;
+        } else {
+            addCard(card, tiles);
+        }
+    }
+    if (cardRow)
+        cardRow->addStretch(1);
+    cards->addStretch(1);
+    body->addLayout(cards);
+    if (stockCard) {
+        auto* sv = new QVBoxLayout;
+        sv->addWidget(stockCard);
+        sv->addStretch(1);
+        body->addLayout(sv);
+    }
+    body->addStretch(1);
+
+    // Right strip of shortcuts.
+    auto* strip = new QFrame(frame);
+    strip->setObjectName(QStringLiteral("RzPanel_Menu%1_Right").arg(panel));
+    strip->setProperty("rightStrip", true);
+    strip->setFixedWidth(164);
+    auto* sv = new QVBoxLayout(strip);
+    sv->setContentsMargins(10, 12, 10, 12);
+    sv->setSpacing(4);
+    auto* st = new QLabel(QStringLiteral("快捷方式"), strip);
+    st->setProperty("groupTitle", true);
+    st->setContentsMargins(6, 0, 0, 4);
+    sv->addWidget(st);
+    for (const TMainButton& b : mainButtons()) {
+        if (b.panel == panel && b.group.isEmpty())
+            sv->addWidget(makeShortcut(b));
+    }
+    sv->addStretch(1);
+    auto* stripBox = new QVBoxLayout;
+    stripBox->addWidget(strip);
+    stripBox->addStretch(1);
+    body->addLayout(stripBox);
+
+    v->addLayout(body, 1);
+    return frame;
+}
+
+QWidget* TF_MainForm::buildFoot()
+{
+    RzPanel_Foot = new QFrame(this);
+    RzPanel_Foot->setObjectName(QStringLiteral("RzPanel_Foot"));
+    RzPanel_Foot->setFixedHeight(30);
+    auto* h = new QHBoxLayout(RzPanel_Foot);
+    h->setContentsMargins(8, 0, 8, 0);
+    h->setSpacing(0);
+    auto pane = [this](const char* name) {
+        auto* l = new QLabel(RzPanel_Foot);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    RzStatusPane_Rj = pane("RzStatusPane_Rj");
+    RzStatusPane_Admin = pane("RzStatusPane_Admin");
+    RzStatusPane_Time = pane("RzStatusPane_Time");
+    RzStatusPane_Btns = pane("RzStatusPane_Btns");
+    RzStatusPane_Btns->setText(QStringLiteral("按F2键锁定屏幕"));
+    RzStatusPane_Help = pane("RzStatusPane_Help");
+    RzStatusPane_Help->setCursor(Qt::PointingHandCursor);
+
+    h->addWidget(RzStatusPane_Rj);
+    h->addWidget(separator(RzPanel_Foot));
+    h->addWidget(RzStatusPane_Admin);
+    h->addWidget(separator(RzPanel_Foot));
+    h->addWidget(RzStatusPane_Time);
+    h->addStretch(1);
+    h->addWidget(RzStatusPane_Btns);
+    h->addWidget(separator(RzPanel_Foot));
+    h->addWidget(RzStatusPane_Help);
+
+    // Clicks on the help pane and the two links open the product's web page (plain labels, so
+    // that the skin colours them).
+    for (QLabel* l : {RzStatusPane_Help, homeUrl, homeUrl_Left}) {
+        l->setTextFormat(Qt::PlainText);
+        l->installEventFilter(this);
+    }
+    return RzPanel_Foot;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing, activation, panels
+
+bool TF_MainForm::formShow()
+{
+    m_shown = true;
+    setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ") + gProduct.version);
+    appTitle->setText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统"));
+    const QString link = QStringLiteral("管理软件  ") + gProduct.shortBrand + QStringLiteral("是专家");
+    homeUrl->setText(link);
+    homeUrl_Left->setText(link);
+
+    try {
+        changeSkin(startupSkin());
+    } catch (const DbError& e) {
+        if (handleError(e.message()))
+            return false;
+    }
+
+    TF_Login login(this);
+    try {
+        runModal(&login);
+    } catch (const DbError& e) {
+        handleError(e.message());
+        endProgram();
+        return false;
+    }
+    if (!login.loggedIn() || login.endsProgram()) {
+        endProgram();
+        return false;
+    }
+    afterLogin();
+    formActivate();
+    return true;
+}
+
+void TF_MainForm::afterLogin()
+{
+    updateStatusPanes();
+    m_timer1.start(200);
+}
+
+void TF_MainForm::updateStatusPanes()
+{
+    RzStatusPane_Admin->setText(QStringLiteral("操作员：") + gSession.a_name);
+    RzStatusPane_Rj->setText(QStringLiteral("当前帐套:") + gSession.zt_name);
+}
+
+void TF_MainForm::formActivate()
+{
+    ++m_activations;
+    const QString site = gProduct.webSite;
+    RzStatusPane_Help->setText(QStringLiteral("按F1键查看帮助文档  ") + site);
+    showPanel(1);
+    try {
+        loadSystemParameters();
+    } catch (const DbError& e) {
+        if (handleError(e.message()))
+            return;
+    }
+    for (QLabel* l : {homeUrl, homeUrl_Left})
+        l->setToolTip(site);
+    gHandOff.menuOpen.clear();
+    gHandOff.returnDjh.clear();
+    setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 [") + gCompany.c_jc + QStringLiteral("] ") +
+                   gProduct.version);
+    appTitle->setText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统") +
+                      (gCompany.c_jc.isEmpty() ? QString() : QStringLiteral("  ·  ") + gCompany.c_jc));
+
+    if (gBackup.back_auto == QLatin1String("1"))
+        m_timerBackUp->arm(gBackup.back_sj);
+    if (gParams.mailDue == QLatin1String("1"))
+        m_timeremail.start(120000);
+    setVisible(true);
+}
+
+void TF_MainForm::showPanel(int panel)
+{
+    if (panel < 1 || panel > m_panels.size())
+        return;
+    if (panel == 2) {
+        if (auto* c = findChild<QToolButton*>(QStringLiteral("btn_Menu2_BtnC")))
+            c->setVisible(isParamOn(gParams.value(QStringLiteral("cs_wxzf"))));
+    }
+    for (int i = 0; i < m_panels.size(); ++i)
+        m_panels[i]->setVisible(i + 1 == panel);
+    if (QAbstractButton* b = m_menuButtons->button(panel))
+        b->setChecked(true);
+    m_panel = panel;
+}
+
+void TF_MainForm::focusWindowChanged(QWindow* w)
+{
+    if (!m_shown || m_ending)
+        return;
+    if (!w) {
+        // Another program took the focus: coming back from it is no activation.
+        m_focusFromNonModal = false;
+        return;
+    }
+    if (w == windowHandle()) {
+        const bool run = m_focusFromNonModal && m_modalDepth == 0 && gSession.loggedIn == QLatin1String("1");
+        m_focusFromNonModal = false;
+        if (run)
+            formActivate();
+        return;
+    }
+    // A window of ours took the focus; remember whether it is a non-modal one (a modal window's
+    // return is no activation).
+    m_focusFromNonModal = w->modality() == Qt::NonModal && m_modalDepth == 0;
+}
+
+bool TF_MainForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease &&
+        (watched == RzStatusPane_Help || watched == homeUrl || watched == homeUrl_Left)) {
+        QDesktopServices::openUrl(QUrl(gProduct.webSite));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TF_MainForm::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    RzStatusPane_Time->setText(now.toString(QStringLiteral("yyyy-MM-dd ")) +
+                               QLocale(QLocale::Chinese, QLocale::China).dayName(now.date().dayOfWeek()) +
+                               now.toString(QStringLiteral(" HH:mm:ss")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+void TF_MainForm::buttonClick(const QString& objectName)
+{
+    const TMainButton* b = findMainButton(objectName);
+    if (!b)
+        return;
+    try {
+        if (objectName == QLatin1String("btn_Login"))
+            changeOperator();
+        else if (objectName == QLatin1String("btn_Help"))
+            openHelpPage(QStringLiteral("readme2.htm"));
+        else if (objectName == QLatin1String("btn_Tcxt"))
+            close();
+        else
+            openModule(*b);
+    } catch (const DbError& e) {
+        handleError(e.message());
+    }
+}
+
+void TF_MainForm::openModule(const TMainButton& b)
+{
+    if (!buttonAllowed(b)) {
+        showMsg(refusalText(b.refusal));
+        return;
+    }
+    const QString key = b.moduleKey();
+    const TModuleEntry* entry = findModule(key);
+    if (!entry || !entry->create) {
+        const TMainButton* target = findMainButton(key);
+        showMsg(notAvailableText(target ? target->caption : b.caption));
+        return;
+    }
+    if (entry->allowed && !entry->allowed()) {
+        showMsg(refusalText(b.refusal.isEmpty() ? entry->name + QStringLiteral("！") : b.refusal));
+        return;
+    }
+    if (b.setsMenuOpen)
+        gHandOff.menuOpen = QStringLiteral("0");
+
+    QPointer<QWidget> w = entry->keep ? m_kept.value(key) : QPointer<QWidget>();
+    if (!w) {
+        w = entry->create(this);
+        if (!w)
+            return;
+        if (entry->keep)
+            m_kept.insert(key, w);
+    }
+    const bool keep = entry->keep;
+    runModal(w);
+    if (!keep && w)
+        delete w.data();
+    if (sessionEnded())
+        loginAgain();
+}
+
+bool TF_MainForm::loginAgain()
+{
+    if (!m_shown || m_ending || m_modalDepth > 0 || !sessionEnded() || m_relogging)
+        return false;
+    m_relogging = true;
+    m_timer1.stop();
+    gHandOff.mode.clear();
+    TF_Login login(this);
+    try {
+        runModal(&login);
+    } catch (...) {
+        m_relogging = false;
+        throw;
+    }
+    m_relogging = false;
+    if (!login.loggedIn() || login.endsProgram()) {
+        endProgram();
+        return false;
+    }
+    afterLogin();
+    formActivate();
+    return true;
+}
+
+void TF_MainForm::runModal(QWidget* w)
+{
+    struct Depth
+    {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(m_modalDepth);
+
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+        return;
+    }
+    if (w->isWindow() == false)
+        w->setWindowFlag(Qt::Window, true);
+    w->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    auto* watcher = new HideWatcher(w, &loop);
+    w->show();
+    if (w->isVisible())
+        loop.exec();
+    delete watcher;
+}
+
+QWidget* TF_MainForm::keptWindow(const QString& moduleKey) const
+{
+    return m_kept.value(moduleKey);
+}
+
+void TF_MainForm::changeOperator()
+{
+    gHandOff.mode = QStringLiteral("hb");
+    if (!m_login)
+        m_login = new TF_Login(this);
+    try {
+        runModal(m_login);
+    } catch (...) {
+        gHandOff.mode.clear();
+        throw;
+    }
+    gHandOff.mode.clear();
+    if (m_login->endsProgram()) {
+        endProgram();
+        return;
+    }
+    if (m_login->loggedIn())
+        m_timer1.start(200);
+    updateStatusPanes();
+    loadSystemParameters();
+}
+
+void TF_MainForm::openHelpPage(const QString& file)
+{
+    const QString path = programPath(file);
+    if (!QFileInfo::exists(path)) {
+        showMsg(QStringLiteral("找不到帮助文档：") + file);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TF_MainForm::lockScreen()
+{
+    // Nobody to unlock it before the first login.
+    if (gSession.loggedIn != QLatin1String("1"))
+        return;
+    TF_Xtsd lock(this);
+    runModal(&lock);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers and backups
+
+void TF_MainForm::timer1Timer()
+{
+    m_timer1.stop();
+    try {
+        const QString mryt = gParams.value(QStringLiteral("cs_mryt"));
+        if (mryt != QLatin1String("0") && mryt != QLatin1String("False") && hasTips()) {
+            TF_Mryt dialog(this);
+            runModal(&dialog);
+        }
+        const QString tx = gParams.value(QStringLiteral("cs_tx"));
+        if (tx != QLatin1String("0") && tx != QLatin1String("False")) {
+            const TModuleEntry* entry = findModule(kReminders);
+            if (entry && entry->create) {
+                QPointer<QWidget> w = entry->create(this);
+                if (w) {
+                    runModal(w);
+                    delete w.data();
+                }
+            }
+        }
+    } catch (const DbError& e) {
+        handleError(e.message());
+    }
+}
+
+void TF_MainForm::timerBackUpTimer()
+{
+    backupDatabase();
+}
+
+void TF_MainForm::timeremailTimer()
+{
+    m_timeremail.stop();
+    try {
+        sendDailyMail();
+    } catch (const DbError& e) {
+        handleError(e.message());
+    }
+}
+
+bool TF_MainForm::backupDatabase()
+{
+    TBackupResult r;
+    try {
+        r = ::backupDatabase();
+    } catch (const DbError& e) {
+        r.status = TBackupResult::Status::Failed;
+        r.error = e.message();
+    }
+    if (r.failed())
+        showMsg(QStringLiteral("数据库备份失败！\r\n\r\n") + r.error);
+    return r.ok();
+}
+
+void TF_MainForm::deleteBackupFiles(const QString& folder)
+{
+    ::deleteBackupFiles(folder);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void TF_MainForm::closeEvent(QCloseEvent* e)
+{
+    if (m_ending) {
+        e->accept();
+        return;
+    }
+    if (m_modalDepth > 0 || !askYesNo(QStringLiteral("是否要退出系统？"))) {
+        e->ignore();
+        return;
+    }
+    try {
+        writeLog(QStringLiteral("退出系统"));
+    } catch (const DbError&) {
+        // the exit goes on
+    }
+    if (gBackup.back_exit == QLatin1String("1"))
+        backupDatabase();
+    m_ending = true;
+    e->accept();
+    emit programEnding();
+}
+
+void TF_MainForm::endProgram()
+{
+    m_ending = true;
+    m_timer1.stop();
+    m_timeremail.stop();
+    m_timerBackUp->stop();
+    hide();
+    emit programEnding();
+}
+
+bool TF_MainForm::handleError(const QString& message)
+{
+    if (handleApplicationException(message)) {
+        endProgram();
+        return true;
+    }
+    return false;
+}

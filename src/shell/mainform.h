@@ -1,0 +1,128 @@
+#pragma once
+// The main window: top bar, six module panels chosen from the left bar, status bar. Every
+// module button runs its rights tests and opens its module window modally (or refuses); the
+// timers do the work after login, the timed backup and the daily mail.
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QToolButton;
+class QWindow;
+class TBackupTimer;
+class TF_Login;
+struct TMainButton;
+struct TModuleEntry;
+
+class TF_MainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_MainForm(QWidget* parent = nullptr);
+    ~TF_MainForm() override;
+
+    // The first showing: caption, the skin of the first stored row, the first login, then the
+    // activation work. Returns false when the login was cancelled (the program ends).
+    bool formShow();
+    // The activation work: panel 1, parameters and company reloaded, hand-off slots cleared,
+    // caption, timers armed. Runs after the first login and when the window regains the focus
+    // from a non-modal window of the program; never on the return from a modal window.
+    void formActivate();
+
+    void showPanel(int panel);
+    int currentPanel() const { return m_panel; }
+
+    // What a click on the named button does (the buttons call it; so may tests).
+    void buttonClick(const QString& objectName);
+    // Change of operator (top bar).
+    void changeOperator();
+    // After a window ended the session (its operator or data are gone): the login as at start;
+    // cancelling it ends the program. Returns true when someone logged in.
+    bool loginAgain();
+    // F1, F2 and the help button.
+    void openHelpPage(const QString& file);
+    void lockScreen();
+
+    // One backup of the logged-in set into the stored folder, then pruning; a failed copy is
+    // reported. Returns true when a copy was made.
+    bool backupDatabase();
+    void deleteBackupFiles(const QString& folder);
+
+    // Timers of the main window.
+    QTimer* timer1() { return &m_timer1; }
+    TBackupTimer* timerBackUp() { return m_timerBackUp; }
+    QTimer* timeremail() { return &m_timeremail; }
+    void timer1Timer();
+    void timerBackUpTimer();
+    void timeremailTimer();
+
+    // The kept module window of a button's entry (nullptr when none is alive).
+    QWidget* keptWindow(const QString& moduleKey) const;
+    // True while a module window, dialog or question of the main window is open.
+    bool inModal() const { return m_modalDepth > 0; }
+    int activationCount() const { return m_activations; }
+
+    // Status panes after a login.
+    void updateStatusPanes();
+
+signals:
+    // The program ends now (the exit question was answered Yes, or the first login cancelled).
+    void programEnding();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildUi();
+    QWidget* buildTopBar();
+    QWidget* buildLeftBar();
+    QWidget* buildPanel(int panel);
+    QWidget* buildFoot();
+    QToolButton* makeTile(const TMainButton& b);
+    QToolButton* makeShortcut(const TMainButton& b);
+    QToolButton* makeTopButton(const TMainButton& b);
+
+    void openModule(const TMainButton& b);
+    void runModal(QWidget* w);
+    void afterLogin();
+    void endProgram();
+    void updateClock();
+    void focusWindowChanged(QWindow* w);
+    bool handleError(const QString& message);
+
+    QFrame* RzPanel_Top = nullptr;
+    QFrame* RzPanel_Left = nullptr;
+    QFrame* RzPanel_Foot = nullptr;
+    QList<QFrame*> m_panels;
+    QButtonGroup* m_menuButtons = nullptr;
+    QLabel* appTitle = nullptr;
+    QLabel* homeUrl = nullptr;
+    QLabel* homeUrl_Left = nullptr;
+    QLabel* RzStatusPane_Rj = nullptr;
+    QLabel* RzStatusPane_Admin = nullptr;
+    QLabel* RzStatusPane_Time = nullptr;
+    QLabel* RzStatusPane_Btns = nullptr;
+    QLabel* RzStatusPane_Help = nullptr;
+
+    QTimer m_timer1;
+    TBackupTimer* m_timerBackUp = nullptr;
+    QTimer m_timeremail;
+    QTimer m_clock;
+
+    QHash<QString, QPointer<QWidget>> m_kept;
+    QPointer<TF_Login> m_login;
+    int m_panel = 0;
+    int m_modalDepth = 0;
+    int m_activations = 0;
+    bool m_shown = false;
+    bool m_ending = false;
+    bool m_focusFromNonModal = false;
+    bool m_relogging = false;
+};
+
+// The form variable of the main window (nullptr when there is none).
+TF_MainForm* F_MainForm();

@@ -1,0 +1,48 @@
+#pragma once
+// File dialogs of the program, written in the filter notation the windows use:
+// "(*.xlsx)|*.xlsx|(*.xls)|*.xls" = pairs of caption and pattern. Tests answer them through
+// FileDialogScope instead of a real dialog.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+struct TFileChoice
+{
+    bool accepted = false;
+    QString path;
+    int filterIndex = 1; // 1-based index of the chosen filter pair, as the windows count it
+};
+
+// Save dialog. An empty fileName starts empty. The chosen file gets the extension of the
+// chosen filter when it has none of its own.
+TFileChoice chooseSaveFile(QWidget* parent, const QString& filter, const QString& fileName = QString(),
+                           const QString& title = QString());
+// Open dialog for an existing file.
+TFileChoice chooseOpenFile(QWidget* parent, const QString& filter, const QString& title = QString());
+
+// The filter of the grid export and the workbook imports.
+inline const QString kExcelFilter = QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls");
+
+// "(*.xlsx)|*.xlsx|(*.xls)|*.xls" -> {"(*.xlsx)", "(*.xls)"}; "文本|*.txt" -> {"文本 (*.txt)"}.
+QStringList qtFilters(const QString& filter);
+// The extension ("xlsx") of the index-th (1-based) pattern; "" when it has none.
+QString filterExtension(const QString& filter, int index);
+
+// Answers the file dialogs from a queue while it lives; an empty queue answers "cancelled".
+// The filters and file names asked with are recorded.
+class FileDialogScope
+{
+public:
+    FileDialogScope();
+    ~FileDialogScope();
+    FileDialogScope(const FileDialogScope&) = delete;
+    FileDialogScope& operator=(const FileDialogScope&) = delete;
+
+    QList<TFileChoice> answers;
+    QStringList askedFilters;
+    int asked = 0;
+
+private:
+    FileDialogScope* m_prev;
+};

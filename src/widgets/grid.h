@@ -1,0 +1,306 @@
+#pragma once
+// The list grid every window shows its rows in: a table over a query (a shared query of the data
+// module, or one of its own) with columns by field, captions, widths, visibility and number
+// formats; footer sums and counts; an optional band row above the captions; sorting on the
+// client or by re-running the query; a quick "contains" filter over several columns; multi-row
+// selection walked in the order the rows were selected; long results fetched as they are
+// scrolled to; column layout kept in Layout/<name>.ini; export to .xlsx and .xls.
+//
+// Rows are addressed by their position in the grid as shown (after filter and sort), fields by
+// the query's column names. The grid publishes the focused row of a shared query it shows as the
+// query's dynamic property "currentRow" (its row in the query), so a dialog that works on "the
+// current record" of that query finds it with sharedCurrentRow().
+#include <QIcon>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/dbo.h"
+#include "core/ui/columnformat.h"
+
+class QAbstractItemModel;
+class QTableView;
+class TGridModel;
+class TGridHeader;
+class TGridFooter;
+
+class TGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class ColumnKind
+    {
+        Text,   // shown as it stands; numbers in the column still sort as numbers
+        Number, // right aligned, shown through the column's pattern
+        Date,   // "yyyy-MM-dd" text; exported as a date cell
+        Check   // a tick box over a 1/0 (or true/false) field
+    };
+
+    enum class FooterKind
+    {
+        None,
+        Sum,    // footerText + the sum of the shown rows, through the column's footer pattern
+        Count,  // footerText + the number of rows (of the query for a list still being fetched)
+        Text,   // footerText alone
+        Custom  // footerText + the value the window sets with setFooterValue
+    };
+
+    enum class SortMode
+    {
+        None,    // the header does not sort
+        Client,  // the loaded rows are sorted in the grid
+        Requery  // the query is run again ordered by the column (see resortSql)
+    };
+
+    struct Column
+    {
+        QString field;
+        QString caption;
+        int width = 80;         // pixels at the usual 9-point font; wider with a larger one
+        bool visible = true;
+        ColumnKind kind = ColumnKind::Text;
+        // Number format of the cells and of the footer sum (the setters of
+        // core/ui/columnformat.h fill it: applyFormat). An empty pattern shows numbers plainly.
+        TColumnFormat format;
+        bool editable = false;  // in-place edits are reported by cellEdited
+        QString sortExpr;       // what a re-query sort orders by; "" = the field
+        FooterKind footerKind = FooterKind::None;
+        QString footerText;
+        QList<QPair<QString, QString>> lookup; // stored value -> text shown (a drop-down editor)
+        std::function<QString(const QVariant&)> display; // text shown for a value
+        std::function<QIcon(const QVariant&)> icon;      // picture shown for a value
+    };
+
+    explicit TGrid(QWidget* parent = nullptr);
+    ~TGrid() override;
+
+    QTableView* view() const;
+
+    // --- columns -----------------------------------------------------------------------------
+    Column& addColumn(const Column& column);
+    Column& addColumn(const QString& field, const QString& caption, int width = 80,
+                      ColumnKind kind = ColumnKind::Text);
+    void clearColumns();
+    int columnCount() const;
+    // nullptr when the grid has no column for the field
+    const Column* column(const QString& field) const;
+    const Column& columnAt(int index) const;
+    int columnIndex(const QString& field) const;
+    // Index of the column shown with this caption (-1 when none).
+    int columnIndexByCaption(const QString& caption) const;
+    QStringList fields() const;
+
+    void setColumnVisible(const QString& field, bool visible);
+    bool isColumnVisible(const QString& field) const;
+    void setColumnCaption(const QString& field, const QString& caption);
+    void setColumnWidth(const QString& field, int width);
+    int columnWidth(const QString& field) const;
+    // Number formats: grid->applyFormat("jh_dj", setMoneyColumnFormat) with the setters of
+    // core/ui/columnformat.h, or a format of one's own.
+    void applyFormat(const QString& field, void (*setter)(TColumnFormat&));
+    void applyFormat(const QStringList& fields, void (*setter)(TColumnFormat&));
+    void setColumnFormat(const QString& field, const TColumnFormat& format);
+    // A display pattern alone ("#0.00;-#.00") for the cells.
+    void setColumnPattern(const QString& field, const QString& pattern);
+    TColumnFormat columnFormat(const QString& field) const;
+    void setColumnEditable(const QString& field, bool editable);
+    // Any change to a Column made through column(...)'s non-const form takes effect here.
+    Column* mutableColumn(const QString& field);
+    void columnsChanged();
+
+    // A band over adjacent columns; its caption stands above theirs.
+    void addBand(const QString& caption, const QStringList& fields);
+    void setBandVisible(const QString& caption, bool visible);
+    QStringList bandCaptions() const;
+
+    // --- data --------------------------------------------------------------------------------
+    // Shows the rows of any model whose columns are named by the query's field names (a
+    // QSqlQueryModel such as a shared query of the data module). The grid does not own it.
+    void setModel(QAbstractItemModel* model);
+    QAbstractItemModel* model() const;
+    // The shared query shown (the one set, or the grid's own after openSql); nullptr otherwise.
+    TSharedQuery* query() const;
+    // Runs sql on the grid's own query and shows it. Throws DbError.
+    void openSql(const QString& sql, const SqlArgs& args = {});
+    // Runs the query shown again (a shared query re-runs the text it was last given).
+    void refresh();
+    // Empties the grid (the query shown is closed).
+    void close();
+
+    // Rows as shown.
+    int rowCount() const;
+    // Rows of the result (the query's count while a long result is still being fetched).
+    int totalRowCount() const;
+    QVariant value(int row, const QString& field) const;
+    // Value as text ("" for NULL, numbers in their shortest form).
+    QString text(int row, const QString& field) const;
+    // Text as the grid shows it (pattern, lookup, display function).
+    QString displayText(int row, const QString& field) const;
+    // Row of the model behind a shown row (-1 for none).
+    int sourceRow(int row) const;
+    bool canFetchMore() const;
+    void fetchAll();
+
+    // --- focus and selection -----------------------------------------------------------------
+    int currentRow() const;
+    void setCurrentRow(int row);
+    QVariant currentValue(const QString& field) const;
+    QString currentText(const QString& field) const;
+    // Focuses the first row whose field has this text (fetching more rows as needed).
+    bool locate(const QString& field, const QString& text);
+
+    // Ctrl and Shift select several rows (goods pickers, batch operations).
+    void setMultiSelect(bool on);
+    bool isMultiSelect() const;
+    // Selected rows in the order they were selected (the focused row when nothing is selected).
+    QList<int> selectedRows() const;
+    void selectRow(int row, bool keepOthers = true);
+    void selectAllRows();
+    void clearSelection();
+    // Batch operations: each selected row, in selection order, becomes the focused row and fn
+    // runs for it. The rows are taken before the walk; fn must not reload the grid.
+    void forEachSelected(const std::function<void(int row)>& fn);
+
+    // --- filter ------------------------------------------------------------------------------
+    // Quick search: rows where any of the fields contains text (case-insensitive). An empty
+    // text removes it. Works on the rows already loaded (all of them are fetched first).
+    void setContainsFilter(const QStringList& fields, const QString& text);
+    // A "like" condition on one field ("%" any run, "_" one character, case-insensitive),
+    // ANDed with the rest; an empty pattern removes the field's condition.
+    void setLikeFilter(const QString& field, const QString& pattern);
+    void clearFilter();
+    bool isFiltered() const;
+
+    // --- sorting -----------------------------------------------------------------------------
+    void setSortMode(SortMode mode);
+    SortMode sortMode() const;
+    // Which "order" of the statement a re-query sort replaces: the nth (1-based), or the last
+    // when there are fewer; 0 = always the last.
+    void setRequeryOrderIndex(int nth);
+    // Sorts by a column as a header click does; an empty field removes the sort.
+    void sortBy(const QString& field, Qt::SortOrder order = Qt::AscendingOrder);
+    QString sortField() const;
+    Qt::SortOrder sortOrder() const;
+    // The statement with its order clause replaced: cut before the nth "order" (or the last
+    // when there are fewer, or when nth is 0) and "order by " + expr (+ " desc") appended.
+    // An empty expr gives the statement unchanged.
+    static QString resortSql(const QString& sql, const QString& expr, Qt::SortOrder order, int nth = 0);
+
+    // --- footer ------------------------------------------------------------------------------
+    void setFooter(const QString& field, FooterKind kind, const QString& text = QString());
+    // The value of a Custom footer item.
+    void setFooterValue(const QString& field, const QString& value);
+    // What the footer shows under a column ("" when nothing).
+    QString footerText(const QString& field) const;
+    // The sum of a field over the shown rows (of the whole query while it is still being
+    // fetched and no filter is set).
+    double sum(const QString& field) const;
+
+    // --- look --------------------------------------------------------------------------------
+    void setReadOnly(bool readOnly);
+    // Columns stretched to fill the width in proportion to their widths. Restoring a saved
+    // layout switches this off (see restoreGridLayout of core/ui/gridlayout.h).
+    void setAutoColumnWidths(bool on);
+    bool autoColumnWidths() const;
+    // Colour of a row's text (an invalid colour keeps the default).
+    void setRowColor(std::function<QColor(int row)> colorOf);
+
+    // --- layout ------------------------------------------------------------------------------
+    // Column order, widths and hidden columns in programFolder()/Layout/<name>.ini, through
+    // saveGridLayout/restoreGridLayout of core/ui/gridlayout.h (the save shows "布局调整成功！").
+    void saveLayout(const QString& name);
+    // false (and the grid as designed) when there is no layout file.
+    bool restoreLayout(const QString& name);
+
+    // --- export ------------------------------------------------------------------------------
+    // "导出": nothing for an empty grid; asks for a file with the filter
+    // "(*.xlsx)|*.xlsx|(*.xls)|*.xls"; the first filter writes .xlsx, the second .xls. All rows
+    // shown, the columns shown in their order, captions (and bands) above and the footer
+    // below. A failure is shown. True when a file was written.
+    bool exportToExcel();
+    // Writes the grid to a file without asking.
+    bool exportTo(const QString& path, bool xlsx, QString* error) const;
+
+    // Right aligned and shown through its pattern (a Number column, or a Text column with one).
+    bool isNumericColumn(int column) const;
+
+    // --- in-place editing --------------------------------------------------------------------
+    // Reports an edit as the editor would (the window writes it and reloads).
+    void editCell(int row, const QString& field, const QVariant& value);
+
+signals:
+    void currentRowChanged(int row);
+    void rowClicked(int row);
+    void rowDoubleClicked(int row);
+    // Enter in the grid (not while editing a cell).
+    void enterPressed(int row);
+    // The right mouse button was released over the grid (the popup menus open on this).
+    void contextMenuRequested(const QPoint& globalPos);
+    void selectionChanged();
+    void cellEdited(int row, const QString& field, const QVariant& value);
+    void sortChanged(const QString& field, Qt::SortOrder order);
+    // Re-query sort of a model that is not a shared query: the window runs it itself.
+    void requerySortRequested(const QString& field, const QString& expr, Qt::SortOrder order);
+    // Rows shown changed (loaded, filtered, sorted).
+    void rowsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TGridModel;
+    friend class TGridFooter;
+    void applyColumns();
+    void onModelReset();
+    void onCurrentChanged();
+    void onSelectionChanged(const class QItemSelection& selected, const class QItemSelection& deselected);
+    void headerClicked(int section);
+    void applySort();
+    void updateFooter();
+    void stretchColumns();
+    double fontScale() const;
+    int scaled(int width) const;
+    QString footerValueText(int col) const;
+    void computeFooterNumbers();
+    QString formatValue(int col, const QVariant& v) const;
+    void publishCurrentRow();
+
+    std::vector<std::unique_ptr<Column>> m_columns;
+    struct Band
+    {
+        QString caption;
+        QStringList fields;
+    };
+    QList<Band> m_bands;
+    QTableView* m_view;
+    TGridModel* m_model;
+    TGridHeader* m_header;
+    TGridFooter* m_footer;
+    QPointer<QAbstractItemModel> m_source;
+    TSharedQuery* m_ownQuery = nullptr;
+    SortMode m_sortMode = SortMode::Client;
+    int m_requeryNth = 0;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_requeryBaseSql;  // the statement as the window gave it, before any re-query sort
+    QString m_lastResortedSql; // the statement of the last re-query sort
+    bool m_requerying = false;
+    QList<int> m_selectionOrder; // model rows in the order they were selected
+    QHash<QString, QString> m_footerValues;
+    QHash<int, double> m_footerSums; // grid column -> sum, computed when the rows change
+    int m_footerCount = 0;
+    double m_fontScale = 1.0;
+    bool m_multiSelect = false;
+    bool m_readOnly = false;
+    std::function<QColor(int)> m_rowColor;
+};
+
+// The row a grid last focused in a shared query (-1 when none).
+int sharedCurrentRow(const QAbstractItemModel* query);
+
+// An Excel number format for a display pattern: decimals, thousands separators and leading
+// text kept ("￥,0.00;-￥,0.00" -> "\"￥\"#,##0.00"); "" for an empty pattern.
+QString excelNumberFormat(const QString& pattern);

@@ -1,0 +1,42 @@
+#pragma once
+// Function keys of the windows: F5 saves or confirms, Esc cancels or closes, F2 searches or adds
+// goods, F8 adds, F9 modifies (F3, F4, F6 where a window says so). A window sees these keys
+// before its controls do, so they work wherever the focus is in it, also in a grid or an edit.
+#include <QHash>
+#include <QObject>
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+
+class TKeyPreview : public QObject
+{
+    Q_OBJECT
+public:
+    // One per window; keys pressed in the window or in any control of it come here first.
+    static TKeyPreview* of(QWidget* window);
+
+    // The key runs the action. A key bound again replaces the earlier action.
+    void bind(int key, std::function<void()> action);
+    // The key clicks the button, only while it is visible and enabled (as a mouse click would).
+    void bind(int key, QAbstractButton* button);
+    void unbind(int key);
+    bool isBound(int key) const;
+    // Esc closes the window (QWidget::close, so the window's close checks run).
+    void bindEscClose();
+
+    // Runs what the key is bound to; false when it is bound to nothing or the button is off.
+    bool press(int key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit TKeyPreview(QWidget* window);
+    QWidget* m_window;
+    QHash<int, std::function<bool()>> m_actions;
+};
+
+// Short forms for the usual keys.
+inline void bindSaveKey(QWidget* window, QAbstractButton* button) { TKeyPreview::of(window)->bind(Qt::Key_F5, button); }
+inline void bindEscClose(QWidget* window) { TKeyPreview::of(window)->bindEscClose(); }

@@ -1,0 +1,83 @@
+#include "widgets/message.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+TMessageBoxPrompt g_messageBoxPrompt;
+YesNoCancelScope* g_yesNoCancel = nullptr;
+
+QWidget* boxParent()
+{
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    return w;
+}
+
+} // namespace
+
+QString messageBoxText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+void TMessageBoxPrompt::showMessage(const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::Information, title, messageBoxText(text), QMessageBox::NoButton, boxParent());
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool TMessageBoxPrompt::askYesNo(const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::Information, title, messageBoxText(text), QMessageBox::NoButton, boxParent());
+    QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void installMessageBoxPrompt()
+{
+    setPrompt(&g_messageBoxPrompt);
+}
+
+TAnswer askYesNoCancel(const QString& text, const QString& title)
+{
+    if (g_yesNoCancel) {
+        g_yesNoCancel->questions << text;
+        return g_yesNoCancel->answers.isEmpty() ? g_yesNoCancel->defaultAnswer : g_yesNoCancel->answers.takeFirst();
+    }
+    if (&prompt() != &g_messageBoxPrompt)
+        return prompt().askYesNo(text, title) ? TAnswer::Yes : TAnswer::No;
+    QMessageBox box(QMessageBox::Information, title, messageBoxText(text), QMessageBox::NoButton, boxParent());
+    QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return TAnswer::Yes;
+    if (box.clickedButton() == no)
+        return TAnswer::No;
+    return TAnswer::Cancel;
+}
+
+YesNoCancelScope::YesNoCancelScope() : m_prev(g_yesNoCancel)
+{
+    g_yesNoCancel = this;
+}
+
+YesNoCancelScope::~YesNoCancelScope()
+{
+    g_yesNoCancel = m_prev;
+}

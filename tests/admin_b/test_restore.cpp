@@ -1,0 +1,252 @@
+// Restoring a set from a backup file: the data come back, a file that is not an account database
+// of the program is refused before anything is asked, the current data are copied aside first,
+// and the set in use is reopened cleanly (or put back when the restored file cannot be used).
+#include "adminb_fixture.h"
+
+#include "core/accountsets.h"
+#include "core/backup.h"
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/restore.h"
+#include "core/session.h"
+#include "core/upgrade.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+class RestoreTest : public AdminBTest
+{
+protected:
+    static QByteArray digest(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // A SQLite file with a table of its own and none of the program's.
+    static void writeForeignDatabase(const QString& path)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("create table notes (id integer primary key, txt text)")));
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into notes (txt) values ('hello')")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    }
+    // A second set with a goods row to recognise it by.
+    QString setWithGoods(const QString& goodsName)
+    {
+        addSet(QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb"));
+        F_DataModule()->connectAccountDb(QStringLiteral("jxc_100002.mdb"));
+        addGoods(QStringLiteral("G1"), goodsName);
+        checkpoint();
+        F_DataModule()->connectAccountDb(kAccountDbFile);
+        return dataPath(QStringLiteral("jxc_100002.mdb"));
+    }
+    QString backupsFolder()
+    {
+        const QString f = folder->file(QStringLiteral("backups"));
+        QDir().mkpath(f);
+        return f;
+    }
+};
+
+TEST_F(RestoreTest, BackupThenRestoreGivesBackTheDataAndKeepsTheReplacedOnesAside)
+{
+    const QString target = setWithGoods(QStringLiteral("备份时的商品"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const TBackupResult b = backupAccountSet(set, backupsFolder());
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    const QMap<QString, TableRows> atBackup = snapshotOf(target);
+
+    // work goes on in that set after the backup
+    F_DataModule()->connectAccountDb(QStringLiteral("jxc_100002.mdb"));
+    execSql(QStringLiteral("update jxc_goods set g_name='后来改的名' where g_sn='G1'"));
+    addGoods(QStringLiteral("G2"), QStringLiteral("后来加的商品"));
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    ASSERT_NE(snapshotOf(target), atBackup);
+
+    prompt.answers = {true};
+    const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+    ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+    EXPECT_EQ(prompt.questions, QStringList{restoreQuestion(QStringLiteral("分店"))});
+    EXPECT_EQ(snapshotOf(target), atBackup);
+    EXPECT_EQ(r.message, QStringLiteral("恢复完成！\r\n\r\n恢复前的数据已备份到：") + QDir::toNativeSeparators(r.safetyCopy));
+    EXPECT_EQ(prompt.messages.last(), r.message);
+
+    // the replaced data are in the safety copy, so the restore itself can be undone
+    EXPECT_TRUE(QFileInfo(r.safetyCopy).fileName().startsWith(QStringLiteral("分店(恢复前)")));
+    EXPECT_EQ(rowsIn(r.safetyCopy, QStringLiteral("select g_name from jxc_goods where g_sn in ('G1','G2') order by g_sn")),
+              (TableRows{{QStringLiteral("后来改的名")}, {QStringLiteral("后来加的商品")}}));
+    // the backup file itself was only read
+    EXPECT_EQ(accountDatabaseProblem(b.file), QString());
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".restore")));
+    // the set in use was not touched
+    EXPECT_EQ(F_DataModule()->accountFile(), kAccountDbFile);
+}
+
+TEST_F(RestoreTest, AFileThatIsNotAnAccountDatabaseIsRefusedBeforeAnythingIsAsked)
+{
+    const QString target = setWithGoods(QStringLiteral("原有商品"));
+    const QByteArray before = digest(target);
+    const QString dir = backupsFolder();
+
+    const QString text = dir + QStringLiteral("/notes.DAT");
+    writeFile(text, "这不是数据库");
+    const QString empty = dir + QStringLiteral("/empty.DAT");
+    writeFile(empty, QByteArray());
+    const QString foreign = dir + QStringLiteral("/foreign.DAT");
+    writeForeignDatabase(foreign);
+    const QString damaged = dir + QStringLiteral("/damaged.DAT");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        bytes.truncate(bytes.size() / 3); // the header survives, the pages do not
+        writeFile(damaged, bytes);
+    }
+
+    struct Case
+    {
+        const char* what;
+        QString path;
+        QString messageStart;
+    };
+    const QString notOurs = QStringLiteral("所选文件不是本系统的帐套数据库，不能恢复！");
+    const Case cases[] = {
+        {"text file", text, notOurs},
+        {"empty file", empty, notOurs},
+        {"database of another program", foreign, notOurs},
+        {"damaged database", damaged, notOurs},
+        {"the set's own file", target, QStringLiteral("所选文件就是该帐套正在使用的数据库文件")},
+        {"missing file", dir + QStringLiteral("/none.DAT"), QStringLiteral("恢复文件不存在")},
+        {"no file chosen", QStringLiteral("  "), QStringLiteral("恢复路径必须填写！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt.questions.clear();
+        prompt.answers = {true};
+        const TRestoreResult r = restoreAccountDatabase(QStringLiteral("jxc_100002.mdb"), QStringLiteral("分店"), c.path);
+        EXPECT_EQ(r.status, TRestoreResult::Status::Refused);
+        EXPECT_TRUE(r.message.startsWith(c.messageStart)) << qPrintable(r.message);
+        EXPECT_TRUE(prompt.questions.isEmpty());
+        EXPECT_EQ(digest(target), before);
+        EXPECT_TRUE(r.safetyCopy.isEmpty());
+    }
+    EXPECT_TRUE(programFiles(QStringLiteral(".DAT")).isEmpty());
+    EXPECT_EQ(QDir(dataPath(QString())).entryList({QStringLiteral("*.restore*")}, QDir::Files), QStringList{});
+}
+
+TEST_F(RestoreTest, AnsweringNoChangesNothing)
+{
+    const QString target = setWithGoods(QStringLiteral("原有商品"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const TBackupResult b = backupAccountSet(set, backupsFolder());
+    ASSERT_TRUE(b.ok());
+    F_DataModule()->connectAccountDb(QStringLiteral("jxc_100002.mdb"));
+    addGoods(QStringLiteral("G2"), QStringLiteral("后来的"));
+    checkpoint();
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    const QByteArray before = digest(target);
+
+    prompt.answers = {false};
+    const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+    EXPECT_EQ(r.status, TRestoreResult::Status::Cancelled);
+    EXPECT_EQ(prompt.questions.size(), 1);
+    EXPECT_EQ(digest(target), before);
+    EXPECT_TRUE(programFiles(QStringLiteral(".DAT")).isEmpty());
+}
+
+TEST_F(RestoreTest, TheSetInUseIsReopenedOnTheRestoredData)
+{
+    upgradeDatabase(); // brought up to date, as at every login
+    execSql(QStringLiteral("update jxc_xtcs set cs_xsws=3"));
+    addGoods(QStringLiteral("OLD"), QStringLiteral("备份前的商品"));
+    const TBackupResult b = copyAccountDatabase(gSession.zt_dbname, backupsFolder(), gSession.zt_name);
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    const QMap<QString, TableRows> atBackup = snapshot();
+
+    execSql(QStringLiteral("update jxc_xtcs set cs_xsws=4"));
+    execSql(QStringLiteral("delete from jxc_goods where g_sn='OLD'"));
+    loadSystemParameters();
+    ASSERT_EQ(gParams.cs_xsws, 4);
+
+    prompt.answers = {true};
+    const TRestoreResult r = restoreCurrentDatabase(b.file);
+    ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+    EXPECT_TRUE(F_DataModule()->accountConnected());
+    EXPECT_EQ(F_DataModule()->accountFile(), kAccountDbFile);
+    expectSameDatabase(atBackup, snapshot());
+    EXPECT_EQ(gParams.cs_xsws, 3); // parameters of the restored data
+    EXPECT_EQ(sessionEnds, 0);
+    EXPECT_EQ(rowsIn(r.safetyCopy, QStringLiteral("select count(*) from jxc_goods where g_sn='OLD'")),
+              (TableRows{{0}}));
+}
+
+TEST_F(RestoreTest, RestoredDataWithoutTheOperatorEndSession)
+{
+    upgradeDatabase();
+    const TBackupResult b = copyAccountDatabase(gSession.zt_dbname, backupsFolder(), gSession.zt_name);
+    ASSERT_TRUE(b.ok());
+    addOperator(QStringLiteral("小王"), QStringLiteral("100002"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')));
+    loginAs(QStringLiteral("小王"));
+
+    prompt.answers = {true};
+    const TRestoreResult r = restoreCurrentDatabase(b.file);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(sessionEnds, 1);
+    EXPECT_EQ(gSession.loggedIn, QStringLiteral("0"));
+    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("恢复的数据中没有操作员“小王”，请重新登录！")));
+}
+
+// A backup that checks out as a file but cannot be brought into use (its upgrade fails) is not
+// left in place: the data from before the restore go back.
+TEST_F(RestoreTest, ARestoredFileThatCannotBeUsedIsReplacedByTheDataFromBefore)
+{
+    const QString broken = backupsFolder() + QStringLiteral("/broken.DAT");
+    makeAccountDatabase(broken);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("broken"));
+        db.setDatabaseName(broken);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("update jxc_xtcs set cs_employdate=''")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create trigger no_upgrade before update on jxc_xtcs "
+                                          "begin select raise(abort,'schema locked'); end")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("broken"));
+
+    upgradeDatabase();
+    addGoods(QStringLiteral("MINE"), QStringLiteral("现有商品"));
+    const QMap<QString, TableRows> before = snapshot();
+
+    prompt.answers = {true};
+    const TRestoreResult r = restoreCurrentDatabase(broken);
+    EXPECT_EQ(r.status, TRestoreResult::Status::Failed);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("已放回恢复前的数据"))) << qPrintable(r.message);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("schema locked")));
+    ASSERT_TRUE(F_DataModule()->accountConnected());
+    expectSameDatabase(before, snapshot());
+}
+
+} // namespace

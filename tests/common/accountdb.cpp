@@ -1,0 +1,83 @@
+#include "common/accountdb.h"
+
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/schema.h"
+#include "core/session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+// The new database is made once per test process and copied for each test: making it hashes
+// the administrator's password and writes some 55 tables, copying is a file copy.
+QString templateDatabase()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QString file;
+    if (!file.isEmpty())
+        return file;
+
+    dir = std::make_unique<QTemporaryDir>();
+    if (!dir->isValid())
+        throw DbError(QStringLiteral("cannot make a temporary folder for the template database"));
+    QDir(dir->path()).mkpath(QStringLiteral("data"));
+
+    TF_DataModule* dm = F_DataModule();
+    const QString oldFolder = programFolder();
+    const QString oldFile = dm->accountFile();
+    setProgramFolder(dir->path());
+    try {
+        dm->connectAccountDb(kAccountDbFile);
+        createAllTables();
+        dm->closeAccountDb();
+    } catch (...) {
+        dm->closeAccountDb();
+        setProgramFolder(oldFolder);
+        throw;
+    }
+    setProgramFolder(oldFolder);
+    if (!oldFile.isEmpty())
+        dm->connectAccountDb(oldFile);
+    file = dir->path() + QStringLiteral("/data/") + kAccountDbFile;
+    return file;
+}
+
+void copyOver(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QFile::remove(to + QStringLiteral("-wal"));
+    QFile::remove(to + QStringLiteral("-shm"));
+    if (!QFile::copy(from, to))
+        throw DbError(QStringLiteral("cannot copy the template database to %1").arg(to));
+    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+void makeAccountDatabase(const QString& file)
+{
+    const QString target = file.contains(QLatin1Char('/')) ? file : dataPath(file);
+    copyOver(templateDatabase(), target);
+}
+
+void AccountDbTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    copyOver(templateDatabase(), accountDbPath());
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    gSession.a_name = QStringLiteral("admin");
+    gSession.r_sn = QStringLiteral("100001");
+    gSession.zt_dbname = kAccountDbFile;
+    gSession.zt_name = QStringLiteral("总帐套");
+    gSession.loggedIn = QStringLiteral("1");
+    loadSystemParameters();
+}
+
+QString AccountDbTest::accountDbPath() const
+{
+    return folder->file(QStringLiteral("data/") + kAccountDbFile);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A test fixture with a complete new account database: data/jxc.mdb of a temporary program
+// folder made by createAllTables, connected as ADOConn, with the seeded administrator logged in
+// and the parameters loaded. The schema date is empty, as in any new database (upgradeDatabase
+// has not run; it would change nothing but the date).
+#include "common/testenv.h"
+
+#include <QString>
+
+class AccountDbTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override;
+    // Full path of data/jxc.mdb of the test's program folder.
+    QString accountDbPath() const;
+};
+
+// Writes a complete new account database to file (a bare name goes into data/ of the current
+// program folder; a path is taken as it is). Overwrites the file, so never name the file that
+// ADOConn has open. The connection of the data module is left as it was.
+void makeAccountDatabase(const QString& file);

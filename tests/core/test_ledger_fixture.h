@@ -1,0 +1,101 @@
+#pragma once
+// Shared fixture of the ledger, posting, cancel and print tests: a new account database with a
+// few goods and partners, documents written the way the entry windows write them, the audits of
+// the production, department and stocktaking windows, and the checks that every test of the
+// books relies on.
+#include "common/accountdb.h"
+
+#include "core/dbo.h"
+#include "core/prompt.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+struct DocLine
+{
+    DocLine(const QString& g, double q, double p = 0, double f = 1, const QString& giftMark = QString(), double rate = 1)
+        : goods(g), qty(q), price(p), factor(f), gift(giftMark), discount(rate)
+    {
+    }
+    QString goods;
+    double qty;      // in the line's unit
+    double price;    // per line unit
+    double factor;   // base units per line unit
+    QString gift;    // "(赠品)" on a gift line
+    double discount;
+};
+
+// Rows of one table (or query) as lists of values, in a fixed order.
+using TableRows = QList<QVariantList>;
+
+class LedgerTest : public AccountDbTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ScriptedPrompt prompt;
+
+    // Writes one parameter into jxc_xtcs and reloads the parameters.
+    static void setParam(const QString& column, const QVariant& value);
+    static void addGoods(const QString& sn, const QString& name, double average = 0);
+    static void addSupplier(const QString& sn, const QString& name);
+    static void addCustomer(const QString& sn, const QString& name, const QString& address = QString());
+    // An operator with a role of its own whose module columns are given as they are stored.
+    static void addOperator(const QString& name, const QString& role, const QString& cggl, const QString& xsgl,
+                            const QString& kcgl = QString(60, QLatin1Char('1')));
+    static void loginAs(const QString& name);
+
+    // An opening-stock row as the goods dialog writes it, recomputed.
+    static qint64 addOpening(const QString& goods, const QString& date, double qty, double price);
+
+    // Pending documents as the entry windows save them (lines first, header with status 0).
+    // mode is the settlement mode; paid < 0 means paid in full.
+    static QString newReceipt(const QString& date, const QString& supplier, const QList<DocLine>& lines, int mode = 1,
+                              double paid = -1, const QString& author = QStringLiteral("admin"));
+    static QString newPurchaseReturn(const QString& date, const QString& supplier, const QList<DocLine>& lines,
+                                     double refunded = -1);
+    static QString newSale(const QString& date, const QString& customer, const QList<DocLine>& lines, int mode = 1,
+                           double received = -1, const QString& author = QStringLiteral("admin"));
+    static QString newSalesReturn(const QString& date, const QString& customer, const QList<DocLine>& lines,
+                                  double refunded = -1);
+    // Audited production receipt ("SC") or return ("ST"), department issue ("LY"), department
+    // return ("LT", each line returning the issue line of the same goods of issueDjh) and
+    // stocktaking ("PD", DocLine.qty = counted quantity), audited the way their windows do.
+    static QString auditedProduction(const QString& kind, const QString& date, const QList<DocLine>& lines);
+    static QString auditedDeptIssue(const QString& date, const QList<DocLine>& lines);
+    static QString auditedDeptReturn(const QString& date, const QString& issueDjh, const QList<DocLine>& lines);
+    static QString auditedStocktaking(const QString& date, const QList<DocLine>& counted);
+
+    // Audits through the core and expects it to post.
+    static void audit(const QString& djh);
+
+    // After any change: for every goods item a full recompute from its first row gives exactly
+    // the running columns that the incremental recomputes left, and the goods record equals the
+    // last ledger row.
+    static void expectLedgerConsistent();
+    // Every partner's k_ljje is the running sum in (k_rq, id) order and the master holds the last.
+    static void expectBalancesConsistent();
+
+    static double stockOf(const QString& goods);
+    static double averageOf(const QString& goods);
+    static double supplierBalance(const QString& sn);
+    static double customerBalance(const QString& sn);
+    static QString status(const QString& table, const QString& column, const QString& djh);
+
+    static TableRows rows(const QString& sql, const SqlArgs& args = {});
+    // Every table of the database, row for row.
+    static QMap<QString, TableRows> snapshot();
+    static void expectSameDatabase(const QMap<QString, TableRows>& before, const QMap<QString, TableRows>& after);
+
+    static QString number(const QString& table, const QString& prefix, const QString& date);
+
+private:
+    std::unique_ptr<PromptScope> m_scope;
+};
+
+// Days before or after today as "yyyy-MM-dd".
+QString dayText(int offset);

@@ -1,0 +1,302 @@
+#include "common/accountdb.h"
+#include "test_schema_support.h"
+
+#include "core/dbo.h"
+#include "core/schema.h"
+#include "core/text.h"
+#include "core/upgrade.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+class UpgradeTest : public AccountDbTest
+{
+protected:
+    void setDate(const QString& d) { execSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {d}); }
+    void dropColumns(const QString& table, const QStringList& cols)
+    {
+        for (const QString& c : cols)
+            execSql(QStringLiteral("alter table %1 drop column %2").arg(table, c));
+    }
+    QString value(const QString& sql, const SqlArgs& args = {}) { return getSqlValue(sql, args); }
+};
+
+TEST_F(UpgradeTest, StepListRunsToTheCurrentDate)
+{
+    const QList<TUpgradeStep>& steps = upgradeSteps();
+    ASSERT_EQ(steps.size(), 54);
+    EXPECT_EQ(steps.last().storedDate, kSchemaDateCurrent);
+    // test date -> stored date where they differ
+    const QMap<QString, QString> differing = {{"2019-08-20", "2019-08-21"},
+                                              {"2020-11-02", "2020-11-03"},
+                                              {"2020-11-30", "2020-12-01"},
+                                              {"2021-02-20", "2021-02-21"}};
+    int sameTestDate = 0;
+    for (int i = 0; i < steps.size(); ++i) {
+        const TUpgradeStep& s = steps[i];
+        if (s.testDate == QLatin1String("2020-06-19")) {
+            ++sameTestDate;
+            EXPECT_EQ(s.storedDate, sameTestDate == 1 ? QStringLiteral("2020-06-19") : QStringLiteral("2020-06-21"));
+        } else {
+            EXPECT_EQ(s.storedDate, differing.value(s.testDate, s.testDate)) << s.testDate.toStdString();
+        }
+        if (i > 0 && s.testDate != QLatin1String("2020-11-02") && steps[i - 1].testDate != QLatin1String("2020-11-02")) {
+            EXPECT_LE(steps[i - 1].testDate, s.testDate);
+        }
+    }
+    EXPECT_EQ(sameTestDate, 2);
+    // the step tested at 2020-11-02 comes right after the one tested at 2020-11-28
+    for (int i = 1; i < steps.size(); ++i) {
+        if (steps[i].testDate == QLatin1String("2020-11-02")) {
+            EXPECT_EQ(steps[i - 1].testDate, QStringLiteral("2020-11-28"));
+        }
+    }
+}
+
+TEST_F(UpgradeTest, FreshDatabaseEndsAtTheCurrentDateWithNothingChanged)
+{
+    EXPECT_EQ(schemaDate(), QString());
+    // The only cells a run may touch on a new database: its date, and the two goods columns that
+    // the step of 2020-06-21 gives a start value where they are empty.
+    const QSet<QString> skip = {QStringLiteral("jxc_xtcs.cs_employdate"), QStringLiteral("jxc_goods.g_tssp"),
+                                QStringLiteral("jxc_goods.g_tsjf")};
+    const auto before = dumpTables(accountDb(), skip);
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    const auto after = dumpTables(accountDb(), skip);
+    ASSERT_EQ(after.keys(), before.keys());
+    for (const QString& t : before.keys())
+        EXPECT_EQ(after.value(t), before.value(t)) << t.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select g_tssp from jxc_goods")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select g_tsjf from jxc_goods")), QStringLiteral("0"));
+
+    // a second login runs nothing at all
+    const auto full = dumpTables(accountDb());
+    upgradeDatabase();
+    EXPECT_EQ(dumpTables(accountDb()), full);
+}
+
+// An old database: a fresh one taken back to the shape of late 2013 in the tables the later
+// steps touch, with some business rows.
+class OldDatabaseTest : public UpgradeTest
+{
+protected:
+    void SetUp() override
+    {
+        UpgradeTest::SetUp();
+        execSql(QStringLiteral("update jxc_xtcs set cs_kc=0"));
+        dropColumns(QStringLiteral("jxc_xtcs"), {QStringLiteral("cs_cgje")});
+        dropColumns(QStringLiteral("jxc_zone"), {QStringLiteral("z_jm")});
+        dropColumns(QStringLiteral("jxc_goodsclass"), {QStringLiteral("gc_key")});
+        dropColumns(QStringLiteral("jxc_goods"), {"g_zhxs", "dw_name2", "g_tssp", "g_tsjf", "g_lsj", "g_sptm2", "g_gdcbj", "g_tclr"});
+        dropColumns(QStringLiteral("jxc_admin"), {"a_pos", "a_jy", "a_jyt", "a_dbsn", "a_ip", "a_time"});
+        dropColumns(QStringLiteral("jxc_backup"), {QStringLiteral("back_days")});
+        dropColumns(QStringLiteral("jxc_jhd"), {QStringLiteral("gl_djh2")});
+        dropColumns(QStringLiteral("jxc_jhsp"), {"jh_zsl", "id2", "dw_name", "g_sptm", "g_zhxs", "g_tmbz", "t_lh"});
+        dropColumns(QStringLiteral("jxc_lsxssp"),
+                    {"ls_zsl", "id2", "ls_cbj", "ls_zcb", "dw_name", "g_sptm", "g_zhxs", "ls_cbj2", "g_tmbz", "t_lh", "t_khdh"});
+        dropColumns(QStringLiteral("jxc_goodslist"), {"id2", "gl_cbj", "gl_zcb", "gl_bz", "t_lh", "t_khdh"});
+        for (const char* t : {"jxc_email", "jxc_bqjl", "jxc_numeric", "jxc_ysyfk_dj"})
+            execSql(QStringLiteral("drop table ") + QString::fromLatin1(t));
+
+        execSql(QStringLiteral("insert into jxc_zone (z_sn,z_name,z_default) values ('100004',?,0)"), {QStringLiteral(" 华东 ")});
+        execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_sj,g_pjjj,dw_name,g_sptm) values (?,?,?,?,?,?)"),
+                {QStringLiteral("10000001"), QStringLiteral("螺丝"), 3.0, 2.5, QStringLiteral("个"), QStringLiteral("690123")});
+        execSql(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn) values (?,?,?)"),
+                {QStringLiteral("100002"), QStringLiteral("张三"), QStringLiteral("100002")});
+        execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj) values (1,2)"));
+        // audited purchase with a discount kept apart, and a pending one
+        execSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_status,j_yfje,j_sfje,j_yhje) values (?,1,100,100,5)"), {QStringLiteral("CJ13120100001")});
+        execSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_status,j_yfje,j_sfje,j_yhje) values (?,0,100,100,5)"), {QStringLiteral("CJ13120100002")});
+        execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_dj,jh_zje) values (?,?,4,2,8)"),
+                {QStringLiteral("CJ13120100001"), QStringLiteral("10000001")});
+        execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje) values (?,?,3,5,15)"),
+                {QStringLiteral("XS13120200001"), QStringLiteral("10000001")});
+        execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,g_sn,gl_sl) values ('cj',?,?,4)"),
+                {QStringLiteral("CJ13120100001"), QStringLiteral("10000001")});
+        execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,g_sn,gl_sl) values ('xs',?,?,3)"),
+                {QStringLiteral("XS13120200001"), QStringLiteral("10000001")});
+        // partner ledger: two registrations and two document rows
+        const char* kinds[] = {"YS", "CJ", "SK", "XS"};
+        for (int i = 0; i < 4; ++i)
+            execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_djlx,k_yfje,k_type,a_name,k_ghskh) values (?,?,?,?,?,?,?)"),
+                    {QStringLiteral("D%1").arg(i), QStringLiteral("2013-12-0%1").arg(i + 1), QString::fromLatin1(kinds[i]), 10.0 * (i + 1),
+                     QStringLiteral("kh"), QStringLiteral("张三"), QStringLiteral("100001")});
+        setDate(QStringLiteral("2013-12-10"));
+    }
+};
+
+TEST_F(OldDatabaseTest, GainsTheMissingColumnsAndConversions)
+{
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+
+    // every table has every column of the present schema again (added columns stand last)
+    for (const TTableDef& def : accountTables()) {
+        SCOPED_TRACE(def.name.toStdString());
+        ASSERT_TRUE(tableExists(def.name));
+        QStringList got = tableColumns(def.name);
+        QStringList want = def.columnNames();
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+    }
+
+    // the parameters were re-created: defaults again
+    EXPECT_EQ(value(QStringLiteral("select cs_kc from jxc_xtcs")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("select cs_hbfh from jxc_xtcs")), QStringLiteral("￥"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_xtcs")), QStringLiteral("1"));
+    // the discount went back into the payable of the audited receipt only
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select j_yfje from jxc_jhd where gl_djh='CJ13120100001'")), 105.0);
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select j_yfje from jxc_jhd where gl_djh='CJ13120100002'")), 100.0);
+    // registrations copied from the partner ledger, audited by their operator on their date
+    QSqlQuery r = selectRows(QStringLiteral("select gl_djh,k_djlx,k_check,k_checker,k_chkrq,k_yfje from jxc_ysyfk_dj order by id"));
+    QStringList regs;
+    while (r.next())
+        regs << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                            r.value(4).toString(), variantText(r.value(5))}
+                    .join(QLatin1Char(','));
+    EXPECT_EQ(regs, (QStringList{"D0,YS,1,张三,2013-12-01,10", "D2,SK,1,张三,2013-12-03,30"}));
+    // region short codes from the trimmed names
+    EXPECT_EQ(value(QStringLiteral("select z_jm from jxc_zone where z_sn='100002'")), getPyCodeAnsi(QStringLiteral("地市区域")));
+    EXPECT_EQ(value(QStringLiteral("select z_jm from jxc_zone where z_sn='100002'")), QStringLiteral("DSQY"));
+    EXPECT_EQ(value(QStringLiteral("select z_jm from jxc_zone where z_sn='100004'")), QStringLiteral("HD"));
+    // category keys from their ids
+    EXPECT_EQ(value(QStringLiteral("select group_concat(gc_key) from (select gc_key from jxc_goodsclass order by id)")), QStringLiteral("1,2"));
+    // purchase lines: base quantity, link, unit and barcode of the goods, empty barcode remark
+    EXPECT_EQ(value(QStringLiteral("select jh_zsl||','||g_zhxs||','||(id2=id)||','||dw_name||','||g_sptm||','||g_tmbz from jxc_jhsp")),
+              QStringLiteral("4.0,1.0,1,个,690123,"));
+    // sales lines: cost from the goods' average cost, the dialog cost copied from it
+    EXPECT_EQ(value(QStringLiteral("select ls_zsl||','||ls_cbj||','||ls_zcb||','||ls_cbj2||','||dw_name from jxc_lsxssp")),
+              QStringLiteral("3.0,2.5,7.5,2.5,个"));
+    // ledger rows learn their line and cost
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_goodslist g join jxc_jhsp l on g.id2=l.id2 where g.gl_flag='cj'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_goodslist g join jxc_lsxssp l on g.id2=l.id2 where g.gl_flag='xs'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select gl_zcb from jxc_goodslist where gl_flag='xs'")), 7.5);
+    // goods: second unit, new prices and flags start at their values
+    EXPECT_EQ(value(QStringLiteral("select g_zhxs||','||dw_name2||','||g_lsj||','||g_tssp||','||g_tsjf||','||g_gdcbj||','||g_tclr "
+                                   "from jxc_goods where g_sn='10000001'")),
+              QStringLiteral("1.0,个,0.0,0,0.0,0,0.0"));
+    // operators: the built-in one marked, everybody enabled
+    EXPECT_EQ(value(QStringLiteral("select group_concat(a_name||':'||a_pos||a_jy||a_jyt) from (select * from jxc_admin order by id)")),
+              QStringLiteral("admin:100,张三:000"));
+    EXPECT_EQ(value(QStringLiteral("select back_days from jxc_backup")), QStringLiteral("0"));
+    // tables that came later exist with their seed rows
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_email")), QStringLiteral("1"));
+    EXPECT_TRUE(tableExists(QStringLiteral("jxc_bqjl")));
+    EXPECT_TRUE(tableExists(QStringLiteral("jxc_numeric")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_import")), QStringLiteral("36"));
+}
+
+// A failing step is rolled back with its date, and runs again at the next login.
+TEST_F(UpgradeTest, FailedStepLeavesNoTraceAndIsRetried)
+{
+    dropColumns(QStringLiteral("jxc_goods"), {QStringLiteral("g_tclr")});
+    dropColumns(QStringLiteral("jxc_admin"), {QStringLiteral("a_time")});
+    setDate(QStringLiteral("2021-07-01"));
+    execSql(QStringLiteral("create trigger no_goods_update before update on jxc_goods begin select raise(abort,'locked'); end"));
+
+    EXPECT_THROW(upgradeDatabase(), DbError);
+    EXPECT_EQ(schemaDate(), QStringLiteral("2021-07-05")); // the step before it is done and kept
+    EXPECT_TRUE(columnExists(QStringLiteral("jxc_admin"), QStringLiteral("a_time")));
+    EXPECT_FALSE(columnExists(QStringLiteral("jxc_goods"), QStringLiteral("g_tclr")));
+
+    execSql(QStringLiteral("drop trigger no_goods_update"));
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_EQ(value(QStringLiteral("select g_tclr from jxc_goods")), QStringLiteral("0"));
+}
+
+// The date stored by a step decides whether the step with the same test date runs.
+TEST_F(UpgradeTest, StoredDatesDecideWhichStepsRun)
+{
+    const struct
+    {
+        const char* date;
+        const char* tssp; // after the run; NULL beforehand
+    } cases[] = {{"2020-06-18", "0"}, {"2020-06-19", ""}, {"2020-06-21", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        execSql(QStringLiteral("update jxc_goods set g_tssp=null"));
+        setDate(QString::fromLatin1(c.date));
+        upgradeDatabase();
+        EXPECT_EQ(value(QStringLiteral("select g_tssp from jxc_goods")), QString::fromLatin1(c.tssp));
+        EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    }
+}
+
+// After the parameters were restored to their defaults the date is 1900-01-01: every step runs
+// again but the statements that would re-initialise stored data are left out.
+TEST_F(UpgradeTest, RestoredDateKeepsStoredData)
+{
+    execSql(QStringLiteral("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds) values (?,?,?,3)"),
+            {QStringLiteral("2021-12-31"), QStringLiteral("2021"), QStringLiteral("采购进货单")});
+    execSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_status,j_yfje,j_sfje,j_yhje) values (?,1,100,100,5)"), {QStringLiteral("CJ21120100001")});
+    execSql(QStringLiteral("update jxc_goods set g_tssp=1,g_tsjf=2"));
+    setDate(kSchemaDateRestored);
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_nj")), QStringLiteral("1"));
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select j_yfje from jxc_jhd")), 100.0);
+    EXPECT_EQ(value(QStringLiteral("select g_tssp||','||g_tsjf from jxc_goods")), QStringLiteral("1,2.0"));
+}
+
+TEST_F(UpgradeTest, EmptyDateStillInitialisesOldData)
+{
+    // an old database without a date: the discount conversion runs
+    execSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_status,ls_yfje,ls_sfje,ls_yhje) values (?,1,50,50,2)"), {QStringLiteral("XS13010100001")});
+    upgradeDatabase();
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select ls_yfje from jxc_lsxsd")), 52.0);
+}
+
+TEST_F(UpgradeTest, LastStepToleratesAColumnThatIsThere)
+{
+    dropColumns(QStringLiteral("jxc_tempspxf"), {QStringLiteral("ts_cbj2")});
+    setDate(QStringLiteral("2022-01-01"));
+    EXPECT_NO_THROW(upgradeDatabase());
+    EXPECT_TRUE(columnExists(QStringLiteral("jxc_tempspxf"), QStringLiteral("ts_cbj2")));
+    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+}
+
+// Parameters re-created in their present shape by an early step must not make a later step that
+// adds parameter columns fail for ever (the columns are there already).
+TEST_F(UpgradeTest, ColumnsThatAreThereAlreadyDoNotStopTheRun)
+{
+    dropColumns(QStringLiteral("jxc_xtcs"), {QStringLiteral("cs_cgje")});
+    dropColumns(QStringLiteral("jxc_goodsclass"), {QStringLiteral("gc_key")});
+    dropColumns(QStringLiteral("jxc_lsxsd"), {QStringLiteral("ls_zftype"), QStringLiteral("ls_transactionid")});
+    execSql(QStringLiteral("drop table jxc_wxfk"));
+    setDate(QStringLiteral("2014-01-01"));
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_TRUE(columnExists(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key")));
+    EXPECT_TRUE(tableExists(QStringLiteral("jxc_wxfk")));
+    EXPECT_TRUE(columnExists(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_transactionid")));
+    EXPECT_EQ(value(QStringLiteral("select cs_cs013 from jxc_xtcs")), QStringLiteral("1"));
+}
+
+TEST_F(UpgradeTest, RolesGainOnePositionPerRun)
+{
+    execSql(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl,xsgl) values (?,?,?,?)"),
+            {QStringLiteral("100002"), QStringLiteral("仓管"), QStringLiteral("0101"), QStringLiteral("11")});
+    setDate(QStringLiteral("2015-02-23"));
+    upgradeDatabase();
+    EXPECT_EQ(value(QStringLiteral("select cggl||','||xsgl from jxc_role where r_sn='100002'")), QStringLiteral("01011,111"));
+    EXPECT_EQ(value(QStringLiteral("select length(cggl) from jxc_role where r_sn='100001'")), QStringLiteral("60"));
+}
+
+TEST_F(UpgradeTest, RunWithoutParameterRowChangesNothing)
+{
+    // no row: nothing to store the date in, but the probes keep the run harmless
+    execSql(QStringLiteral("delete from jxc_xtcs"));
+    const auto before = dumpTables(accountDb(), {QStringLiteral("jxc_goods.g_tssp"), QStringLiteral("jxc_goods.g_tsjf")});
+    EXPECT_NO_THROW(upgradeDatabase());
+    EXPECT_EQ(schemaDate(), QString());
+    EXPECT_EQ(dumpTables(accountDb(), {QStringLiteral("jxc_goods.g_tssp"), QStringLiteral("jxc_goods.g_tsjf")}), before);
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+// The login dialog driven as a user would: pick the set and the operator, type, press the buttons.
+#include "common/accountdb.h"
+#include "shelltest.h"
+
+#include "core/dbo.h"
+#include "core/password.h"
+#include "core/paths.h"
+#include "core/rights.h"
+#include "core/prompt.h"
+#include "core/session.h"
+#include "shell/login.h"
+#include "shell/skin.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+class LoginTest : public AccountDbTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountDbTest::SetUp();
+        copySkinFiles();
+        makeRegistry();
+        // Nobody is logged in before the first login.
+        gSession = TSessionInfo();
+        gHandOff.clear();
+        scope = std::make_unique<PromptScope>(&prompt);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        scope.reset();
+        AccountDbTest::TearDown();
+    }
+
+    TF_Login* open(const QString& mode = {})
+    {
+        gHandOff.mode = mode;
+        dialog = std::make_unique<TF_Login>();
+        dialog->show();
+        return dialog.get();
+    }
+    template <class T>
+    T* child(const char* name)
+    {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QStringList items(const char* combo)
+    {
+        QStringList out;
+        auto* c = child<QComboBox>(combo);
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    void choose(const char* combo, const QString& text)
+    {
+        auto* c = child<QComboBox>(combo);
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+    }
+    void typePassword(const QString& text)
+    {
+        child<QLineEdit>("tpwd")->setText(text);
+    }
+    void clickOk() { child<QPushButton>("btnOK")->click(); }
+
+    ScriptedPrompt prompt;
+    std::unique_ptr<PromptScope> scope;
+    std::unique_ptr<TF_Login> dialog;
+};
+
+} // namespace
+
+TEST_F(LoginTest, RightPasswordLogsInAndFillsTheSession)
+{
+    const QString role = addRole(QStringLiteral("仓管"), {{QStringLiteral("kcgl"), {3}}});
+    addOperator(QStringLiteral("张三"), QStringLiteral("abc123"), role);
+    open();
+    EXPECT_EQ(dialog->windowTitle(), gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ---- 操作员登录"));
+    EXPECT_EQ(items("comZt"), QStringList{QStringLiteral("总帐套")});
+    EXPECT_EQ(items("comAdmin"), (QStringList{QStringLiteral("admin"), QStringLiteral("张三")}));
+
+    choose("comAdmin", QStringLiteral("张三"));
+    typePassword(QStringLiteral("abc123"));
+    clickOk();
+
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialog->loggedIn());
+    EXPECT_FALSE(dialog->endsProgram());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(gSession.a_name, QStringLiteral("张三"));
+    EXPECT_EQ(gSession.r_sn, role);
+    EXPECT_EQ(gSession.zt_dbname, QStringLiteral("jxc.mdb"));
+    EXPECT_EQ(gSession.zt_name, QStringLiteral("总帐套"));
+    EXPECT_EQ(gSession.loggedIn, QStringLiteral("1"));
+    EXPECT_FALSE(gSession.localIp.isEmpty());
+    EXPECT_EQ(logCount(QStringLiteral("张三"), QStringLiteral("登录系统")), 1);
+    // An operator without a skin row gets the default one.
+    EXPECT_EQ(getSqlValue(QStringLiteral("select skin_name from jxc_skin where a_name=?"), {QStringLiteral("张三")}),
+              QStringLiteral("iMaginary"));
+    EXPECT_EQ(currentSkin(), QStringLiteral("iMaginary"));
+}
+
+TEST_F(LoginTest, WrongPasswordIsRefusedAndCanBeTriedAgain)
+{
+    addOperator(QStringLiteral("张三"), QStringLiteral("abc123"));
+    open();
+    choose("comAdmin", QStringLiteral("张三"));
+    for (const QString& wrong : {QStringLiteral("abc12"), QString(), QStringLiteral("ABC123")}) {
+        typePassword(wrong);
+        clickOk();
+        EXPECT_FALSE(dialog->loggedIn());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(child<QLineEdit>("tpwd")->text().isEmpty()) << "the password is cleared after a refusal";
+    }
+    EXPECT_EQ(prompt.messages, QStringList(3, QStringLiteral("用户密码不正确，请重新输入！")));
+    EXPECT_TRUE(gSession.a_name.isEmpty());
+    EXPECT_EQ(logCount(QStringLiteral("张三"), QStringLiteral("登录系统")), 0);
+
+    typePassword(QStringLiteral("abc123"));
+    clickOk();
+    EXPECT_TRUE(dialog->loggedIn());
+}
+
+TEST_F(LoginTest, TypedPasswordIsComparedInItsStoredForm)
+{
+    const struct
+    {
+        const char* stored;
+        const char* typed;
+        bool ok;
+    } cases[] = {
+        {"", "", true},                 // the seeded empty password
+        {"abc", "  abc  ", true},       // blanks around are trimmed
+        {"a-(1)/b+", "a-(1)/b+", true}, // minus, brackets, slash and plus stay as typed
+        {"a$b", "a$b", true},           // both sides become the full-width form
+        {"abc", "ab c", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("操作员%1").arg(++n);
+        addOperator(name, QString::fromUtf8(c.stored));
+        open();
+        choose("comAdmin", name);
+        typePassword(QString::fromUtf8(c.typed));
+        clickOk();
+        EXPECT_EQ(dialog->loggedIn(), c.ok) << c.stored << " / " << c.typed;
+    }
+}
+
+TEST_F(LoginTest, EmptyPasswordShowsItsHint)
+{
+    addOperator(QStringLiteral("张三"), QStringLiteral("abc"));
+    open();
+    EXPECT_EQ(child<QComboBox>("comAdmin")->currentText(), QStringLiteral("admin"));
+    EXPECT_EQ(child<QLabel>("lMsg")->text(), QStringLiteral("初始密码为空"));
+    choose("comAdmin", QStringLiteral("张三"));
+    EXPECT_TRUE(child<QLabel>("lMsg")->text().isEmpty());
+    choose("comAdmin", QStringLiteral("admin"));
+    EXPECT_EQ(child<QLabel>("lMsg")->text(), QStringLiteral("初始密码为空"));
+    // OK with an empty field logs the administrator in.
+    QTest::keyClick(dialog.get(), Qt::Key_F5);
+    EXPECT_TRUE(dialog->loggedIn());
+    EXPECT_EQ(gSession.a_name, QStringLiteral("admin"));
+}
+
+TEST_F(LoginTest, DisabledOperatorIsNotOfferedAndCannotLogIn)
+{
+    addOperator(QStringLiteral("李四"), QStringLiteral("1"), QStringLiteral("100001"), true);
+    addOperator(QStringLiteral("王五"), QStringLiteral("2"));
+    open();
+    EXPECT_EQ(items("comAdmin"), (QStringList{QStringLiteral("admin"), QStringLiteral("王五")}));
+
+    // Disabled while the dialog was open: the list still shows the name, the login refuses.
+    choose("comAdmin", QStringLiteral("王五"));
+    execSql(QStringLiteral("update jxc_admin set a_jy=1,a_jyt=1 where a_name=?"), {QStringLiteral("王五")});
+    typePassword(QStringLiteral("2"));
+    clickOk();
+    EXPECT_FALSE(dialog->loggedIn());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("该操作员已停用，不能登录！")});
+    EXPECT_TRUE(gSession.a_name.isEmpty());
+}
+
+TEST_F(LoginTest, PasswordStoredAsTextIsCheckedOnceAndReplacedByItsHash)
+{
+    addOperator(QStringLiteral("老员工"), QStringLiteral("x"));
+    execSql(QStringLiteral("update jxc_admin set a_pwd=? where a_name=?"), {QStringLiteral("旧密码"), QStringLiteral("老员工")});
+    open();
+    choose("comAdmin", QStringLiteral("老员工"));
+    typePassword(QStringLiteral("旧密码"));
+    clickOk();
+    ASSERT_TRUE(dialog->loggedIn());
+    const QString stored = getSqlValue(QStringLiteral("select a_pwd from jxc_admin where a_name=?"), {QStringLiteral("老员工")});
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2$")));
+    EXPECT_TRUE(verifyPassword(QStringLiteral("旧密码"), stored));
+}
+
+TEST_F(LoginTest, AccountSetsDefaultFirstDisabledHiddenChoosingOneConnectsIt)
+{
+    makeAccountDatabase(QStringLiteral("jxc_100002.mdb"));
+    makeAccountDatabase(QStringLiteral("jxc_100003.mdb"));
+    makeRegistry({{QStringLiteral("100002"), QStringLiteral("分公司"), QStringLiteral("jxc_100002.mdb"), true, false},
+                  {QStringLiteral("100003"), QStringLiteral("停用帐套"), QStringLiteral("jxc_100003.mdb"), false, true}});
+    open();
+    EXPECT_EQ(items("comZt"), (QStringList{QStringLiteral("分公司"), QStringLiteral("总帐套")}));
+    EXPECT_EQ(F_DataModule()->accountFile(), QStringLiteral("jxc_100002.mdb")) << "the first listed set is connected";
+
+    choose("comZt", QStringLiteral("总帐套"));
+    EXPECT_EQ(F_DataModule()->accountFile(), QStringLiteral("jxc.mdb"));
+    addOperator(QStringLiteral("总部会计"), QStringLiteral("k"));
+    choose("comZt", QStringLiteral("分公司"));
+    EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")}) << "operators of the chosen set";
+    choose("comZt", QStringLiteral("总帐套"));
+    EXPECT_EQ(items("comAdmin"), (QStringList{QStringLiteral("admin"), QStringLiteral("总部会计")}));
+
+    choose("comZt", QStringLiteral("分公司"));
+    clickOk();
+    ASSERT_TRUE(dialog->loggedIn());
+    EXPECT_EQ(gSession.zt_dbname, QStringLiteral("jxc_100002.mdb"));
+    EXPECT_EQ(gSession.zt_name, QStringLiteral("分公司"));
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("登录系统")), 1);
+}
+
+TEST_F(LoginTest, CancellingTheFirstLoginEndsTheProgram)
+{
+    open();
+    child<QPushButton>("btnCancel")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->endsProgram());
+    EXPECT_FALSE(dialog->loggedIn());
+
+    open();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->endsProgram());
+
+    open(QStringLiteral("hb"));
+    dialog->close(); // the close box ends the program in either mode
+    EXPECT_TRUE(dialog->endsProgram());
+}
+
+TEST_F(LoginTest, CancelledChangeOfOperatorKeepsTheOperatorAndItsBooks)
+{
+    makeAccountDatabase(QStringLiteral("jxc_100002.mdb"));
+    makeRegistry({{QStringLiteral("100002"), QStringLiteral("分公司"), QStringLiteral("jxc_100002.mdb"), true, false}});
+    gSession.a_name = QStringLiteral("admin");
+    gSession.r_sn = QStringLiteral("100001");
+    gSession.zt_dbname = QStringLiteral("jxc.mdb");
+    gSession.zt_name = QStringLiteral("总帐套");
+    gSession.loggedIn = QStringLiteral("1");
+    const TSessionInfo before = gSession;
+
+    open(QStringLiteral("hb"));
+    ASSERT_EQ(F_DataModule()->accountFile(), QStringLiteral("jxc_100002.mdb"));
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->endsProgram());
+    EXPECT_FALSE(dialog->loggedIn());
+    EXPECT_EQ(gSession.a_name, before.a_name);
+    EXPECT_EQ(gSession.zt_dbname, before.zt_dbname);
+    EXPECT_EQ(F_DataModule()->accountFile(), QStringLiteral("jxc.mdb"));
+
+    // Later writes land in the session's own books.
+    writeLog(QStringLiteral("取消之后"));
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_set"));
+    other.setDatabaseName(dataPath(QStringLiteral("jxc_100002.mdb")));
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from jxc_log where log_note='取消之后'")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other_set"));
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("取消之后")), 1);
+}

@@ -1,0 +1,589 @@
+// The main window driven through its real buttons: rights, refusals, module windows kept or
+// freed, activation, change of operator, the timers and the exit.
+#include "common/accountdb.h"
+#include "shelltest.h"
+
+#include "core/backup.h"
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/prompt.h"
+#include "core/restore.h"
+#include "core/session.h"
+#include "shell/backuptimer.h"
+#include "shell/mainbuttons.h"
+#include "shell/mainform.h"
+#include "shell/modules.h"
+#include "shell/mryt.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// A module window for the tests: a dialog that records what it saw and closes itself.
+struct ProbeLog
+{
+    int created = 0;
+    int shown = 0;
+    QString menuOpenSeen;
+    QString setReturnDjh; // put into the hand-off slot as the window closes
+    bool endSession = false; // the window ends the session (as deleting all data does)
+};
+
+class ProbeDialog : public QDialog
+{
+public:
+    ProbeDialog(QWidget* owner, ProbeLog* log) : QDialog(owner), m_log(log) { setObjectName(QStringLiteral("probe")); }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        ++m_log->shown;
+        m_log->menuOpenSeen = gHandOff.menuOpen;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_log->setReturnDjh.isEmpty())
+                gHandOff.returnDjh = m_log->setReturnDjh;
+            if (m_log->endSession)
+                endSessionForLogin();
+            accept();
+        });
+    }
+
+private:
+    ProbeLog* m_log;
+};
+
+void registerProbe(const QString& button, ProbeLog* log, bool keep)
+{
+    registerModule({button, QStringLiteral("测试窗口"), {},
+                    [log](QWidget* owner) -> QWidget* {
+                        ++log->created;
+                        return new ProbeDialog(owner, log);
+                    },
+                    keep});
+}
+
+// Receives the pages the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class MainFormTest : public AccountDbTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountDbTest::SetUp();
+        copySkinFiles();
+        makeRegistry();
+        gHandOff.clear();
+        scope = std::make_unique<PromptScope>(&prompt);
+        form = std::make_unique<TF_MainForm>();
+        QObject::connect(form.get(), &TF_MainForm::programEnding, [this] { ++endings; });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        scope.reset();
+        AccountDbTest::TearDown();
+    }
+
+    // Keys reach the window's shortcuts only while it is the active window.
+    void showActive()
+    {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QToolButton* button(const QString& name)
+    {
+        auto* b = form->findChild<QToolButton*>(name);
+        EXPECT_NE(b, nullptr) << name.toStdString();
+        return b;
+    }
+    QString pane(const char* name)
+    {
+        auto* l = form->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<missing>");
+    }
+    void loginAs(const QString& roleSn)
+    {
+        gSession.r_sn = roleSn;
+    }
+    // Logs in through the real dialog shown by formShow.
+    bool firstShow(const QString& op = QStringLiteral("admin"), const QString& pwd = {})
+    {
+        gSession = TSessionInfo();
+        form->show();
+        onNextModal([op, pwd](QWidget* w) {
+            auto* combo = w->findChild<QComboBox*>(QStringLiteral("comAdmin"));
+            combo->setCurrentIndex(combo->findText(op));
+            w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(pwd);
+            w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        return form->formShow();
+    }
+
+    ScriptedPrompt prompt;
+    std::unique_ptr<PromptScope> scope;
+    std::unique_ptr<TF_MainForm> form;
+    int endings = 0;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, EveryButtonPanelAndPaneIsThereByName)
+{
+    for (const TMainButton& b : mainButtons())
+        button(b.objectName);
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_NE(form->findChild<QFrame*>(QStringLiteral("RzPanel_Menu%1").arg(i)), nullptr) << i;
+        button(QStringLiteral("menu%1_btn").arg(i));
+    }
+    for (const char* name : {"RzPanel_Top", "RzPanel_Left", "RzPanel_Foot"})
+        EXPECT_NE(form->findChild<QFrame*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(pane("RzStatusPane_Btns"), QStringLiteral("按F2键锁定屏幕"));
+    EXPECT_TRUE(pane("RzStatusPane_Time").startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    // The centre buttons of the six panels, the stock icons among them.
+    int modules = 0;
+    for (const TMainButton& b : mainButtons())
+        modules += (b.panel > 0 && !b.group.isEmpty()) ? 1 : 0;
+    EXPECT_EQ(modules, 45);
+}
+
+TEST_F(MainFormTest, PanelButtonsShowExactlyOnePanel)
+{
+    form->show();
+    for (int i = 1; i <= 6; ++i) {
+        button(QStringLiteral("menu%1_btn").arg(i))->click();
+        EXPECT_EQ(form->currentPanel(), i);
+        for (int j = 1; j <= 6; ++j)
+            EXPECT_EQ(form->findChild<QFrame*>(QStringLiteral("RzPanel_Menu%1").arg(j))->isVisible(), i == j) << i << j;
+    }
+}
+
+TEST_F(MainFormTest, WalletQueryButtonFollowsItsParameterWheneverPanelTwoIsShown)
+{
+    form->show();
+    gParams.values[QStringLiteral("cs_wxzf")] = QStringLiteral("0");
+    button(QStringLiteral("menu2_btn"))->click();
+    EXPECT_FALSE(button(QStringLiteral("btn_Menu2_BtnC"))->isVisible());
+    gParams.values[QStringLiteral("cs_wxzf")] = QStringLiteral("1");
+    button(QStringLiteral("menu1_btn"))->click();
+    button(QStringLiteral("menu2_btn"))->click();
+    EXPECT_TRUE(button(QStringLiteral("btn_Menu2_BtnC"))->isVisible());
+}
+
+TEST_F(MainFormTest, FirstShowLogsInThenActivates)
+{
+    ASSERT_TRUE(firstShow());
+    EXPECT_EQ(endings, 0);
+    EXPECT_EQ(pane("RzStatusPane_Admin"), QStringLiteral("操作员：admin"));
+    EXPECT_EQ(pane("RzStatusPane_Rj"), QStringLiteral("当前帐套:总帐套"));
+    EXPECT_EQ(form->windowTitle(), gProduct.shortBrand + QStringLiteral("Orvanta管理系统 [") + gCompany.c_jc +
+                                       QStringLiteral("] ") + gProduct.version);
+    EXPECT_TRUE(form->timer1()->isActive());
+    EXPECT_EQ(form->timer1()->interval(), 200);
+    EXPECT_TRUE(form->timer1()->isSingleShot());
+    EXPECT_EQ(form->currentPanel(), 1);
+    EXPECT_EQ(form->activationCount(), 1);
+    EXPECT_TRUE(pane("RzStatusPane_Help").contains(gProduct.webSite));
+}
+
+TEST_F(MainFormTest, CancellingTheFirstLoginEndsTheProgram)
+{
+    form->show();
+    onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
+    EXPECT_FALSE(form->formShow());
+    EXPECT_EQ(endings, 1);
+    EXPECT_TRUE(prompt.questions.isEmpty()) << "no exit question when the login is cancelled";
+}
+
+TEST_F(MainFormTest, AllowedModuleOpensModallyAndAKeptWindowIsReused)
+{
+    ProbeLog log;
+    registerProbe(QStringLiteral("btn_Menu1_Btn1"), &log, true);
+    form->show();
+    button(QStringLiteral("btn_Menu1_Btn1"))->click();
+    EXPECT_EQ(log.created, 1);
+    EXPECT_EQ(log.shown, 1);
+    EXPECT_EQ(log.menuOpenSeen, QStringLiteral("0")) << "the purchase window is told it was opened from the menu";
+    QPointer<QWidget> kept = form->keptWindow(QStringLiteral("btn_Menu1_Btn1"));
+    ASSERT_FALSE(kept.isNull());
+    button(QStringLiteral("btn_Menu1_Btn1"))->click();
+    EXPECT_EQ(log.created, 1);
+    EXPECT_EQ(log.shown, 2);
+    EXPECT_EQ(form->keptWindow(QStringLiteral("btn_Menu1_Btn1")), kept.data());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+TEST_F(MainFormTest, ModuleNotKeptIsFreedAfterItCloses)
+{
+    ProbeLog log;
+    registerProbe(QStringLiteral("btn_Menu6_Btn4"), &log, false);
+    form->show();
+    button(QStringLiteral("btn_Menu6_Btn4"))->click();
+    button(QStringLiteral("btn_Menu6_Btn4"))->click();
+    EXPECT_EQ(log.created, 2);
+    EXPECT_EQ(log.shown, 2);
+    EXPECT_EQ(form->keptWindow(QStringLiteral("btn_Menu6_Btn4")), nullptr);
+    EXPECT_TRUE(form->findChildren<QDialog*>(QStringLiteral("probe")).isEmpty());
+}
+
+TEST_F(MainFormTest, OperatorWithoutTheRightIsRefusedWithTheModulesText)
+{
+    ProbeLog log;
+    registerProbe(QStringLiteral("btn_Menu1_Btn1"), &log, true);
+    registerProbe(QStringLiteral("btn_Menu8_Btn3"), &log, true);
+    loginAs(addRole(QStringLiteral("无权限"), {}));
+    form->show();
+    button(QStringLiteral("btn_Menu1_Btn1"))->click();
+    button(QStringLiteral("btn_Menu8_Btn3"))->click();
+    button(QStringLiteral("btn_Djcx"))->click();
+    EXPECT_EQ(prompt.messages, (QStringList{QStringLiteral("您没有权限进行采购入库！"),
+                                            QStringLiteral("您没有权限进行应收帐表！"),
+                                            QStringLiteral("您没有权限进行单据查询！")}));
+    EXPECT_EQ(log.created, 0);
+
+    // Any one of the listed positions suffices.
+    prompt.messages.clear();
+    loginAs(addRole(QStringLiteral("采购主管"), {{QStringLiteral("cggl"), {12}}, {QStringLiteral("wlzk"), {3}}}));
+    button(QStringLiteral("btn_Menu1_Btn1"))->click();
+    button(QStringLiteral("btn_Menu8_Btn3"))->click();
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(log.shown, 2);
+}
+
+TEST_F(MainFormTest, StockIconTestsThePanelsRightAndThenTheStockQuerysOwn)
+{
+    ProbeLog log;
+    registerProbe(QStringLiteral("img_Menu3_Cangku"), &log, true);
+    form->show();
+    const QString refusal = QStringLiteral("您没有权限进行商品库存查询！");
+    const struct
+    {
+        const char* button;
+        QList<QPair<QString, QList<int>>> rights;
+        bool opens;
+    } cases[] = {
+        {"img_Menu1_Cangku", {{QStringLiteral("cggl"), {11}}}, false},
+        {"img_Menu1_Cangku", {{QStringLiteral("kcgl"), {3, 10, 14}}}, false},
+        {"img_Menu1_Cangku", {{QStringLiteral("cggl"), {11}}, {QStringLiteral("kcgl"), {14}}}, true},
+        {"img_Menu2_Cangku", {{QStringLiteral("xsgl"), {11}}, {QStringLiteral("kcgl"), {10}}}, true},
+        {"img_Menu2_Cangku", {{QStringLiteral("cggl"), {11}}, {QStringLiteral("kcgl"), {10}}}, false},
+        {"img_Menu4_Cangku", {{QStringLiteral("tjgl"), {7}}, {QStringLiteral("kcgl"), {3}}}, true},
+        {"img_Menu8_Cangku", {{QStringLiteral("wlzk"), {11}}}, false},
+        {"img_Menu8_Cangku", {{QStringLiteral("wlzk"), {11}}, {QStringLiteral("kcgl"), {3}}}, true},
+        {"img_Menu3_Cangku", {{QStringLiteral("kcgl"), {10}}}, true},
+        {"img_Menu3_Cangku", {{QStringLiteral("kcgl"), {1, 2, 4, 5}}}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        loginAs(addRole(QStringLiteral("角色%1").arg(++n), c.rights));
+        prompt.messages.clear();
+        const int shownBefore = log.shown;
+        button(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(log.shown - shownBefore, c.opens ? 1 : 0) << c.button << " case " << n;
+        EXPECT_EQ(prompt.messages, c.opens ? QStringList() : QStringList{refusal}) << c.button << " case " << n;
+    }
+    EXPECT_EQ(log.created, 1) << "every stock icon opens the one stock-query window";
+}
+
+TEST_F(MainFormTest, ShortcutsActAsTheButtonTheyRepeat)
+{
+    ProbeLog goods;
+    registerProbe(QStringLiteral("btn_Menu6_Btn1"), &goods, true);
+    form->show();
+    loginAs(addRole(QStringLiteral("只管采购"), {{QStringLiteral("cggl"), {1}}}));
+    button(QStringLiteral("btn_Menu1_Right1"))->click();
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("您没有权限进行商品信息管理！")});
+    loginAs(addRole(QStringLiteral("管商品"), {{QStringLiteral("qtcz"), {1}}}));
+    for (const char* name : {"btn_Menu1_Right1", "btn_Menu2_Right1", "btn_Menu3_Right1", "btn_Menu4_Right1"})
+        button(QString::fromLatin1(name))->click();
+    EXPECT_EQ(goods.shown, 4);
+    EXPECT_EQ(goods.created, 1);
+}
+
+TEST_F(MainFormTest, ButtonWithoutAWindowSaysSoAndNothingElse)
+{
+    const TMainButton* missing = nullptr;
+    for (const TMainButton& b : mainButtons()) {
+        if (b.panel > 0 && !b.tests.isEmpty() && !findModule(b.moduleKey())) {
+            missing = &b;
+            break;
+        }
+    }
+    if (!missing)
+        GTEST_SKIP() << "every module window is registered";
+    form->show();
+    button(missing->objectName)->click();
+    EXPECT_EQ(prompt.messages, QStringList{notAvailableText(missing->caption)});
+}
+
+TEST_F(MainFormTest, ClosingAModalModuleRunsNoActivationSoItsHandOffSurvives)
+{
+    ASSERT_TRUE(firstShow());
+    const int activations = form->activationCount();
+    ProbeLog log;
+    log.setReturnDjh = QStringLiteral("CJ24030110001");
+    registerProbe(QStringLiteral("btn_Menu1_Btn1"), &log, true);
+    button(QStringLiteral("menu3_btn"))->click();
+    button(QStringLiteral("btn_Menu1_Btn1"))->click();
+    QTest::qWait(50);
+    EXPECT_EQ(gHandOff.returnDjh, QStringLiteral("CJ24030110001"));
+    EXPECT_EQ(form->activationCount(), activations);
+    EXPECT_EQ(form->currentPanel(), 3);
+}
+
+TEST_F(MainFormTest, WindowThatEndsTheSessionIsFollowedByTheLogin)
+{
+    ASSERT_TRUE(firstShow());
+    const int activations = form->activationCount();
+    ProbeLog log;
+    log.endSession = true;
+    registerProbe(QStringLiteral("btn_Menu6_BtnB"), &log, true);
+    onNextModal(
+        [](QWidget* w) {
+            w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click(); // admin, empty password
+        },
+        QStringLiteral("F_Login"));
+    button(QStringLiteral("btn_Menu6_BtnB"))->click();
+    EXPECT_EQ(gSession.loggedIn, QStringLiteral("1"));
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("登录系统")), 2);
+    EXPECT_EQ(form->activationCount(), activations + 1);
+    EXPECT_EQ(endings, 0);
+
+    onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); },
+                QStringLiteral("F_Login"));
+    button(QStringLiteral("btn_Menu6_BtnB"))->click();
+    EXPECT_EQ(endings, 1) << "cancelling that login ends the program";
+}
+
+TEST_F(MainFormTest, ActivationReloadsCompanyAndParametersAndClearsTheSlots)
+{
+    form->show();
+    execSql(QStringLiteral("update jxc_company set c_jc=?"), {QStringLiteral("新简称")});
+    execSql(QStringLiteral("update jxc_xtcs set cs_xsws=4"));
+    gHandOff.menuOpen = QStringLiteral("0");
+    gHandOff.returnDjh = QStringLiteral("XS24030110001");
+    gHandOff.g_sn = QStringLiteral("kept");
+    form->showPanel(5);
+    form->formActivate();
+    EXPECT_EQ(form->currentPanel(), 1);
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("[新简称]")));
+    EXPECT_EQ(gParams.cs_xsws, 4);
+    EXPECT_TRUE(gHandOff.menuOpen.isEmpty());
+    EXPECT_TRUE(gHandOff.returnDjh.isEmpty());
+    EXPECT_EQ(gHandOff.g_sn, QStringLiteral("kept")) << "only the two slots are cleared";
+}
+
+TEST_F(MainFormTest, ActivationArmsTheTimersFromTheSettings)
+{
+    form->show();
+    gBackup = TBackupSettings();
+    gParams.mailDue = QStringLiteral("0");
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,0,7,'',0)"));
+    form->formActivate();
+    EXPECT_FALSE(form->timerBackUp()->isActive()) << "back_sj 0 never fires";
+    EXPECT_FALSE(form->timeremail()->isActive());
+
+    execSql(QStringLiteral("update jxc_backup set back_sj=2"));
+    form->formActivate();
+    EXPECT_TRUE(form->timerBackUp()->isActive());
+    EXPECT_EQ(form->timerBackUp()->hours(), 2);
+
+    execSql(QStringLiteral("update jxc_backup set back_auto=0"));
+    form->formActivate();
+    EXPECT_TRUE(form->timerBackUp()->isActive()) << "switching the setting off does not stop a running timer";
+
+    // A settings form re-arms the main window's timer through the hook.
+    armBackupTimer(5);
+    EXPECT_EQ(form->timerBackUp()->hours(), 5);
+
+    execSql(QStringLiteral("update jxc_email set e_send=1,e_date='2000-01-01'"));
+    form->formActivate();
+    EXPECT_EQ(gParams.mailDue, QStringLiteral("1"));
+    EXPECT_TRUE(form->timeremail()->isActive());
+    EXPECT_EQ(form->timeremail()->interval(), 120000);
+    EXPECT_TRUE(form->timeremail()->isSingleShot());
+}
+
+TEST_F(MainFormTest, TimerAfterLoginShowsTheTipThenTheReminders)
+{
+    ProbeLog reminders;
+    registerProbe(QStringLiteral("btn_Menu3_Btn6"), &reminders, false);
+    form->show();
+    QStringList seen;
+    gParams.values[QStringLiteral("cs_mryt")] = QString(); // empty counts as on
+    gParams.values[QStringLiteral("cs_tx")] = QStringLiteral("1");
+    onNextModal([&seen](QWidget* w) {
+        seen << w->objectName();
+        w->findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
+    });
+    form->timer1Timer();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("F_Mryt")});
+    EXPECT_EQ(reminders.shown, 1);
+    EXPECT_EQ(reminders.created, 1);
+
+    // "0" and "False" switch them off; an empty tip table shows no tip either.
+    gParams.values[QStringLiteral("cs_mryt")] = QStringLiteral("False");
+    gParams.values[QStringLiteral("cs_tx")] = QStringLiteral("0");
+    form->timer1Timer();
+    gParams.values[QStringLiteral("cs_mryt")] = QStringLiteral("1");
+    execSql(QStringLiteral("delete from jxc_mryt"));
+    form->timer1Timer();
+    EXPECT_EQ(reminders.shown, 1);
+    EXPECT_EQ(seen.size(), 1);
+}
+
+TEST_F(MainFormTest, ChangeOfOperatorCancelledKeepsTheOperatorAndReconnectsTheOwnSet)
+{
+    makeAccountDatabase(QStringLiteral("jxc_100002.mdb"));
+    makeRegistry({{QStringLiteral("100002"), QStringLiteral("分公司"), QStringLiteral("jxc_100002.mdb"), true, false}});
+    form->show();
+    form->updateStatusPanes();
+    QString fileWhileOpen;
+    onNextModal([&fileWhileOpen](QWidget* w) {
+        fileWhileOpen = F_DataModule()->accountFile();
+        w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    button(QStringLiteral("btn_Login"))->click();
+    EXPECT_EQ(fileWhileOpen, QStringLiteral("jxc_100002.mdb"));
+    EXPECT_EQ(F_DataModule()->accountFile(), QStringLiteral("jxc.mdb"));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("admin"));
+    EXPECT_EQ(pane("RzStatusPane_Admin"), QStringLiteral("操作员：admin"));
+    EXPECT_TRUE(gHandOff.mode.isEmpty());
+    EXPECT_FALSE(form->timer1()->isActive());
+    EXPECT_EQ(endings, 0);
+}
+
+TEST_F(MainFormTest, ChangeOfOperatorLogsTheOtherOperatorIn)
+{
+    addOperator(QStringLiteral("张三"), QStringLiteral("pw"));
+    form->show();
+    QString modeSeen;
+    onNextModal([&modeSeen](QWidget* w) {
+        modeSeen = gHandOff.mode;
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("comAdmin"));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("张三")));
+        w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(QStringLiteral("pw"));
+        w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    button(QStringLiteral("btn_Login"))->click();
+    EXPECT_EQ(modeSeen, QStringLiteral("hb"));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("张三"));
+    EXPECT_EQ(pane("RzStatusPane_Admin"), QStringLiteral("操作员：张三"));
+    EXPECT_TRUE(form->timer1()->isActive()) << "the tip and reminders follow every login";
+    EXPECT_EQ(logCount(QStringLiteral("张三"), QStringLiteral("登录系统")), 1);
+}
+
+TEST_F(MainFormTest, ExitQuestionAnsweredNoKeepsTheProgramRunning)
+{
+    showActive();
+    prompt.answers = {false};
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("是否要退出系统？")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(endings, 0);
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("退出系统")), 0);
+}
+
+TEST_F(MainFormTest, ExitAnsweredYesLogsAndBacksUpWhenAsked)
+{
+    const QString dir = folder->file(QStringLiteral("bak"));
+    QDir().mkpath(dir);
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (0,0,0,?,1)"), {dir});
+    loadSystemParameters();
+    form->show();
+    prompt.answers = {true};
+    button(QStringLiteral("btn_Tcxt"))->click();
+    EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("是否要退出系统？")});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("退出系统")), 1);
+    const QStringList copies = QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(isBackupFileName(copies.first()));
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+TEST_F(MainFormTest, ExitBackupThatFailsIsReported)
+{
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (0,0,0,?,1)"),
+            {folder->file(QStringLiteral("不存在的文件夹"))});
+    loadSystemParameters();
+    form->show();
+    prompt.answers = {true};
+    form->close();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages.first().startsWith(QStringLiteral("数据库备份失败！")));
+    EXPECT_EQ(endings, 1);
+}
+
+TEST_F(MainFormTest, HelpKeysOpenTheHelpPages)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    for (const char* page : {"readme.htm", "readme2.htm"}) {
+        QFile f(programPath(QString::fromLatin1(page)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html></html>");
+    }
+    showActive();
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    button(QStringLiteral("btn_Help"))->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls.at(0).toLocalFile(), programPath(QStringLiteral("readme.htm")));
+    EXPECT_EQ(catcher.urls.at(1).toLocalFile(), programPath(QStringLiteral("readme2.htm")));
+
+    // The help pane of the status bar opens the product's web page.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QTest::mouseClick(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Help")), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.urls.size(), 3);
+    EXPECT_EQ(catcher.urls.at(2), QUrl(gProduct.webSite));
+
+    QFile::remove(programPath(QStringLiteral("readme.htm")));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("找不到帮助文档：readme.htm")});
+}
+
+TEST_F(MainFormTest, F2LocksTheScreenUntilThePasswordIsTyped)
+{
+    showActive();
+    QStringList seen;
+    onNextModal([&seen](QWidget* w) {
+        seen << w->objectName();
+        auto* ok = w->findChild<QPushButton*>(QStringLiteral("btnOK"));
+        w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(QStringLiteral("wrong"));
+        ok->click(); // refused: the lock stays
+        seen << (w->isVisible() ? QStringLiteral("still locked") : QStringLiteral("open"));
+        w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->clear();
+        ok->click(); // admin's empty password unlocks
+    });
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("F_Xtsd"), QStringLiteral("still locked")}));
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("用户密码错误，请重新输入！")});
+    EXPECT_TRUE(form->findChildren<QDialog*>(QStringLiteral("F_Xtsd")).isEmpty()) << "the lock is freed after use";
+}
+
+#include "test_mainform.moc"

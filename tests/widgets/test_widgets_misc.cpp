@@ -1,0 +1,331 @@
+// The small widgets: typed-character filter, date edits, function keys, message boxes and file
+// dialogs.
+#include "widgets/dateedit.h"
+#include "qtprint.h"
+#include "widgets/filedialogs.h"
+#include "widgets/keys.h"
+#include "widgets/message.h"
+#include "widgets/typedfilter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types text key by key as a keyboard would (QTest::keyClicks knows only ASCII).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        const int key = c.unicode() < 128 && c.isLetterOrNumber() ? c.toUpper().unicode() : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed-character filter
+
+TEST(TypedCharFilter, DropsTheCharactersAsTheyAreTyped)
+{
+    QLineEdit edit;
+    installTypedCharFilter(&edit);
+    installTypedCharFilter(&edit); // a second time changes nothing
+    QSignalSpy changes(&edit, &QLineEdit::textChanged);
+    typeText(&edit, QStringLiteral("a!b\"c%d&e'f,g=h?i@j[k\\l]m^n 苹果-_.()#$*+/~`"));
+    EXPECT_EQ(edit.text(), QStringLiteral("abcdefghijklmn 苹果-_.()#$*+/~`"));
+    for (const auto& args : changes)
+        EXPECT_EQ(args.at(0).toString(), stripFilteredChars(args.at(0).toString())); // never seen, not even for a moment
+    // the program may still set any text
+    edit.setText(QStringLiteral("50%"));
+    EXPECT_EQ(edit.text(), QStringLiteral("50%"));
+}
+
+TEST(TypedCharFilter, PastedAndInputMethodTextIsCleanedToo)
+{
+    QLineEdit edit;
+    installTypedCharFilter(&edit);
+    QApplication::clipboard()->setText(QStringLiteral("O'Brien, 100%"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("OBrien 100"));
+    edit.clear();
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("苹果'香蕉?"));
+    QApplication::sendEvent(&edit, &ime);
+    EXPECT_EQ(edit.text(), QStringLiteral("苹果香蕉"));
+    // the context menu's paste (and a drop) is the user's edit too
+    edit.clear();
+    edit.paste();
+    EXPECT_EQ(edit.text(), QStringLiteral("OBrien 100"));
+}
+
+TEST(TypedCharFilter, EditableComboBoxes)
+{
+    QComboBox combo;
+    combo.setEditable(true);
+    installTypedCharFilter(static_cast<QWidget*>(&combo));
+    typeText(combo.lineEdit(), QStringLiteral("供货商'A%"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("供货商A"));
+}
+
+TEST(TypedCharFilter, StripTable)
+{
+    EXPECT_EQ(kFilteredChars.size(), 13);
+    for (QChar c : QStringLiteral("!\"%&',=?@[\\]^"))
+        EXPECT_TRUE(isFilteredChar(c)) << QString(c).toStdString();
+    for (QChar c : QStringLiteral("aZ09 -_.()#$*+/~`；，‘"))
+        EXPECT_FALSE(isFilteredChar(c)) << QString(c).toStdString();
+    EXPECT_EQ(stripFilteredChars(QStringLiteral("'; drop table x; --")), QStringLiteral("; drop table x; --"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Date edits
+
+TEST(DateEdit, ShowsAndReadsYearMonthDay)
+{
+    TDateEdit edit(QDate(2024, 3, 5));
+    EXPECT_EQ(edit.text(), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(edit.dateText(), QStringLiteral("2024-03-05"));
+    EXPECT_TRUE(edit.calendarPopup());
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        const char* after;
+    };
+    const QList<Case> cases = {
+        {"2024-02-29", true, "2024-02-29"},
+        {"2023-02-29", false, "2024-02-29"},
+        {"2024-12-31 23:59:59", true, "2024-12-31"},
+        {"31/12/2024", false, "2024-12-31"},
+        {"", false, "2024-12-31"},
+        {"1899-12-31", false, "2024-12-31"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(edit.setDateText(QString::fromUtf8(c.text)), c.ok) << c.text;
+        EXPECT_EQ(edit.dateText(), QString::fromUtf8(c.after)) << c.text;
+    }
+    EXPECT_EQ(todayText(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+TEST(DateEdit, OnlyDigitsCanBeTyped)
+{
+    TDateEdit edit(QDate(2024, 3, 5));
+    edit.show();
+    edit.setFocus();
+    edit.setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    EXPECT_EQ(edit.dateText(), QStringLiteral("2024-03-05"));
+    QTest::keyClicks(&edit, QStringLiteral("17"));
+    EXPECT_EQ(edit.dateText(), QStringLiteral("2024-03-17"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Function keys
+
+struct KeyWindow
+{
+    KeyWindow()
+    {
+        auto* lay = new QVBoxLayout(&window);
+        edit = new QLineEdit(&window);
+        save = new QPushButton(QStringLiteral("保存(F5)"), &window);
+        lay->addWidget(edit);
+        lay->addWidget(save);
+        QObject::connect(save, &QPushButton::clicked, [this]() { ++saves; });
+        bindSaveKey(&window, save);
+        TKeyPreview::of(&window)->bind(Qt::Key_F8, [this]() { ++adds; });
+        bindEscClose(&window);
+        window.show();
+        edit->setFocus();
+    }
+    QWidget window;
+    QLineEdit* edit;
+    QPushButton* save;
+    int saves = 0;
+    int adds = 0;
+};
+
+TEST(FunctionKeys, TheWindowSeesThemBeforeItsControls)
+{
+    KeyWindow w;
+    QTest::keyClick(w.edit, Qt::Key_F5);
+    QTest::keyClick(w.edit, Qt::Key_F8);
+    QTest::keyClick(w.save, Qt::Key_F8);
+    EXPECT_EQ(w.saves, 1);
+    EXPECT_EQ(w.adds, 2);
+    // modified keys are not ours
+    QTest::keyClick(w.edit, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(w.saves, 1);
+    // a disabled or hidden button does nothing, as a click would not
+    w.save->setEnabled(false);
+    QTest::keyClick(w.edit, Qt::Key_F5);
+    w.save->setEnabled(true);
+    w.save->hide();
+    QTest::keyClick(w.edit, Qt::Key_F5);
+    EXPECT_EQ(w.saves, 1);
+    EXPECT_FALSE(TKeyPreview::of(&w.window)->press(Qt::Key_F5));
+    EXPECT_FALSE(TKeyPreview::of(&w.window)->press(Qt::Key_F9));
+    // Esc closes the window
+    QTest::keyClick(w.edit, Qt::Key_Escape);
+    EXPECT_FALSE(w.window.isVisible());
+}
+
+TEST(FunctionKeys, ADialogOpenedFromTheWindowKeepsItsOwnKeys)
+{
+    KeyWindow w;
+    QDialog dlg(&w.window);
+    auto* dlgEdit = new QLineEdit(&dlg);
+    int dialogSaves = 0;
+    TKeyPreview::of(&dlg)->bind(Qt::Key_F5, [&]() { ++dialogSaves; });
+    dlg.show();
+    QTest::keyClick(dlgEdit, Qt::Key_F5);
+    QTest::keyClick(dlgEdit, Qt::Key_F8);
+    EXPECT_EQ(dialogSaves, 1);
+    EXPECT_EQ(w.saves, 0);
+    EXPECT_EQ(w.adds, 0);
+    // the dialog closes on Esc through its own close handling
+    bindEscClose(&dlg);
+    QTest::keyClick(dlgEdit, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(w.window.isVisible());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message boxes
+
+// Answers the message box that opens next by clicking the button with the given text, and
+// remembers what the box showed.
+struct BoxAnswer
+{
+    explicit BoxAnswer(const QString& button) : button(button)
+    {
+        QTimer::singleShot(0, [this]() { answer(); });
+    }
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, [this]() { answer(); });
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == button) {
+                b->click();
+                return;
+            }
+        }
+        box->reject();
+    }
+    QString button;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+TEST(MessageBoxes, MessagesAndQuestionsWithTheProgramsTitles)
+{
+    IPrompt* before = &prompt();
+    installMessageBoxPrompt();
+    {
+        BoxAnswer a(QStringLiteral("确定"));
+        showMsg(QStringLiteral("导入完毕\r\n\r\n共3条记录"));
+        EXPECT_EQ(a.title, QStringLiteral("系统提示"));
+        EXPECT_EQ(a.text, QStringLiteral("导入完毕\n\n共3条记录"));
+        EXPECT_EQ(a.icon, QMessageBox::Information);
+        EXPECT_EQ(a.buttons, QStringList{QStringLiteral("确定")});
+    }
+    {
+        BoxAnswer a(QStringLiteral("是(&Y)"));
+        EXPECT_TRUE(askYesNo(QStringLiteral("是否要退出系统？")));
+        EXPECT_EQ(a.title, QStringLiteral("信息提醒"));
+        EXPECT_EQ(a.buttons.size(), 2);
+    }
+    {
+        BoxAnswer a(QStringLiteral("否(&N)"));
+        EXPECT_FALSE(askYesNo(QStringLiteral("您确定要删除当前类别吗?")));
+    }
+    {
+        BoxAnswer a(QStringLiteral("取消"));
+        EXPECT_EQ(askYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？")), TAnswer::Cancel);
+        EXPECT_EQ(a.title, QStringLiteral("信息提醒"));
+        EXPECT_EQ(a.buttons.size(), 3);
+    }
+    {
+        BoxAnswer a(QStringLiteral("否(&N)"));
+        EXPECT_EQ(askYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？")), TAnswer::No);
+    }
+    setPrompt(before);
+}
+
+TEST(MessageBoxes, TestsAnswerYesNoCancelWithoutABox)
+{
+    {
+        ScriptedPrompt scripted;
+        scripted.answers = {true, false};
+        PromptScope scope(&scripted);
+        EXPECT_EQ(askYesNoCancel(QStringLiteral("甲")), TAnswer::Yes);
+        EXPECT_EQ(askYesNoCancel(QStringLiteral("乙")), TAnswer::No);
+        EXPECT_EQ(scripted.questions, (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+        YesNoCancelScope three;
+        three.answers = {TAnswer::Cancel, TAnswer::Yes};
+        EXPECT_EQ(askYesNoCancel(QStringLiteral("丙")), TAnswer::Cancel);
+        EXPECT_EQ(askYesNoCancel(QStringLiteral("丁")), TAnswer::Yes);
+        EXPECT_EQ(askYesNoCancel(QStringLiteral("戊")), TAnswer::Cancel); // the default
+        EXPECT_EQ(three.questions.size(), 3);
+        EXPECT_EQ(scripted.questions.size(), 2);
+    }
+    EXPECT_EQ(messageBoxText(QStringLiteral("a\r\nb\rc\nd")), QStringLiteral("a\nb\nc\nd"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// File dialogs
+
+TEST(FileDialogs, FilterNotation)
+{
+    EXPECT_EQ(qtFilters(kExcelFilter), (QStringList{QStringLiteral("(*.xlsx)"), QStringLiteral("(*.xls)")}));
+    EXPECT_EQ(qtFilters(QStringLiteral("文本文件|*.txt|图片|*.jpg;*.bmp")),
+              (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("图片 (*.jpg *.bmp)")}));
+    EXPECT_EQ(filterExtension(kExcelFilter, 1), QStringLiteral("xlsx"));
+    EXPECT_EQ(filterExtension(kExcelFilter, 2), QStringLiteral("xls"));
+    EXPECT_EQ(filterExtension(kExcelFilter, 3), QString());
+    EXPECT_EQ(filterExtension(QStringLiteral("全部|*.*"), 1), QString());
+}
+
+TEST(FileDialogs, ScriptedAnswers)
+{
+    FileDialogScope scope;
+    scope.answers = {{true, QStringLiteral("/tmp/out"), 2}, {true, QStringLiteral("/tmp/out.xlsx"), 2}, {false, QString(), 1},
+                     {true, QStringLiteral("/tmp/in.xls"), 1}};
+    TFileChoice c = chooseSaveFile(nullptr, kExcelFilter);
+    EXPECT_TRUE(c.accepted);
+    EXPECT_EQ(c.path, QStringLiteral("/tmp/out.xls")); // the chosen filter's extension
+    EXPECT_EQ(c.filterIndex, 2);
+    c = chooseSaveFile(nullptr, kExcelFilter);
+    EXPECT_EQ(c.path, QStringLiteral("/tmp/out.xlsx")); // an extension of its own stays
+    EXPECT_FALSE(chooseSaveFile(nullptr, kExcelFilter).accepted);
+    c = chooseOpenFile(nullptr, kExcelFilter);
+    EXPECT_EQ(c.path, QStringLiteral("/tmp/in.xls"));
+    EXPECT_FALSE(chooseOpenFile(nullptr, kExcelFilter).accepted); // queue empty: cancelled
+    EXPECT_EQ(scope.asked, 5);
+}
+
+} // namespace
