@@ -180,7 +180,12 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
     if (trimmedName.isEmpty())
         return failed(QStringLiteral("帐套名称必须填写！"));
 
-    const QString sn = getNewSnZT(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
+    QString sn;
+    try {
+        sn = getNewSnZT(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
+    } catch (const DbError& e) {
+        return failed(QStringLiteral("建立帐套失败！\r\n\r\n") + e.message());
+    }
     const QString file = accountSetFileName(sn);
     const QString target = dataPath(file);
     const QString stageFile = file + QStringLiteral(".new");
@@ -273,10 +278,14 @@ TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseD
     if (!refusal.isEmpty())
         return failed(refusal);
 
-    // The set's data are copied aside first; without that copy nothing is deleted.
+    // The set's data are copied aside first; without that copy nothing is deleted. A file that
+    // another registered set also names stays where it is.
     TAccountSetResult r;
     const QString path = dataPath(set.zt_dbname);
-    const bool hasFile = !set.zt_dbname.isEmpty() && QFileInfo(path).isFile();
+    const bool shared = !getSqlValueZT(QStringLiteral("select id from jxc_xtzt where zt_dbname=? and id<>?"),
+                                       {set.zt_dbname, set.id})
+                             .isEmpty();
+    const bool hasFile = !set.zt_dbname.isEmpty() && !shared && QFileInfo(path).isFile();
     if (hasFile) {
         const TBackupResult copy = keepCopyAside(set, QStringLiteral("(删除帐套)"));
         if (!copy.ok())

@@ -305,6 +305,9 @@ void openSqliteConnection(const QString& connName, const QString& path)
         q.finish();
         q.exec(QStringLiteral("pragma synchronous=FULL"));
         q.finish();
+        // A larger page cache keeps a back-dated recompute of a long ledger in memory.
+        q.exec(QStringLiteral("pragma cache_size=-32768"));
+        q.finish();
     }
 }
 

@@ -192,7 +192,7 @@ void postPurchase(const PostKind& k, const QString& djh, bool isReturn)
         execSql(kLedgerColumns
                     + QStringLiteral("select 'cj',b.gl_djh,c.j_jhrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.jh_dj/b.g_zhxs,"
                                      "b.jh_zsl,b.jh_zje,0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.jh_zsl,'',0,"
-                                     "c.j_note,0,d.g_pjjj,0,?,?,0,0,b.t_ph,b.id2,0,0,'','','',c.gl_djh2,b.t_lh,'',b.g_xlh "
+                                     "c.j_note,0,d.g_pjjj,0,?,?,0,0,b.t_ph,b.id2,0,0,'','','',c.gl_djh2,b.t_lh,'','' "
                                      "from jxc_jhsp b,jxc_jhd c,jxc_goods d,jxc_ghsxx g where c.id=? and b.gl_djh=? "
                                      "and b.gl_djh=c.gl_djh and b.g_sn=d.g_sn and c.ghs_sn=g.ghs_sn order by b.id"),
                 {checker, today(), h.id, djh});
@@ -200,7 +200,7 @@ void postPurchase(const PostKind& k, const QString& djh, bool isReturn)
         execSql(kLedgerColumns
                     + QStringLiteral("select 'ct',b.gl_djh,c.th_thrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj/b.g_zhxs,"
                                      "-1*b.th_zsl,-1*b.th_zje,0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.th_sl,"
-                                     "'',0,c.th_note,0,d.g_pjjj,0,?,?,0,0,b.t_ph,b.id2,0,0,'','','','','','',b.g_xlh "
+                                     "'',0,c.th_note,0,d.g_pjjj,0,?,?,0,0,b.t_ph,b.id2,0,0,'','','','','','','' "
                                      "from jxc_thsp b,jxc_thd c,jxc_goods d,jxc_ghsxx g where c.id=? and b.gl_djh=? "
                                      "and b.gl_djh=c.gl_djh and b.g_sn=d.g_sn and c.ghs_sn=g.ghs_sn order by b.id"),
                 {checker, today(), h.id, djh});

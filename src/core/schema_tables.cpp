@@ -457,7 +457,7 @@ QList<TSeedRow> seedsFor(const QString& table, const QList<QPair<QString, QStrin
 QStringList indexesFor(const QString& table)
 {
     static const QHash<QString, QStringList> idx = {
-        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh")}},
+        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
         {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm")}},
         {QStringLiteral("jxc_tempspxf"), {QStringLiteral("a_name")}},

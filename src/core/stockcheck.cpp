@@ -5,6 +5,8 @@
 #include "core/rounding.h"
 #include "core/session.h"
 
+#include <QStringList>
+
 namespace {
 
 struct ShortageKind
@@ -26,12 +28,6 @@ const ShortageKind kShortageKinds[] = {
     {"SC", "jxc_scrksp", "sc_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
     {"ST", "jxc_scrksp", "sc_zsl", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
 };
-
-// First non-empty text of a one-value query; empty when there is no row or the value is NULL.
-QString firstText(const QString& sql, const SqlArgs& args)
-{
-    return getSqlValue(sql, args);
-}
 
 } // namespace
 
@@ -89,13 +85,14 @@ double getCostPrice(const QString& goodsSn, const QString& date)
 {
     if (fixedCost(goodsSn))
         return presetCost(goodsSn);
-    QString v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<=? "
-                                         "order by gl_kdrq desc,id desc limit 1"),
-                          {goodsSn, date});
+    const SqlArgs args{goodsSn, date};
+    QString v = getSqlValue(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<=? "
+                                           "order by gl_kdrq desc,id desc limit 1"),
+                            args);
     if (v.isEmpty())
-        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>? "
-                                     "order by gl_kdrq,id limit 1"),
-                      {goodsSn, date});
+        v = getSqlValue(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>? "
+                                       "order by gl_kdrq,id limit 1"),
+                        args);
     if (v.isEmpty() || v == QLatin1String("0"))
         v = goodsAverageText(goodsSn);
     return roundMoney(v.toDouble());
@@ -107,29 +104,28 @@ double getCostPriceExcluding(const QString& goodsSn, const QString& date, const 
         return presetCost(goodsSn);
     const qint64 id = entryId.trimmed().toLongLong();
     QString v;
-    const QVariant d0 = getSqlVariant(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<=? "
-                                                     "and id<>? order by gl_kdrq desc,id desc limit 1"),
-                                      {goodsSn, date, id});
-    if (d0.isValid() && !d0.isNull())
-        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq=? and id<? "
-                                     "order by id desc limit 1"),
-                      {goodsSn, d0, id});
-    if (v.isEmpty())
-        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where gl_flag<>'qc' and g_sn=? and gl_kdrq<? "
-                                     "order by gl_kdrq desc,id desc limit 1"),
-                      {goodsSn, date});
-    if (v.isEmpty())
-        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<? "
-                                     "order by gl_kdrq desc,id desc limit 1"),
-                      {goodsSn, date});
-    if (v.isEmpty())
-        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<=? "
-                                     "order by gl_kdrq desc,id desc limit 1"),
-                      {goodsSn, date});
-    if (v.isEmpty())
-        v = firstText(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>? "
-                                     "order by gl_kdrq,id limit 1"),
-                      {goodsSn, date});
+    const QVariant day = getSqlVariant(QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<=? "
+                                                      "and id<>? order by gl_kdrq desc,id desc limit 1"),
+                                       {goodsSn, date, id});
+    // the last row of that day entered before the entry
+    if (day.isValid() && !day.isNull())
+        v = getSqlValue(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq=? and id<? "
+                                       "order by id desc limit 1"),
+                        {goodsSn, day, id});
+    // then, in this order: the last earlier row that is not an opening row, the last earlier row,
+    // the last row up to the date, the first later row
+    const QStringList fallbacks = {
+        QStringLiteral("select gl_pjjj from jxc_goodslist where gl_flag<>'qc' and g_sn=? and gl_kdrq<? "
+                       "order by gl_kdrq desc,id desc limit 1"),
+        QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<? order by gl_kdrq desc,id desc limit 1"),
+        QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<=? order by gl_kdrq desc,id desc limit 1"),
+        QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq>? order by gl_kdrq,id limit 1"),
+    };
+    for (const QString& sql : fallbacks) {
+        if (!v.isEmpty())
+            break;
+        v = getSqlValue(sql, {goodsSn, date});
+    }
     if (v.isEmpty())
         v = goodsAverageText(goodsSn);
     return roundMoney(v.toDouble());

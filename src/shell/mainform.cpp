@@ -182,11 +182,20 @@ void TF_MainForm::buildUi()
     auto* work = new TWorkArea(root);
     auto* workLayout = new QVBoxLayout(work);
     workLayout->setContentsMargins(26, 18, 22, 18);
+    // The panel keeps its own width in the middle of the work area, however wide the screen.
+    auto* panels = new QVBoxLayout;
+    panels->setContentsMargins(0, 0, 0, 0);
     for (int i = 1; i <= 6; ++i) {
         QWidget* panel = buildPanel(i);
-        workLayout->addWidget(panel);
+        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        panels->addWidget(panel);
         panel->setVisible(false);
     }
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addLayout(panels);
+    row->addStretch(1);
+    workLayout->addLayout(row, 1);
     body->addWidget(work, 1);
     v->addLayout(body, 1);
     v->addWidget(buildFoot());
@@ -422,7 +431,7 @@ QWidget* TF_MainForm::buildPanel(int panel)
         sv->addStretch(1);
         body->addLayout(sv);
     }
-    body->addStretch(1);
+    body->addSpacing(10);
 
     // Right strip of shortcuts.
     auto* strip = new QFrame(frame);

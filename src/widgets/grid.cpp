@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStyleOptionHeader>
@@ -211,9 +210,10 @@ void TGridModel::rebuild()
     if (m_source) {
         const bool needAll = filtered() || clientSortColumn >= 0;
         if (needAll) {
-            // fetching may report inserted rows; they are taken in below
-            const QSignalBlocker block(this);
+            // the rows this reports inserted are taken in below
+            m_rebuilding = true;
             fetchAllSource();
+            m_rebuilding = false;
         }
         const int n = m_source->rowCount();
         m_rows.reserve(n);
@@ -246,7 +246,7 @@ int TGridModel::rowOfSource(int sourceRow) const
 
 void TGridModel::sourceRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (parent.isValid())
+    if (parent.isValid() || m_rebuilding)
         return;
     if (filtered() || clientSortColumn >= 0) {
         rebuild();
@@ -380,7 +380,9 @@ bool TGridModel::canFetchMore(const QModelIndex& parent) const
 
 void TGridModel::fetchMore(const QModelIndex& parent)
 {
-    if (canFetchMore(parent))
+    // one page: the source fetches in its own steps until a page more is loaded
+    const int target = m_source ? m_source->rowCount() + m_grid->m_fetchPage : 0;
+    while (canFetchMore(parent) && m_source->rowCount() < target)
         m_source->fetchMore(QModelIndex());
 }
 
@@ -662,7 +664,7 @@ QTableView* TGrid::view() const
 TGrid::Column& TGrid::addColumn(const Column& column)
 {
     m_columns.push_back(std::make_unique<Column>(column));
-    applyColumns();
+    applyColumns(columnCount() - 1);
     return *m_columns.back();
 }
 
@@ -680,7 +682,7 @@ void TGrid::clearColumns()
 {
     m_columns.clear();
     m_bands.clear();
-    applyColumns();
+    applyColumns(0);
 }
 
 int TGrid::columnCount() const
@@ -731,10 +733,12 @@ QStringList TGrid::fields() const
     return out;
 }
 
-void TGrid::applyColumns()
+void TGrid::applyColumns(int from)
 {
+    // The header keeps its sections (sizes, order, hidden ones) through a reset; only the
+    // columns from `from` on take their designed width and visibility.
     m_model->columnsReset();
-    for (int i = 0; i < columnCount(); ++i) {
+    for (int i = std::max(0, from); i < columnCount(); ++i) {
         const Column& c = *m_columns.at(i);
         m_header->resizeSection(i, scaled(c.width));
         m_header->setSectionHidden(i, !c.visible);
@@ -757,7 +761,7 @@ void TGrid::applyColumns()
 
 void TGrid::columnsChanged()
 {
-    applyColumns();
+    applyColumns(0);
 }
 
 void TGrid::setColumnVisible(const QString& field, bool visible)
@@ -868,7 +872,7 @@ void TGrid::setColumnEditable(const QString& field, bool editable)
 void TGrid::addBand(const QString& caption, const QStringList& bandFields)
 {
     m_bands.append({caption, bandFields});
-    applyColumns();
+    applyColumns(columnCount());
 }
 
 void TGrid::setBandVisible(const QString& caption, bool visible)
@@ -968,10 +972,12 @@ void TGrid::openSql(const QString& sql, const SqlArgs& args)
 
 void TGrid::refresh()
 {
-    if (auto* q = query())
+    if (auto* q = query()) {
         q->refresh();
-    else
-        m_model->rebuild(), onModelReset();
+    } else {
+        m_model->rebuild();
+        onModelReset();
+    }
 }
 
 void TGrid::close()
@@ -1018,6 +1024,42 @@ QString TGrid::displayText(int row, const QString& field) const
 int TGrid::sourceRow(int row) const
 {
     return m_model->sourceRow(row);
+}
+
+void TGrid::setFetchPageSize(int rows)
+{
+    m_fetchPage = std::max(1, rows);
+}
+
+QStringList TGrid::sourceFields() const
+{
+    QStringList out;
+    const QAbstractItemModel* m = m_source;
+    if (auto* sq = qobject_cast<const QSqlQueryModel*>(m)) {
+        const QSqlRecord rec = sq->record();
+        for (int i = 0; i < rec.count(); ++i)
+            out << rec.fieldName(i);
+    } else if (m) {
+        for (int i = 0; i < m->columnCount(); ++i)
+            out << m->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    return out;
+}
+
+QList<QVariantList> TGrid::shownRows() const
+{
+    const_cast<TGrid*>(this)->fetchAll();
+    QList<QVariantList> out;
+    const int cols = static_cast<int>(sourceFields().size());
+    out.reserve(rowCount());
+    for (int r = 0; r < rowCount(); ++r) {
+        QVariantList row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            row << m_model->sourceValue(m_model->sourceRow(r), c);
+        out << row;
+    }
+    return out;
 }
 
 bool TGrid::canFetchMore() const
@@ -1686,9 +1728,15 @@ bool TGrid::exportToExcel()
         return false;
     const bool xlsx = choice.filterIndex == 1;
     QString path = choice.path;
+    // The kind follows the chosen filter; a name typed with the other workbook ending gets
+    // this one instead, any other name gets it added.
     const QString ext = xlsx ? QStringLiteral("xlsx") : QStringLiteral("xls");
-    if (QFileInfo(path).suffix().compare(ext, Qt::CaseInsensitive) != 0)
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != ext) {
+        if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx"))
+            path.chop(suffix.size() + 1);
         path += QLatin1Char('.') + ext;
+    }
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = exportTo(path, xlsx, &error);

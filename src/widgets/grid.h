@@ -10,6 +10,21 @@
 // the query's column names. The grid publishes the focused row of a shared query it shows as the
 // query's dynamic property "currentRow" (its row in the query), so a dialog that works on "the
 // current record" of that query finds it with sharedCurrentRow().
+//
+// A window's list, typically:
+//   auto* g = new TGrid(this);
+//   g->setObjectName("cxGridView");
+//   g->addColumn("g_sn", "商品编号", 90);
+//   g->addColumn("g_name", "商品名称", 160);
+//   g->addColumn("g_kc", "当前库存", 80);
+//   g->applyFormat("g_kc", setQtyColumnFormat);      // at activation, from the parameters
+//   g->applyFormat("g_kc", setQtyFooterFormat);
+//   g->setFooter("g_sn", TGrid::FooterKind::Count, "记录数：");
+//   g->setFooter("g_kc", TGrid::FooterKind::Sum);
+//   g->setModel(F_DataModule()->query("Q_Goods"));   // or g->openSql(sql, args)
+//   connect(g, &TGrid::rowDoubleClicked, this, &TF_Spxxgl::btnModi2Click);
+//   connect(g, &TGrid::contextMenuRequested, this, [menu](QPoint p) { menu->exec(p); });
+//   ... g->currentText("g_sn"), g->forEachSelected(...), g->exportToExcel()
 #include <QIcon>
 #include <QPointer>
 #include <QVariant>
@@ -107,7 +122,8 @@ public:
     void setColumnPattern(const QString& field, const QString& pattern);
     TColumnFormat columnFormat(const QString& field) const;
     void setColumnEditable(const QString& field, bool editable);
-    // Any change to a Column made through column(...)'s non-const form takes effect here.
+    // Changes made to a Column through mutableColumn (or the reference addColumn returns) take
+    // effect with columnsChanged(), which also puts every width and visibility back as designed.
     Column* mutableColumn(const QString& field);
     void columnsChanged();
 
@@ -143,6 +159,12 @@ public:
     int sourceRow(int row) const;
     bool canFetchMore() const;
     void fetchAll();
+    // Rows fetched at a time while the list is scrolled (400 unless set).
+    void setFetchPageSize(int rows);
+    // Every field of the query, and every shown row with all those fields (fetched whole):
+    // what a report prints of the list as it is filtered and sorted.
+    QStringList sourceFields() const;
+    QList<QVariantList> shownRows() const;
 
     // --- focus and selection -----------------------------------------------------------------
     int currentRow() const;
@@ -253,7 +275,8 @@ protected:
 private:
     friend class TGridModel;
     friend class TGridFooter;
-    void applyColumns();
+    friend class TGridDelegate;
+    void applyColumns(int from);
     void onModelReset();
     void onCurrentChanged();
     void onSelectionChanged(const class QItemSelection& selected, const class QItemSelection& deselected);
@@ -293,6 +316,7 @@ private:
     QHash<int, double> m_footerSums; // grid column -> sum, computed when the rows change
     int m_footerCount = 0;
     double m_fontScale = 1.0;
+    int m_fetchPage = 400;
     bool m_multiSelect = false;
     bool m_readOnly = false;
     std::function<QColor(int)> m_rowColor;

@@ -60,6 +60,7 @@ private:
     QList<int> m_sourceCols;
     QList<int> m_rows;
     QHash<QString, int> m_fieldIndex; // lower-case field -> source column
+    bool m_rebuilding = false;
 };
 
 // Column captions with an optional band row above them.

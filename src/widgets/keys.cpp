@@ -78,7 +78,8 @@ bool TKeyPreview::eventFilter(QObject* watched, QEvent* event)
     if (!m_actions.contains(ke->key()))
         return false;
     auto* w = static_cast<QWidget*>(watched);
-    if (w->window() != m_window || !m_window->isVisible())
+    // the form itself or a control of it in the same window (a dialog it opens is not)
+    if ((w != m_window && !m_window->isAncestorOf(w)) || !m_window->isVisible())
         return false;
     // A key event travels up the parents; act on it once, where it was first sent.
     if (ke->isAutoRepeat() && ke->key() == Qt::Key_Escape)

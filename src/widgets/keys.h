@@ -13,7 +13,8 @@ class TKeyPreview : public QObject
 {
     Q_OBJECT
 public:
-    // One per window; keys pressed in the window or in any control of it come here first.
+    // One per form (a window, or a page inside one); keys pressed in it or in any control of
+    // it come here first. A dialog the form opens is a window of its own with its own keys.
     static TKeyPreview* of(QWidget* window);
 
     // The key runs the action. A key bound again replaces the earlier action.

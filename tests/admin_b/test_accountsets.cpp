@@ -217,6 +217,15 @@ TEST_F(AccountSetTest, DeletingASetKeepsItsDataAsideFirst)
     // the built-in set is still the default
     EXPECT_EQ(registryValue(QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0")), QStringLiteral("100001"));
 
+    // a set whose file another set also names is unregistered, and the file stays for that set
+    addSet(QStringLiteral("100004"), QStringLiteral("四"), QStringLiteral("jxc_100004.mdb"));
+    execSqlZT(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd) "
+                             "values ('100005','四的副本',0,0,'','jxc_100004.mdb','')"));
+    const TAccountSet twin = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100005'")).toLongLong());
+    EXPECT_TRUE(deleteAccountSet(twin, gSession.zt_dbname).ok);
+    EXPECT_TRUE(QFileInfo::exists(dataPath(QStringLiteral("jxc_100004.mdb"))));
+    EXPECT_EQ(registryValue(QStringLiteral("select zt_name from jxc_xtzt where zt_dbname='jxc_100004.mdb'")), QStringLiteral("四"));
+
     // a set whose file is already gone is simply unregistered
     addSet(QStringLiteral("100003"), QStringLiteral("三"), QStringLiteral("jxc_100003.mdb"));
     QFile::remove(dataPath(QStringLiteral("jxc_100003.mdb")));

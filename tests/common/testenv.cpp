@@ -48,6 +48,9 @@ void ProgramFolderTest::TearDown()
     destroyDataModule();
     gSession = TSessionInfo();
     gParams = TSystemParameters();
+    gCompany = TCompanyInfo();
+    gBackup = TBackupSettings();
+    gTemplates = TReportTemplates();
     gHandOff.clear();
     folder.reset();
 }

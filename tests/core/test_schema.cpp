@@ -291,7 +291,8 @@ TEST_F(SchemaTest, LookupIndexesExist)
         const char* table;
         const char* columns;
     } cases[] = {
-        {"jxc_goodslist", "g_sn,gl_kdrq,id"}, {"jxc_goodslist", "gl_djh"}, {"jxc_ysyfk", "k_type,k_ghskh,k_rq,id"},
+        {"jxc_goodslist", "g_sn,gl_kdrq,id"}, {"jxc_goodslist", "gl_djh"}, {"jxc_goodslist", "gl_kdrq"},
+        {"jxc_ysyfk", "k_type,k_ghskh,k_rq,id"},
         {"jxc_ysyfk", "gl_djh"},              {"jxc_goods", "g_sn"},      {"jxc_goods", "g_sptm"},
         {"jxc_tempspxf", "a_name"},           {"jxc_jhd", "gl_djh"},      {"jxc_jhsp", "gl_djh"},
         {"jxc_thd", "gl_djh"},                {"jxc_thsp", "gl_djh"},     {"jxc_lsxsd", "gl_djh"},
@@ -356,7 +357,7 @@ TEST_F(SchemaTest, SingleCreatorResetsItsTableOnly)
     // its indexes come back with it
     createGoodslistTable();
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from sqlite_master where type='index' and tbl_name='jxc_goodslist'")),
-              QStringLiteral("2"));
+              QStringLiteral("3"));
 }
 
 // A failure in the middle leaves the database as it was: here a view takes the name of the index

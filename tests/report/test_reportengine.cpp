@@ -385,6 +385,10 @@ TEST_F(ReportEngineTest, PdfCarriesTheChineseTextAndItsFont)
     EXPECT_TRUE(pages.first().contains(QStringLiteral("商品3")));
     EXPECT_TRUE(pages.first().contains(QStringLiteral("合计 6")));
     EXPECT_TRUE(containsIgnoringSpaces(pages.first(), QStringLiteral("第 1 页 / 共 1 页"))) << pages.first().toStdString();
+    // A file that cannot be written is reported, not claimed as done.
+    err.clear();
+    EXPECT_FALSE(r.exportPdf(dir.filePath(QStringLiteral("no/such/folder/doc.pdf")), &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("doc.pdf"))) << err.toStdString();
     if (haveTool(QStringLiteral("pdffonts"))) {
         const ToolRun fonts = runTool(QStringLiteral("pdffonts"), {pdf});
         const QString line = fonts.out.split(u'\n').filter(QStringLiteral("WenQuanYi")).value(0);

@@ -322,6 +322,26 @@ TEST_F(MainFormTest, ShortcutsActAsTheButtonTheyRepeat)
     EXPECT_EQ(goods.created, 1);
 }
 
+TEST_F(MainFormTest, SkinDialogAndReportDesignerOpenFromTheirButtons)
+{
+    form->show();
+    QStringList titles;
+    auto closeIt = [&titles](QWidget* w) {
+        titles << w->windowTitle();
+        w->close();
+    };
+    onNextModal(closeIt);
+    button(QStringLiteral("btn_Menu2_Right5"))->click();
+    onNextModal(closeIt);
+    button(QStringLiteral("btn_Menu6_Btn9"))->click();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("更换皮肤"), QStringLiteral("报表设计")}));
+    EXPECT_NE(form->keptWindow(QStringLiteral("btn_Menu6_Right5")), nullptr) << "the skin dialog is kept";
+
+    loginAs(addRole(QStringLiteral("不能设计报表"), {{QStringLiteral("qtcz"), {1, 2, 3}}}));
+    button(QStringLiteral("btn_Menu6_Btn9"))->click();
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("您没有权限进行报表设计！")});
+}
+
 TEST_F(MainFormTest, ButtonWithoutAWindowSaysSoAndNothingElse)
 {
     const TMainButton* missing = nullptr;
@@ -375,6 +395,35 @@ TEST_F(MainFormTest, WindowThatEndsTheSessionIsFollowedByTheLogin)
                 QStringLiteral("F_Login"));
     button(QStringLiteral("btn_Menu6_BtnB"))->click();
     EXPECT_EQ(endings, 1) << "cancelling that login ends the program";
+}
+
+TEST_F(MainFormTest, RegainingTheFocusFromANonModalWindowActivatesAgain)
+{
+    ASSERT_TRUE(firstShow());
+    form->timer1()->stop();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const int activations = form->activationCount();
+
+    // A modal dialog coming and going is no activation.
+    QDialog modal(form.get());
+    QTimer::singleShot(50, &modal, &QDialog::accept);
+    modal.exec();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(form->activationCount(), activations);
+
+    // A non-modal window of the program is.
+    gHandOff.returnDjh = QStringLiteral("XS24030110001");
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("预览"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(form->activationCount(), activations + 1);
+    EXPECT_TRUE(gHandOff.returnDjh.isEmpty());
 }
 
 TEST_F(MainFormTest, ActivationReloadsCompanyAndParametersAndClearsTheSlots)

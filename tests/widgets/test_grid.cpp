@@ -343,12 +343,15 @@ TEST_F(GridTest, LongResultsAreFetchedAsNeededAndCountedOnTheDatabase)
     EXPECT_EQ(g->totalRowCount(), 1204);     // counted on the database
     EXPECT_EQ(g->footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：1204"));
     EXPECT_EQ(g->footerText(QStringLiteral("g_kc")), QStringLiteral("1318.50"));
-    // scrolling to the end fetches more
+    // the view asks for more at the end of the list: a page of 400 rows at a time
     const int before = g->rowCount();
-    g->view()->scrollToBottom();
-    QApplication::processEvents();
     g->view()->model()->fetchMore(QModelIndex());
-    EXPECT_GT(g->rowCount(), before);
+    EXPECT_GE(g->rowCount(), before + 400);
+    EXPECT_LT(g->rowCount(), 1204);
+    g->setFetchPageSize(50);
+    const int again = g->rowCount();
+    g->view()->model()->fetchMore(QModelIndex());
+    EXPECT_GE(g->rowCount(), again + 50);
     // locating a row far down fetches up to it
     ASSERT_TRUE(g->locate(QStringLiteral("g_sn"), QStringLiteral("L1150")));
     EXPECT_EQ(g->currentText(QStringLiteral("g_name")), QStringLiteral("批量1150"));
@@ -357,6 +360,13 @@ TEST_F(GridTest, LongResultsAreFetchedAsNeededAndCountedOnTheDatabase)
     EXPECT_EQ(g->rowCount(), 11); // 119, 1190..1199
     EXPECT_FALSE(g->canFetchMore());
     EXPECT_EQ(g->footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：11"));
+    // what a report of the list gets: the rows shown with every field of the query
+    const QStringList fields = g->sourceFields();
+    EXPECT_TRUE(fields.contains(QStringLiteral("g_sptm")));
+    const QList<QVariantList> rows = g->shownRows();
+    ASSERT_EQ(rows.size(), 11);
+    EXPECT_EQ(rows.at(0).value(fields.indexOf(QStringLiteral("g_name"))).toString(), QStringLiteral("批量119"));
+    EXPECT_EQ(rows.at(10).value(fields.indexOf(QStringLiteral("g_sn"))).toString(), QStringLiteral("L1199"));
 }
 
 TEST_F(GridTest, BatchOperationsWalkTheSelectionInTheOrderItWasMade)
@@ -520,6 +530,29 @@ TEST_F(GridTest, ColumnsShownHiddenAndFoundByCaption)
     // a field the query does not have shows empty cells, no failure
     g->addColumn(QStringLiteral("no_such_field"), QStringLiteral("无"));
     EXPECT_EQ(shown(*g, 0, QStringLiteral("no_such_field")), QString());
+}
+
+TEST_F(GridTest, TheUsersArrangementSurvivesReloadsFiltersAndNewColumns)
+{
+    auto g = goodsGrid();
+    g->openSql(QStringLiteral("select * from jxc_goods order by g_sn"));
+    QHeaderView* h = g->view()->horizontalHeader();
+    h->resizeSection(1, 250);
+    h->moveSection(h->visualIndex(5), 0);
+    h->hideSection(3);
+    g->setContainsFilter({QStringLiteral("g_name")}, QStringLiteral("果"));
+    g->refresh();
+    g->sortBy(QStringLiteral("g_sn"), Qt::DescendingOrder);
+    g->addColumn(QStringLiteral("g_sptm"), QStringLiteral("商品条码"), 120);
+    g->openSql(QStringLiteral("select * from jxc_goods"));
+    EXPECT_EQ(h->sectionSize(1), 250);
+    EXPECT_EQ(h->logicalIndex(0), 5);
+    EXPECT_TRUE(h->isSectionHidden(3));
+    EXPECT_FALSE(h->isSectionHidden(6));
+    // columnsChanged puts the design back
+    g->columnsChanged();
+    EXPECT_EQ(h->sectionSize(1), 2 * h->sectionSize(0)); // designed 160 and 80
+    EXPECT_FALSE(h->isSectionHidden(3));
 }
 
 TEST_F(GridTest, AutomaticWidthsFillTheViewInProportion)

@@ -121,6 +121,30 @@ TEST_F(GridExportTest, BothFiltersWriteTheirKindAndReadBack)
     EXPECT_TRUE(prompt.messages.isEmpty());
 }
 
+TEST_F(GridExportTest, TheChosenFilterDecidesTheEnding)
+{
+    QDir().mkpath(dir());
+    auto g = ledgerGrid();
+    struct Case
+    {
+        const char* typed;
+        int filter;
+        const char* written;
+    };
+    const QList<Case> cases = {
+        {"a.xlsx", 2, "a.xls"},
+        {"b.xls", 1, "b.xlsx"},
+        {"c.XLSX", 1, "c.XLSX"},
+        {"d.2024", 1, "d.2024.xlsx"},
+    };
+    for (const Case& c : cases) {
+        FileDialogScope files;
+        files.answers.append({true, dir() + QLatin1Char('/') + QString::fromUtf8(c.typed), c.filter});
+        ASSERT_TRUE(g->exportToExcel()) << c.typed;
+        EXPECT_TRUE(QFileInfo::exists(dir() + QLatin1Char('/') + QString::fromUtf8(c.written))) << c.written;
+    }
+}
+
 TEST_F(GridExportTest, AllRowsOfAFilteredOrLongListAreTheRowsShown)
 {
     {

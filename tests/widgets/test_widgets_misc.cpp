@@ -183,6 +183,31 @@ TEST(FunctionKeys, TheWindowSeesThemBeforeItsControls)
     EXPECT_FALSE(w.window.isVisible());
 }
 
+TEST(FunctionKeys, APageInsideAWindowHasItsOwnKeys)
+{
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* pageA = new QWidget(&window);
+    auto* pageB = new QWidget(&window);
+    lay->addWidget(pageA);
+    lay->addWidget(pageB);
+    auto* editA = new QLineEdit(pageA);
+    auto* editB = new QLineEdit(pageB);
+    int a = 0;
+    int b = 0;
+    TKeyPreview::of(pageA)->bind(Qt::Key_F9, [&]() { ++a; });
+    TKeyPreview::of(pageB)->bind(Qt::Key_F9, [&]() { ++b; });
+    window.show();
+    QTest::keyClick(editA, Qt::Key_F9);
+    QTest::keyClick(editB, Qt::Key_F9);
+    QTest::keyClick(editB, Qt::Key_F9);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    pageB->hide();
+    QTest::keyClick(editB, Qt::Key_F9);
+    EXPECT_EQ(b, 2);
+}
+
 TEST(FunctionKeys, ADialogOpenedFromTheWindowKeepsItsOwnKeys)
 {
     KeyWindow w;

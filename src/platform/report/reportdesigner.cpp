@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -485,24 +484,24 @@ void TReportDesigner::buildUi()
     split->addWidget(propsBox);
     split->setStretchFactor(1, 1);
 
-    m_status_label = new QLabel(this);
-    m_status_label->setObjectName(QStringLiteral("lblDesignStatus"));
-    m_status_label->setContentsMargins(6, 2, 6, 2);
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("lblDesignStatus"));
+    m_statusLabel->setContentsMargins(6, 2, 6, 2);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(bar);
     v->addWidget(split, 1);
-    v->addWidget(m_status_label);
+    v->addWidget(m_statusLabel);
 
     if (m_status == TRptLoadStatus::Invalid) {
-        m_status_label->setText(m_loadError);
+        m_statusLabel->setText(m_loadError);
         m_save->setEnabled(false);
     } else if (m_status == TRptLoadStatus::Missing) {
-        m_status_label->setText(QStringLiteral("模板文件不存在，已新建报表；保存后写入 %1").arg(QFileInfo(m_path).fileName()));
+        m_statusLabel->setText(QStringLiteral("模板文件不存在，已新建报表；保存后写入 %1").arg(QFileInfo(m_path).fileName()));
     } else {
-        m_status_label->setText(QStringLiteral("拖动对象可移动，拖动右下角可改变大小，拖动区域下边线可改变区域高度。"));
+        m_statusLabel->setText(QStringLiteral("拖动对象可移动，拖动右下角可改变大小，拖动区域下边线可改变区域高度。"));
     }
 
     connect(m_save, &QAction::triggered, this, [this] { save(); });
@@ -744,7 +743,7 @@ bool TReportDesigner::save()
     m_status = TRptLoadStatus::Loaded;
     m_modified = false;
     updateTitle();
-    m_status_label->setText(QStringLiteral("已保存：%1").arg(QFileInfo(m_path).fileName()));
+    m_statusLabel->setText(QStringLiteral("已保存：%1").arg(QFileInfo(m_path).fileName()));
     return true;
 }
 

@@ -137,6 +137,6 @@ private:
     QTreeWidget* m_fields = nullptr;
     QWidget* m_props = nullptr;
     QFormLayout* m_form = nullptr;
-    QLabel* m_status_label = nullptr;
+    QLabel* m_statusLabel = nullptr;
     QAction* m_save = nullptr;
 };

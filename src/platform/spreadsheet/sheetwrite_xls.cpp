@@ -153,7 +153,7 @@ void font(Bytes& out, bool boldFont)
 {
     Bytes b;
     b.u16(220);      // 11 pt in twips
-    b.u16(0);        // attributes
+    b.u16(boldFont ? 0x0001 : 0); // attributes (the bold bit, for readers that look at it)
     b.u16(0x7FFF);   // automatic colour
     b.u16(boldFont ? 700 : 400);
     b.u16(0);        // no super/subscript

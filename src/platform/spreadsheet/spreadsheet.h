@@ -26,9 +26,10 @@ struct TSheetTable
 };
 
 // Reads every row of the first sheet of a workbook (.xlsx or .xls, chosen by the file's
-// content, so a renamed file still reads), the first row included, as text. Rows are cut after
-// the last row that holds a value; each row is padded to the widest row. Returns false with a
-// clear Chinese message in *error when the file cannot be read as a workbook.
+// content, so a renamed file still reads), the first row included, as text. The table runs
+// from the first to the last row and column that hold a value (empty rows inside it stay);
+// every row is as wide as the table. Returns false with a clear Chinese message in *error when
+// the file cannot be read as a workbook.
 bool readFirstSheetRows(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error);
 
 // The first sheet with its first row as field names.
