@@ -70,8 +70,13 @@ int main(int argc, char* argv[])
     {
         TF_MainForm mainForm;
         createDataModule();
+        QString firstStart;
         try {
-            ensureStartupDatabases();
+            const TStartupResult made = ensureStartupDatabases();
+            if (made.createdAnything()) {
+                firstStart = QStringLiteral("系统首次运行，已完成初始化：\r\n\r\n") + made.lines().join(QStringLiteral("\r\n")) +
+                             QStringLiteral("\r\n\r\n系统管理员为 admin，初始密码为空，登录后请及时修改密码。");
+            }
         } catch (const DbError& e) {
             handleApplicationException(e.message());
             destroyDataModule();
@@ -83,7 +88,7 @@ int main(int argc, char* argv[])
         if (QScreen* screen = QGuiApplication::primaryScreen())
             mainForm.setGeometry(screen->availableGeometry());
         mainForm.showMaximized();
-        QTimer::singleShot(0, &mainForm, [&mainForm] { mainForm.formShow(); });
+        QTimer::singleShot(0, &mainForm, [&mainForm, firstStart] { mainForm.formShow(firstStart); });
         rc = app.exec();
     }
     destroyDataModule();

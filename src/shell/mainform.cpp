@@ -31,7 +31,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QUrl>
@@ -183,19 +185,27 @@ void TF_MainForm::buildUi()
     auto* workLayout = new QVBoxLayout(work);
     workLayout->setContentsMargins(26, 18, 22, 18);
     // The panel keeps its own width in the middle of the work area, however wide the screen.
-    auto* panels = new QVBoxLayout;
-    panels->setContentsMargins(0, 0, 0, 0);
-    for (int i = 1; i <= 6; ++i) {
-        QWidget* panel = buildPanel(i);
-        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        panels->addWidget(panel);
-        panel->setVisible(false);
-    }
-    auto* row = new QHBoxLayout;
+    // All six share one place as wide as the widest, so the title stays put between panels.
+    m_stack = new QStackedWidget(work);
+    m_stack->setObjectName(QStringLiteral("mainPanels"));
+    m_stack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    for (int i = 1; i <= 6; ++i)
+        m_stack->addWidget(buildPanel(i));
+    // On a small screen the panels scroll rather than squeeze their buttons.
+    auto* scroll = new QScrollArea(work);
+    scroll->setObjectName(QStringLiteral("mainScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#mainScroll, QWidget#mainScrollBody { background: transparent; }"));
+    auto* scrollBody = new QWidget;
+    scrollBody->setObjectName(QStringLiteral("mainScrollBody"));
+    auto* row = new QHBoxLayout(scrollBody);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    row->addLayout(panels);
+    row->addWidget(m_stack);
     row->addStretch(1);
-    workLayout->addLayout(row, 1);
+    scroll->setWidget(scrollBody);
+    workLayout->addWidget(scroll, 1);
     body->addWidget(work, 1);
     v->addLayout(body, 1);
     v->addWidget(buildFoot());
@@ -309,6 +319,10 @@ QToolButton* TF_MainForm::makeTile(const TMainButton& b)
     t->setIcon(shellIcon(b.icon));
     t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     t->setCursor(Qt::PointingHandCursor);
+    // A button shown by a parameter keeps its place, so the panels do not change width with it.
+    QSizePolicy policy = t->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    t->setSizePolicy(policy);
     if (b.large) {
         t->setIconSize(QSize(96, 96));
         t->setFixedSize(168, 176);
@@ -429,9 +443,10 @@ QWidget* TF_MainForm::buildPanel(int panel)
         auto* sv = new QVBoxLayout;
         sv->addWidget(stockCard);
         sv->addStretch(1);
+        stockCard->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         body->addLayout(sv);
     }
-    body->addSpacing(10);
+    body->addStretch(1);
 
     // Right strip of shortcuts.
     auto* strip = new QFrame(frame);
@@ -502,7 +517,7 @@ QWidget* TF_MainForm::buildFoot()
 // ---------------------------------------------------------------------------------------------
 // Showing, activation, panels
 
-bool TF_MainForm::formShow()
+bool TF_MainForm::formShow(const QString& note)
 {
     m_shown = true;
     setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ") + gProduct.version);
@@ -510,6 +525,8 @@ bool TF_MainForm::formShow()
     const QString link = QStringLiteral("管理软件  ") + gProduct.shortBrand + QStringLiteral("是专家");
     homeUrl->setText(link);
     homeUrl_Left->setText(link);
+    RzStatusPane_Help->setText(QStringLiteral("按F1键查看帮助文档  ") + gProduct.webSite);
+    updateStatusPanes();
 
     try {
         changeSkin(startupSkin());
@@ -517,6 +534,9 @@ bool TF_MainForm::formShow()
         if (handleError(e.message()))
             return false;
     }
+
+    if (!note.isEmpty())
+        showMsg(note);
 
     TF_Login login(this);
     try {
@@ -583,8 +603,7 @@ void TF_MainForm::showPanel(int panel)
         if (auto* c = findChild<QToolButton*>(QStringLiteral("btn_Menu2_BtnC")))
             c->setVisible(isParamOn(gParams.value(QStringLiteral("cs_wxzf"))));
     }
-    for (int i = 0; i < m_panels.size(); ++i)
-        m_panels[i]->setVisible(i + 1 == panel);
+    m_stack->setCurrentWidget(m_panels[panel - 1]);
     if (QAbstractButton* b = m_menuButtons->button(panel))
         b->setChecked(true);
     m_panel = panel;

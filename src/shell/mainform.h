@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QStackedWidget;
 class QToolButton;
 class QWindow;
 class TBackupTimer;
@@ -25,8 +26,9 @@ public:
     ~TF_MainForm() override;
 
     // The first showing: caption, the skin of the first stored row, the first login, then the
-    // activation work. Returns false when the login was cancelled (the program ends).
-    bool formShow();
+    // activation work. Returns false when the login was cancelled (the program ends). A note
+    // (what the first start made) is shown before the login.
+    bool formShow(const QString& note = {});
     // The activation work: panel 1, parameters and company reloaded, hand-off slots cleared,
     // caption, timers armed. Runs after the first login and when the window regains the focus
     // from a non-modal window of the program; never on the return from a modal window.
@@ -98,6 +100,7 @@ private:
     QFrame* RzPanel_Left = nullptr;
     QFrame* RzPanel_Foot = nullptr;
     QList<QFrame*> m_panels;
+    QStackedWidget* m_stack = nullptr;
     QButtonGroup* m_menuButtons = nullptr;
     QLabel* appTitle = nullptr;
     QLabel* homeUrl = nullptr;

@@ -125,7 +125,7 @@ TF_Skin::TF_Skin(QWidget* parent) : QDialog(parent)
     fields->addWidget(label);
     fields->addWidget(comSkin);
     fields->addSpacing(6);
-    auto* hint = new QLabel(QStringLiteral("选择后立即预览，点击“确定更换”保存为当前操作员的皮肤。"), this);
+    auto* hint = new QLabel(QStringLiteral("选择后立即预览，“确定更换”后保存。"), this);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: gray;"));
     fields->addWidget(hint);

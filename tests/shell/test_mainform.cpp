@@ -15,6 +15,7 @@
 #include "shell/modules.h"
 #include "shell/mryt.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -235,6 +236,30 @@ TEST_F(MainFormTest, AllowedModuleOpensModallyAndAKeptWindowIsReused)
     EXPECT_TRUE(prompt.messages.isEmpty());
 }
 
+TEST_F(MainFormTest, ModuleThatIsAPlainWindowIsShownModallyUntilItCloses)
+{
+    int shown = 0;
+    bool modalWhileShown = false;
+    registerModule({QStringLiteral("btn_Menu4_Btn2"), QStringLiteral("测试"), {},
+                    [&](QWidget*) -> QWidget* {
+                        auto* w = new QWidget;
+                        w->setObjectName(QStringLiteral("plainProbe"));
+                        QTimer::singleShot(20, w, [&, w] {
+                            ++shown;
+                            modalWhileShown = w->isVisible() && QApplication::activeModalWidget() == w;
+                            w->close();
+                        });
+                        return w;
+                    },
+                    false});
+    form->show();
+    button(QStringLiteral("btn_Menu4_Btn2"))->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(modalWhileShown);
+    EXPECT_FALSE(form->inModal());
+    registerModule({QStringLiteral("btn_Menu4_Btn2"), QStringLiteral("进销存汇总表"), {}, {}, true});
+}
+
 TEST_F(MainFormTest, ModuleNotKeptIsFreedAfterItCloses)
 {
     ProbeLog log;
@@ -340,6 +365,25 @@ TEST_F(MainFormTest, SkinDialogAndReportDesignerOpenFromTheirButtons)
     loginAs(addRole(QStringLiteral("不能设计报表"), {{QStringLiteral("qtcz"), {1, 2, 3}}}));
     button(QStringLiteral("btn_Menu6_Btn9"))->click();
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("您没有权限进行报表设计！")});
+}
+
+TEST_F(MainFormTest, DatabaseErrorsOfAModuleReachTheApplicationsHandler)
+{
+    form->show();
+    registerModule({QStringLiteral("btn_Menu4_Btn1"), QStringLiteral("测试"), {},
+                    [](QWidget*) -> QWidget* { throw DbError(QStringLiteral("No Such Table: jxc_goodslist")); }, true});
+    button(QStringLiteral("btn_Menu4_Btn1"))->click();
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("no such table: jxc_goodslist")});
+    EXPECT_EQ(endings, 0) << "an ordinary error lets the work go on";
+
+    prompt.messages.clear();
+    registerModule({QStringLiteral("btn_Menu4_Btn1"), QStringLiteral("测试"), {},
+                    [](QWidget*) -> QWidget* { throw DbError(QStringLiteral("无法打开数据库文件 data/jxc.mdb：file is not a database")); },
+                    true});
+    button(QStringLiteral("btn_Menu4_Btn1"))->click();
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("数据库格式不可识别！\r\n\r\n系统将退出！")});
+    EXPECT_EQ(endings, 1);
+    registerModule({QStringLiteral("btn_Menu4_Btn1"), QStringLiteral("进销存明细表"), {}, {}, true});
 }
 
 TEST_F(MainFormTest, ButtonWithoutAWindowSaysSoAndNothingElse)

@@ -79,6 +79,10 @@ bool writeXlsx(const QString& path, const TSheetData& data, QString* error)
         *error = failed + QStringLiteral("行数超过Excel的上限。");
         return false;
     }
+    if (!QFileInfo(path).absoluteDir().exists()) {
+        *error = failed + QStringLiteral("文件夹不存在。");
+        return false;
+    }
     XlsxBook xb(path);
     if (!xb.book()) {
         *error = failed + QStringLiteral("无法创建文件。");

@@ -82,6 +82,8 @@ struct TSheetData
 // Writes the data as one sheet; replaces an existing file. Returns false with a Chinese message.
 bool writeWorkbook(const QString& path, TWorkbookKind kind, const TSheetData& data, QString* error);
 bool writeXlsx(const QString& path, const TSheetData& data, QString* error);
+// Excel 97-2003: at most 65536 rows and 256 columns (more is refused with a message); a cell's
+// text is cut at 8000 characters.
 bool writeXls(const QString& path, const TSheetData& data, QString* error);
 
 // ---------------------------------------------------------------------------------------------
