@@ -7,6 +7,8 @@
 #include "widgets/keys.h"
 #include "shell/admin/sendmail.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShowEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,7 +58,11 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Xtcs"));
     setWindowTitle(QStringLiteral("系统设置"));
-    resize(920, 780);
+    // The parameters tab is tall: stay within the screen on a 1366x768 display.
+    int height = 760;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        height = qMin(height, screen->availableGeometry().height() - 24);
+    resize(920, height);
 
     cxPage = new QTabWidget(this);
     cxPage->setObjectName(QStringLiteral("cxPage"));
