@@ -4,7 +4,6 @@
 #include "core/paths.h"
 #include "core/session.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,42 +22,6 @@ std::function<void(int)>& timerArmer()
     static std::function<void(int)> armer;
     return armer;
 }
-
-// A connection of its own for one piece of work, removed when the object goes.
-class ScratchConnection
-{
-public:
-    explicit ScratchConnection(const QString& path)
-    {
-        static QAtomicInt serial;
-        m_name = QStringLiteral("orv_backup_%1").arg(serial.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        m_open = db.open();
-        if (!m_open)
-            m_error = db.lastError().text();
-    }
-    ~ScratchConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    ScratchConnection(const ScratchConnection&) = delete;
-    ScratchConnection& operator=(const ScratchConnection&) = delete;
-
-    bool isOpen() const { return m_open; }
-    QString error() const { return m_error; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    QString m_error;
-    bool m_open = false;
-};
 
 TBackupResult failure(const QString& why)
 {
@@ -83,7 +46,7 @@ QString freeTarget(const QString& folder, const QString& baseName)
 
 bool checkCopy(const QString& path, QString* why)
 {
-    ScratchConnection conn(path);
+    ScopedSqliteConnection conn(path, QStringLiteral("orv_backup"));
     if (!conn.isOpen()) {
         *why = conn.error();
         return false;
@@ -153,7 +116,7 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
     const QString temp = target + QStringLiteral(".tmp");
 
     {
-        ScratchConnection conn(source);
+        ScopedSqliteConnection conn(source, QStringLiteral("orv_backup"));
         if (!conn.isOpen())
             return failure(QStringLiteral("无法打开数据库：%1").arg(conn.error()));
         QSqlQuery q(conn.db());

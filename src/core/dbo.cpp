@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/prompt.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -309,6 +310,27 @@ void openSqliteConnection(const QString& connName, const QString& path)
         q.exec(QStringLiteral("pragma cache_size=-32768"));
         q.finish();
     }
+}
+
+ScopedSqliteConnection::ScopedSqliteConnection(const QString& path, const QString& namePrefix)
+{
+    static QAtomicInt serial;
+    m_name = QStringLiteral("%1_%2").arg(namePrefix).arg(serial.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    m_open = db.open();
+    if (!m_open)
+        m_error = db.lastError().text();
+}
+
+ScopedSqliteConnection::~ScopedSqliteConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
 }
 
 // ---------------------------------------------------------------------------------------------

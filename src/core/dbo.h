@@ -109,6 +109,27 @@ void openSqliteConnection(const QString& connName, const QString& path);
 // True when the file starts with the SQLite 3 header.
 bool isSqliteFile(const QString& path);
 
+// A connection of its own to one SQLite file for one piece of work (a check, a copy), closed
+// and removed when the object goes. Unlike openSqliteConnection it neither throws nor changes
+// the file's settings: the caller asks isOpen() and reads error().
+class ScopedSqliteConnection
+{
+public:
+    explicit ScopedSqliteConnection(const QString& path, const QString& namePrefix = QStringLiteral("orv_file"));
+    ~ScopedSqliteConnection();
+    ScopedSqliteConnection(const ScopedSqliteConnection&) = delete;
+    ScopedSqliteConnection& operator=(const ScopedSqliteConnection&) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    QString m_error;
+    bool m_open = false;
+};
+
 // Prepares and runs sql with args on q; throws DbError on failure.
 void runQuery(QSqlQuery& q, const QString& sql, const SqlArgs& args = {});
 // A fresh query on the account database that is already run (for walks of one's own).

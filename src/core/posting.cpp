@@ -41,44 +41,35 @@ struct PostKind
     QString kindText;    // k_djtxt
 };
 
-const PostKind& kindCJ()
+enum class Kind
 {
-    static const PostKind k{QStringLiteral("CJ"), QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"),
-                            QStringLiteral("j_status"), QStringLiteral("j_checker"), QStringLiteral("j_chkrq"),
-                            QStringLiteral("j_yfje"), QStringLiteral("j_sfje"), QStringLiteral("j_yhje"),
-                            QStringLiteral("ghs_sn"), QStringLiteral("j_jhrq"), QStringLiteral("j_note"),
-                            QStringLiteral("j_jsfs"), QStringLiteral("ghs"), QStringLiteral("采购进货单")};
-    return k;
-}
+    CJ,
+    CT,
+    XS,
+    XT
+};
 
-const PostKind& kindCT()
+const PostKind& postKind(Kind which)
 {
-    static const PostKind k{QStringLiteral("CT"), QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"),
-                            QStringLiteral("th_status"), QStringLiteral("th_checker"), QStringLiteral("th_chkrq"),
-                            QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(),
-                            QStringLiteral("ghs_sn"), QStringLiteral("th_thrq"), QStringLiteral("th_note"),
-                            QStringLiteral("th_jsfs"), QStringLiteral("ghs"), QStringLiteral("采购退货单")};
-    return k;
-}
-
-const PostKind& kindXS()
-{
-    static const PostKind k{QStringLiteral("XS"), QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"),
-                            QStringLiteral("ls_status"), QStringLiteral("ls_checker"), QStringLiteral("ls_chkrq"),
-                            QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"), QStringLiteral("ls_yhje"),
-                            QStringLiteral("kh_sn"), QStringLiteral("ls_xsrq"), QStringLiteral("ls_note"),
-                            QStringLiteral("ls_jsfs"), QStringLiteral("kh"), QStringLiteral("商品销售单")};
-    return k;
-}
-
-const PostKind& kindXT()
-{
-    static const PostKind k{QStringLiteral("XT"), QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"),
-                            QStringLiteral("th_status"), QStringLiteral("th_checker"), QStringLiteral("th_chkrq"),
-                            QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(),
-                            QStringLiteral("kh_sn"), QStringLiteral("th_xsrq"), QStringLiteral("th_note"),
-                            QStringLiteral("th_jsfs"), QStringLiteral("kh"), QStringLiteral("顾客退货单")};
-    return k;
+    static const PostKind kinds[] = {
+        {QStringLiteral("CJ"), QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("j_status"),
+         QStringLiteral("j_checker"), QStringLiteral("j_chkrq"), QStringLiteral("j_yfje"), QStringLiteral("j_sfje"),
+         QStringLiteral("j_yhje"), QStringLiteral("ghs_sn"), QStringLiteral("j_jhrq"), QStringLiteral("j_note"),
+         QStringLiteral("j_jsfs"), QStringLiteral("ghs"), QStringLiteral("采购进货单")},
+        {QStringLiteral("CT"), QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("th_status"),
+         QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_yfje"), QStringLiteral("th_sfje"),
+         QString(), QStringLiteral("ghs_sn"), QStringLiteral("th_thrq"), QStringLiteral("th_note"),
+         QStringLiteral("th_jsfs"), QStringLiteral("ghs"), QStringLiteral("采购退货单")},
+        {QStringLiteral("XS"), QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("ls_status"),
+         QStringLiteral("ls_checker"), QStringLiteral("ls_chkrq"), QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"),
+         QStringLiteral("ls_yhje"), QStringLiteral("kh_sn"), QStringLiteral("ls_xsrq"), QStringLiteral("ls_note"),
+         QStringLiteral("ls_jsfs"), QStringLiteral("kh"), QStringLiteral("商品销售单")},
+        {QStringLiteral("XT"), QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("th_status"),
+         QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_yfje"), QStringLiteral("th_sfje"),
+         QString(), QStringLiteral("kh_sn"), QStringLiteral("th_xsrq"), QStringLiteral("th_note"),
+         QStringLiteral("th_jsfs"), QStringLiteral("kh"), QStringLiteral("顾客退货单")},
+    };
+    return kinds[static_cast<int>(which)];
 }
 
 struct Header
@@ -171,6 +162,17 @@ std::vector<NewRow> newRows(const QString& djh, qint64 afterId)
     return rows;
 }
 
+// What every posting does first, inside the caller's transaction: the header read, the unit
+// factors checked, the partner-ledger row appended, and each line numbered for its ledger row.
+Header beginPosting(const PostKind& k, const QString& djh)
+{
+    const Header h = readHeader(k, djh);
+    checkUnitFactors(k.lines, djh);
+    appendPartnerRow(k, h, djh);
+    execSql(QStringLiteral("update %1 set id2=id where gl_djh=?").arg(k.lines), {djh});
+    return h;
+}
+
 const QString kLedgerColumns = QStringLiteral(
     "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,"
     "ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,"
@@ -181,10 +183,7 @@ const QString kLedgerColumns = QStringLiteral(
 void postPurchase(const PostKind& k, const QString& djh, bool isReturn)
 {
     TransactionGuard tx;
-    const Header h = readHeader(k, djh);
-    checkUnitFactors(k.lines, djh);
-    appendPartnerRow(k, h, djh);
-    execSql(QStringLiteral("update %1 set id2=id where gl_djh=?").arg(k.lines), {djh});
+    const Header h = beginPosting(k, djh);
 
     const qint64 before = lastLedgerId();
     const QString checker = gSession.a_name;
@@ -242,10 +241,7 @@ void postPurchase(const PostKind& k, const QString& djh, bool isReturn)
 void postSaleKind(const PostKind& k, const QString& djh, bool isReturn)
 {
     TransactionGuard tx;
-    const Header h = readHeader(k, djh);
-    checkUnitFactors(k.lines, djh);
-    appendPartnerRow(k, h, djh);
-    execSql(QStringLiteral("update %1 set id2=id where gl_djh=?").arg(k.lines), {djh});
+    const Header h = beginPosting(k, djh);
 
     const qint64 before = lastLedgerId();
     const QString checker = gSession.a_name;
@@ -400,22 +396,22 @@ AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(co
 
 void postPurchaseReceipt(const QString& djh)
 {
-    postPurchase(kindCJ(), djh, false);
+    postPurchase(postKind(Kind::CJ), djh, false);
 }
 
 void postPurchaseReturn(const QString& djh)
 {
-    postPurchase(kindCT(), djh, true);
+    postPurchase(postKind(Kind::CT), djh, true);
 }
 
 void postSale(const QString& djh)
 {
-    postSaleKind(kindXS(), djh, false);
+    postSaleKind(postKind(Kind::XS), djh, false);
 }
 
 void postSalesReturn(const QString& djh)
 {
-    postSaleKind(kindXT(), djh, true);
+    postSaleKind(postKind(Kind::XT), djh, true);
 }
 
 void applyPurchasePaidDifference(const QString& djh, const PurchaseAmounts& amounts)
@@ -440,20 +436,20 @@ void applySalePaidDifference(const QString& djh, const SaleAmounts& amounts)
 
 AuditResult auditPurchaseReceipt(const QString& djh)
 {
-    return auditDocument(kindCJ(), djh, &postPurchaseReceipt);
+    return auditDocument(postKind(Kind::CJ), djh, &postPurchaseReceipt);
 }
 
 AuditResult auditPurchaseReturn(const QString& djh)
 {
-    return auditDocument(kindCT(), djh, &postPurchaseReturn);
+    return auditDocument(postKind(Kind::CT), djh, &postPurchaseReturn);
 }
 
 AuditResult auditSale(const QString& djh)
 {
-    return auditDocument(kindXS(), djh, &postSale);
+    return auditDocument(postKind(Kind::XS), djh, &postSale);
 }
 
 AuditResult auditSalesReturn(const QString& djh)
 {
-    return auditDocument(kindXT(), djh, &postSalesReturn);
+    return auditDocument(postKind(Kind::XT), djh, &postSalesReturn);
 }

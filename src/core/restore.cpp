@@ -7,7 +7,6 @@
 #include "core/session.h"
 #include "core/upgrade.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,42 +31,6 @@ std::function<void()>& sessionEndHandler()
     static std::function<void()> handler;
     return handler;
 }
-
-// A connection of its own to one file, removed with the object.
-class FileConnection
-{
-public:
-    explicit FileConnection(const QString& path)
-    {
-        static QAtomicInt serial;
-        m_name = QStringLiteral("orv_restore_%1").arg(serial.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        m_open = db.open();
-        if (!m_open)
-            m_error = db.lastError().text();
-    }
-    ~FileConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    FileConnection(const FileConnection&) = delete;
-    FileConnection& operator=(const FileConnection&) = delete;
-
-    bool isOpen() const { return m_open; }
-    QString error() const { return m_error; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    QString m_error;
-    bool m_open = false;
-};
 
 void removeWithSideFiles(const QString& path)
 {
@@ -192,7 +155,7 @@ QString accountDatabaseProblem(const QString& path)
         return QStringLiteral("文件不存在或为空。");
     if (!isSqliteFile(path))
         return QStringLiteral("文件不是数据库。");
-    FileConnection conn(path);
+    ScopedSqliteConnection conn(path, QStringLiteral("orv_restore"));
     if (!conn.isOpen())
         return QStringLiteral("数据库无法打开：") + conn.error();
     QSqlQuery q(conn.db());

@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/restore.h"
 #include "shell/admin/dailymail.h"
+#include "shell/admin/listparts.h"
 #include "shell/admin/xtsd.h"
 #include "shell/artwork.h"
 #include "shell/backuptimer.h"
@@ -23,7 +24,6 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -67,24 +67,6 @@ protected:
 
 private:
     QPixmap m_tile;
-};
-
-// Ends a local event loop when the watched window is hidden or closed.
-class HideWatcher : public QObject
-{
-public:
-    HideWatcher(QWidget* w, QEventLoop* loop) : QObject(w), m_loop(loop) { w->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
-            m_loop->quit();
-        return false;
-    }
-
-private:
-    QEventLoop* m_loop;
 };
 
 QString panelSubtitle(int panel)
@@ -292,66 +274,56 @@ QWidget* TF_MainForm::buildLeftBar()
     return RzPanel_Left;
 }
 
-QToolButton* TF_MainForm::makeTopButton(const TMainButton& b)
+// A button that opens b: caption, tip, picture and cursor shared by the top bar, the tiles and
+// the shortcut strip.
+QToolButton* TF_MainForm::makeButton(const TMainButton& b, QWidget* parent, const QSize& iconSize,
+                                     Qt::ToolButtonStyle style)
 {
-    auto* t = new QToolButton(RzPanel_Top);
+    auto* t = new QToolButton(parent);
     t->setObjectName(b.objectName);
     t->setText(b.caption);
     t->setToolTip(b.caption);
     t->setIcon(shellIcon(b.icon));
-    t->setIconSize(QSize(32, 32));
-    t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    t->setMinimumWidth(70);
+    t->setIconSize(iconSize);
+    t->setToolButtonStyle(style);
     t->setCursor(Qt::PointingHandCursor);
-    t->setAutoRaise(true);
     const QString name = b.objectName;
     connect(t, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
+    return t;
+}
+
+QToolButton* TF_MainForm::makeTopButton(const TMainButton& b)
+{
+    QToolButton* t = makeButton(b, RzPanel_Top, QSize(32, 32), Qt::ToolButtonTextUnderIcon);
+    t->setMinimumWidth(70);
+    t->setAutoRaise(true);
     return t;
 }
 
 QToolButton* TF_MainForm::makeTile(const TMainButton& b)
 {
-    auto* t = new QToolButton;
-    t->setObjectName(b.objectName);
+    QToolButton* t = makeButton(b, nullptr, b.large ? QSize(96, 96) : QSize(48, 48), Qt::ToolButtonTextUnderIcon);
     t->setProperty("tile", true);
-    t->setText(b.caption);
-    t->setToolTip(b.caption);
-    t->setIcon(shellIcon(b.icon));
-    t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    t->setCursor(Qt::PointingHandCursor);
     // A button shown by a parameter keeps its place, so the panels do not change width with it.
     QSizePolicy policy = t->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     t->setSizePolicy(policy);
     if (b.large) {
-        t->setIconSize(QSize(96, 96));
         t->setFixedSize(168, 176);
         QFont f = t->font();
         f.setBold(true);
         t->setFont(f);
     } else {
-        t->setIconSize(QSize(48, 48));
         t->setFixedSize(116, 102);
     }
-    const QString name = b.objectName;
-    connect(t, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
     return t;
 }
 
 QToolButton* TF_MainForm::makeShortcut(const TMainButton& b)
 {
-    auto* t = new QToolButton;
-    t->setObjectName(b.objectName);
+    QToolButton* t = makeButton(b, nullptr, QSize(28, 28), Qt::ToolButtonTextBesideIcon);
     t->setProperty("stripButton", true);
-    t->setText(b.caption);
-    t->setToolTip(b.caption);
-    t->setIcon(shellIcon(b.icon));
-    t->setIconSize(QSize(28, 28));
-    t->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    t->setCursor(Qt::PointingHandCursor);
-    const QString name = b.objectName;
-    connect(t, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
     return t;
 }
 
@@ -743,15 +715,7 @@ void TF_MainForm::runModal(QWidget* w)
         d->exec();
         return;
     }
-    if (w->isWindow() == false)
-        w->setWindowFlag(Qt::Window, true);
-    w->setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    auto* watcher = new HideWatcher(w, &loop);
-    w->show();
-    if (w->isVisible())
-        loop.exec();
-    delete watcher;
+    runModalLoop(w);
 }
 
 QWidget* TF_MainForm::keptWindow(const QString& moduleKey) const

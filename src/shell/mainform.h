@@ -87,6 +87,7 @@ private:
     QToolButton* makeTile(const TMainButton& b);
     QToolButton* makeShortcut(const TMainButton& b);
     QToolButton* makeTopButton(const TMainButton& b);
+    QToolButton* makeButton(const TMainButton& b, QWidget* parent, const QSize& iconSize, Qt::ToolButtonStyle style);
 
     void openModule(const TMainButton& b);
     void runModal(QWidget* w);

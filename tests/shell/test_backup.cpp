@@ -27,23 +27,9 @@ namespace {
 class Probe
 {
 public:
-    explicit Probe(const QString& path) : m_name(QStringLiteral("probe_%1").arg(++s_serial))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        m_ok = db.open();
-    }
-    ~Probe()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool ok() const { return m_ok; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    explicit Probe(const QString& path) : m_conn(path, QStringLiteral("probe")) {}
+    bool ok() const { return m_conn.isOpen(); }
+    QSqlDatabase db() const { return m_conn.db(); }
     QString value(const QString& sql) const
     {
         QSqlQuery q(db());
@@ -53,9 +39,7 @@ public:
     }
 
 private:
-    static inline int s_serial = 0;
-    QString m_name;
-    bool m_ok = false;
+    ScopedSqliteConnection m_conn;
 };
 
 QStringList datFiles(const QString& dir)

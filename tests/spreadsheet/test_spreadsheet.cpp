@@ -1,5 +1,6 @@
 // Reading and writing workbooks: fixtures written by other tools, round trips through our two
 // writers, the number and date texts the importers see, and the failures they must report.
+#include "common/textrows.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
 #include <QDate>
@@ -16,22 +17,6 @@ namespace {
 QString fixture(const QString& name)
 {
     return QStringLiteral(ORV_SOURCE_DIR "/tests/spreadsheet/data/") + name;
-}
-
-QStringList L(std::initializer_list<const char*> items)
-{
-    QStringList out;
-    for (const char* s : items)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
-std::string show(const QList<QStringList>& rows)
-{
-    std::string s;
-    for (const auto& r : rows)
-        s.append(1, '[').append(r.join(QStringLiteral("|")).toStdString()).append("]\n");
-    return s;
 }
 
 // ---------------------------------------------------------------------------------------------

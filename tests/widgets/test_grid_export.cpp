@@ -4,6 +4,7 @@
 #include "qtprint.h"
 
 #include "common/accountdb.h"
+#include "common/textrows.h"
 #include "core/dbo.h"
 #include "core/prompt.h"
 #include "core/session.h"
@@ -17,22 +18,6 @@
 #include <QTableView>
 
 namespace {
-
-QStringList L(std::initializer_list<const char*> items)
-{
-    QStringList out;
-    for (const char* s : items)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
-std::string show(const QList<QStringList>& rows)
-{
-    std::string s;
-    for (const auto& r : rows)
-        s.append(1, '[').append(r.join(QStringLiteral("|")).toStdString()).append("]\n");
-    return s;
-}
 
 class GridExportTest : public AccountDbTest
 {

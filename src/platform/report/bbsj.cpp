@@ -6,6 +6,8 @@
 #include "platform/report/reportcatalog.h"
 #include "platform/report/reportdesigner.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
@@ -82,7 +84,11 @@ TF_Bbsj::TF_Bbsj(QWidget* parent) : QDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     outer->addWidget(scroll);
-    resize(960, 760);
+    // Stay within the screen on a 1366x768 display; the groups scroll.
+    int height = 760;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        height = qMin(height, screen->availableGeometry().height() - 40);
+    resize(960, height);
 }
 
 void TF_Bbsj::openTemplate(const QString& file)

@@ -3,18 +3,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace sheetcells {
-
-Cell classify(const QVariant& value, bool dateColumn)
+bool isNumberType(const QVariant& v)
 {
-    Cell c;
-    if (!value.isValid() || value.isNull())
-        return c;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        c.kind = Cell::Number;
-        c.number = value.toBool() ? 1 : 0;
-        return c;
+    switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -25,8 +16,28 @@ Cell classify(const QVariant& value, bool dateColumn)
     case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace sheetcells {
+
+Cell classify(const QVariant& value, bool dateColumn)
+{
+    Cell c;
+    if (!value.isValid() || value.isNull())
+        return c;
+    if (isNumberType(value)) {
         c.kind = Cell::Number;
         c.number = value.toDouble();
+        return c;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        c.kind = Cell::Number;
+        c.number = value.toBool() ? 1 : 0;
         return c;
     case QMetaType::QDate:
         c.date = value.toDate();

@@ -47,6 +47,10 @@ QString serialDateText(double serial, bool date1904 = false);
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+// True for a value of an integer or floating type (bool is not): such a value is written as a
+// number cell, and grids compare and sum it as a number.
+bool isNumberType(const QVariant& v);
+
 enum class TWorkbookKind
 {
     Xlsx,

@@ -9,9 +9,7 @@
 #include "widgets/grid.h"
 #include "widgets/keys.h"
 
-#include <QShowEvent>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -36,22 +34,11 @@ const QString kAdminSql = QStringLiteral(
 // ---------------------------------------------------------------------------------------------
 // TF_Admin
 
-TF_Admin::TF_Admin(QWidget* parent) : QDialog(parent)
+TF_Admin::TF_Admin(QWidget* parent) : TAdminListForm(QStringLiteral("Q_Admin"), kAdminSql, parent)
 {
     setObjectName(QStringLiteral("F_Admin"));
     setWindowTitle(QStringLiteral("操作员设置"));
     resize(720, 480);
-
-    btn_Add = namedButton(this, QStringLiteral("btn_Add"), QStringLiteral("增加"));
-    btn_Modi = namedButton(this, QStringLiteral("btn_Modi"), QStringLiteral("修改"));
-    btn_Dele = namedButton(this, QStringLiteral("btn_Dele"), QStringLiteral("删除"));
-    btn_Exit = namedButton(this, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
-    auto* top = new QHBoxLayout;
-    for (QPushButton* b : {btn_Add, btn_Modi, btn_Dele, btn_Exit}) {
-        b->setMinimumWidth(72);
-        top->addWidget(b);
-    }
-    top->addStretch();
 
     tkey = namedEdit(this, QStringLiteral("tkey"), 32);
     filterTypedChars(tkey);
@@ -60,23 +47,18 @@ TF_Admin::TF_Admin(QWidget* parent) : QDialog(parent)
     search->addWidget(new QLabel(QStringLiteral("请输入操作员的相关信息进行查询："), this));
     search->addWidget(tkey, 1);
     search->addWidget(btnSearch2);
+    m_root->insertLayout(1, search);
+    // the search row comes between the buttons and the list when tabbing
+    setTabOrder(btn_Exit, tkey);
+    setTabOrder(tkey, btnSearch2);
+    setTabOrder(btnSearch2, cxGridView);
 
-    Q_Admin = F_DataModule()->query(QStringLiteral("Q_Admin"));
-    cxGridView = new TGrid(this);
-    cxGridView->setObjectName(QStringLiteral("cxGridView"));
-    cxGridView->setReadOnly(true);
-    cxGridView->setAutoColumnWidths(true);
     cxGridView->addColumn(QStringLiteral("a_sn"), QStringLiteral("编号"), 100);
     cxGridView->addColumn(QStringLiteral("a_name"), QStringLiteral("用户名称"), 200);
     cxGridView->addColumn(QStringLiteral("r_name"), QStringLiteral("所属角色"), 200);
     cxGridView->addColumn(QStringLiteral("a_jy"), QStringLiteral("停用"), 60, TGrid::ColumnKind::Check);
     cxGridView->setFooter(QStringLiteral("a_sn"), TGrid::FooterKind::Count, QStringLiteral("数量："));
-    cxGridView->setModel(Q_Admin);
-
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(top);
-    root->addLayout(search);
-    root->addWidget(cxGridView, 1);
+    bindList();
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -97,63 +79,15 @@ TF_Admin::TF_Admin(QWidget* parent) : QDialog(parent)
         m_menu->popup(globalPos);
     });
 
-    connect(btn_Add, &QPushButton::clicked, this, &TF_Admin::btnAddClick);
-    connect(btn_Modi, &QPushButton::clicked, this, &TF_Admin::btnModiClick);
-    connect(btn_Dele, &QPushButton::clicked, this, &TF_Admin::btnDeleClick);
-    connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSearch2, &QPushButton::clicked, this, &TF_Admin::btnSearch2Click);
-    connect(cxGridView, &TGrid::rowDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            btnModiClick();
-    });
     TKeyPreview::of(this)->bind(Qt::Key_F2, btnSearch2);
-    bindEscClose(this);
-}
-
-TF_Admin::~TF_Admin()
-{
-    cxGridView->setModel(nullptr);
-    if (Q_Admin)
-        Q_Admin->close();
-}
-
-void TF_Admin::showEvent(QShowEvent* e)
-{
-    if (!e->spontaneous())
-        formActivate();
-    QDialog::showEvent(e);
-}
-
-void TF_Admin::closeEvent(QCloseEvent* e)
-{
-    if (Q_Admin)
-        Q_Admin->close();
-    QDialog::closeEvent(e);
 }
 
 void TF_Admin::formActivate()
 {
-    applyFormFont(this);
-    reopen();
+    TAdminListForm::formActivate();
     m_copy = TOperatorCopy();
     m_paste->setEnabled(false);
-}
-
-void TF_Admin::reopen()
-{
-    openQuery(Q_Admin, kAdminSql);
-    if (cxGridView->rowCount() > 0)
-        cxGridView->setCurrentRow(0);
-}
-
-int TF_Admin::rowCount() const
-{
-    return cxGridView->rowCount();
-}
-
-QString TF_Admin::currentText(const QString& field) const
-{
-    return cxGridView->currentRow() < 0 ? QString() : cxGridView->currentText(field);
 }
 
 bool TF_Admin::selectOperator(const QString& sn)
@@ -220,13 +154,6 @@ void TF_Admin::pasteClick()
     selectOperator(sn);
 }
 
-void TF_Admin::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return; // Enter in the search box does not close the list
-    QDialog::keyPressEvent(e);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Operator dialogs
 
@@ -267,20 +194,14 @@ TF_AdminEdit::TF_AdminEdit(bool modify, QWidget* parent) : QDialog(parent), m_mo
     }
     tname->setMinimumWidth(220);
 
-    btnOK = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
-    btnCancel = namedButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
+    const TOkCancelRow buttons = okCancelRow(this);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOK, &QPushButton::clicked, this, [this] { saveValue(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(group);
-    root->addLayout(buttons);
-    bindSaveKey(this, btnOK);
-    bindEscClose(this);
+    root->addLayout(buttons.row);
 }
 
 void TF_AdminEdit::fillRoles(const QString& selectSn)

@@ -1,10 +1,10 @@
 #pragma once
 // 操作员设置: the operator list with its add and modify dialogs, search, delete, and copy/paste of
 // an operator. The rules (refusals, stored forms) are in operators.h.
+#include "shell/admin/adminui.h"
 #include "shell/admin/operators.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -13,47 +13,29 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TGrid;
-#include "core/dbo.h"
 
-class TF_Admin : public QDialog
+class TF_Admin : public TAdminListForm
 {
     Q_OBJECT
 public:
     explicit TF_Admin(QWidget* parent = nullptr);
-    ~TF_Admin() override;
 
-    void formActivate();
-    void btnAddClick();
-    void btnModiClick();
-    void btnDeleClick();
+    void formActivate() override;
+    void btnAddClick() override;
+    void btnModiClick() override;
+    void btnDeleClick() override;
     void btnSearch2Click();
     void copyClick();
     void pasteClick();
 
-    int rowCount() const;
     // Selects the row of the given operator code (false when it is not listed).
     bool selectOperator(const QString& sn);
-    QString currentText(const QString& field) const;
     const TOperatorCopy& heldCopy() const { return m_copy; }
     QMenu* popupMenu() const { return m_menu; }
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
 private:
-    void reopen();
-
-    QPointer<TSharedQuery> Q_Admin;
-    TGrid* cxGridView = nullptr;
     QLineEdit* tkey = nullptr;
     QPushButton* btnSearch2 = nullptr;
-    QPushButton* btn_Add = nullptr;
-    QPushButton* btn_Modi = nullptr;
-    QPushButton* btn_Dele = nullptr;
-    QPushButton* btn_Exit = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_paste = nullptr;
     TOperatorCopy m_copy;

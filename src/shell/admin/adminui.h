@@ -2,16 +2,23 @@
 // Small builders shared by the administration windows: named buttons, the form font of the
 // loaded parameters, the typed-character filter of name and search edits, and list grids over
 // the data module's shared queries.
+#include "core/dbo.h"
+
+#include <QDialog>
 #include <QList>
-#include <functional>
+#include <QPointer>
 #include <QString>
+#include <functional>
 
 class QAbstractItemModel;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
+class TGrid;
 
 QPushButton* namedButton(QWidget* parent, const QString& objectName, const QString& text);
 QLabel* namedLabel(QWidget* parent, const QString& objectName, const QString& text);
@@ -35,7 +42,6 @@ void applyGridColumns(QTableView* grid, QAbstractItemModel* model, const QList<T
 // Index of a field's column in a model whose header holds field names (-1 when missing).
 int fieldColumn(const QAbstractItemModel* model, const QString& field);
 
-class QDialog;
 // Shows a dialog modally and returns its result. Tests install a runner that drives the dialog
 // (fills its fields, clicks its buttons) instead of entering a modal loop.
 int execDialog(QDialog* dialog);
@@ -66,4 +72,53 @@ public:
 
 private:
     TExternalOpener m_prev;
+};
+
+// 确定(F5) and 取消(Esc) at the right of a dialog's last row: 取消 and Esc close the dialog, F5
+// clicks 确定 (the caller connects 确定 to its save).
+struct TOkCancelRow
+{
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+TOkCancelRow okCancelRow(QDialog* dialog);
+
+// An administration list over a shared query of the data module: the 增加 / 修改 / 删除 / 退出
+// row over a read-only grid, the list re-read whenever the window is shown, a double click
+// modifying the row, and the query closed when the window closes or goes. The subclass adds
+// its columns and the work of the three buttons.
+class TAdminListForm : public QDialog
+{
+    Q_OBJECT
+public:
+    ~TAdminListForm() override;
+
+    virtual void formActivate();
+    virtual void btnAddClick() = 0;
+    virtual void btnModiClick() = 0;
+    virtual void btnDeleClick() = 0;
+
+    int rowCount() const;
+    // Field of the current row ("" when no row is current).
+    QString currentText(const QString& field) const;
+
+protected:
+    TAdminListForm(const QString& queryName, const QString& sql, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    // Re-reads the list and makes its first row current.
+    void reopen();
+    // Binds the grid to the list once its columns are added.
+    void bindList();
+
+    QPointer<TSharedQuery> m_list;
+    QString m_sql;
+    TGrid* cxGridView = nullptr;
+    QPushButton* btn_Add = nullptr;
+    QPushButton* btn_Modi = nullptr;
+    QPushButton* btn_Dele = nullptr;
+    QPushButton* btn_Exit = nullptr;
+    QVBoxLayout* m_root = nullptr;
 };

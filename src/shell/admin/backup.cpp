@@ -83,6 +83,59 @@ QPushButton* bigButton(QWidget* parent, const QString& name, const QString& text
     return b;
 }
 
+// A read-only path edit with its "..." button after it, in one row.
+QHBoxLayout* pathRow(QWidget* tab, const QString& editName, const QString& buttonName, QLineEdit** edit,
+                     QPushButton** button)
+{
+    *edit = namedEdit(tab, editName, 0);
+    (*edit)->setReadOnly(true);
+    *button = namedButton(tab, buttonName, QStringLiteral("..."));
+    (*button)->setFixedWidth(32);
+    auto* row = new QHBoxLayout;
+    row->addWidget(*edit, 1);
+    row->addWidget(*button);
+    return row;
+}
+
+QProgressBar* namedProgress(QWidget* tab, const QString& name)
+{
+    auto* bar = new QProgressBar(tab);
+    bar->setObjectName(name);
+    bar->setRange(0, 100);
+    return bar;
+}
+
+// 确定(F5) and 退出(Esc) at the right: 确定 and F5 run ok, 退出 closes the dialog.
+QHBoxLayout* okExitRow(QDialog* dialog, const std::function<void()>& ok)
+{
+    QPushButton* btnOK = bigButton(dialog, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    QPushButton* btnExit = bigButton(dialog, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnExit);
+    QObject::connect(btnOK, &QPushButton::clicked, dialog, ok);
+    QObject::connect(btnExit, &QPushButton::clicked, dialog, &QDialog::close);
+    addShortcut(dialog, Qt::Key_F5, ok);
+    return buttons;
+}
+
+void setNoteShown(QFrame* panel, bool show)
+{
+    panel->setVisible(show);
+    if (show)
+        panel->raise();
+}
+
+// Esc closes the note panel before the dialog: true when it did.
+bool closeNote(QFrame* panel)
+{
+    if (!panel->isVisible())
+        return false;
+    panel->hide();
+    return true;
+}
+
 void chooseFolder(QWidget* owner, QLineEdit* edit)
 {
     const QString dir = QFileDialog::getExistingDirectory(owner, QStringLiteral("选择备份目录"), edit->text());
@@ -145,10 +198,8 @@ TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
     // Backup tab
     auto* tab1 = new QWidget(cxPage);
     tab1->setObjectName(QStringLiteral("cxTab1"));
-    tPath = namedEdit(tab1, QStringLiteral("tPath"), 0);
-    tPath->setReadOnly(true);
-    QPushButton* btnBack = namedButton(tab1, QStringLiteral("btnBack"), QStringLiteral("..."));
-    btnBack->setFixedWidth(32);
+    QPushButton* btnBack = nullptr;
+    QHBoxLayout* backRow = pathRow(tab1, QStringLiteral("tPath"), QStringLiteral("btnBack"), &tPath, &btnBack);
     chkAuto = new QCheckBox(QStringLiteral("自动备份"), tab1);
     chkAuto->setObjectName(QStringLiteral("chkAuto"));
     tsj = new QSpinBox(tab1);
@@ -159,18 +210,13 @@ TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
     comDays = new QComboBox(tab1);
     comDays->setObjectName(QStringLiteral("comDays"));
     comDays->addItems({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("15")});
-    progressBar = new QProgressBar(tab1);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setRange(0, 100);
+    progressBar = namedProgress(tab1, QStringLiteral("progressBar"));
     QToolButton* image = nullptr;
     RzPanel_Msg = buildNotePanel(this, &image);
 
     auto* g1 = new QGridLayout(tab1);
     g1->addWidget(new QLabel(QStringLiteral("备份路径："), tab1), 0, 0);
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(tPath, 1);
-    pathRow->addWidget(btnBack);
-    g1->addLayout(pathRow, 0, 1);
+    g1->addLayout(backRow, 0, 1);
     auto* autoRow = new QHBoxLayout;
     autoRow->addWidget(chkAuto);
     autoRow->addSpacing(12);
@@ -195,34 +241,20 @@ TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
     // Restore tab
     auto* tab2 = new QWidget(cxPage);
     tab2->setObjectName(QStringLiteral("cxTab2"));
-    tPath1 = namedEdit(tab2, QStringLiteral("tPath1"), 0);
-    tPath1->setReadOnly(true);
-    QPushButton* btnRestore = namedButton(tab2, QStringLiteral("btnRestore"), QStringLiteral("..."));
-    btnRestore->setFixedWidth(32);
-    progressBar1 = new QProgressBar(tab2);
-    progressBar1->setObjectName(QStringLiteral("progressBar1"));
-    progressBar1->setRange(0, 100);
+    QPushButton* btnRestore = nullptr;
+    QHBoxLayout* fileRow = pathRow(tab2, QStringLiteral("tPath1"), QStringLiteral("btnRestore"), &tPath1, &btnRestore);
+    progressBar1 = namedProgress(tab2, QStringLiteral("progressBar1"));
     auto* g2 = new QGridLayout(tab2);
     g2->addWidget(new QLabel(QStringLiteral("恢复文件："), tab2), 0, 0);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(tPath1, 1);
-    fileRow->addWidget(btnRestore);
     g2->addLayout(fileRow, 0, 1);
     g2->addWidget(new QLabel(QStringLiteral("恢复进度："), tab2), 1, 0);
     g2->addWidget(progressBar1, 1, 1);
     g2->setRowStretch(2, 1);
     cxPage->addTab(tab2, QStringLiteral("恢复数据"));
 
-    QPushButton* btnOK = bigButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
-    QPushButton* btnExit = bigButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
-
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(cxPage, 1);
-    lay->addLayout(buttons);
+    lay->addLayout(okExitRow(this, [this] { okClick(); }));
 
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, [this] {
@@ -247,9 +279,6 @@ TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
             progressBar1->setValue(0);
         }
     });
-    connect(btnOK, &QPushButton::clicked, this, [this] { okClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
-    addShortcut(this, Qt::Key_F5, [this] { okClick(); });
 }
 
 void TF_Backup::showEvent(QShowEvent* e)
@@ -288,9 +317,7 @@ void TF_Backup::formActivate()
 
 void TF_Backup::showNotePanel(bool show)
 {
-    RzPanel_Msg->setVisible(show);
-    if (show)
-        RzPanel_Msg->raise();
+    setNoteShown(RzPanel_Msg, show);
 }
 
 bool TF_Backup::notePanelShown() const
@@ -300,11 +327,8 @@ bool TF_Backup::notePanelShown() const
 
 void TF_Backup::reject()
 {
-    if (RzPanel_Msg->isVisible()) {
-        RzPanel_Msg->hide();
-        return;
-    }
-    QDialog::reject();
+    if (!closeNote(RzPanel_Msg))
+        QDialog::reject();
 }
 
 void TF_Backup::startProgress(QProgressBar* bar)
@@ -395,25 +419,18 @@ TF_Backup2::TF_Backup2(QWidget* parent) : QDialog(parent)
     page->setObjectName(QStringLiteral("cxPage"));
     auto* tab = new QWidget(page);
     tab->setObjectName(QStringLiteral("cxTab1"));
-    tPath = namedEdit(tab, QStringLiteral("tPath"), 0);
-    tPath->setReadOnly(true);
-    QPushButton* btnBack = namedButton(tab, QStringLiteral("btnBack"), QStringLiteral("..."));
-    btnBack->setFixedWidth(32);
+    QPushButton* btnBack = nullptr;
+    QHBoxLayout* backRow = pathRow(tab, QStringLiteral("tPath"), QStringLiteral("btnBack"), &tPath, &btnBack);
     chkExit = new QCheckBox(QStringLiteral("系统退出时自动备份"), tab);
     chkExit->setObjectName(QStringLiteral("chkExit"));
-    progressBar = new QProgressBar(tab);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setRange(0, 100);
+    progressBar = namedProgress(tab, QStringLiteral("progressBar"));
     progressBar->setValue(0);
     QToolButton* image = nullptr;
     RzPanel_Msg = buildNotePanel(this, &image);
 
     auto* g = new QGridLayout(tab);
     g->addWidget(new QLabel(QStringLiteral("备份路径："), tab), 0, 0);
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(tPath, 1);
-    pathRow->addWidget(btnBack);
-    g->addLayout(pathRow, 0, 1);
+    g->addLayout(backRow, 0, 1);
     auto* exitRow = new QHBoxLayout;
     exitRow->addWidget(chkExit);
     exitRow->addStretch();
@@ -424,20 +441,11 @@ TF_Backup2::TF_Backup2(QWidget* parent) : QDialog(parent)
     g->setRowStretch(3, 1);
     page->addTab(tab, QStringLiteral("备份数据"));
 
-    QPushButton* btnOK = bigButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
-    QPushButton* btnExit = bigButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(page, 1);
-    lay->addLayout(buttons);
+    lay->addLayout(okExitRow(this, [this] { okClick(); }));
 
     connect(btnBack, &QPushButton::clicked, this, [this] { chooseFolder(this, tPath); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { okClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
-    addShortcut(this, Qt::Key_F5, [this] { okClick(); });
 }
 
 void TF_Backup2::showEvent(QShowEvent* e)
@@ -464,18 +472,13 @@ void TF_Backup2::formActivate()
 
 void TF_Backup2::showNotePanel(bool show)
 {
-    RzPanel_Msg->setVisible(show);
-    if (show)
-        RzPanel_Msg->raise();
+    setNoteShown(RzPanel_Msg, show);
 }
 
 void TF_Backup2::reject()
 {
-    if (RzPanel_Msg->isVisible()) {
-        RzPanel_Msg->hide();
-        return;
-    }
-    QDialog::reject();
+    if (!closeNote(RzPanel_Msg))
+        QDialog::reject();
 }
 
 bool TF_Backup2::okClick()

@@ -25,10 +25,8 @@ private:
 };
 } // namespace
 
-int runModalWindow(QWidget* w)
+void runModalLoop(QWidget* w)
 {
-    if (auto* d = qobject_cast<QDialog*>(w))
-        return execDialog(d);
     w->setWindowFlag(Qt::Window, true);
     w->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
@@ -37,5 +35,12 @@ int runModalWindow(QWidget* w)
     if (w->isVisible())
         loop.exec();
     delete watcher;
+}
+
+int runModalWindow(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w))
+        return execDialog(d);
+    runModalLoop(w);
     return 0;
 }

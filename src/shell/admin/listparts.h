@@ -4,3 +4,5 @@
 class QWidget;
 
 int runModalWindow(QWidget* w);
+// Shows a window that is not a dialog application-modal and waits until it is hidden or closed.
+void runModalLoop(QWidget* w);

@@ -8,7 +8,6 @@
 
 #include <QShowEvent>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,89 +22,17 @@
 // ---------------------------------------------------------------------------------------------
 // TF_Role
 
-TF_Role::TF_Role(QWidget* parent) : QDialog(parent)
+TF_Role::TF_Role(QWidget* parent)
+    : TAdminListForm(QStringLiteral("Q_Role"), QStringLiteral("select * from jxc_role order by id"), parent)
 {
     setObjectName(QStringLiteral("F_Role"));
     setWindowTitle(QStringLiteral("角色管理"));
     resize(560, 420);
 
-    btn_Add = namedButton(this, QStringLiteral("btn_Add"), QStringLiteral("增加"));
-    btn_Modi = namedButton(this, QStringLiteral("btn_Modi"), QStringLiteral("修改"));
-    btn_Dele = namedButton(this, QStringLiteral("btn_Dele"), QStringLiteral("删除"));
-    btn_Exit = namedButton(this, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
-    auto* top = new QHBoxLayout;
-    for (QPushButton* b : {btn_Add, btn_Modi, btn_Dele, btn_Exit}) {
-        b->setMinimumWidth(72);
-        top->addWidget(b);
-    }
-    top->addStretch();
-
-    Q_Role = F_DataModule()->query(QStringLiteral("Q_Role"));
-    cxGridView = new TGrid(this);
-    cxGridView->setObjectName(QStringLiteral("cxGridView"));
-    cxGridView->setReadOnly(true);
-    cxGridView->setAutoColumnWidths(true);
     cxGridView->addColumn(QStringLiteral("r_sn"), QStringLiteral("角色编号"), 120);
     cxGridView->addColumn(QStringLiteral("r_name"), QStringLiteral("角色名称"), 300);
     cxGridView->setFooter(QStringLiteral("r_sn"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
-    cxGridView->setModel(Q_Role);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(top);
-    root->addWidget(cxGridView, 1);
-
-    connect(btn_Add, &QPushButton::clicked, this, &TF_Role::btnAddClick);
-    connect(btn_Modi, &QPushButton::clicked, this, &TF_Role::btnModiClick);
-    connect(btn_Dele, &QPushButton::clicked, this, &TF_Role::btnDeleClick);
-    connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cxGridView, &TGrid::rowDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            btnModiClick();
-    });
-    bindEscClose(this);
-}
-
-TF_Role::~TF_Role()
-{
-    cxGridView->setModel(nullptr);
-    if (Q_Role)
-        Q_Role->close();
-}
-
-void TF_Role::showEvent(QShowEvent* e)
-{
-    if (!e->spontaneous())
-        formActivate();
-    QDialog::showEvent(e);
-}
-
-void TF_Role::closeEvent(QCloseEvent* e)
-{
-    if (Q_Role)
-        Q_Role->close();
-    QDialog::closeEvent(e);
-}
-
-void TF_Role::formActivate()
-{
-    applyFormFont(this);
-    reopen();
-}
-
-void TF_Role::reopen()
-{
-    openQuery(Q_Role, QStringLiteral("select * from jxc_role order by id"));
-    if (cxGridView->rowCount() > 0)
-        cxGridView->setCurrentRow(0);
-}
-
-int TF_Role::rowCount() const
-{
-    return cxGridView->rowCount();
-}
-
-QString TF_Role::currentText(const QString& field) const
-{
-    return cxGridView->currentRow() < 0 ? QString() : cxGridView->currentText(field);
+    bindList();
 }
 
 bool TF_Role::selectRole(const QString& sn)
@@ -162,13 +89,6 @@ void TF_Role::btnDeleClick()
     reopen();
 }
 
-void TF_Role::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(e);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TF_Role_Add
 
@@ -196,21 +116,15 @@ TF_Role_Add::TF_Role_Add(qint64 roleId, QWidget* parent) : QDialog(parent), m_ro
     gl->addWidget(chkSele);
     connect(chkSele, &QCheckBox::toggled, this, &TF_Role_Add::setAllChecked);
 
-    btnOK = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
-    btnCancel = namedButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
+    const TOkCancelRow buttons = okCancelRow(this);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
 
     auto* root = new QVBoxLayout(this);
     root->addLayout(nameRow);
     root->addWidget(group, 1);
-    root->addLayout(buttons);
-    bindSaveKey(this, btnOK);
-    bindEscClose(this);
+    root->addLayout(buttons.row);
 
     formActivate();
 }

@@ -1,48 +1,28 @@
 #pragma once
 // 角色管理: the role list and the role dialog with the rights tree (rules in roles.h).
 #include "core/dbo.h"
+#include "shell/admin/adminui.h"
 #include "shell/admin/roles.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TGrid;
 class QTreeWidget;
 
-class TF_Role : public QDialog
+class TF_Role : public TAdminListForm
 {
     Q_OBJECT
 public:
     explicit TF_Role(QWidget* parent = nullptr);
-    ~TF_Role() override;
 
-    void formActivate();
-    void btnAddClick();
-    void btnModiClick();
-    void btnDeleClick();
+    void btnAddClick() override;
+    void btnModiClick() override;
+    void btnDeleClick() override;
 
-    int rowCount() const;
     bool selectRole(const QString& sn);
-    QString currentText(const QString& field) const;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    void reopen();
-
-    QPointer<TSharedQuery> Q_Role;
-    TGrid* cxGridView = nullptr;
-    QPushButton* btn_Add = nullptr;
-    QPushButton* btn_Modi = nullptr;
-    QPushButton* btn_Dele = nullptr;
-    QPushButton* btn_Exit = nullptr;
 };
 
 // 增加角色: adds a role (hand-off mode "add") or modifies the given one (mode "modi").

@@ -252,7 +252,7 @@ void TF_Ztgl::formClose()
 
 namespace {
 
-QWidget* okCancelRow(QDialog* d, const QString& okName, const QString& okText, const QString& cancelName,
+QWidget* buttonRow(QDialog* d, const QString& okName, const QString& okText, const QString& cancelName,
                      const QString& cancelText, QPushButton** ok)
 {
     auto* row = new QWidget(d);
@@ -269,6 +269,38 @@ QWidget* okCancelRow(QDialog* d, const QString& okName, const QString& okText, c
     return row;
 }
 
+// The name and note edits of a set in a grid (a caller may add rows under them).
+QGridLayout* nameNoteForm(QDialog* d, QLineEdit** name, QLineEdit** note)
+{
+    *name = namedEdit(d, QStringLiteral("tname"), kSetTextMax);
+    *note = namedEdit(d, QStringLiteral("tnote"), kSetTextMax);
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("帐套名称："), d), 0, 0);
+    form->addWidget(*name, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("帐套备注："), d), 1, 0);
+    form->addWidget(*note, 1, 1);
+    return form;
+}
+
+// Lays the form out over 确定 / 取消; 确定 and F5 accept once save() succeeds.
+void finishSetDialog(QDialog* d, QGridLayout* form, const std::function<bool()>& save)
+{
+    QPushButton* ok = nullptr;
+    QWidget* buttons = buttonRow(d, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"), QStringLiteral("btnCancel"),
+                                 QStringLiteral("取消(Esc)"), &ok);
+    auto* lay = new QVBoxLayout(d);
+    lay->addLayout(form);
+    lay->addSpacing(8);
+    lay->addWidget(buttons);
+    d->setMinimumWidth(380);
+    const auto saveAndAccept = [d, save] {
+        if (save())
+            d->accept();
+    };
+    QObject::connect(ok, &QPushButton::clicked, d, saveAndAccept);
+    addShortcut(d, Qt::Key_F5, saveAndAccept);
+}
+
 } // namespace
 
 TF_Ztgl_Add::TF_Ztgl_Add(QWidget* parent) : QDialog(parent)
@@ -276,29 +308,7 @@ TF_Ztgl_Add::TF_Ztgl_Add(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_Ztgl_Add"));
     setWindowTitle(QStringLiteral("建立新帐套"));
     applyFormFont(this);
-    tname = namedEdit(this, QStringLiteral("tname"), kSetTextMax);
-    tnote = namedEdit(this, QStringLiteral("tnote"), kSetTextMax);
-    auto* form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("帐套名称："), this), 0, 0);
-    form->addWidget(tname, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("帐套备注："), this), 1, 0);
-    form->addWidget(tnote, 1, 1);
-    QPushButton* ok = nullptr;
-    QWidget* buttons = okCancelRow(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"), QStringLiteral("btnCancel"),
-                                   QStringLiteral("取消(Esc)"), &ok);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addSpacing(8);
-    lay->addWidget(buttons);
-    setMinimumWidth(380);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (saveValue())
-            accept();
-    });
-    addShortcut(this, Qt::Key_F5, [this] {
-        if (saveValue())
-            accept();
-    });
+    finishSetDialog(this, nameNoteForm(this, &tname, &tnote), [this] { return saveValue(); });
 }
 
 bool TF_Ztgl_Add::saveValue()
@@ -317,35 +327,14 @@ TF_Ztgl_Modi::TF_Ztgl_Modi(const TAccountSet& set, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("F_Ztgl_Modi"));
     setWindowTitle(QStringLiteral("修改帐套"));
     applyFormFont(this);
-    tname = namedEdit(this, QStringLiteral("tname"), kSetTextMax);
-    tnote = namedEdit(this, QStringLiteral("tnote"), kSetTextMax);
+    QGridLayout* form = nameNoteForm(this, &tname, &tnote);
     chkDefault = new QCheckBox(QStringLiteral("默认帐套"), this);
     chkDefault->setObjectName(QStringLiteral("chkDefault"));
     tname->setText(set.zt_name);
     tnote->setText(set.zt_note);
     chkDefault->setChecked(set.zt_default);
-    auto* form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("帐套名称："), this), 0, 0);
-    form->addWidget(tname, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("帐套备注："), this), 1, 0);
-    form->addWidget(tnote, 1, 1);
     form->addWidget(chkDefault, 2, 1);
-    QPushButton* ok = nullptr;
-    QWidget* buttons = okCancelRow(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"), QStringLiteral("btnCancel"),
-                                   QStringLiteral("取消(Esc)"), &ok);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addSpacing(8);
-    lay->addWidget(buttons);
-    setMinimumWidth(380);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (saveValue())
-            accept();
-    });
-    addShortcut(this, Qt::Key_F5, [this] {
-        if (saveValue())
-            accept();
-    });
+    finishSetDialog(this, form, [this] { return saveValue(); });
 }
 
 bool TF_Ztgl_Modi::saveValue()
@@ -391,8 +380,8 @@ TZtglFileDialog::TZtglFileDialog(const TAccountSet& set, bool restore, QWidget* 
     g->addWidget(m_progress, 1, 1);
 
     QPushButton* ok = nullptr;
-    QWidget* buttons = okCancelRow(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"), QStringLiteral("btnExit"),
-                                   QStringLiteral("退出(Esc)"), &ok);
+    QWidget* buttons = buttonRow(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"), QStringLiteral("btnExit"),
+                                 QStringLiteral("退出(Esc)"), &ok);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(info);
     lay->addLayout(g);

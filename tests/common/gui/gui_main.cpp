@@ -1,4 +1,5 @@
-// Widget tests run on the offscreen platform with one QApplication for the whole process.
+// Test main of the tests that paint or drive widgets: one QApplication for the whole process,
+// on the offscreen platform unless another is asked for.
 #include <QApplication>
 #include <gtest/gtest.h>
 
