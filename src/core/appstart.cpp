@@ -5,6 +5,7 @@
 #include "core/schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QStringList TStartupResult::lines() const
@@ -62,9 +63,15 @@ TStartupResult ensureStartupDatabases()
         dm->closeRegistryDb();
     }
 
-    // The built-in account database.
+    // The built-in account database. A copy taken from read-only media keeps its read-only
+    // mark, and every write would then fail: make it writable (a failure shows at the first write).
     {
         const bool missing = fileMissing(dataPath(kAccountDbFile));
+        if (!missing) {
+            QFile f(dataPath(kAccountDbFile));
+            if (!(f.permissions() & QFileDevice::WriteOwner))
+                f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
+        }
         dm->connectAccountDb(kAccountDbFile);
         if (missing || hasNoTables(accountDb())) {
             createAllTables();

@@ -17,7 +17,8 @@ struct TStartupResult
 
 // Makes data/ when missing; when data/codeinfo.dll is missing creates it with the built-in set
 // "100001" (file "jxc.mdb", name "总帐套", default, not disabled); when data/jxc.mdb is missing
-// creates it with createAllTables. A file that is not a database throws DbError naming it and
-// is left untouched. Afterwards the registry is closed and ADOConn is connected to jxc.mdb.
+// creates it with createAllTables; a read-only data/jxc.mdb is made writable first. A file that
+// is not a database throws DbError naming it and is left untouched. Afterwards the registry is
+// closed and ADOConn is connected to jxc.mdb.
 // Needs the data module (createDataModule) and the program folder set.
 TStartupResult ensureStartupDatabases();

@@ -85,6 +85,8 @@ struct TFormHandOff
     QString picFile;
     QString unpostResult;
     QString payDjh;
+    QString mxGoods;    // goods handed from the stock query to its movement detail
+    QString dateMode;   // which window opened a change-of-date dialog ("spxs" for the payment)
     QString layoutMode; // "1" while the user arranges a grid's columns
 
     void clear() { *this = TFormHandOff(); }

@@ -1,5 +1,6 @@
 // Not a test: draws each administration window of this folder into PNG files (offscreen), so
 // that they can be looked at. Usage: admin_a_screens <output folder>
+// (e.g. QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24" admin_a_screens shots)
 #include "common/accountdb.h"
 
 #include "core/dbo.h"
@@ -39,7 +40,9 @@ void shot(QWidget* w, const QString& name)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // offscreen unless a platform is chosen (xvfb-run with QT_QPA_PLATFORM=xcb shows a real screen size)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(g_out);

@@ -863,6 +863,37 @@ TEST_F(PasswordTest, ScreenLockOpensOnlyWithThePassword)
     EXPECT_FALSE(lock.isVisible());
 }
 
+TEST_F(PasswordTest, PasswordsOfAnOlderDatabaseStillOpenTheLockAndTheChange)
+{
+    // an older database keeps the compared form itself, as the login accepts it
+    const struct
+    {
+        const char* stored;
+        const char* typed;
+        bool opens;
+    } cases[] = {
+        {"", "", true},        {"", "x", false},         {"k￥-(9)", " k$-(9) ", true},
+        {"k￥-(9)", "k-(9)", false}, {"pbkdf2$", "", false}, // a broken hash opens nothing
+    };
+    for (const auto& c : cases) {
+        execSql(QStringLiteral("update jxc_admin set a_pwd=? where a_name='admin'"), {QString::fromUtf8(c.stored)});
+        prompt.messages.clear();
+        TF_Xtsd lock;
+        lock.show();
+        child<QLineEdit>(&lock, "tpwd")->setText(QString::fromUtf8(c.typed));
+        click(&lock, "btnOK");
+        EXPECT_EQ(lock.unlocked(), c.opens) << c.stored << " / " << c.typed;
+        EXPECT_EQ(prompt.messages.isEmpty(), c.opens) << c.stored << " / " << c.typed;
+    }
+
+    // the change takes the old form as the current password and stores a hash
+    execSql(QStringLiteral("update jxc_admin set a_pwd=? where a_name='admin'"), {QStringLiteral("old￥")});
+    TF_PwdModi f;
+    EXPECT_EQ(change(f, QStringLiteral("old$"), QStringLiteral("n2"), QStringLiteral("n2")), QStringLiteral("密码修改成功！"));
+    EXPECT_TRUE(value(QStringLiteral("select a_pwd from jxc_admin where a_name='admin'")).startsWith(QStringLiteral("pbkdf2$")));
+    EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("admin"), QStringLiteral("n2")));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Notes pad
 

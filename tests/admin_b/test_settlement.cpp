@@ -174,6 +174,28 @@ TEST_F(SettlementTest, CarriesForwardWhatTheLedgersSaidAndDeletesTheSettledYear)
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
 }
 
+// A goods item sold out before the date keeps one opening row of quantity 0 (its average cost
+// stays with it); a customer who paid in full keeps no row at all.
+TEST_F(SettlementTest, SoldOutGoodsKeepAZeroOpeningRowAndSettledPartnersNone)
+{
+    postBooks();
+    addGoods(QStringLiteral("D"), QStringLiteral("丁商品"));
+    addCustomer(QStringLiteral("300003"), QStringLiteral("三号客户"));
+    addOpening(QStringLiteral("D"), QStringLiteral("2023-02-01"), 5, 8);
+    audit(newSale(QStringLiteral("2023-11-11"), QStringLiteral("300003"), {{QStringLiteral("D"), 5, 11}}));
+    ASSERT_EQ(stockOf(QStringLiteral("D")), 0.0);
+    ASSERT_GE(getSqlVariant(QStringLiteral("select count(*) from jxc_goodslist where g_sn='D'")).toInt(), 2);
+    ASSERT_GE(getSqlVariant(QStringLiteral("select count(*) from jxc_ysyfk where k_ghskh='300003'")).toInt(), 1);
+    const QVariant average =
+        getSqlVariant(QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn='D' order by gl_kdrq desc,id desc limit 1"));
+
+    runSettlement(settleDate());
+
+    EXPECT_EQ(rows(QStringLiteral("select gl_flag,gl_kdrq,gl_sl,gl_kc,gl_zje,gl_kczje,gl_dj from jxc_goodslist where g_sn='D'")),
+              (TableRows{{QStringLiteral("qc"), settleLimit(), 0.0, 0.0, 0.0, 0.0, average}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_ysyfk where k_ghskh='300003'")), QStringLiteral("0"));
+}
+
 TEST_F(SettlementTest, DateWithoutDocumentsLeavesNoSummaryRowsAndChangesNothing)
 {
     postBooks();

@@ -142,6 +142,24 @@ TEST_F(AppStartTest, CorruptFilesAreReportedAndLeftUntouched)
     }
 }
 
+// A database copied from read-only media: the program writes to it, so it is made writable
+// first, and its data stay.
+TEST_F(AppStartTest, ReadOnlyAccountDatabaseIsMadeWritable)
+{
+    ensureStartupDatabases();
+    execSql(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name) values (?,?)"), {QStringLiteral("100002"), QStringLiteral("老客户")});
+    F_DataModule()->closeAccountDb();
+    const QString path = dataPath(QStringLiteral("jxc.mdb"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    ASSERT_FALSE(QFile::permissions(path) & QFileDevice::WriteOwner);
+
+    const TStartupResult r = ensureStartupDatabases();
+    EXPECT_FALSE(r.accountDbCreated);
+    EXPECT_TRUE(QFile::permissions(path) & QFileDevice::WriteOwner);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select kh_name from jxc_khxx where kh_sn='100002'")), QStringLiteral("老客户"));
+    EXPECT_NO_THROW(execSql(QStringLiteral("update jxc_khxx set kh_name=? where kh_sn='100002'"), {QStringLiteral("新客户")}));
+}
+
 TEST_F(AppStartTest, EmptyDatabaseFileIsMadeComplete)
 {
     writeFile(dataPath(QStringLiteral("jxc.mdb")), QByteArray());

@@ -137,6 +137,73 @@ TEST_F(StockLedgerRecalcTest, RecomputeFromTheFirstRowGivesTheRulesResult)
     }
 }
 
+// Every movement kind in three situations, so that a kind dropped from (or added to) one of the
+// four sets shows: stock, average and value after the kind's row, recomputed from the first row.
+struct KindRuleCase
+{
+    const char* flag;
+    // +5 for 80 (price 16) onto 10 at 10
+    double up[3];
+    // +5 for 45 (price 9) onto -5 valued at the goods average 4: the new stock is exactly 0
+    double fromNegative[3];
+    // -2 for -30 (price 15) onto 2 at 10: the new stock is exactly 0 again
+    double downToZero[3];
+};
+
+TEST_F(StockLedgerRecalcTest, EveryKindMovesStockAndAverageByItsSets)
+{
+    setParam(QStringLiteral("cs_cbjs"), 2);
+    setParam(QStringLiteral("cs_xsws"), 2);
+    setParam(QStringLiteral("cs_zjews"), 0);
+    // averages from value and, at a new stock of exactly 0, from the row's price
+    const KindRuleCase priced = {"", {15, 12, 180}, {0, 9, 0}, {0, 15, 0}};
+    // bh and cf average only above zero; db takes the price only above zero
+    const KindRuleCase positiveOnly = {"", {15, 12, 180}, {0, 9, 0}, {0, 10, 0}};
+    // moves the stock up, never the average
+    const KindRuleCase stockUp = {"", {15, 10, 150}, {0, 4, 0}, {0, 10, 0}};
+    const KindRuleCase stockDown = {"", {5, 10, 50}, {-10, 4, -40}, {4, 10, 40}};
+    const KindRuleCase nothing = {"", {10, 10, 100}, {-5, 4, -20}, {2, 10, 20}};
+    QList<KindRuleCase> cases;
+    auto add = [&cases](const char* flag, KindRuleCase c) {
+        c.flag = flag;
+        cases.append(c);
+    };
+    for (const char* f : {"cj", "ct", "jg", "sc", "st", "kb", "ws", "pd"})
+        add(f, priced);
+    for (const char* f : {"db", "bh", "cf"})
+        add(f, positiveOnly);
+    // an opening row averages from value but never takes the price
+    add("qc", {"", {15, 12, 180}, {0, 4, 0}, {0, 10, 0}});
+    for (const char* f : {"bs", "by", "pl", "bf", "wp", "wt", "hh"})
+        add(f, stockUp);
+    for (const char* f : {"xt", "lt", "xs", "ly", "dh", "jh"})
+        add(f, stockDown);
+    add("zz", nothing);
+    add("", nothing);
+
+    const auto check = [this](const char* situation, const char* flag, double goodsAverage, const RawRow& before,
+                              RawRow row, const double (&expected)[3]) {
+        SCOPED_TRACE(std::string(flag) + " " + situation);
+        execSql(QStringLiteral("delete from jxc_goodslist"));
+        execSql(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=0 where g_sn='G1'"), {goodsAverage});
+        const qint64 first = raw(before);
+        row.flag = flag;
+        raw(row);
+        recalcStockLedger(QString::number(first), QStringLiteral("0"));
+        const QVariantList last = lastRow();
+        EXPECT_DOUBLE_EQ(last.value(0).toDouble(), expected[0]);
+        EXPECT_DOUBLE_EQ(last.value(1).toDouble(), expected[1]);
+        EXPECT_DOUBLE_EQ(last.value(2).toDouble(), expected[2]);
+        EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("G1")), expected[0]);
+        EXPECT_DOUBLE_EQ(averageOf(QStringLiteral("G1")), expected[1]);
+    };
+    for (const KindRuleCase& c : cases) {
+        check("up", c.flag, 0, {"qc", -9, 10, 100, 10}, {"", -5, 5, 80, 16}, c.up);
+        check("from negative", c.flag, 4, {"xs", -9, 5, 50, 10}, {"", -5, 5, 45, 9}, c.fromNegative);
+        check("down to zero", c.flag, 0, {"qc", -9, 2, 20, 10}, {"", -5, -2, -30, 15}, c.downToZero);
+    }
+}
+
 TEST_F(StockLedgerRecalcTest, StateBeforeEachRowIsThePreviousRowsState)
 {
     raw({"qc", -9, 10, 100, 10});

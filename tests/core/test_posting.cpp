@@ -86,6 +86,114 @@ TEST_F(PostingTest, PurchaseReceiptRowsGoodsAndLog)
     expectBalancesConsistent();
 }
 
+// Every column each posting writes into the stock ledger, for the four kinds, with the author of
+// the lines, the author of the header and the auditor all different, a line unit other than the
+// goods' base unit, and every optional line and header value filled where the tables have it.
+TEST_F(PostingTest, EveryLedgerColumnOfTheFourKinds)
+{
+    execSql(QStringLiteral("update jxc_goods set g_jm='JMA',gg_name='10mm',color_name='红',dw_name='个' where g_sn='A'"));
+    struct Case
+    {
+        const char* kind;
+        std::function<QString()> make;
+        const char* lines;
+        const char* header;
+        QStringList lineExtras;   // optional line columns the table has
+        bool headerHasExternalNo; // gl_djh2 on the header
+        QVariantList expected;
+        QVariantList partner;     // k_ghskh, a_name, k_yfje, k_sfje, k_djlx, k_djtxt, k_note
+    };
+    const QString day = dayText(-7);
+    // two boxes of 5 at 60 a box: 10 base units at 12, amount 120; the sales cost 10 a unit
+    const QList<DocLine> lines = {{QStringLiteral("A"), 2, 60, 5}};
+    const QList<Case> cases = {
+        {"CJ", [&] { return newReceipt(day, QStringLiteral("200001"), lines, 1, 100); }, "jxc_jhsp", "jxc_jhd",
+         {"t_ph", "t_lh", "g_xlh"}, true,
+         {"cj", day, "A", "甲商品", "JMA", "个", 12.0, 10.0, 120.0, 0.0, "张三", "200001", "一号供应商", "10mm", "红", 10.0, "",
+          0.0, "进货", "admin", today(), "P-1", 0.0, 0.0, "", "EXT-1", "L-1", "", ""},
+         {"200001", "李四", 120.0, 100.0, "CJ", "采购进货单", "进货"}},
+        {"CT", [&] { return newPurchaseReturn(day, QStringLiteral("200001"), lines, 100); }, "jxc_thsp", "jxc_thd",
+         {"t_ph", "g_xlh"}, false,
+         // the line's own quantity (2 boxes) as the remaining quantity
+         {"ct", day, "A", "甲商品", "JMA", "个", 12.0, -10.0, -120.0, 0.0, "张三", "200001", "一号供应商", "10mm", "红", 2.0, "",
+          0.0, "退货", "admin", today(), "P-1", 0.0, 0.0, "", "", "", "", ""},
+         {"200001", "李四", -120.0, -100.0, "CT", "采购退货单", "退货"}},
+        {"XS", [&] { return newSale(day, QStringLiteral("300001"), lines, 1, 100); }, "jxc_lsxssp", "jxc_lsxsd",
+         {"t_ph", "t_lh", "t_khdh", "g_xlh"}, true,
+         {"xs", day, "A", "甲商品[大]", "JMA", "个", 12.0, 10.0, 120.0, 20.0, "张三", "300001", "一号客户", "10mm", "红", 10.0, "",
+          0.0, "销售", "admin", today(), "P-1", 10.0, 100.0, "北京市海淀区", "EXT-1", "L-1", "K-1", "SN-1"},
+         {"300001", "李四", 120.0, 100.0, "XS", "商品销售单", "销售"}},
+        {"XT", [&] { return newSalesReturn(day, QStringLiteral("300001"), lines, 100); }, "jxc_xsthsp", "jxc_xsthd",
+         {"t_ph", "g_xlh"}, false,
+         {"xt", day, "A", "甲商品", "JMA", "个", 12.0, -10.0, -120.0, -20.0, "张三", "300001", "一号客户", "10mm", "红", 10.0, "",
+          0.0, "退货", "admin", today(), "P-1", 10.0, -100.0, "北京市海淀区", "", "", "", "SN-1"},
+         {"300001", "李四", -120.0, -100.0, "XT", "顾客退货单", "退货"}},
+    };
+    const QMap<QString, QString> extraValues = {{QStringLiteral("t_ph"), QStringLiteral("P-1")},
+                                                {QStringLiteral("t_lh"), QStringLiteral("L-1")},
+                                                {QStringLiteral("t_khdh"), QStringLiteral("K-1")},
+                                                {QStringLiteral("g_xlh"), QStringLiteral("SN-1")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TransactionGuard scratch;
+        const QString djh = c.make();
+        const QString lineTable = QString::fromLatin1(c.lines);
+        const QString headerTable = QString::fromLatin1(c.header);
+        // the line is entered in boxes, with a barcode remark, by another operator than the header's
+        execSql(QStringLiteral("update %1 set a_name='张三',dw_name='盒',g_tmbz='[大]' where gl_djh=?").arg(lineTable), {djh});
+        for (const QString& column : c.lineExtras)
+            execSql(QStringLiteral("update %1 set %2=? where gl_djh=?").arg(lineTable, column), {extraValues.value(column), djh});
+        execSql(QStringLiteral("update %1 set a_name='李四' where gl_djh=?").arg(headerTable), {djh});
+        if (c.headerHasExternalNo)
+            execSql(QStringLiteral("update %1 set gl_djh2='EXT-1' where gl_djh=?").arg(headerTable), {djh});
+        audit(djh);
+
+        const TableRows ledger =
+            rows(QStringLiteral("select gl_flag,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,"
+                                "ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_checker,gl_chkrq,t_ph,"
+                                "gl_cbj,gl_zcb,ck_name,gl_djh2,t_lh,t_khdh,g_xlh from jxc_goodslist where gl_djh=?"),
+                 {djh});
+        ASSERT_EQ(ledger.size(), 1);
+        const QVariantList& got = ledger.first();
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            const QVariant& want = c.expected.at(i);
+            if (want.typeId() == QMetaType::Double)
+                EXPECT_DOUBLE_EQ(got.at(i).toDouble(), want.toDouble()) << "column " << i;
+            else
+                EXPECT_EQ(variantText(got.at(i)), want.toString()) << "column " << i;
+        }
+        // the ledger row carries its line's id, which the line keeps in id2
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist a,%1 b where a.gl_djh=? and b.gl_djh=a.gl_djh "
+                                             "and a.id2=b.id and b.id2=b.id")
+                                  .arg(lineTable),
+                              {djh}),
+                  QStringLiteral("1"));
+
+        const QVariantList partner =
+            rows(QStringLiteral("select k_ghskh,a_name,k_yfje,k_sfje,k_djlx,k_djtxt,k_note,u_sn,k_fkfs,k_yhje,k_qcje,k_flag,"
+                                "k_rq,k_type from jxc_ysyfk where gl_djh=?"),
+                 {djh})
+                .value(0);
+        ASSERT_EQ(partner.size(), 14);
+        for (int i = 0; i < c.partner.size(); ++i) {
+            if (c.partner.at(i).typeId() == QMetaType::Double)
+                EXPECT_DOUBLE_EQ(partner.at(i).toDouble(), c.partner.at(i).toDouble()) << "partner column " << i;
+            else
+                EXPECT_EQ(partner.at(i).toString(), c.partner.at(i).toString()) << "partner column " << i;
+        }
+        EXPECT_EQ(partner.mid(7, 4), (QVariantList{QString(), QString(), 0.0, 0.0}));
+        EXPECT_EQ(partner.at(11).toInt(), 1);
+        EXPECT_EQ(partner.at(12).toString(), day);
+        EXPECT_EQ(partner.at(13).toString(), c.kind[0] == 'C' ? QStringLiteral("ghs") : QStringLiteral("kh"));
+        if (QString::fromLatin1(c.kind) == QLatin1String("XS")) {
+            // the price list remembers the price per base unit, stamped by the auditor
+            EXPECT_EQ(rows(QStringLiteral("select kb_dj,kb_note,a_name from jxc_khbj where kh_sn='300001' and g_sn='A'")),
+                      (TableRows{{12.0, QStringLiteral("最近交易价"), QStringLiteral("admin")}}));
+        }
+    }
+}
+
 TEST_F(PostingTest, SettlementModeDecidesWhatTheSupplierIsOwed)
 {
     struct Case

@@ -266,6 +266,79 @@ TEST_F(PrintTest, ReturnsPrintTheirAmountsInCapitals)
     EXPECT_EQ(v.value(QStringLiteral("ghsLxr")), QStringLiteral("王经理"));
 }
 
+// The exact variable set of each partner document kind, pending and audited: nothing missing,
+// nothing of another kind, every value from its own column.
+TEST_F(PrintTest, EachPartnerKindSetsExactlyItsVariables)
+{
+    gCompany.c_name = QStringLiteral("测试公司");
+    gCompany.c_tele = QStringLiteral("0571-88");
+    gCompany.c_lxr = QStringLiteral("赵");
+    gCompany.c_address = QStringLiteral("西湖区");
+    const QMap<QString, QString> company = {{"comName", "测试公司"}, {"comTele", "0571-88"}, {"comLxr", "赵"},
+                                            {"comAddress", "西湖区"}};
+    const QMap<QString, QString> supplier = {{"ghsName", "一号供应商"}, {"ghsLxr", "王经理"}, {"ghsTele", "0571-1"},
+                                             {"ghsAddress", "杭州"}};
+    const QMap<QString, QString> customer = {{"khName", "一号客户"}, {"khLxr", "李"}, {"khTele", "0571-2"},
+                                             {"khAddress", "杭州"}};
+    auto with = [&company](QMap<QString, QString> v, const QMap<QString, QString>& more) {
+        for (auto it = company.cbegin(); it != company.cend(); ++it)
+            v.insert(it.key(), it.value());
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            v.insert(it.key(), it.value());
+        return v;
+    };
+    const QString day = dayText(-3);
+    const QString today = dayText(0);
+
+    // receipt of 30 paid 20, in mode 1
+    const QString cj = newReceipt(day, QStringLiteral("200001"), {{QStringLiteral("G1"), 3, 10}}, 1, 20);
+    execSql(QStringLiteral("update jxc_jhd set gl_djh2='EXT-2',j_yhje=1.5 where gl_djh=?"), {cj});
+    // purchase return of 20 refunded 5, sales return of 20 refunded 5 (both stored negative)
+    const QString ct = newPurchaseReturn(day, QStringLiteral("200001"), {{QStringLiteral("G1"), 2, 10}}, 5);
+    const QString xt = newSalesReturn(day, QStringLiteral("300001"), {{QStringLiteral("G1"), 2, 10}}, 5);
+
+    struct Case
+    {
+        const char* name;
+        QString djh;
+        const char* kind;
+        QMap<QString, QString> expected;
+    };
+    const auto cases = [&](bool audited) {
+        const QString checker = audited ? QStringLiteral("admin") : QString();
+        const QString chkrq = audited ? today : QString();
+        return QList<Case>{
+            {"receipt", cj, "cgjh",
+             with({{"jhDate", day}, {"Note", "进货"}, {"checker", checker}, {"chkrq", chkrq}, {"xxyh", "1.5"}, {"xxyf", "30"},
+                   {"xxsf", "20"}, {"aName", "admin"}, {"gldjh2", "EXT-2"}, {"yf", "叁拾元整"}, {"sf", "贰拾元整"}},
+                  supplier)},
+            {"purchase return", ct, "cgth",
+             with({{"jhDate", day}, {"Note", "退货"}, {"checker", checker}, {"chkrq", chkrq}, {"yf", "负贰拾元整"},
+                   {"sf", "负伍元整"}},
+                  supplier)},
+            // the customer owed nothing; the return in mode 1 lowers the balance by 20 - 5
+            {"sales return", xt, "xsth",
+             with({{"jhDate", day}, {"Note", "退货"}, {"checker", checker}, {"chkrq", chkrq}, {"yf", "贰拾元整"},
+                   {"sf", "伍元整"}, {"khqk", "0"}, {"ljqkje", "-15"}},
+                  customer)},
+        };
+    };
+    for (const bool audited : {false, true}) {
+        if (audited) {
+            // a sales return of 2 needs no stock; the purchase return takes 2 out of an opening of 10
+            addOpening(QStringLiteral("G1"), dayText(-30), 10, 10);
+            for (const QString& d : {cj, ct, xt})
+                audit(d);
+        }
+        for (const Case& c : cases(audited)) {
+            SCOPED_TRACE(std::string(c.name) + (audited ? " audited" : " pending"));
+            QMap<QString, QString> v{{QStringLiteral("leftover"), QStringLiteral("x")}};
+            setPrintVariables(v, c.djh, QString::fromLatin1(c.kind));
+            EXPECT_EQ(v, c.expected);
+        }
+    }
+}
+
 TEST_F(PrintTest, DepartmentAndStocktakingVariablesAreSetOverTheTemplates)
 {
     addOpening(QStringLiteral("G1"), dayText(-30), 100, 3);

@@ -1,4 +1,5 @@
 #include "core/capital.h"
+#include "core/numfmt.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,27 @@ const CapitalCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CapitalAmount, ::testing::ValuesIn(kCases));
+
+// The printing code hands over amounts formatted with "#.00"; the text it gets for a value
+// below one yuan starts with the point.
+TEST(CapitalOfPrintedAmounts, FormattedWithPointPattern)
+{
+    const struct
+    {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {0, "零元整"},
+        {0.5, "伍角"},
+        {0.05, "伍分"}, // ".05": a short text below one yuan is read as its number of fen
+        {1234.5, "壹仟贰佰叁拾肆元伍角"},
+        {-12.05, "负壹拾贰元零伍分"},
+        {100010000, "壹亿零壹万元整"},
+        {12.345, "壹拾贰元叁角伍分"}, // the format rounds; reading the text only cuts
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(getCapitalAmount(formatFloat(QStringLiteral("#.00"), c.value)), QString::fromUtf8(c.expected)) << c.value;
+}
 
 TEST(CapitalNames, DigitsAndPlaces)
 {

@@ -70,6 +70,20 @@ const FormatCase kFormats[] = {
     {",0", 1234567, "1,234,567"},
     {"#,##0.00", 123, "123.00"},
     {"#,##0.00", 1e15, "1,000,000,000,000,000.00"},
+    // "#.00", which the printing code uses for amounts read out in capitals
+    {"#.00", 0.5, ".50"},
+    {"#.00", 0, ".00"},
+    {"#.00", 1234.5, "1234.50"},
+    {"#.00", -0.5, "-.50"},
+    {"#.00", 12.345, "12.35"},
+    // signs and rounding at the section boundaries
+    {"￥,0.00;-￥,0.00", -0.5, "-￥0.50"},
+    {"￥,0.00;-￥,0.00", 999, "￥999.00"},
+    {"#0.00;-#.00", 0, "0.00"},
+    {"#0.00;-#.00", -1234.567, "-1234.57"},
+    {"#;-#", -0.4, ""},  // rounds to zero: the positive section, which shows nothing
+    {"#0;-#0", -0.4, "0"},
+    {"#0;-#0", 2.5, "3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Patterns, FormatFloat, ::testing::ValuesIn(kFormats));

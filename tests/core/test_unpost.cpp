@@ -390,6 +390,81 @@ TEST_F(UnpostTest, ShortageOfTheStockTheCancelTakesOut)
     }
 }
 
+// The checks run in a fixed order: own right, audited header, checker rule, hook, shortage,
+// confirmation. Each case makes two checks fail at once and expects only the earlier one to speak.
+TEST_F(UnpostTest, ChecksRunInTheirOrder)
+{
+    const QString all(60, QLatin1Char('1'));
+    for (const UnpostCase& c : unpostCases()) {
+        SCOPED_TRACE(c.kind);
+        const QString column = QString::fromLatin1(c.rights);
+        const bool hasShortageCheck = QStringList{"CJ", "SC", "XT", "LT"}.contains(QString::fromLatin1(c.kind));
+        TransactionGuard scratch;
+        setParam(QStringLiteral("cs_kc"), 1);
+        prepare(QString::fromLatin1(c.kind));
+        const QString djh = auditedDocument(QString::fromLatin1(c.kind));
+        ASSERT_FALSE(HasFatalFailure());
+        // whatever the document moved, B now has no stock left
+        execSql(QStringLiteral("update jxc_goods set g_kc=0 where g_sn='B'"));
+        auto run = [&](const QString& number, const QList<bool>& answers) {
+            const auto before = snapshot();
+            prompt.messages.clear();
+            prompt.questions.clear();
+            prompt.answers = answers;
+            prompt.defaultAnswer = false;
+            gHandOff.unpostResult.clear();
+            c.routine(number);
+            EXPECT_TRUE(gHandOff.unpostResult.isEmpty());
+            expectSameDatabase(before, snapshot());
+        };
+
+        // the own right comes before the header: no right and no such document gives the refusal
+        addOperator(QStringLiteral("李四"), QStringLiteral("100002"),
+                    column == QLatin1String("cggl") ? rightsWithout(c.position) : all,
+                    column == QLatin1String("xsgl") ? rightsWithout(c.position) : all,
+                    column == QLatin1String("kcgl") ? rightsWithout(c.position) : all);
+        loginAs(QStringLiteral("李四"));
+        run(QString::fromLatin1(c.kind) + QStringLiteral("9901019999"), {});
+        EXPECT_EQ(prompt.messages, QStringList{QString::fromUtf8(c.refusal)});
+        loginAs(QStringLiteral("admin"));
+        if (c.kind == QLatin1String("PD"))
+            continue; // no checker rule, hook or shortage check
+
+        // the checker rule comes before the shortage question and the confirmation
+        addOperator(QStringLiteral("王五"), QStringLiteral("100003"), column == QLatin1String("cggl") ? rightsWithout(12) : all,
+                    column == QLatin1String("xsgl") ? rightsWithout(12) : all, all);
+        addOperator(QStringLiteral("赵六"), QStringLiteral("100004"), all, all, all);
+        const QString checkerColumn = QString::fromLatin1(c.prefix) + QStringLiteral("_checker");
+        execSql(QStringLiteral("update %1 set %2='王五' where gl_djh=?").arg(QString::fromLatin1(c.header), checkerColumn),
+                {djh});
+        const auto checkerChanged = snapshot();
+        loginAs(QStringLiteral("赵六"));
+        prompt.messages.clear();
+        prompt.questions.clear();
+        prompt.answers = {true, true};
+        c.routine(djh);
+        EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("单据：") + djh
+                                               + QStringLiteral("，的审核人：王五\r\n\r\n不允许其他人取消审核！")});
+        EXPECT_TRUE(prompt.questions.isEmpty());
+        expectSameDatabase(checkerChanged, snapshot());
+        loginAs(QStringLiteral("admin"));
+        execSql(QStringLiteral("update %1 set %2='admin' where gl_djh=?").arg(QString::fromLatin1(c.header), checkerColumn),
+                {djh});
+
+        // the shortage question (only for the kinds whose cancel takes stock out) comes before the
+        // confirmation; No to the confirmation still changes nothing
+        const QString confirm =
+            QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？");
+        run(djh, hasShortageCheck ? QList<bool>{true, false} : QList<bool>{false});
+        if (hasShortageCheck)
+            EXPECT_EQ(prompt.questions,
+                      (QStringList{QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“B”：出库将会出现负库存，是否继续？"), confirm}));
+        else
+            EXPECT_EQ(prompt.questions, QStringList{confirm}); // the stock of B is not asked about
+        EXPECT_TRUE(prompt.messages.isEmpty());
+    }
+}
+
 TEST_F(UnpostTest, StocktakingCannotBeCancelledAfterLaterBusiness)
 {
     const QString pd = auditedStocktaking(dayText(-3), {{QStringLiteral("A"), 120}});

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <iterator>
+
 namespace {
 
 class UpgradeTest : public AccountDbTest
@@ -190,6 +192,73 @@ TEST_F(OldDatabaseTest, GainsTheMissingColumnsAndConversions)
     EXPECT_TRUE(tableExists(QStringLiteral("jxc_bqjl")));
     EXPECT_TRUE(tableExists(QStringLiteral("jxc_numeric")));
     EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_import")), QStringLiteral("36"));
+}
+
+// Single steps on a database that lacks just their change: each does on SQLite what its Jet
+// statements did (left() as substr(), text + as ||, the two-table updates as UPDATE .. FROM).
+TEST_F(UpgradeTest, SingleStepsConvertTheirData)
+{
+    const struct
+    {
+        const char* name;
+        const char* date; // the schema date before the run
+        QStringList setup;
+        QList<QPair<QString, QString>> checks; // query, expected text
+    } cases[] = {
+        {"2013-10-30 gifts", "2013-10-29",
+         {"alter table jxc_lsxssp drop column t_zp", "alter table jxc_goodslist drop column t_zp",
+          "alter table jxc_tempspxf drop column t_zp", "insert into jxc_lsxssp (gl_djh,g_sn) values ('XS1','1')",
+          "update jxc_goods set g_iszp=1"},
+         {{"select '['||t_zp||']' from jxc_lsxssp", "[]"}, {"select g_iszp from jxc_goods", "0"},
+          {"select count(*) from pragma_table_info('jxc_tempspxf') where name='t_zp'", "1"}}},
+        {"2013-12-08 skins", "2013-12-01",
+         {"alter table jxc_skin drop column a_name", "insert into jxc_skin (skin_name) values ('Blue')",
+          "update jxc_xtcs set cs_xsjgts=0,cs_activatets=5", "insert into jxc_goodsclass (gc_name,gc_key) values ('旧类',3)"},
+         {{"select group_concat(a_name) from jxc_skin", "admin,admin"},
+          {"select cs_xsjgts||','||cs_activatets from jxc_xtcs", "1,0"},
+          {"select '['||gc_sn||gc_jm||']' from jxc_goodsclass where gc_name='旧类'", "[]"}}},
+        {"2013-12-15 price levels", "2013-12-14",
+         {"alter table jxc_goods drop column g_sj1", "alter table jxc_goods drop column g_sj2",
+          "alter table jxc_goods drop column g_sj3", "alter table jxc_goods drop column g_sj4",
+          "alter table jxc_goods drop column g_sj5", "alter table jxc_khxx drop column kt_sn",
+          "insert into jxc_goods (g_sn,g_sj) values ('10000001',7.5)", "delete from jxc_khtype"},
+         {{"select g_sj1||','||g_sj2||','||g_sj3||','||g_sj4||','||g_sj5 from jxc_goods where g_sn='10000001'",
+           "7.5,7.5,7.5,7.5,7.5"},
+          {"select kt_sn||','||kt_name from jxc_khxx", "1000,零售客户"},
+          {"select count(*) from jxc_khtype", "6"}}},
+        {"2014-12-10 department lines", "2014-12-01",
+         {"alter table jxc_bmlysp drop column gl_djh2", "alter table jxc_bmlysp drop column id2",
+          "alter table jxc_bmlysp drop column ly_hhsl", "alter table jxc_bmlysp drop column ly_qxsl",
+          "alter table jxc_bmlyd drop column ly_flag", "insert into jxc_bmlyd (gl_djh) values ('LY14120100001')",
+          "insert into jxc_bmlyd (gl_djh) values ('LT14120100001')", "insert into jxc_bmlyd (gl_djh) values ('XLY1')",
+          "insert into jxc_bmlysp (gl_djh,g_sn,ly_sl) values ('LY14120100001','1',2)"},
+         {{"select group_concat(ifnull(ly_flag,'-')) from (select ly_flag from jxc_bmlyd order by id)", "1,-1,-"},
+          {"select '['||gl_djh2||']'||(id2=id)||','||ly_hhsl||','||ly_qxsl from jxc_bmlysp", "[]1,0.0,0.0"}}},
+        {"2015-03-16 wallet payment", "2015-03-01",
+         {"alter table jxc_xtcs drop column cs_wxzf", "alter table jxc_xtcs drop column cs_mchid",
+          "alter table jxc_xtcs drop column cs_key", "alter table jxc_lsxsd drop column ls_zftype",
+          "alter table jxc_lsxsd drop column ls_transactionid"},
+         {{"select cs_wxzf||',['||cs_mchid||cs_key||']' from jxc_xtcs", "0,[]"},
+          {"select count(*) from pragma_table_info('jxc_lsxsd') where name in ('ls_zftype','ls_transactionid')", "2"}}},
+        {"2019-05-30 second unit", "2019-05-01",
+         {"alter table jxc_goods drop column g_zhxs", "alter table jxc_goods drop column dw_name2",
+          "insert into jxc_goods (g_sn,dw_name) values ('10000001','箱')"},
+         {{"select g_zhxs||','||dw_name2 from jxc_goods where g_sn='10000001'", "1.0,箱"}}},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString file = QStringLiteral("jxc_step%1.mdb").arg(i);
+        makeAccountDatabase(file);
+        F_DataModule()->connectAccountDb(file);
+        for (const QString& sql : c.setup)
+            execSql(sql);
+        setDate(QString::fromLatin1(c.date));
+        upgradeDatabase();
+        EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
+        for (const auto& check : c.checks)
+            EXPECT_EQ(value(check.first), check.second) << check.first.toStdString();
+    }
 }
 
 // A failing step is rolled back with its date, and runs again at the next login.

@@ -3,11 +3,14 @@
 #include "core/prompt.h"
 #include "core/ui/gridlayout.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -157,6 +160,43 @@ TEST_F(GridLayoutTest, HintDialogConfirmOrQuit)
     EXPECT_EQ(F_GridMsg(), F_GridMsg());
     EXPECT_EQ(F_GridMsg()->findChild<QPushButton*>(QStringLiteral("btnOk"))->text(), QStringLiteral("确定(F5)"));
     EXPECT_EQ(F_GridMsg()->findChild<QPushButton*>(QStringLiteral("btnExit"))->text(), QStringLiteral("退出(Esc)"));
+}
+
+TEST_F(GridLayoutTest, HintDialogKeysAndText)
+{
+    QStandardItemModel m;
+    fill(m, kCaptions);
+    QTableView v;
+    v.setModel(&m);
+
+    const struct
+    {
+        Qt::Key key;
+        const char* mode;
+    } cases[] = {{Qt::Key_F5, "1"}, {Qt::Key_Escape, ""}};
+    for (const auto& c : cases) {
+        gridLayoutMode() = QStringLiteral("stale");
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            TF_GridMsg* dlg = F_GridMsg();
+            dlg->activateWindow();
+            QApplication::setActiveWindow(dlg);
+            QTest::keyClick(dlg, c.key);
+            pressed = true;
+            if (dlg->isVisible()) // the key did not close it: do so, so the test goes on
+                dlg->reject();
+        });
+        showGridLayoutHint(&v);
+        ASSERT_TRUE(pressed);
+        EXPECT_FALSE(F_GridMsg()->isVisible());
+        EXPECT_EQ(gridLayoutMode(), QString::fromLatin1(c.mode)) << c.key;
+    }
+
+    QStringList lines;
+    for (const QLabel* l : F_GridMsg()->findChildren<QLabel*>())
+        lines << l->text();
+    EXPECT_EQ(lines, (QStringList{"操作提示：", "您可以用鼠标调整当前列表中的列的宽度，", "可以使用鼠标移动列的位置。", "调整结束后使用",
+                                  "鼠标右键", "保存调整的结果。"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "reporttesthelpers.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 void PrintTo(const QString& s, std::ostream* os)
@@ -58,4 +59,19 @@ bool containsIgnoringSpaces(const QString& text, const QString& needle)
 QString shippedTemplateDir()
 {
     return QStringLiteral(ORV_SOURCE_DIR "/resources/report");
+}
+
+QList<PdfWord> pdfFirstPageWords(const QString& pdf)
+{
+    const ToolRun r = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                            QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(r.out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words << PdfWord{m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()};
+    }
+    return words;
 }

@@ -178,6 +178,50 @@ TEST_F(ReportDocumentsTest, EveryDocumentKindPrintsItsHeaderLinesAndTotals)
     }
 }
 
+TEST_F(ReportDocumentsTest, LongGoodsNamesStayWholeAndReadableInTheirColumn)
+{
+    // Names as long as the goods table allows in practice, on the forms with and without prices.
+    const QString longName = QStringLiteral("不锈钢六角法兰面自锁螺母带尼龙圈国标GB6187热镀锌加厚型");
+    execSql(QStringLiteral("update jxc_goods set g_name=?,gg_name=? where g_sn='A001'"),
+            {longName, QStringLiteral("M10*1.25细牙")});
+    struct Case
+    {
+        const char* file;
+        const char* kind;
+        double nameLeft;  // the name column, millimetres from the paper's left edge
+        double nameRight;
+    };
+    const Case cases[] = {{"cgjh.fr3", "cgjh", 44, 88}, {"cgjh2.fr3", "cgjh", 46, 102}};
+    const double ptPerMm = 72 / 25.4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString djh = newReceipt(dayText(-2), QStringLiteral("200001"), threeLines());
+        audit(djh);
+        const QStringList pages = printDocument(QString::fromLatin1(c.file), djh, QStringLiteral("CJ"), QString::fromLatin1(c.kind));
+        ASSERT_EQ(pages.size(), 1) << "a long name keeps its row height";
+        const QString pdf = folder->file(QStringLiteral("tmp-") + QString::fromLatin1(c.file) + QStringLiteral(".pdf"));
+        const QList<PdfWord> words = pdfFirstPageWords(pdf);
+        // The name's row: from its first word down one row of 7 mm.
+        double rowTop = -1;
+        for (const PdfWord& w : words)
+            if (rowTop < 0 && w.text.size() > 1 && longName.startsWith(w.text))
+                rowTop = w.yMin;
+        ASSERT_GE(rowTop, 0) << "the name is not printed";
+        QString shown;
+        double smallest = 1e9;
+        for (const PdfWord& w : words) {
+            if (w.xMin < c.nameLeft * ptPerMm - 1 || w.xMin > c.nameRight * ptPerMm || w.yMin < rowTop - 3 ||
+                w.yMin > rowTop + 7 * ptPerMm - 3 || !longName.contains(w.text))
+                continue;
+            shown += w.text;
+            smallest = std::min(smallest, w.yMax - w.yMin);
+            EXPECT_LE(w.xMax, c.nameRight * ptPerMm + 0.5) << "cut off at the column's edge: " << w.text.toStdString();
+        }
+        EXPECT_EQ(shown, longName);
+        EXPECT_GE(smallest, 7.0) << "type too small to read";
+    }
+}
+
 TEST_F(ReportDocumentsTest, StocktakingPrintsCountedBookAndDifference)
 {
     const QString djh = auditedStocktaking(dayText(-1), {DocLine(QStringLiteral("A001"), 480), DocLine(QStringLiteral("A002"), 505),

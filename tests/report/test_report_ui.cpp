@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QDoubleSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -515,4 +516,32 @@ TEST_F(ReportUiTest, EveryButtonOpensItsTemplateEvenWhenTheFileIsMissing)
     EXPECT_EQ(clicked, 79);
     // Opening a file never writes it.
     EXPECT_EQ(QDir(programPath(QStringLiteral("report"))).entryList(QDir::Files), QStringList{QStringLiteral("cgjh.fr3")});
+}
+
+TEST_F(ReportUiTest, WindowsFitTheScreenAndA1366By768Laptop)
+{
+    copyShipped(QStringLiteral("spxs.fr3"));
+    TF_Bbsj bbsj;
+    TReportDesigner designer(reportFile(QStringLiteral("spxs.fr3")));
+    TReport report;
+    fillSale(report);
+    TReportPreview preview(&report);
+    const QSize laptop(1366 - 16, 768 - 40);  // less the title bar and the window frame
+    const QList<std::pair<const char*, QWidget*>> windows = {{"TF_Bbsj", &bbsj}, {"designer", &designer}, {"preview", &preview}};
+    for (const auto& [name, w] : windows) {
+        SCOPED_TRACE(name);
+        const QSize room = w->screen()->availableGeometry().size();
+        EXPECT_LE(w->width(), room.width());
+        EXPECT_LE(w->height(), room.height());
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_LE(least.width(), laptop.width());
+        EXPECT_LE(least.height(), laptop.height());
+        // ORV_REPORT_SAMPLES=<folder> keeps a picture of each window for a look with the eyes.
+        const QString keep = qEnvironmentVariable("ORV_REPORT_SAMPLES");
+        if (!keep.isEmpty()) {
+            w->show();
+            QCoreApplication::processEvents();
+            w->grab().save(QDir(keep).filePath(QStringLiteral("window-%1.png").arg(QString::fromLatin1(name))));
+        }
+    }
 }

@@ -66,6 +66,57 @@ TEST(SpreadsheetRead, FixtureWorkbooksReadAsTheImportersSeeThem)
     }
 }
 
+// Workbooks as users keep them: the values an importer gets are the cell values, not their
+// display (a percent style still gives 0.15, a currency style 1234.5), whatever the styles,
+// merges, formulas and sheet order around them.
+TEST(SpreadsheetRead, AwkwardWorkbooksGiveTheCellValues)
+{
+    const QStringList names = L({"big", "huge", "neg", "pct", "cur", "cur2", "acc", "sci", "dateish", "neg0", "negdate"});
+    const QStringList amounts = L({"6901234567890", "123456789012346000", "-1234.5", "0.15", "1234.5", "99.9", "5",
+                                   "0.00000000015", "2024-03-05", "-0.5", "-1"});
+    const QStringList totals = L({"13802469135780", "", "negx", "#DIV/0!"}); // no cached result: empty
+    for (const char* file : {"awkward.xlsx", "awkward.xls"}) {
+        SCOPED_TRACE(file);
+        const bool xlsx = QString::fromUtf8(file).endsWith(QLatin1String("xlsx"));
+        TSheetTable t;
+        QString error;
+        ASSERT_TRUE(readFirstSheet(fixture(QString::fromUtf8(file)), t, &error)) << error.toStdString();
+        EXPECT_EQ(t.sheetName, QStringLiteral("导入")); // the sheet listed first, not sheet1.xml
+        // the two empty rows above the headers are skipped
+        EXPECT_EQ(t.fields, xlsx ? L({"编号", "金额", "比例", "说明", "启用", "合计"}) : L({"编号", "金额", "比例", "说明", "启用"}));
+        const int count = xlsx ? names.size() : names.size() - 1;
+        ASSERT_EQ(t.rowCount(), count) << show(t.rows);
+        for (int r = 0; r < count; ++r) {
+            SCOPED_TRACE(names.at(r).toStdString());
+            EXPECT_EQ(t.value(r, QStringLiteral("编号")), names.at(r));
+            EXPECT_EQ(t.value(r, QStringLiteral("金额")), amounts.at(r));
+            EXPECT_EQ(t.rows.at(r).size(), t.fields.size());
+        }
+        // a merged cell's value is in its first cell only
+        EXPECT_EQ(t.value(0, QStringLiteral("比例")), QStringLiteral("合并"));
+        EXPECT_EQ(t.value(1, QStringLiteral("比例")), QString());
+        EXPECT_EQ(t.value(0, QStringLiteral("启用")), QStringLiteral("1"));
+        EXPECT_EQ(t.value(1, QStringLiteral("启用")), QStringLiteral("0"));
+        EXPECT_EQ(t.value(2, QStringLiteral("说明")), QString(xlsx ? 32767 : 8000, QChar(0x957F)));
+        if (xlsx) {
+            for (int r = 0; r < totals.size(); ++r)
+                EXPECT_EQ(t.value(r, QStringLiteral("合计")), totals.at(r)) << r;
+        }
+    }
+}
+
+TEST(SpreadsheetRead, AStrayCellFarAwayIsRefusedNotExhaustingMemory)
+{
+    // A1 and one stray value at XFD1048576 would make a table of 17 billion cells.
+    TSheetTable t;
+    t.rows << L({"stale"});
+    QString error;
+    EXPECT_FALSE(readFirstSheet(fixture(QStringLiteral("stray.xlsx")), t, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("数据区域过大"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("stray.xlsx"))) << error.toStdString();
+    EXPECT_TRUE(t.rows.isEmpty());
+}
+
 TEST(SpreadsheetRead, ValueByFieldName)
 {
     TSheetTable t;
@@ -149,6 +200,9 @@ TEST(SpreadsheetText, NumbersArePlainDecimalText)
         {-3, "-3"},           {0.1 + 0.2, "0.3"}, {1234567.891, "1234567.891"},
         {1e-7, "0.0000001"},  {1e20, "100000000000000000000"},     {-0.125, "-0.125"},
         {99999.99, "99999.99"}, {1.0 / 3.0, "0.333333333333333"},
+        // 15 significant digits as a spreadsheet keeps them, never float noise past them
+        {123456789012345678.0, "123456789012346000"}, {6901234567890, "6901234567890"},
+        {-1.5e-10, "-0.00000000015"}, {999999999999999.9, "1000000000000000"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(plainNumberText(value), QString::fromUtf8(text)) << value;
@@ -171,6 +225,10 @@ TEST(SpreadsheetText, SerialDatesBecomeDateText)
         {61, false, "1900-03-01"},
         {0, true, "1904-01-01"},
         {1, true, "1904-01-02"},
+        // no date exists for these: the number stays
+        {-1, false, "-1"},
+        {2958466, false, "2958466"}, // 10000-01-01
+        {2958465, false, "9999-12-31"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(serialDateText(c.serial, c.date1904), QString::fromUtf8(c.text)) << c.serial;

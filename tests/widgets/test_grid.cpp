@@ -164,6 +164,38 @@ TEST_F(GridTest, FormatsFollowTheDecimalsWhenAppliedAgain)
     }
 }
 
+TEST_F(GridTest, ZeroAndNegativeValuesInPlainAndBandedColumns)
+{
+    // A plain quantity column shows zero as "0" ("#0;-#0"), a banded one as empty ("#;-#").
+    auto g = goodsGrid();
+    g->openSql(QStringLiteral("select * from jxc_goods where g_jy=0 order by g_sn"));
+    struct Case
+    {
+        int money;
+        int qty;
+        void (*setter)(TColumnFormat&);
+        int row;
+        const char* field;
+        const char* text;
+    };
+    const QList<Case> cases = {
+        {2, 0, setQtyColumnFormat, 2, "g_jj", "0"},
+        {2, 0, setQtyBandedColumnFormat, 2, "g_jj", ""},
+        {2, 0, setQtyBandedColumnFormat, 1, "g_jj", "1235"},
+        {2, 2, setQtyBandedColumnFormat, 3, "g_kc", "-.50"},
+        {2, 3, setQtyColumnFormat, 3, "g_kc", "-.500"},
+        {0, 2, setMoneyBandedColumnFormat, 1, "g_jj", "￥1,235"},
+        {0, 2, setMoneyColumnFormat, 0, "g_kc", "￥10"},
+    };
+    gParams.values[QStringLiteral("cs_hbfh")] = QStringLiteral("￥");
+    for (const Case& c : cases) {
+        gParams.cs_xsws = c.money;
+        gParams.cs_cbjs = c.qty;
+        g->applyFormat(QString::fromUtf8(c.field), c.setter);
+        EXPECT_EQ(shown(*g, c.row, QString::fromUtf8(c.field)), QString::fromUtf8(c.text)) << c.money << " " << c.qty << " " << c.field << " " << c.row;
+    }
+}
+
 TEST_F(GridTest, FooterCountsAndSumsTheRowsShown)
 {
     auto g = goodsGrid();

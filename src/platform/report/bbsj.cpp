@@ -6,8 +6,6 @@
 #include "platform/report/reportcatalog.h"
 #include "platform/report/reportdesigner.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
@@ -85,10 +83,7 @@ TF_Bbsj::TF_Bbsj(QWidget* parent) : QDialog(parent)
     outer->setContentsMargins(8, 8, 8, 8);
     outer->addWidget(scroll);
     // Stay within the screen on a 1366x768 display; the groups scroll.
-    int height = 760;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        height = qMin(height, screen->availableGeometry().height() - 40);
-    resize(960, height);
+    fitWindowToScreen(*this, 960, 760);
 }
 
 void TF_Bbsj::openTemplate(const QString& file)

@@ -16,8 +16,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QWidget>
 
 namespace {
 
@@ -75,6 +77,17 @@ void ensureReportFonts()
         if (QFileInfo::exists(f))
             QFontDatabase::addApplicationFont(f);
     }
+}
+
+void fitWindowToScreen(QWidget& window, int width, int height)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+        width = std::min(width, room.width());
+        height = std::min(height, room.height());
+    }
+    window.resize(width, height);
 }
 
 TReportUiHooks& reportUiHooks()

@@ -25,6 +25,10 @@ class QWidget;
 // Registers the bundled Chinese font (once); every report and the designer call it.
 void ensureReportFonts();
 
+// Gives a window the size it wants, but no more than its screen offers with room for the
+// title bar (a 1366x768 laptop shows the designer and the preview whole).
+void fitWindowToScreen(QWidget& window, int width, int height);
+
 // Seams for the modal parts of printing, so that tests and unattended runs never block in a
 // dialog. The defaults show the real dialogs.
 struct TReportUiHooks

@@ -386,7 +386,7 @@ TReportDesigner::TReportDesigner(const QString& path, QWidget* parent) : QDialog
     setObjectName(QStringLiteral("TReportDesigner"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(1280, 860);
+    fitWindowToScreen(*this, 1280, 860);
 
     TRptTemplate loaded;
     m_status = loadTemplateFile(path, &loaded, &m_loadError);

@@ -170,6 +170,8 @@ TRptTemplate buildDocument(const DocLayout& d)
             cell.right();
         else if (c.caption == QStringLiteral("序号") || c.caption == QStringLiteral("单位"))
             cell.center();
+        else
+            cell.wrap();  // a long goods name takes a second line before its type gets smaller
         data.objects << cell;
         x += c.width;
     }
@@ -293,7 +295,8 @@ DocLayout purchaseReturn(bool prices)
     d.columns = goodsColumns(prices, QStringLiteral("th"), QStringLiteral("th_dj"), QStringLiteral("退货数量"),
                              QStringLiteral("单价"), QStringLiteral("金额"));
     if (prices)
-        d.amountRow = {{QStringLiteral("应收金额（大写）：[yf]"), 95}, {QStringLiteral("实收金额（大写）：[sf]"), 95}};
+        // The return's amounts are stored as negative payables, and print so.
+        d.amountRow = {{QStringLiteral("应付金额（大写）：[yf]"), 95}, {QStringLiteral("实付金额（大写）：[sf]"), 95}};
     d.signatures = fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
                                   QStringLiteral("经手人："), QStringLiteral("供货商签字："));
     return d;

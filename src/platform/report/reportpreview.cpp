@@ -125,7 +125,7 @@ TReportPreview::TReportPreview(TReport* report, QWidget* parent)
     setWindowTitle(title.isEmpty() ? QStringLiteral("打印预览") : title + QStringLiteral(" - 打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(1000, 820);
+    fitWindowToScreen(*this, 1000, 820);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("previewToolBar"));

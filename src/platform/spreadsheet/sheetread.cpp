@@ -28,6 +28,12 @@ QString notWorkbookText(const QString& path)
         + QStringLiteral("：文件不是Excel工作簿，或已损坏。");
 }
 
+QString tooBigText(const QString& path)
+{
+    return QStringLiteral("无法读取Excel文件") + fileLabel(path)
+        + QStringLiteral("：第一个工作表的数据区域过大，请删除表格以外多余的行和列后再导入。");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sparse cells collected while reading, turned into dense rows at the end.
 
@@ -43,12 +49,13 @@ struct SparseSheet
     }
 
     // Dense rows from the first row holding a value to the last; leading empty columns are
-    // dropped, every row is as wide as the widest.
-    QList<QStringList> dense() const
+    // dropped, every row is as wide as the widest. False when that table would be too big to
+    // hold (a stray value far down or far right, such as one cell at XFD1048576).
+    bool dense(QList<QStringList>& out) const
     {
-        QList<QStringList> out;
+        out.clear();
         if (cells.isEmpty())
-            return out;
+            return true;
         int firstCol = INT_MAX;
         int lastCol = -1;
         for (auto r = cells.cbegin(); r != cells.cend(); ++r) {
@@ -57,7 +64,11 @@ struct SparseSheet
         }
         const int firstRow = cells.firstKey();
         const int lastRow = cells.lastKey();
-        const int width = lastCol - firstCol + 1;
+        const qint64 width = qint64(lastCol) - firstCol + 1;
+        const qint64 height = qint64(lastRow) - firstRow + 1;
+        if (width * height > kMaxCells)
+            return false;
+        out.reserve(height);
         for (int r = firstRow; r <= lastRow; ++r) {
             QStringList row;
             row.reserve(width);
@@ -66,8 +77,11 @@ struct SparseSheet
                 row << (it == cells.cend() ? QString() : it.value().value(c));
             out << row;
         }
-        return out;
+        return true;
     }
+
+    // About 100000 rows of 80 columns: far more than any import, and still fits in memory.
+    static constexpr qint64 kMaxCells = 8'000'000;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -287,15 +301,16 @@ bool parseCellRef(QStringView ref, int& row, int& col)
 {
     int i = 0;
     int c = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) {
+    while (i < ref.size() && i < 4 && ref.at(i).toUpper() >= QLatin1Char('A') && ref.at(i).toUpper() <= QLatin1Char('Z')) {
         c = c * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
         ++i;
     }
-    if (i == 0 || i == ref.size())
+    // At most three letters (XFD is the last column), so the column number cannot overflow.
+    if (i == 0 || i > 3 || i == ref.size())
         return false;
     bool ok = false;
     const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1)
+    if (!ok || r < 1 || r > 1048576)
         return false;
     row = r - 1;
     col = c - 1;
@@ -459,7 +474,10 @@ bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName,
         *error = notWorkbookText(path);
         return false;
     }
-    rows = sheet.dense();
+    if (!sheet.dense(rows)) {
+        *error = tooBigText(path);
+        return false;
+    }
     if (sheetName)
         *sheetName = firstSheetName;
     return true;
@@ -549,7 +567,13 @@ bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, 
             sheet.set(static_cast<int>(r), c, text);
         }
     }
-    rows = sheet.dense();
+    if (!sheet.dense(rows)) {
+        rows.clear();
+        if (sheetName)
+            sheetName->clear();
+        *error = tooBigText(path);
+        return false;
+    }
     return true;
 }
 
@@ -576,11 +600,29 @@ QString plainNumberText(double value)
         return QString::number(value);
     if (value == 0)
         return QStringLiteral("0");
-    // 15 significant digits, as the text of a double is shown everywhere else in the program,
-    // but always in positional notation.
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::clamp(14 - magnitude, 0, 340);
-    QString s = QString::number(value, 'f', decimals);
+    // 15 significant digits, as a spreadsheet keeps and shows them (an 18-digit number typed
+    // into a cell is kept as its first 15 digits), but always in positional notation.
+    QString s = QString::number(value, 'g', 15);
+    const int e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        const int exponent = s.mid(e + 1).toInt();
+        QString digits = s.left(e);
+        const bool negative = digits.startsWith(QLatin1Char('-'));
+        if (negative)
+            digits.remove(0, 1);
+        const int dot = digits.indexOf(QLatin1Char('.'));
+        const int intLen = dot < 0 ? digits.size() : dot;
+        digits.remove(QLatin1Char('.'));
+        const int point = intLen + exponent; // digits before the decimal point
+        if (point <= 0)
+            s = QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
+        else if (point >= digits.size())
+            s = digits + QString(point - digits.size(), QLatin1Char('0'));
+        else
+            s = digits.left(point) + QLatin1Char('.') + digits.mid(point);
+        if (negative)
+            s.prepend(QLatin1Char('-'));
+    }
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);
@@ -594,6 +636,10 @@ QString plainNumberText(double value)
 
 QString serialDateText(double serial, bool date1904)
 {
+    // A spreadsheet shows no date for a negative serial or one past the year 9999 (it fills the
+    // cell with #); such a value in a date-styled cell is read as the number it is.
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return plainNumberText(serial);
     // Whole seconds, rounded, so 0.99999999 of a day does not show as 23:59:59.
     const qint64 totalSeconds = std::llround(serial * 86400.0);
     qint64 days = totalSeconds / 86400;

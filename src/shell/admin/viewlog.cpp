@@ -58,7 +58,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_ViewLog"));
     setWindowTitle(QStringLiteral("查看日志"));
-    resize(860, 560);
+    resize(980, 600);
 
     btn_Dele = namedButton(this, QStringLiteral("btn_Dele"), QStringLiteral("清空"));
     btn_Exit = namedButton(this, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
@@ -79,6 +79,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent)
     btnSearch1 = namedButton(this, QStringLiteral("btnSearch1"), QStringLiteral("查询"));
     tname = namedEdit(this, QStringLiteral("tname"), 64);
     tname->setToolTip(QStringLiteral("回车键开始查询"));
+    tname->setMinimumWidth(220);
     filterTypedChars(tname);
     auto* filter = new QHBoxLayout;
     filter->addWidget(new QLabel(QStringLiteral("日志记录的时间段："), this));

@@ -58,10 +58,11 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Xtcs"));
     setWindowTitle(QStringLiteral("系统设置"));
-    // The parameters tab is tall: stay within the screen on a 1366x768 display.
+    // The parameters tab is tall: stay within the screen on a 1366x768 display, title bar
+    // included (the tab scrolls when it must).
     int height = 760;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        height = qMin(height, screen->availableGeometry().height() - 24);
+        height = qMin(height, screen->availableGeometry().height() - 64);
     resize(920, height);
 
     cxPage = new QTabWidget(this);

@@ -14,9 +14,18 @@ handmade.xlsx           a package written by hand: inline strings, rich text run
                         a date by a built-in format and one by a custom Chinese format, leading
                         empty rows and columns, a second sheet first in the file but second in
                         the workbook.
+awkward.xlsx /          what users' own workbooks hold: two empty rows above the headers, a
+awkward.xls             13-digit barcode and an 18-digit number kept as numbers, negative,
+                        percent, currency, accounting and scientific styles, a number and a
+                        negative number under date styles, merged cells, booleans, a very long
+                        text; in the .xlsx also formulas with and without cached results, an
+                        error result, and the sheet to read saved as sheet2.xml but listed first
+                        in the workbook.
+stray.xlsx              a header, one row, and a stray value at XFD1048576.
 """
 import datetime
 import os
+import re
 import zipfile
 
 import openpyxl
@@ -173,7 +182,100 @@ def handmade_xlsx():
         z.writestr("xl/worksheets/sheetB.xml", SHEET_B)
 
 
+AWKWARD_HEADER = ["编号", "金额", "比例", "说明", "启用", "合计"]
+# name, value, number format
+AWKWARD_VALUES = [
+    ("big", 6901234567890, None),
+    ("huge", 123456789012345678, None),
+    ("neg", -1234.5, '#,##0.00;[Red]-#,##0.00'),
+    ("pct", 0.15, "0%"),
+    ("cur", 1234.5, '"￥"#,##0.00;"￥"\\-#,##0.00'),
+    ("cur2", 99.9, "[$¥-804]#,##0.00"),
+    ("acc", 5, '_ "￥"* #,##0.00_ ;_ "￥"* \\-#,##0.00_ ;_ "￥"* "-"??_ ;_ @_ '),
+    ("sci", 1.5e-10, "0.00E+00"),
+    ("dateish", 45356, "yyyy/m/d"),
+    ("neg0", -0.5, "0.00;(0.00)"),
+    ("negdate", -1, "yyyy-mm-dd"),
+]
+
+
+def awkward_xlsx():
+    wb = openpyxl.Workbook()
+    spare = wb.active
+    spare.title = "备用"
+    spare["A1"] = "不应读取"
+    ws = wb.create_sheet("导入")
+    ws.merge_cells("A1:B1")  # merged, but empty
+    for c, h in enumerate(AWKWARD_HEADER, start=1):
+        ws.cell(row=3, column=c, value=h)
+    for r, (name, value, fmt) in enumerate(AWKWARD_VALUES, start=4):
+        ws.cell(row=r, column=1, value=name)
+        cell = ws.cell(row=r, column=2, value=value)
+        if fmt:
+            cell.number_format = fmt
+    ws["E4"] = True
+    ws["E5"] = False
+    ws["C4"] = "合并"
+    ws.merge_cells("C4:C5")
+    ws["D6"] = "长" * 32767
+    for ref in ("F4", "F5", "F6", "F7"):
+        ws[ref] = "=0"  # replaced below by formulas as a spreadsheet program saves them
+    path = os.path.join(HERE, "awkward.xlsx")
+    wb.save(path)
+    formulas = {
+        "F4": '<c r="F4"><f>B4*2</f><v>13802469135780</v></c>',
+        "F5": '<c r="F5"><f>B5+1</f></c>',  # never calculated: no cached result
+        "F6": '<c r="F6" t="str"><f>A6&amp;"x"</f><v>negx</v></c>',
+        "F7": '<c r="F7" t="e"><f>1/0</f><v>#DIV/0!</v></c>',
+    }
+    with zipfile.ZipFile(path) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    sheet = parts["xl/worksheets/sheet2.xml"].decode("utf-8")
+    for ref, xml in formulas.items():
+        sheet, n = re.subn(r'<c r="%s"[^>]*>.*?</c>' % ref, xml, sheet, count=1)
+        assert n == 1, ref
+    parts["xl/worksheets/sheet2.xml"] = sheet.encode("utf-8")
+    # the user moved the sheet to the front: listed first, still saved as sheet2.xml
+    book = parts["xl/workbook.xml"].decode("utf-8")
+    entries = re.findall(r"<sheet [^>]*/>", book)
+    assert len(entries) == 2
+    book = book.replace(entries[0] + entries[1], entries[1] + entries[0])
+    parts["xl/workbook.xml"] = book.encode("utf-8")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
+def awkward_xls():
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("导入")
+    for c, h in enumerate(AWKWARD_HEADER[:5]):
+        ws.write(2, c, h)
+    # not "negdate": FreeXL turns a negative number under a date style into a made-up date
+    for r, (name, value, fmt) in enumerate(AWKWARD_VALUES[:-1], start=3):
+        ws.write(r, 0, name)
+        ws.write(r, 1, value, xlwt.easyxf(num_format_str=fmt) if fmt else xlwt.Style.default_style)
+    ws.write(3, 4, True)
+    ws.write(4, 4, False)
+    ws.write_merge(3, 4, 2, 2, "合并")
+    ws.write(5, 3, "长" * 8000)
+    wb.add_sheet("备用").write(0, 0, "不应读取")
+    wb.save(os.path.join(HERE, "awkward.xls"))
+
+
+def stray_xlsx():
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A1"] = "编号"
+    ws["A2"] = "x"
+    ws["XFD1048576"] = "多余"
+    wb.save(os.path.join(HERE, "stray.xlsx"))
+
+
 if __name__ == "__main__":
     goods_xlsx()
     goods_xls()
     handmade_xlsx()
+    awkward_xlsx()
+    awkward_xls()
+    stray_xlsx()
