@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -114,6 +115,11 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent)
     connect(&m_clock, &QTimer::timeout, this, &TF_MainForm::updateClock);
     m_clock.start(1000);
 
+    // A screen narrower than 1280 dots (1024 x 768) gets smaller tiles, with the stock picture
+    // stacked over the shortcuts, so that every button of a panel shows without scrolling.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        m_compact = s->availableGeometry().width() < 1280;
+
     setBackupTimerArmer([this](int hours) { m_timerBackUp->arm(hours); });
     // A session ended by a window (all data deleted, data restored without the operator): the
     // login comes again as soon as no window of the main window is open any more.
@@ -165,7 +171,10 @@ void TF_MainForm::buildUi()
 
     auto* work = new TWorkArea(root);
     auto* workLayout = new QVBoxLayout(work);
-    workLayout->setContentsMargins(26, 18, 22, 18);
+    if (m_compact)
+        workLayout->setContentsMargins(16, 14, 16, 14);
+    else
+        workLayout->setContentsMargins(26, 18, 22, 18);
     // The panel keeps its own width in the middle of the work area, however wide the screen.
     // All six share one place as wide as the widest, so the title stays put between panels.
     m_stack = new QStackedWidget(work);
@@ -302,21 +311,27 @@ QToolButton* TF_MainForm::makeTopButton(const TMainButton& b)
 
 QToolButton* TF_MainForm::makeTile(const TMainButton& b)
 {
-    QToolButton* t = makeButton(b, nullptr, b.large ? QSize(96, 96) : QSize(48, 48), Qt::ToolButtonTextUnderIcon);
+    const QSize icon = b.large ? (m_compact ? QSize(80, 80) : QSize(96, 96)) : (m_compact ? QSize(44, 44) : QSize(48, 48));
+    QToolButton* t = makeButton(b, nullptr, icon, Qt::ToolButtonTextUnderIcon);
     t->setProperty("tile", true);
     // A button shown by a parameter keeps its place, so the panels do not change width with it.
     QSizePolicy policy = t->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     t->setSizePolicy(policy);
     if (b.large) {
-        t->setFixedSize(168, 176);
+        t->setFixedSize(m_compact ? QSize(140, 150) : QSize(168, 176));
         QFont f = t->font();
         f.setBold(true);
         t->setFont(f);
     } else {
-        t->setFixedSize(116, 102);
+        t->setFixedSize(tileSize());
     }
     return t;
+}
+
+QSize TF_MainForm::tileSize() const
+{
+    return m_compact ? QSize(108, 96) : QSize(116, 102);
 }
 
 QToolButton* TF_MainForm::makeShortcut(const TMainButton& b)
@@ -351,16 +366,18 @@ QWidget* TF_MainForm::buildPanel(int panel)
     auto* body = new QHBoxLayout;
     body->setSpacing(18);
 
-    // Centre: one card per group, packed into rows as far as the width of a 1366-dot screen
-    // allows; the stock-query picture in a card of its own beside them.
-    constexpr int kRowWidth = 720;
+    // Centre: one card per group, packed into rows as far as the width of the screen allows;
+    // the stock-query picture in a card of its own beside them.
+    const int rowLimit = m_compact ? 608 : 720;
+    const int tileWidth = tileSize().width();
+    const int tileSpacing = m_compact ? 8 : 12;
     auto* cards = new QVBoxLayout;
     cards->setSpacing(14);
     QHBoxLayout* cardRow = nullptr;
     int rowWidth = 0;
     auto addCard = [&](QFrame* card, int tiles) {
-        const int w = tiles * 116 + (tiles - 1) * 12 + 32;
-        if (!cardRow || rowWidth + 14 + w > kRowWidth) {
+        const int w = tiles * tileWidth + (tiles - 1) * tileSpacing + 32;
+        if (!cardRow || rowWidth + 14 + w > rowLimit) {
             if (cardRow)
                 cardRow->addStretch(1);
             cardRow = new QHBoxLayout;
@@ -388,7 +405,7 @@ QWidget* TF_MainForm::buildPanel(int panel)
         gt->setProperty("groupTitle", true);
         cv->addWidget(gt);
         auto* row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(tileSpacing);
         bool large = false;
         int tiles = 0;
         for (const TMainButton& b : mainButtons()) {
@@ -412,11 +429,13 @@ QWidget* TF_MainForm::buildPanel(int panel)
     cards->addStretch(1);
     body->addLayout(cards);
     if (stockCard) {
-        auto* sv = new QVBoxLayout;
-        sv->addWidget(stockCard);
-        sv->addStretch(1);
         stockCard->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-        body->addLayout(sv);
+        if (!m_compact) {
+            auto* sv = new QVBoxLayout;
+            sv->addWidget(stockCard);
+            sv->addStretch(1);
+            body->addLayout(sv);
+        }
     }
     body->addStretch(1);
 
@@ -424,7 +443,7 @@ QWidget* TF_MainForm::buildPanel(int panel)
     auto* strip = new QFrame(frame);
     strip->setObjectName(QStringLiteral("RzPanel_Menu%1_Right").arg(panel));
     strip->setProperty("rightStrip", true);
-    strip->setFixedWidth(164);
+    strip->setFixedWidth(m_compact ? 172 : 164);
     auto* sv = new QVBoxLayout(strip);
     sv->setContentsMargins(10, 12, 10, 12);
     sv->setSpacing(4);
@@ -438,6 +457,9 @@ QWidget* TF_MainForm::buildPanel(int panel)
     }
     sv->addStretch(1);
     auto* stripBox = new QVBoxLayout;
+    stripBox->setSpacing(14);
+    if (stockCard && m_compact)
+        stripBox->addWidget(stockCard);
     stripBox->addWidget(strip);
     stripBox->addStretch(1);
     body->addLayout(stripBox);

@@ -86,6 +86,7 @@ private:
     QWidget* buildFoot();
     QToolButton* makeTile(const TMainButton& b);
     QToolButton* makeShortcut(const TMainButton& b);
+    QSize tileSize() const;
     QToolButton* makeTopButton(const TMainButton& b);
     QToolButton* makeButton(const TMainButton& b, QWidget* parent, const QSize& iconSize, Qt::ToolButtonStyle style);
 
@@ -126,6 +127,7 @@ private:
     bool m_ending = false;
     bool m_focusFromNonModal = false;
     bool m_relogging = false;
+    bool m_compact = false; // small screen: smaller tiles, stock picture over the shortcuts
 };
 
 // The form variable of the main window (nullptr when there is none).

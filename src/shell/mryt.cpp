@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -166,7 +167,9 @@ TF_Mryt::TF_Mryt(QWidget* parent) : QDialog(parent)
 void TF_Mryt::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    formActivate();
+    // A window restored from the task bar is shown again by the window system: no new start.
+    if (!e->spontaneous())
+        formActivate();
 }
 
 void TF_Mryt::keyPressEvent(QKeyEvent* e)

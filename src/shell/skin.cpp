@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
@@ -153,7 +154,9 @@ TF_Skin::TF_Skin(QWidget* parent) : QDialog(parent)
 void TF_Skin::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    formActivate();
+    // A window restored from the task bar is shown again by the window system: no new start.
+    if (!e->spontaneous())
+        formActivate();
 }
 
 void TF_Skin::formActivate()
