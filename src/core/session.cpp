@@ -158,7 +158,8 @@ void loadSystemParameters()
         TBackupSettings b;
         if (q.next()) {
             const QSqlRecord r = q.record();
-            b.back_sj = int(r.value(QStringLiteral("back_sj")).toDouble());
+            // Hours beyond any sensible interval are kept in range of an int (the timer caps them).
+            b.back_sj = int(qBound(-1.0, r.value(QStringLiteral("back_sj")).toDouble(), 1000000.0));
             b.back_auto = fieldText(r, r.indexOf(QStringLiteral("back_auto")));
             b.back_exit = fieldText(r, r.indexOf(QStringLiteral("back_exit")));
             if (b.back_auto == QLatin1String("True"))

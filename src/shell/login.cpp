@@ -1,6 +1,7 @@
 #include "shell/login.h"
 
 #include "core/dbo.h"
+#include "core/paths.h"
 #include "core/password.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -9,6 +10,7 @@
 #include "shell/artwork.h"
 #include "shell/skin.h"
 
+#include <QFile>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -179,6 +181,14 @@ void TF_Login::setAdminValue()
     comAdmin->clear();
     comAdmin->blockSignals(false);
     if (file.isEmpty()) {
+        setPwd();
+        return;
+    }
+    // A registered set whose file has gone is reported, never replaced by a new empty database.
+    if (!QFile::exists(dataPath(file))) {
+        showMsg(QStringLiteral("帐套“%1”的数据库文件 data/%2 不存在，\r\n\r\n请选择其他帐套，或在帐套管理中恢复该帐套！")
+                    .arg(comZt->currentText(), file));
+        loginFilling = QStringLiteral("0");
         setPwd();
         return;
     }

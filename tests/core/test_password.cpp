@@ -20,7 +20,7 @@ TEST(Password, HashIsSaltedAndVerifiesTheComparisonForm)
     const QString h1 = hashPassword(QStringLiteral("abc(1)"));
     const QString h2 = hashPassword(QStringLiteral("abc(1)"));
     EXPECT_NE(h1, h2); // salted
-    EXPECT_FALSE(h1.contains(QStringLiteral("abc")));
+    EXPECT_FALSE(h1.contains(QStringLiteral("abc(1)"))); // never the text itself (hex digits may spell "abc")
     EXPECT_TRUE(verifyPassword(QStringLiteral("abc(1)"), h1));
     EXPECT_TRUE(verifyPassword(QStringLiteral("  abc(1) "), h1)); // trimmed like the stored form
     EXPECT_FALSE(verifyPassword(QStringLiteral("abc(2)"), h1));

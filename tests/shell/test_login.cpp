@@ -12,6 +12,7 @@
 #include "shell/skin.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,6 +232,25 @@ TEST_F(LoginTest, AccountSetsDefaultFirstDisabledHiddenChoosingOneConnectsIt)
     EXPECT_EQ(gSession.zt_dbname, QStringLiteral("jxc_100002.mdb"));
     EXPECT_EQ(gSession.zt_name, QStringLiteral("分公司"));
     EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("登录系统")), 1);
+}
+
+TEST_F(LoginTest, ASetWhoseFileIsGoneIsReportedAndNotRecreated)
+{
+    makeRegistry({{QStringLiteral("100002"), QStringLiteral("分公司"), QStringLiteral("jxc_100002.mdb"), true, false}});
+    open();
+    EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("jxc_100002.mdb")))) << "no empty database is made for it";
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("jxc_100002.mdb"))) << prompt.messages[0].toStdString();
+    EXPECT_TRUE(items("comAdmin").isEmpty());
+    clickOk();
+    EXPECT_FALSE(dialog->loggedIn());
+
+    // the other set still works
+    choose("comZt", QStringLiteral("总帐套"));
+    EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+    clickOk();
+    EXPECT_TRUE(dialog->loggedIn());
+    EXPECT_EQ(gSession.zt_dbname, QStringLiteral("jxc.mdb"));
 }
 
 TEST_F(LoginTest, CancellingTheFirstLoginEndsTheProgram)
