@@ -79,17 +79,6 @@ void ensureReportFonts()
     }
 }
 
-void fitWindowToScreen(QWidget& window, int width, int height)
-{
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
-        width = std::min(width, room.width());
-        height = std::min(height, room.height());
-    }
-    window.resize(width, height);
-}
-
 TReportUiHooks& reportUiHooks()
 {
     static TReportUiHooks hooks = makeDefaultHooks();

@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/screenfit.h"
 // The report every print handler uses:
 //
 //     TReport r;
@@ -25,9 +26,6 @@ class QWidget;
 // Registers the bundled Chinese font (once); every report and the designer call it.
 void ensureReportFonts();
 
-// Gives a window the size it wants, but no more than its screen offers with room for the
-// title bar (a 1366x768 laptop shows the designer and the preview whole).
-void fitWindowToScreen(QWidget& window, int width, int height);
 
 // Seams for the modal parts of printing, so that tests and unattended runs never block in a
 // dialog. The defaults show the real dialogs.

@@ -5,10 +5,9 @@
 #include "core/session.h"
 #include "shell/admin/adminui.h"
 #include "widgets/keys.h"
+#include "widgets/screenfit.h"
 #include "shell/admin/sendmail.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -58,12 +57,8 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Xtcs"));
     setWindowTitle(QStringLiteral("系统设置"));
-    // The parameters tab is tall: stay within the screen on a 1366x768 display, title bar
-    // included (the tab scrolls when it must).
-    int height = 760;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        height = qMin(height, screen->availableGeometry().height() - 64);
-    resize(920, height);
+    // The parameters tab is tall; it scrolls when the screen is smaller.
+    fitWindowToScreen(*this, 920, 760);
 
     cxPage = new QTabWidget(this);
     cxPage->setObjectName(QStringLiteral("cxPage"));
