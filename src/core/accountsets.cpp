@@ -291,6 +291,14 @@ TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseD
         if (!copy.ok())
             return failed(QStringLiteral("帐套没有删除：无法先备份该帐套的数据。\r\n\r\n") + copy.error);
         r.file = copy.file;
+        // The copy's connection was the last one when its close took the write-ahead log away; a
+        // log still there means another program works on the file and would go on writing into
+        // a deleted file.
+        if (QFileInfo::exists(path + QStringLiteral("-wal"))) {
+            QFile::remove(copy.file);
+            return failed(QStringLiteral("帐套没有删除：该帐套的数据库正在被其他程序使用。\r\n\r\n"
+                                         "请先在其他程序中退出该帐套，再删除。"));
+        }
     }
 
     {

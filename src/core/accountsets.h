@@ -63,7 +63,8 @@ QString accountSetDeleteQuestion();
 // Deletes a set that passed the refusal test: its database is first copied into the program
 // folder (set name + "(删除帐套)" + stamp + ".DAT"); only when that copy checks out is the
 // registry row removed (and the default rule applied) and the file deleted. result.file is the
-// copy ("" when the set had no database file left).
+// copy ("" when the set had no database file left). A file that another program still has open
+// is not deleted (nothing changes).
 TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseDbFile);
 
 // A consistent copy of the set's database into folder, named set name + stamp + ".DAT".

@@ -155,7 +155,9 @@ TBackupResult backupDatabase()
     if (folder.isEmpty())
         return {};
     TBackupResult r = copyAccountDatabase(gSession.zt_dbname, folder, gSession.zt_name);
-    deleteBackupFiles(folder);
+    // While copies fail the old ones are all there is: they go only once a new one is made.
+    if (r.ok())
+        deleteBackupFiles(folder);
     return r;
 }
 

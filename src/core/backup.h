@@ -40,7 +40,8 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
                                   const QString& label = {}, const QDateTime& when = QDateTime::currentDateTime());
 
 // One timed, exit or manual backup of the logged-in set: back_path of jxc_backup (empty or no
-// row: Skipped, nothing copied), the session's database and set name, then pruning of that folder.
+// row: Skipped, nothing copied), the session's database and set name, then (only when the copy
+// was made) pruning of that folder.
 TBackupResult backupDatabase();
 
 // Deletes the backup copies in folder whose last write lies more than days days before today

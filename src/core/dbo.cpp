@@ -35,6 +35,12 @@ void TSharedQuery::open(bool fetchAll)
     QSqlQuery q(accountDb());
     q.setForwardOnly(false);
     runQuery(q, m_sql, m_args);
+    // A statement left part-way through keeps the connection reading the file as it was when
+    // the list opened: other operators' saved work stays invisible and this program's next
+    // write transaction is refused ("database is locked"). The rows are read into the query's
+    // cache at once, which ends the statement; the view still takes them from there as needed.
+    if (!q.last() && q.lastError().isValid())
+        throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
     setQuery(std::move(q));
     if (lastError().isValid())
         throw DbError(lastError().text());

@@ -40,8 +40,9 @@ public:
     QString sql() const { return m_sql; }
     SqlArgs args() const { return m_args; }
     void setSql(const QString& sql, const SqlArgs& args = {});
-    // Runs the text set last and fetches every row (lists here are short enough; long lists
-    // let the view fetch more).
+    // Runs the text set last and reads every row from the database at once (a statement left
+    // open would hold this connection on an old picture of the file and block its writes). The
+    // model shows them all with fetchAll, else the first rows and the view fetches more.
     void open(bool fetchAll = false);
     void close();
     bool isActive() const { return m_active; }

@@ -7,6 +7,7 @@
 #include "core/rights.h"
 #include "core/rounding.h"
 #include "core/session.h"
+#include "core/stockcheck.h"
 
 #include <QDate>
 #include <cmath>
@@ -377,6 +378,13 @@ AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(co
             execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
             tx.commit();
             return AuditResult::AlreadyAudited;
+        }
+        // The window's stock check came before its questions; another operator may have taken the
+        // stock since. Where negative stock is not allowed the rule holds at the moment of posting.
+        if ((k.kind == QLatin1String("XS") || k.kind == QLatin1String("CT")) && !gParams.on(QStringLiteral("cs_kc"))) {
+            const QString shortage = checkStockShortage(djh, k.kind);
+            if (!shortage.isEmpty())
+                throw LedgerRefusal(shortage);
         }
         if (!k.discount.isEmpty() && mode == QLatin1String("0"))
             execSql(QStringLiteral("update %1 set %2=? where id=?").arg(k.header, k.discount), {due - paid, id});

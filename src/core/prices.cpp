@@ -133,8 +133,13 @@ QString getDefaultKhName()
 
 void addZoneIfMissing(const QString& name)
 {
-    if (name.isEmpty() || existsValue(QStringLiteral("jxc_zone"), QStringLiteral("z_name"), name))
+    if (name.isEmpty())
+        return;
+    // Check, number and insert together, so two operators cannot take the same code.
+    TransactionGuard tx;
+    if (existsValue(QStringLiteral("jxc_zone"), QStringLiteral("z_name"), name))
         return;
     execSql(QStringLiteral("insert into jxc_zone (z_sn,z_name,z_jm,z_default) values (?,?,?,0)"),
             {getNewSn(QStringLiteral("jxc_zone"), QStringLiteral("z_sn")), name, getPyCode(name)});
+    tx.commit();
 }

@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "core/upgrade.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,22 +73,69 @@ bool swapIn(const QString& stage, const QString& target, QString* why)
     return true;
 }
 
+// A database in WAL mode keeps its -wal file while any connection has it open: the last one to
+// close folds the log into the file and removes it. With every connection of ours closed, a log
+// still there means another program is working on the file, and replacing the file under it
+// would silently lose whatever it writes from then on.
+bool openElsewhere(const QString& target)
+{
+    return QFileInfo(target).isFile() && QFileInfo::exists(target + QStringLiteral("-wal"));
+}
+
 // A byte copy of the backup file beside the target, checked there: the user's file is only read.
+// The journal beside a database is part of it (its latest transactions wait in the -wal until a
+// checkpoint: a copy of a data folder taken while the program ran, the file of a set in use), so
+// it comes along; the check opens the copy, and its close folds the journal into the file.
 bool stageBackup(const QString& backupPath, const QString& stage, QString* why)
 {
     removeWithSideFiles(stage);
-    if (!QFile::copy(backupPath, stage)) {
-        *why = QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(backupPath));
-        return false;
+    for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        if (!side.isEmpty() && !QFileInfo(backupPath + side).isFile())
+            continue;
+        if (!QFile::copy(backupPath + side, stage + side)) {
+            removeWithSideFiles(stage);
+            *why = QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(backupPath + side));
+            return false;
+        }
+        QFile(stage + side).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
-    QFile(stage).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const QString problem = accountDatabaseProblem(stage);
+    QString problem = accountDatabaseProblem(stage);
+    if (problem.isEmpty() && QFileInfo::exists(stage + QStringLiteral("-wal")))
+        problem = QStringLiteral("数据库的日志文件无法并入数据库。");
     if (!problem.isEmpty()) {
         removeWithSideFiles(stage);
         *why = problem;
         return false;
     }
+    // A rollback journal that was needed has been played back and removed; one left over was not.
+    QFile::remove(stage + QStringLiteral("-journal"));
+    QFile::remove(stage + QStringLiteral("-shm"));
     return true;
+}
+
+// A damaged database cannot be copied as a database, and it is what a restore is most often for:
+// its bytes (with its journal, as "<copy>-wal" ...) are kept as they are.
+TBackupResult keepDamagedBytes(const QString& target, const QString& setName)
+{
+    TBackupResult r;
+    r.status = TBackupResult::Status::Failed;
+    const QString folder = normalizeBackupFolder(programFolder());
+    const QString base = backupFileName(setName, QDateTime::currentDateTime(), QStringLiteral("(恢复前)"));
+    QString copy = folder + QLatin1Char('/') + base;
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = folder + QLatin1Char('/') + base.chopped(4) + QStringLiteral("_%1.DAT").arg(n);
+    for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        if (!side.isEmpty() && !QFileInfo(target + side).isFile())
+            continue;
+        if (!QFile::copy(target + side, copy + side)) {
+            removeWithSideFiles(copy);
+            r.error = QStringLiteral("无法复制文件：%1").arg(QDir::toNativeSeparators(target + side));
+            return r;
+        }
+    }
+    r.status = TBackupResult::Status::Done;
+    r.file = copy;
+    return r;
 }
 
 // Checks, asks, keeps the safety copy and swaps; the account connection is not on dbFile.
@@ -117,8 +165,13 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
     }
 
     QString safety;
+    bool damaged = false; // its journal may be a stale one that nobody holds
     if (QFileInfo(target).isFile()) {
-        const TBackupResult copy = copyAccountDatabase(dbFile, programFolder(), setName, QStringLiteral("(恢复前)"));
+        TBackupResult copy = copyAccountDatabase(dbFile, programFolder(), setName, QStringLiteral("(恢复前)"));
+        if (!copy.ok() && !accountDatabaseProblem(target).isEmpty()) {
+            damaged = true;
+            copy = keepDamagedBytes(target, setName);
+        }
         if (!copy.ok()) {
             removeWithSideFiles(stage);
             return finish(TRestoreResult::Status::Failed,
@@ -129,6 +182,16 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
 
     if (beforeSwap)
         beforeSwap();
+    if (!damaged && openElsewhere(target)) {
+        removeWithSideFiles(stage);
+        if (!safety.isEmpty())
+            removeWithSideFiles(safety); // nothing was changed, the copy of it is not needed
+        const QString back = afterSwap ? afterSwap(QString()) : QString();
+        return finish(TRestoreResult::Status::Refused,
+                      QStringLiteral("恢复没有进行：该帐套的数据库正在被其他程序使用，数据没有改动。\r\n\r\n"
+                                     "请先在其他程序中退出该帐套，再进行恢复。") +
+                          back);
+    }
     if (!swapIn(stage, target, &why)) {
         removeWithSideFiles(stage);
         const QString back = afterSwap ? afterSwap(QString()) : QString();

@@ -2,7 +2,8 @@
 // Putting an account database back from a backup file, clearing the database in use, the
 // backups taken before either, and the end of a session whose operator may no longer exist.
 //
-// A restore never trusts the chosen file: it is copied beside the target first, the copy must be
+// A restore never trusts the chosen file: it is copied beside the target first (with the journal
+// beside it, which holds its latest transactions), the copy must be
 // a sound SQLite database holding this program's tables, the user is asked, the current file is
 // copied aside (the safety copy) and only then does the checked copy take the target's place in
 // one rename. Whatever fails, the target stays as it was or is put back from the safety copy.
@@ -30,8 +31,9 @@ QString restoreQuestion(const QString& setName);
 
 // Replaces data/<dbFile> of a set that is not open on the account connection with the backup
 // file: checks the file, asks, keeps a safety copy of the current data in the program folder
-// (setName + "(恢复前)" + stamp + ".DAT") and swaps the checked copy in. Refusals and the
-// outcome are shown ("恢复完成！" on success, with where the earlier data were kept).
+// (setName + "(恢复前)" + stamp + ".DAT") and swaps the checked copy in. A file that another
+// program still has open is not replaced (Refused, nothing changed). Refusals and the outcome
+// are shown ("恢复完成！" on success, with where the earlier data were kept).
 TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setName, const QString& backupPath);
 
 // The same for the set in use (the session's zt_dbname): the account connection is closed for

@@ -210,6 +210,16 @@ void reverseRow(Reverse reverse, const LedgerRow& r, const QString& djh)
     }
 }
 
+// The checker rule: "" when the current operator may cancel an audit made by checker, else the
+// refusal to show.
+QString checkerRefusal(const UnpostKind& k, const QString& djh, const QString& checker)
+{
+    if (gSession.r_sn == kAdminRole || checker == gSession.a_name || checkOperatorRight(k.rights, 12, checker))
+        return {};
+    return QStringLiteral("单据：") + djh + QStringLiteral("，的审核人：") + checker + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("不允许其他人取消审核！");
+}
+
 void unpostDocument(const UnpostKind& k, const QString& djh)
 {
     if (!checkRight(k.rights, k.position)) {
@@ -238,11 +248,8 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
         }
     }
 
-    if (gSession.r_sn != kAdminRole && checker != gSession.a_name
-        && !checkOperatorRight(k.rights, 12, checker)) {
-        showMsg(QStringLiteral("单据：") + djh + QStringLiteral("，的审核人：") + checker + QStringLiteral("\r\n\r\n")
-                    + QStringLiteral("不允许其他人取消审核！"),
-                kTitleInfo);
+    if (const QString refusal = checkerRefusal(k, djh, checker); !refusal.isEmpty()) {
+        showMsg(refusal, kTitleInfo);
         return;
     }
 
@@ -261,9 +268,26 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
 
     try {
         TransactionGuard tx;
-        // Another operator may have cancelled it while the question was open.
-        if (!selectRows(headerSql, {djh}).next())
-            throw LedgerRefusal(notAuditedText(djh));
+        // Another operator may have cancelled it, or cancelled, changed and audited it again,
+        // while the question was open: the document is taken back as it stands now, and the
+        // checks that depend on the books are made again.
+        {
+            QSqlQuery q = selectRows(headerSql, {djh});
+            if (!q.next())
+                throw LedgerRefusal(notAuditedText(djh));
+            checker = q.value(0).toString();
+            if (hasPartner) {
+                date = q.value(1).toString();
+                partner = q.value(2).toString();
+            }
+        }
+        if (const QString refusal = checkerRefusal(k, djh, checker); !refusal.isEmpty())
+            throw LedgerRefusal(refusal);
+        if (k.shortage && !gParams.on(QStringLiteral("cs_kc"))) {
+            const QString shortage = checkStockShortage(djh, k.kind);
+            if (!shortage.isEmpty())
+                throw LedgerRefusal(shortage);
+        }
         execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
 
         StockLedgerRecalc recalc;
@@ -330,6 +354,22 @@ void unpostDeptReturn(const QString& djh)
     unpostDocument(kLT, djh);
 }
 
+namespace {
+
+// "" while nothing is booked after the stocktaking's date, else the refusal to show.
+QString laterBusinessRefusal(const QString& djh, const QString& date)
+{
+    // Dates compare as text: a row of the same day that carries a time of day counts as later.
+    QSqlQuery q = selectRows(QStringLiteral("select gl_djh from jxc_goodslist where gl_kdrq>? order by id limit 1"), {date});
+    if (!q.next())
+        return {};
+    return QStringLiteral("在【") + date + QStringLiteral("】日期之后盘点商品已发生业务，") + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("单号为：【") + q.value(0).toString() + QStringLiteral("】，") + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("该盘点单 ") + djh + QStringLiteral(" 不能撤销！");
+}
+
+} // namespace
+
 void unpostStocktaking(const QString& djh)
 {
     if (!checkRight(QStringLiteral("kcgl"), 5)) {
@@ -346,17 +386,9 @@ void unpostStocktaking(const QString& djh)
         }
         date = q.value(0).toString();
     }
-    {
-        // Dates compare as text: a row of the same day that carries a time of day counts as later.
-        QSqlQuery q = selectRows(QStringLiteral("select gl_djh from jxc_goodslist where gl_kdrq>? order by id limit 1"),
-                                 {date});
-        if (q.next()) {
-            showMsg(QStringLiteral("在【") + date + QStringLiteral("】日期之后盘点商品已发生业务，") + QStringLiteral("\r\n\r\n")
-                        + QStringLiteral("单号为：【") + q.value(0).toString() + QStringLiteral("】，")
-                        + QStringLiteral("\r\n\r\n") + QStringLiteral("该盘点单 ") + djh + QStringLiteral(" 不能撤销！"),
-                    kTitleInfo);
-            return;
-        }
+    if (const QString refusal = laterBusinessRefusal(djh, date); !refusal.isEmpty()) {
+        showMsg(refusal, kTitleInfo);
+        return;
     }
     if (gHandOff.context != QLatin1String("kcpd")
         && !askYesNo(QStringLiteral("您的操作将取消当前的单据，确认吗？"), kTitleAsk))
@@ -364,8 +396,15 @@ void unpostStocktaking(const QString& djh)
 
     try {
         TransactionGuard tx;
-        if (!selectRows(headerSql, {djh}).next())
-            throw LedgerRefusal(notAuditedText(djh));
+        {
+            QSqlQuery q = selectRows(headerSql, {djh});
+            if (!q.next())
+                throw LedgerRefusal(notAuditedText(djh));
+            date = q.value(0).toString();
+        }
+        // business dated after the stocktaking may have been audited while the question was open
+        if (const QString refusal = laterBusinessRefusal(djh, date); !refusal.isEmpty())
+            throw LedgerRefusal(refusal);
         execSql(QStringLiteral("delete from jxc_kcpd where pd_status=0 and gl_djh=?"), {djh});
         StockLedgerRecalc recalc;
         for (const LedgerRow& r : documentRows(Walk::Goods, djh)) {

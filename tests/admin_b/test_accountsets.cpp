@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace {
 
@@ -246,6 +247,37 @@ TEST_F(AccountSetTest, ADeleteWhoseCopyFailsDeletesNothing)
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("帐套没有删除")));
     EXPECT_EQ(registry(), before);
     EXPECT_TRUE(QFileInfo::exists(dataPath(QStringLiteral("jxc_100002.mdb"))));
+}
+
+// Another program still working on the set would go on writing into a deleted file and lose all
+// of it: the set stays until it has let go.
+TEST_F(AccountSetTest, ASetThatAnotherProgramHasOpenIsNotDeleted)
+{
+    addSet(QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb"));
+    const QString path = dataPath(QStringLiteral("jxc_100002.mdb"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const TableRows before = registry();
+    const QString sql = QStringLiteral("select g_name from jxc_goods where g_sn='W1'");
+    {
+        ScopedSqliteConnection other(path, QStringLiteral("other_program"));
+        ASSERT_TRUE(other.isOpen());
+        QSqlQuery q(other.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into jxc_goods (g_sn,g_name) values ('W1','另一程序录入的商品')")));
+
+        const TAccountSetResult r = deleteAccountSet(set, gSession.zt_dbname);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("正在被其他程序使用"))) << qPrintable(r.message);
+        EXPECT_EQ(registry(), before);
+        EXPECT_TRUE(programFiles(QStringLiteral(".DAT")).isEmpty());
+        ASSERT_TRUE(q.exec(QStringLiteral("update jxc_goods set g_name='删除之后改的名' where g_sn='W1'")));
+    }
+    EXPECT_EQ(rowsIn(path, sql), (TableRows{{QStringLiteral("删除之后改的名")}}));
+
+    // once it has let go, the delete goes through
+    const TAccountSetResult r = deleteAccountSet(set, gSession.zt_dbname);
+    ASSERT_TRUE(r.ok) << qPrintable(r.message);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(rowsIn(r.file, sql), (TableRows{{QStringLiteral("删除之后改的名")}}));
 }
 
 TEST_F(AccountSetTest, BackupOfASetIsACopyOfItsDatabaseNamedAfterIt)

@@ -61,6 +61,13 @@ protected:
         F_DataModule()->connectAccountDb(kAccountDbFile);
         return dataPath(QStringLiteral("jxc_100002.mdb"));
     }
+    static void execSqlIn(const QString& path, const QString& sql)
+    {
+        ScopedSqliteConnection conn(path, QStringLiteral("restore_test"));
+        ASSERT_TRUE(conn.isOpen());
+        QSqlQuery q(conn.db());
+        ASSERT_TRUE(q.exec(sql));
+    }
     QString backupsFolder()
     {
         const QString f = folder->file(QStringLiteral("backups"));
@@ -247,6 +254,186 @@ TEST_F(RestoreTest, ARestoredFileThatCannotBeUsedIsReplacedByTheDataFromBefore)
     EXPECT_TRUE(r.message.contains(QStringLiteral("schema locked")));
     ASSERT_TRUE(F_DataModule()->accountConnected());
     expectSameDatabase(before, snapshot());
+}
+
+// Another copy of the program (or any other program) still working on the set: its connection
+// keeps writing into whatever file it has open, so a swap under it would silently lose its work.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString& path) : m_conn(path, QStringLiteral("other_program")) {}
+    bool ok() const { return m_conn.isOpen(); }
+    bool addGoods(const QString& sn, const QString& name)
+    {
+        QSqlQuery q(m_conn.db());
+        if (!q.prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name) values (?,?)")))
+            return false;
+        q.addBindValue(sn);
+        q.addBindValue(name);
+        return q.exec();
+    }
+
+private:
+    ScopedSqliteConnection m_conn;
+};
+
+// A database file keeps its latest transactions in the log beside it until a checkpoint: a copy
+// of the data folder taken while the program ran, or the file of another set in use, holds part
+// of its data there. The restore takes the file as SQLite itself reads it, log included, and
+// leaves the chosen files as they were.
+TEST_F(RestoreTest, TheLogBesideTheChosenFileIsPartOfItsData)
+{
+    setWithGoods(QStringLiteral("原有商品"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const QString target = dataPath(set.zt_dbname);
+
+    // the set in use, with work that is still in its log
+    checkpoint();
+    addGoods(QStringLiteral("W1"), QStringLiteral("刚录入的商品"));
+    const QString chosen = dataPath(kAccountDbFile);
+    ASSERT_TRUE(QFileInfo::exists(chosen + QStringLiteral("-wal")));
+    ASSERT_GT(QFileInfo(chosen + QStringLiteral("-wal")).size(), 0);
+
+    // and the same taken as a copy of the data folder into a folder with a space in its name
+    const QString copied = backupsFolder() + QStringLiteral("/数据 副本");
+    ASSERT_TRUE(QDir().mkpath(copied));
+    for (const QString& side : {QString(), QStringLiteral("-wal")})
+        ASSERT_TRUE(QFile::copy(chosen + side, copied + QStringLiteral("/jxc.mdb") + side));
+    const QByteArray copiedBytes = digest(copied + QStringLiteral("/jxc.mdb"));
+    const QByteArray copiedLog = digest(copied + QStringLiteral("/jxc.mdb-wal"));
+
+    const QString sql = QStringLiteral("select g_name from jxc_goods where g_sn='W1'");
+    struct Case
+    {
+        const char* what;
+        QString path;
+    };
+    const Case cases[] = {{"the file of the set in use", chosen}, {"a copy of the data folder", copied + QStringLiteral("/jxc.mdb")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt.answers = {true};
+        const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, c.path);
+        ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+        EXPECT_EQ(rowsIn(target, sql), (TableRows{{QStringLiteral("刚录入的商品")}}));
+        EXPECT_EQ(accountDatabaseProblem(target), QString());
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".restore")));
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".restore-wal")));
+        execSqlIn(target, QStringLiteral("delete from jxc_goods where g_sn='W1'"));
+    }
+    // the chosen copy was only read
+    EXPECT_EQ(digest(copied + QStringLiteral("/jxc.mdb")), copiedBytes);
+    EXPECT_EQ(digest(copied + QStringLiteral("/jxc.mdb-wal")), copiedLog);
+    EXPECT_EQ(F_DataModule()->accountFile(), kAccountDbFile);
+    EXPECT_EQ(rows(sql), (TableRows{{QStringLiteral("刚录入的商品")}}));
+}
+
+// A damaged database is what a restore is most often for: its bytes are kept aside as they are
+// (no database copy can be made of it) and the restore goes on.
+TEST_F(RestoreTest, ADamagedSetCanBeRestoredAndItsBytesAreKeptAside)
+{
+    const QString target = setWithGoods(QStringLiteral("备份时的商品"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const TBackupResult b = backupAccountSet(set, backupsFolder());
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    const QMap<QString, TableRows> atBackup = snapshotOf(target);
+
+    struct Case
+    {
+        const char* what;
+        bool keepHeader;
+        bool staleLog; // a journal left by a crash, held by nobody
+    };
+    for (const Case& c : {Case{"pages lost", true, false}, Case{"header overwritten", false, true}}) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes;
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        if (c.keepHeader)
+            bytes.truncate(bytes.size() / 3);
+        else
+            bytes.replace(0, 16, QByteArray(16, 'x'));
+        writeFile(target, bytes);
+        if (c.staleLog)
+            writeFile(target + QStringLiteral("-wal"), QByteArray(4096, 'w'));
+        ASSERT_NE(accountDatabaseProblem(target), QString());
+
+        prompt.answers = {true};
+        const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+        ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+        EXPECT_EQ(snapshotOf(target), atBackup);
+        EXPECT_TRUE(QFileInfo(r.safetyCopy).fileName().startsWith(QStringLiteral("分店(恢复前)")));
+        EXPECT_EQ(digest(r.safetyCopy), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+        EXPECT_EQ(QFileInfo::exists(r.safetyCopy + QStringLiteral("-wal")), c.staleLog);
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
+    }
+}
+
+TEST_F(RestoreTest, ASetThatAnotherProgramHasOpenIsNotReplacedUnderIt)
+{
+    const QString target = setWithGoods(QStringLiteral("原有商品"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const TBackupResult b = backupAccountSet(set, backupsFolder());
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+
+    const QString sql = QStringLiteral("select g_sn from jxc_goods where g_sn like 'W%' order by g_sn");
+    {
+        OtherProgram other(target);
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.addGoods(QStringLiteral("W1"), QStringLiteral("另一程序录入的商品")));
+
+        prompt.answers = {true};
+        const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+        EXPECT_EQ(r.status, TRestoreResult::Status::Refused) << qPrintable(r.message);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("正在被其他程序使用"))) << qPrintable(r.message);
+        EXPECT_TRUE(r.safetyCopy.isEmpty());
+        EXPECT_TRUE(programFiles(QStringLiteral(".DAT")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".restore")));
+
+        // the other program goes on working, and nothing it writes is lost
+        ASSERT_TRUE(other.addGoods(QStringLiteral("W2"), QStringLiteral("恢复之后录入的商品")));
+    }
+    EXPECT_EQ(rowsIn(target, sql), (TableRows{{QStringLiteral("W1")}, {QStringLiteral("W2")}}));
+    EXPECT_EQ(accountDatabaseProblem(target), QString());
+
+    // once it has let go, the restore goes through
+    prompt.answers = {true};
+    const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+    ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+    EXPECT_EQ(rowsIn(target, sql), TableRows{});
+    EXPECT_EQ(rowsIn(r.safetyCopy, sql), (TableRows{{QStringLiteral("W1")}, {QStringLiteral("W2")}}));
+}
+
+TEST_F(RestoreTest, TheSetInUseIsNotReplacedWhileAnotherProgramHasItOpen)
+{
+    upgradeDatabase();
+    addGoods(QStringLiteral("MINE"), QStringLiteral("现有商品"));
+    const TBackupResult b = copyAccountDatabase(gSession.zt_dbname, backupsFolder(), gSession.zt_name);
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    const QString target = dataPath(gSession.zt_dbname);
+
+    const QString sql = QStringLiteral("select g_sn from jxc_goods where g_sn like 'W%' order by g_sn");
+    {
+        OtherProgram other(target);
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.addGoods(QStringLiteral("W1"), QStringLiteral("另一程序录入的商品")));
+
+        prompt.answers = {true};
+        const TRestoreResult r = restoreCurrentDatabase(b.file);
+        EXPECT_EQ(r.status, TRestoreResult::Status::Refused) << qPrintable(r.message);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("正在被其他程序使用"))) << qPrintable(r.message);
+        EXPECT_TRUE(programFiles(QStringLiteral(".DAT")).isEmpty());
+        // the set in use is open again, on its own data
+        ASSERT_TRUE(F_DataModule()->accountConnected());
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn in ('MINE','W1')")),
+                  QStringLiteral("2"));
+        EXPECT_EQ(sessionEnds, 0);
+
+        ASSERT_TRUE(other.addGoods(QStringLiteral("W2"), QStringLiteral("恢复之后录入的商品")));
+    }
+    EXPECT_EQ(rows(sql), (TableRows{{QStringLiteral("W1")}, {QStringLiteral("W2")}}));
 }
 
 } // namespace

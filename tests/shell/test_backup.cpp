@@ -268,6 +268,35 @@ TEST_F(BackupTest, TimedBackupCopiesTheSessionsSetIntoTheStoredFolderAndPrunesIt
     EXPECT_TRUE(QFileInfo::exists(foreign.fileName())) << "a foreign .DAT file is never touched";
 }
 
+// While the copies fail (a full disk, a database that cannot be read), the old copies are the
+// only ones there are: they stay until a new copy has been made.
+TEST_F(BackupTest, ATimedBackupThatFailsKeepsTheOldCopies)
+{
+    const TBackupResult old = copyAccountDatabase(kAccountDbFile, dir, QStringLiteral("总帐套"), {},
+                                                  QDateTime(QDate(2020, 1, 1), QTime(8, 0)));
+    ASSERT_TRUE(old.ok());
+    {
+        QFile f(old.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+    }
+    setBackupRow(dir, 7);
+
+    // the session's set has become unreadable
+    QFile junk(dataPath(QStringLiteral("jxc_junk.mdb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a database at all, only some text");
+    junk.close();
+    const QString keptFile = gSession.zt_dbname;
+    gSession.zt_dbname = QStringLiteral("jxc_junk.mdb");
+    const TBackupResult r = backupDatabase();
+    gSession.zt_dbname = keptFile;
+
+    EXPECT_TRUE(r.failed());
+    EXPECT_TRUE(QFileInfo::exists(old.file)) << "the last good copy was pruned although no new copy was made";
+    EXPECT_EQ(datFiles(dir), QStringList{QFileInfo(old.file).fileName()});
+}
+
 TEST_F(BackupTest, PruningByDaysDeletesOnlyOwnCopiesOlderThanTheLimit)
 {
     // back_days = 7 on 10 March: 2 March 23:00 is 7.04 days before midnight, 3 March 01:00 6.96.

@@ -1,0 +1,339 @@
+// Several operators on one account database: a second connection to the same file stands for
+// another program on the same books. Each case lets the other operator act at the moment that
+// matters (while a grid is open, while a question is on screen) and checks that this program
+// neither works on an old picture of the books nor locks the other one out.
+#include "test_ledger_fixture.h"
+
+#include "core/dbo.h"
+#include "core/posting.h"
+#include "core/session.h"
+#include "core/stockcheck.h"
+#include "core/unpost.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+
+namespace {
+
+// Answers Yes to every question; before the first answer it lets the other operator act, as if
+// the work were done while the question stood open on this operator's screen.
+class ActingPrompt : public IPrompt
+{
+public:
+    void showMessage(const QString& text, const QString&) override { messages << text; }
+    bool askYesNo(const QString& text, const QString&) override
+    {
+        questions << text;
+        if (action) {
+            const std::function<void()> act = std::move(action);
+            action = nullptr;
+            act();
+        }
+        return true;
+    }
+
+    std::function<void()> action;
+    QStringList messages;
+    QStringList questions;
+};
+
+class ConcurrencyTest : public LedgerTest
+{
+protected:
+    static constexpr const char* kOther = "orv_other_operator";
+
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kOther));
+        db.setDatabaseName(accountDbPath());
+        // short: a lock that is not released shows as a failure at once, not after ten seconds
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=300"));
+        ASSERT_TRUE(db.open()) << qPrintable(db.lastError().text());
+    }
+
+    void TearDown() override
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kOther), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QString::fromLatin1(kOther));
+        LedgerTest::TearDown();
+    }
+
+    static QSqlDatabase other() { return QSqlDatabase::database(QString::fromLatin1(kOther), false); }
+
+    // A statement of the other operator, committed at once; false when it could not run.
+    static bool otherExec(const QString& sql, const SqlArgs& args = {})
+    {
+        QSqlQuery q(other());
+        q.prepare(sql);
+        for (const QVariant& a : args)
+            q.addBindValue(a);
+        return q.exec();
+    }
+
+    static QString otherValue(const QString& sql, const SqlArgs& args = {})
+    {
+        QSqlQuery q(other());
+        q.prepare(sql);
+        for (const QVariant& a : args)
+            q.addBindValue(a);
+        if (!q.exec() || !q.next())
+            return {};
+        return variantText(q.value(0));
+    }
+};
+
+// A grid opened on a long list keeps its rows, but the open list must not pin this program to
+// the books as they were when it opened: another operator's saved work is seen, and this
+// program can still begin its own writes.
+TEST_F(ConcurrencyTest, LongOpenListNeitherHidesNorBlocksOtherOperatorsWork)
+{
+    {
+        TransactionGuard tx;
+        for (int i = 0; i < 700; ++i)
+            execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('2022-01-01 08:00:00',?,?)"),
+                    {QStringLiteral("admin"), QStringLiteral("日志%1").arg(i)});
+        tx.commit();
+    }
+    const int logRows = getSqlValue(QStringLiteral("select count(*) from jxc_log")).toInt();
+    TSharedQuery* list = F_DataModule()->query(QStringLiteral("Q_ConcurrencyLog"));
+    openQuery(list, QStringLiteral("select id,log_note from jxc_log order by id"));
+    ASSERT_GT(list->rowCount(), 0);
+
+    ASSERT_TRUE(otherExec(QStringLiteral("insert into jxc_dw (dw_name) values (?)"), {QStringLiteral("箱")}));
+
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_dw where dw_name=?"), {QStringLiteral("箱")}),
+              QStringLiteral("1"));
+    try {
+        TransactionGuard tx;
+        execSql(QStringLiteral("insert into jxc_dw (dw_name) values (?)"), {QStringLiteral("盒")});
+        tx.commit();
+    } catch (const DbError& e) {
+        ADD_FAILURE() << "own write refused: " << e.what();
+    }
+    EXPECT_EQ(otherValue(QStringLiteral("select count(*) from jxc_dw where dw_name=?"), {QStringLiteral("盒")}),
+              QStringLiteral("1"));
+
+    // the list still shows what it read, every row of it
+    while (list->canFetchMore())
+        list->fetchMore();
+    EXPECT_EQ(list->rowCount(), logRows);
+    EXPECT_EQ(list->text(logRows - 1, QStringLiteral("log_note")), QStringLiteral("日志699"));
+}
+
+// A commit that cannot take its lock fails, and the next guard begins a transaction of its own
+// (taking the write lock at once), not a savepoint inside the one that failed.
+TEST_F(ConcurrencyTest, FailedCommitLeavesTheNextGuardATransactionOfItsOwn)
+{
+    // Without the write-ahead log a commit waits for every reader, so a reader can make it fail.
+    const QString file = folder->file(QStringLiteral("data/journal.db"));
+    const QString mine = QStringLiteral("orv_journal_mine");
+    const QString theirs = QStringLiteral("orv_journal_theirs");
+    {
+        QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mine);
+        a.setDatabaseName(file);
+        a.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+        ASSERT_TRUE(a.open());
+        QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), theirs);
+        b.setDatabaseName(file);
+        b.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+        ASSERT_TRUE(b.open());
+        QSqlQuery qa(a);
+        ASSERT_TRUE(qa.exec(QStringLiteral("pragma journal_mode=delete")));
+        qa.finish();
+        ASSERT_TRUE(qa.exec(QStringLiteral("create table t (v integer)")));
+
+        QSqlQuery reader(b);
+        ASSERT_TRUE(reader.exec(QStringLiteral("begin")));
+        ASSERT_TRUE(reader.exec(QStringLiteral("select count(*) from t")));
+        ASSERT_TRUE(reader.next());
+        {
+            TransactionGuard tx(a);
+            QSqlQuery w(a);
+            ASSERT_TRUE(w.exec(QStringLiteral("insert into t values (1)")));
+            EXPECT_THROW(tx.commit(), DbError);
+        }
+        reader.finish();
+        ASSERT_TRUE(reader.exec(QStringLiteral("commit")));
+
+        {
+            TransactionGuard tx(a);
+            // a real transaction holds the write lock from its start
+            QSqlQuery w(b);
+            EXPECT_FALSE(w.exec(QStringLiteral("insert into t values (2)")));
+            QSqlQuery own(a);
+            ASSERT_TRUE(own.exec(QStringLiteral("insert into t values (3)")));
+            tx.commit();
+        }
+        QSqlQuery check(b);
+        ASSERT_TRUE(check.exec(QStringLiteral("select group_concat(v) from t")));
+        ASSERT_TRUE(check.next());
+        EXPECT_EQ(check.value(0).toString(), QStringLiteral("3"));
+    }
+    for (const QString& name : {mine, theirs}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+class TwoOperatorsTest : public ConcurrencyTest
+{
+protected:
+    void SetUp() override
+    {
+        ConcurrencyTest::SetUp();
+        m_scope = std::make_unique<PromptScope>(&acting);
+        addGoods(QStringLiteral("A"), QStringLiteral("甲商品"));
+        addSupplier(QStringLiteral("200001"), QStringLiteral("一号供应商"));
+        addCustomer(QStringLiteral("300001"), QStringLiteral("一号客户"));
+        addCustomer(QStringLiteral("300002"), QStringLiteral("二号客户"));
+        addOpening(QStringLiteral("A"), dayText(-90), 100, 10);
+    }
+
+    void TearDown() override
+    {
+        m_scope.reset();
+        ConcurrencyTest::TearDown();
+    }
+
+    ActingPrompt acting;
+
+private:
+    std::unique_ptr<PromptScope> m_scope;
+};
+
+// While the confirmation stands open, another operator cancels the sale, moves it to another
+// customer and date and audits it again. The cancel that follows must take back the document as
+// it now stands: both customers' balances agree with their ledgers.
+TEST_F(TwoOperatorsTest, CancelTakesBackTheDocumentAsItStandsAfterTheQuestion)
+{
+    const QString djh = newSale(dayText(-30), QStringLiteral("300001"), {{QStringLiteral("A"), 3, 40}}, 1, 0);
+    audit(djh);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(customerBalance(QStringLiteral("300001")), 120);
+
+    acting.action = [&] {
+        gHandOff.context = QStringLiteral("kcpd"); // the other operator's cancel asks nothing here
+        unpostSale(djh);
+        gHandOff.context.clear();
+        ASSERT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
+        gHandOff.unpostResult.clear();
+        execSql(QStringLiteral("update jxc_lsxsd set kh_sn=?,ls_xsrq=? where gl_djh=?"),
+                {QStringLiteral("300002"), dayText(-10), djh});
+        audit(djh);
+    };
+    unpostSale(djh);
+    ASSERT_TRUE(acting.action == nullptr) << "the confirmation was not asked";
+
+    EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok")) << qPrintable(acting.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), djh), QStringLiteral("0"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_ysyfk where gl_djh=?"), {djh}), QStringLiteral("0"));
+    EXPECT_EQ(customerBalance(QStringLiteral("300001")), 0);
+    EXPECT_EQ(customerBalance(QStringLiteral("300002")), 0);
+    expectBalancesConsistent();
+    expectLedgerConsistent();
+}
+
+// The refusals that depend on the books are checked again once the transaction holds them:
+// what another operator did while the question stood open can still make the cancel refuse.
+TEST_F(TwoOperatorsTest, RefusalsHoldForWhatOthersDidWhileTheQuestionWasOpen)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QString()> document;           // the audited document to cancel
+        std::function<void()> otherOperator;         // done while the confirmation is open
+        std::function<void(const QString&)> cancel;
+        QString refusalStart;
+    };
+    const QList<Case> cases = {
+        // negative stock is not allowed: a receipt whose goods were sold meanwhile stays
+        {"receipt, goods sold meanwhile",
+         [] {
+             setParam(QStringLiteral("cs_kc"), 0);
+             const QString cj = newReceipt(dayText(-20), QStringLiteral("200001"), {{QStringLiteral("A"), 10, 11}});
+             audit(cj);
+             // everything but the receipt is sold: the cancel takes the stock to exactly 0
+             audit(newSale(dayText(-15), QStringLiteral("300001"), {{QStringLiteral("A"), 100, 30}}));
+             return cj;
+         },
+         [] { audit(newSale(dayText(-1), QStringLiteral("300002"), {{QStringLiteral("A"), 4, 30}})); },
+         &unpostPurchaseReceipt, QStringLiteral("该单据中至少一种商品库存不足")},
+        // a stocktaking can be cancelled only while nothing happened after its date
+        {"stocktaking, later business meanwhile",
+         [] { return auditedStocktaking(dayText(-2), {{QStringLiteral("A"), 95}}); },
+         [] { audit(newSale(dayText(0), QStringLiteral("300001"), {{QStringLiteral("A"), 1, 30}})); },
+         &unpostStocktaking, QStringLiteral("在【")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransactionGuard scratch;
+        const QString djh = c.document();
+        ASSERT_FALSE(HasFatalFailure());
+        acting.messages.clear();
+        acting.questions.clear();
+        acting.action = c.otherOperator;
+        gHandOff.unpostResult.clear();
+        c.cancel(djh);
+        ASSERT_TRUE(acting.action == nullptr) << "the confirmation was not asked";
+        ASSERT_FALSE(HasFatalFailure());
+
+        EXPECT_TRUE(gHandOff.unpostResult.isEmpty());
+        EXPECT_EQ(acting.messages.size(), 1) << qPrintable(acting.messages.join(QLatin1Char('|')));
+        EXPECT_TRUE(acting.messages.value(0).contains(c.refusalStart)) << qPrintable(acting.messages.value(0));
+        EXPECT_GE(stockOf(QStringLiteral("A")), 0);
+        EXPECT_NE(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh}),
+                  QStringLiteral("0"));
+        expectLedgerConsistent();
+    }
+}
+
+// The audit window checks the stock before its own questions (the prepaid-balance warning); when
+// another operator sells the goods meanwhile and negative stock is not allowed, the audit itself
+// refuses and the document stays pending.
+TEST_F(TwoOperatorsTest, AuditRefusesStockThatAnotherOperatorTookMeanwhile)
+{
+    setParam(QStringLiteral("cs_kc"), 0);
+    struct Case
+    {
+        const char* name;
+        std::function<QString()> document;
+        AuditResult (*audit)(const QString&);
+        const char* header;
+        const char* status;
+    };
+    const QList<Case> cases = {
+        {"sale", [] { return newSale(dayText(-3), QStringLiteral("300001"), {{QStringLiteral("A"), 60, 30}}); },
+         &auditSale, "jxc_lsxsd", "ls_status"},
+        {"purchase return",
+         [] { return newPurchaseReturn(dayText(-3), QStringLiteral("200001"), {{QStringLiteral("A"), 60, 10}}); },
+         &auditPurchaseReturn, "jxc_thd", "th_status"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString djh = c.document();
+        // the window's check passes: 60 of 100 in stock
+        ASSERT_TRUE(checkStockShortage(djh, djh.left(2)).isEmpty());
+        // the other operator's sale of 50 is saved while this window asks its questions
+        ASSERT_TRUE(otherExec(QStringLiteral("update jxc_goods set g_kc=g_kc-50 where g_sn=?"), {QStringLiteral("A")}));
+        acting.messages.clear();
+        EXPECT_EQ(c.audit(djh), AuditResult::Refused);
+        EXPECT_EQ(acting.messages.size(), 1) << qPrintable(acting.messages.join(QLatin1Char('|')));
+        EXPECT_TRUE(acting.messages.value(0).startsWith(QStringLiteral("该单据中至少一种商品库存不足")));
+        EXPECT_EQ(status(QString::fromLatin1(c.header), QString::fromLatin1(c.status), djh), QStringLiteral("0"));
+        EXPECT_EQ(stockOf(QStringLiteral("A")), 50);
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh}),
+                  QStringLiteral("0"));
+        ASSERT_TRUE(otherExec(QStringLiteral("update jxc_goods set g_kc=g_kc+50 where g_sn=?"), {QStringLiteral("A")}));
+    }
+}
+
+} // namespace
