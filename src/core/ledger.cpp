@@ -165,17 +165,16 @@ void StockLedgerRecalc::run(qint64 entryId, bool removeEntry)
     double S = 0;
     double V = 0;
     double A = 0;
+    bool earlierRow = false;
     {
         QSqlQuery& q = m_opening.exec({goods, date});
         if (q.next()) {
             S = q.value(0).toDouble();
             A = q.value(1).toDouble();
             V = q.value(2).toDouble();
-            q.finish();
-        } else {
-            q.finish();
-            A = m_goodsAvg.value({goods}).toDouble();
+            earlierRow = true;
         }
+        q.finish();
     }
 
     // Read the affected rows once, then write them back.
@@ -194,6 +193,23 @@ void StockLedgerRecalc::run(qint64 entryId, bool removeEntry)
             rows.push_back(std::move(r));
         }
         q.finish();
+    }
+
+    if (!earlierRow) {
+        // Nothing dated earlier: the walk starts at the goods' first row, from the goods record's
+        // average. Once that row has been walked, the record holds the ledger's own result (the
+        // last row's average), and starting from it again would give the first row another cost
+        // on every recompute: a first row already walked (its stock after it is what it moves)
+        // keeps the opening it was given. A row that sets the average does not depend on it.
+        A = m_goodsAvg.value({goods}).toDouble();
+        if (!rows.empty()) {
+            const WalkRow& first = rows.front();
+            const int bits = kindBits(first.flag);
+            const double moved = (bits & Inbound) ? first.qty : (bits & Outbound) ? -first.qty : 0.0;
+            const double after = roundTo(moved, qd);
+            if (after != 0 && sameValue(first.before[3], after) && !first.before[2].isNull())
+                A = first.before[2].toDouble();
+        }
     }
 
     for (const WalkRow& r : rows) {

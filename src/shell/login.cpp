@@ -324,6 +324,8 @@ void TF_Login::keyPressEvent(QKeyEvent* e)
 
 void TF_Login::done(int r)
 {
+    // The dialog of the change of operator is kept: the typed password must not stay in it.
+    tpwd->clear();
     m_endsProgram = loginCloseOk != QLatin1String("1");
     // A change of operator that did not log in must leave the connection on the session's own
     // books: the list may have connected another set meanwhile.

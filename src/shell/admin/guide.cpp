@@ -372,9 +372,16 @@ QString TF_Guide::setupModule(const QString& buttonName)
 
 void TF_Guide::openSetup(const QString& buttonName, const QString& caption)
 {
-    const TModuleEntry* entry = findModule(setupModule(buttonName));
+    const QString key = setupModule(buttonName);
+    const TModuleEntry* entry = findModule(key);
     if (!entry || !entry->create) {
         showMsg(notAvailableText(caption));
+        return;
+    }
+    // The wizard is no way round the rights: each window asks what its main-window button asks.
+    const TMainButton* button = findMainButton(key);
+    if ((button && !buttonAllowed(*button)) || (entry->allowed && !entry->allowed())) {
+        showMsg(refusalText(button && !button->refusal.isEmpty() ? button->refusal : entry->name + QStringLiteral("！")));
         return;
     }
     // Each opened for this one use.

@@ -81,6 +81,15 @@ void TF_PwdModi::btnOKClick()
     accept();
 }
 
+void TF_PwdModi::done(int r)
+{
+    // The window is kept for the session: no typed password stays behind in it.
+    tOldPwd->clear();
+    tnewpwd->clear();
+    tnewpwd2->clear();
+    QDialog::done(r);
+}
+
 void TF_PwdModi::keyPressEvent(QKeyEvent* e)
 {
     // Enter moves on to the next field

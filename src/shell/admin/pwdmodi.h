@@ -14,6 +14,9 @@ public:
     void formActivate();
     void btnOKClick();
 
+public slots:
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
