@@ -207,7 +207,10 @@ void StockLedgerRecalc::run(qint64 entryId, bool removeEntry)
             const int bits = kindBits(first.flag);
             const double moved = (bits & Inbound) ? first.qty : (bits & Outbound) ? -first.qty : 0.0;
             const double after = roundTo(moved, qd);
-            if (after != 0 && sameValue(first.before[3], after) && !first.before[2].isNull())
+            // An opening row of no stock (a goods item sold out when the books were settled)
+            // carries the average it had; with nothing moved, nothing else can give it back.
+            const bool emptyOpening = after == 0 && first.flag == QLatin1String("qc") && sameValue(first.before[3], 0);
+            if ((emptyOpening || (after != 0 && sameValue(first.before[3], after))) && !first.before[2].isNull())
                 A = first.before[2].toDouble();
         }
     }
