@@ -13,10 +13,14 @@
 #include "core/dbo.h"
 #include "core/ledger.h"
 #include "core/posting.h"
+#include "core/rounding.h"
 #include "core/session.h"
 #include "core/unpost.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -67,6 +71,63 @@ QString describe(const std::vector<Action>& plan)
     return s;
 }
 
+// Decimals settings as the system parameters store them.
+struct Decimals
+{
+    int money;      // cs_xsws
+    int qty;        // cs_cbjs
+    bool ownTotals; // cs_zjews
+    int totals;     // cs_jews, used when ownTotals
+};
+
+void PrintTo(const Decimals& d, std::ostream* os)
+{
+    *os << "money " << d.money << ", quantity " << d.qty << ", totals "
+        << (d.ownTotals ? std::to_string(d.totals) : std::string("as money"));
+}
+
+// Plans for other decimals: quantities and prices kept at the decimals the entry windows keep
+// (some of them at the finest), units that are fractions or multiples of the base unit.
+std::vector<Action> makePlan(unsigned seed, int steps, const Decimals& d)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    static const double factors[] = {1, 1, 2, 6, 12, 0.5, 0.25, 1.5};
+    static const double shares[] = {1, 1, 0, 0.5, 0.25, 1.0 / 3};
+    const double qtyUnit = std::pow(10.0, -d.qty);
+    const double moneyUnit = std::pow(10.0, -d.money);
+    std::vector<Action> plan;
+    for (int i = 0; i < steps; ++i) {
+        Action a;
+        const int r = pick(0, 99);
+        a.act = r < 25 ? Act::Receipt
+                : r < 37 ? Act::PurchaseReturn
+                : r < 62 ? Act::Sale
+                : r < 72 ? Act::SalesReturn
+                : r < 90 ? Act::Cancel
+                         : Act::AuditAgain;
+        a.pick = pick(0, 1000);
+        a.day = pick(0, 3) == 0 ? pick(30, 120) : pick(0, 30);
+        a.partner = pick(0, 2);
+        a.paidShare = shares[pick(0, 5)];
+        const int n = pick(1, 3);
+        for (int k = 0; k < n; ++k) {
+            const double factor = factors[pick(0, 7)];
+            // the base quantity (line quantity x factor) is kept at the quantity decimals too
+            int units = 1;
+            while (std::fabs(units * factor - std::round(units * factor)) > 1e-12)
+                ++units;
+            const double step = qtyUnit * units;
+            const double qty = std::max(step, std::round(real(0.1, 25) / step) * step);
+            const double price = std::max(moneyUnit, roundTo(real(0.01, 95), d.money));
+            a.lines << Line{pick(0, 4), roundTo(qty, d.qty), price, factor};
+        }
+        plan.push_back(a);
+    }
+    return plan;
+}
+
 std::vector<Action> makePlan(unsigned seed, int steps)
 {
     std::mt19937 rng(seed);
@@ -102,6 +163,7 @@ protected:
     void SetUp() override
     {
         LedgerTest::SetUp();
+        applySettings();
         for (int i = 0; i < kGoods.size(); ++i)
             addGoods(kGoods[i], QStringLiteral("商品%1").arg(i + 1));
         for (int i = 0; i < kSuppliers.size(); ++i)
@@ -112,6 +174,28 @@ protected:
         // two goods start with an opening stock, the others with their first movement
         addOpening(kGoods[0], dayText(-150), 40, 12.5);
         addOpening(kGoods[1], dayText(-150), 10, 3.2);
+    }
+
+    // Settings the books are kept under, applied before the first row is written.
+    virtual void applySettings() {}
+
+    // Runs each seed's plan from the same books; a broken run is reported with its shortest
+    // failing sequence.
+    void runSeeds(const std::vector<std::pair<unsigned, std::vector<Action>>>& plans)
+    {
+        for (const auto& [seed, plan] : plans) {
+            SCOPED_TRACE(seed);
+            QString broken;
+            {
+                TransactionGuard scratch; // every seed starts from the same books
+                broken = run(plan);
+            }
+            if (!broken.isEmpty()) {
+                const std::vector<Action> shortest = shrink(plan);
+                ADD_FAILURE() << qPrintable(broken) << "\nshortest failing sequence:" << qPrintable(describe(shortest))
+                              << "\n" << qPrintable(runAndRollBack(shortest));
+            }
+        }
     }
 
     // Runs the plan; returns "" when the books held together after every step, else the first
@@ -379,5 +463,39 @@ TEST_F(LedgerRandomTest, FirstRowOfAGoodsKeepsItsCostOnAFullRecompute)
         EXPECT_EQ(runAndRollBack(plan), QString());
     }
 }
+
+// The same random runs with the money, quantity and totals decimals set otherwise.
+class LedgerRandomDecimalsTest : public LedgerRandomTest, public ::testing::WithParamInterface<Decimals>
+{
+protected:
+    void applySettings() override
+    {
+        const Decimals d = GetParam();
+        setParam(QStringLiteral("cs_xsws"), d.money);
+        setParam(QStringLiteral("cs_cbjs"), d.qty);
+        setParam(QStringLiteral("cs_zjews"), d.ownTotals ? 1 : 0);
+        setParam(QStringLiteral("cs_jews"), d.totals);
+        ASSERT_EQ(gParams.cs_xsws, d.money);
+        ASSERT_EQ(gParams.cs_cbjs, d.qty);
+        ASSERT_EQ(gParams.cs_jews, QString::number(d.ownTotals ? d.totals : d.money));
+    }
+};
+
+TEST_P(LedgerRandomDecimalsTest, BooksHoldTogetherAfterEveryRandomStep)
+{
+    std::vector<std::pair<unsigned, std::vector<Action>>> plans;
+    for (unsigned seed : {5u, 4242u})
+        plans.emplace_back(seed, makePlan(seed, 60, GetParam()));
+    runSeeds(plans);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LedgerRandomDecimalsTest,
+                         ::testing::Values(Decimals{0, 0, false, 0}, Decimals{4, 3, false, 0}, Decimals{2, 2, true, 0},
+                                           Decimals{2, 3, true, 4}, Decimals{8, 8, false, 0}, Decimals{3, 0, true, 1}),
+                         [](const ::testing::TestParamInfo<Decimals>& info) {
+                             const Decimals& d = info.param;
+                             return "Money" + std::to_string(d.money) + "Qty" + std::to_string(d.qty)
+                                    + (d.ownTotals ? "Totals" + std::to_string(d.totals) : std::string());
+                         });
 
 } // namespace
