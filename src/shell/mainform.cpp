@@ -584,7 +584,8 @@ void TF_MainForm::formActivate()
 
     if (gBackup.back_auto == QLatin1String("1"))
         m_timerBackUp->arm(gBackup.back_sj);
-    if (gParams.mailDue == QLatin1String("1"))
+    const bool mailRested = !m_mailTriedAt.isValid() || m_mailTriedAt.secsTo(QDateTime::currentDateTime()) >= 3600;
+    if (gParams.mailDue == QLatin1String("1") && mailRested)
         m_timeremail.start(120000);
     setVisible(true);
 }
@@ -822,6 +823,7 @@ void TF_MainForm::timerBackUpTimer()
 void TF_MainForm::timeremailTimer()
 {
     m_timeremail.stop();
+    m_mailTriedAt = QDateTime::currentDateTime();
     try {
         sendDailyMail();
     } catch (const DbError& e) {

@@ -2,6 +2,7 @@
 // The main window: top bar, six module panels chosen from the left bar, status bar. Every
 // module button runs its rights tests and opens its module window modally (or refuses); the
 // timers do the work after login, the timed backup and the daily mail.
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -116,6 +117,9 @@ private:
     QTimer m_timer1;
     TBackupTimer* m_timerBackUp = nullptr;
     QTimer m_timeremail;
+    // When the daily mail was last tried: a mail that failed (server unreachable) is tried again
+    // an hour later at the earliest, not at every activation, since each try blocks the window.
+    QDateTime m_mailTriedAt;
     QTimer m_clock;
 
     QHash<QString, QPointer<QWidget>> m_kept;

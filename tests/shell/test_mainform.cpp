@@ -517,6 +517,14 @@ TEST_F(MainFormTest, ActivationArmsTheTimersFromTheSettings)
     EXPECT_TRUE(form->timeremail()->isActive());
     EXPECT_EQ(form->timeremail()->interval(), 120000);
     EXPECT_TRUE(form->timeremail()->isSingleShot());
+
+    // No mailbox is configured, so the send fails and the mail stays due; the next activations
+    // do not try again at once (each try blocks the window).
+    form->timeremailTimer();
+    EXPECT_EQ(getSqlValue(QStringLiteral("select e_date from jxc_email")), QStringLiteral("2000-01-01"));
+    form->formActivate();
+    EXPECT_EQ(gParams.mailDue, QStringLiteral("1")) << "still due";
+    EXPECT_FALSE(form->timeremail()->isActive()) << "not re-armed within the hour after a failed try";
 }
 
 TEST_F(MainFormTest, TimerAfterLoginShowsTheTipThenTheReminders)
