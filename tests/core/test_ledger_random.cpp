@@ -86,6 +86,25 @@ void PrintTo(const Decimals& d, std::ostream* os)
         << (d.ownTotals ? std::to_string(d.totals) : std::string("as money"));
 }
 
+// The kind, target, date and partner of one random step (the lines are the plan's own).
+template <class Pick>
+Action randomAction(Pick& pick)
+{
+    Action a;
+    const int r = pick(0, 99);
+    a.act = r < 25 ? Act::Receipt
+            : r < 37 ? Act::PurchaseReturn
+            : r < 62 ? Act::Sale
+            : r < 72 ? Act::SalesReturn
+            : r < 90 ? Act::Cancel
+                     : Act::AuditAgain;
+    a.pick = pick(0, 1000);
+    // most business is recent, some is back-dated well before it
+    a.day = pick(0, 3) == 0 ? pick(30, 120) : pick(0, 30);
+    a.partner = pick(0, 2);
+    return a;
+}
+
 // Plans for other decimals: quantities and prices kept at the decimals the entry windows keep
 // (some of them at the finest), units that are fractions or multiples of the base unit.
 std::vector<Action> makePlan(unsigned seed, int steps, const Decimals& d)
@@ -99,17 +118,7 @@ std::vector<Action> makePlan(unsigned seed, int steps, const Decimals& d)
     const double moneyUnit = std::pow(10.0, -d.money);
     std::vector<Action> plan;
     for (int i = 0; i < steps; ++i) {
-        Action a;
-        const int r = pick(0, 99);
-        a.act = r < 25 ? Act::Receipt
-                : r < 37 ? Act::PurchaseReturn
-                : r < 62 ? Act::Sale
-                : r < 72 ? Act::SalesReturn
-                : r < 90 ? Act::Cancel
-                         : Act::AuditAgain;
-        a.pick = pick(0, 1000);
-        a.day = pick(0, 3) == 0 ? pick(30, 120) : pick(0, 30);
-        a.partner = pick(0, 2);
+        Action a = randomAction(pick);
         a.paidShare = shares[pick(0, 5)];
         const int n = pick(1, 3);
         for (int k = 0; k < n; ++k) {
@@ -136,18 +145,7 @@ std::vector<Action> makePlan(unsigned seed, int steps)
     static const double shares[] = {1, 1, 0, 0.5, 0.25};
     std::vector<Action> plan;
     for (int i = 0; i < steps; ++i) {
-        Action a;
-        const int r = pick(0, 99);
-        a.act = r < 25 ? Act::Receipt
-                : r < 37 ? Act::PurchaseReturn
-                : r < 62 ? Act::Sale
-                : r < 72 ? Act::SalesReturn
-                : r < 90 ? Act::Cancel
-                         : Act::AuditAgain;
-        a.pick = pick(0, 1000);
-        // most business is recent, some is back-dated well before it
-        a.day = pick(0, 3) == 0 ? pick(30, 120) : pick(0, 30);
-        a.partner = pick(0, 2);
+        Action a = randomAction(pick);
         a.paidShare = shares[pick(0, 4)];
         const int n = pick(1, 3);
         for (int k = 0; k < n; ++k)
