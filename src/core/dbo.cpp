@@ -11,6 +11,9 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <cmath>
+
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {
@@ -124,6 +127,7 @@ TF_DataModule::~TF_DataModule()
         if (QSqlDatabase::contains(name)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
+                checkpointDatabase(db);
                 db.close();
             }
             QSqlDatabase::removeDatabase(name);
@@ -215,6 +219,7 @@ void TF_DataModule::closeAccountDb()
     if (QSqlDatabase::contains(kConnAccount)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnAccount, false);
+            checkpointDatabase(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(kConnAccount);
@@ -239,6 +244,7 @@ void TF_DataModule::closeRegistryDb()
     if (QSqlDatabase::contains(kConnRegistry)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnRegistry, false);
+            checkpointDatabase(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(kConnRegistry);
@@ -275,6 +281,19 @@ QSqlDatabase accountDb()
 QSqlDatabase registryDb()
 {
     return QSqlDatabase::database(kConnRegistry, false);
+}
+
+bool checkpointDatabase(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    // The answer is (busy, log pages, pages folded in); busy 0 means the whole log went in.
+    if (!q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)")) || !q.next())
+        return false;
+    const bool complete = q.value(0).toInt() == 0;
+    q.finish();
+    return complete;
 }
 
 bool isSqliteFile(const QString& path)
@@ -346,11 +365,30 @@ QString variantText(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        return QString::number(d, 'g', 15);
-    }
+    if (v.typeId() == QMetaType::Double)
+        return numberText(v.toDouble());
     return v.toString();
+}
+
+QString numberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    // As many decimals as 15 significant digits need, in positional notation: a price of
+    // 0.00001 at eight money decimals must read back as a number, not as "1e-05".
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    QString s = QString::number(value, 'f', std::clamp(14 - magnitude, 0, 20));
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
 }
 
 void runQuery(QSqlQuery& q, const QString& sql, const SqlArgs& args)
