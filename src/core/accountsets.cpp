@@ -233,6 +233,7 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
                                  "values (?,?,?,?,?,?,?)"),
                   {sn, safeText(trimmedName), 0, 0, safeText(note.trimmed()), file, QString()});
         guard.commit();
+        checkpointDatabase(registryDb()); // the registry file alone knows the new set
     } catch (const DbError& e) {
         removeDatabaseFiles(target);
         return failed(QStringLiteral("建立帐套失败！\r\n\r\n") + e.message());

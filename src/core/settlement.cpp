@@ -174,13 +174,18 @@ QString closedPeriodRefusal(const QString& header, const QString& djh, bool canc
     }
     if (!family)
         return {};
-    const QString settled = lastSettlementDate();
-    if (settled.isEmpty())
-        return {};
     const QString date =
-        getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1").arg(s(family->date), header), {djh})
-            .left(10);
-    if (date.isEmpty() || date > settled)
+        getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1").arg(s(family->date), header), {djh});
+    return closedDateRefusal(djh, date, cancel);
+}
+
+QString closedDateRefusal(const QString& djh, const QString& documentDate, bool cancel)
+{
+    const QString date = documentDate.left(10);
+    if (date.isEmpty())
+        return {};
+    const QString settled = lastSettlementDate();
+    if (settled.isEmpty() || date > settled)
         return {};
     return QStringLiteral("单据：%1 的日期为【%2】，数据已结算到【%3】，该日期及之前的单据不能%4！")
         .arg(djh, date, settled, cancel ? QStringLiteral("取消审核") : QStringLiteral("审核"));

@@ -26,6 +26,8 @@ QString lastSettlementDate();
 // (jxc_jhd, jxc_lsxsd, jxc_scrkd ...) may be audited (cancel: have its audit cancelled), else
 // the refusal naming the settlement date.
 QString closedPeriodRefusal(const QString& header, const QString& djh, bool cancel);
+// The same for a document number and its date as the window has them.
+QString closedDateRefusal(const QString& djh, const QString& date, bool cancel);
 
 // Runs the settlement for the date ("yyyy-MM-dd") in one transaction; throws DbError (after
 // rolling back) on any failure. today is written as the day the settlement was run.

@@ -153,6 +153,11 @@ TEST_F(BookFilesTest, SetNamesThatArePathsAreRefusedAndStoredOnesStayInTheFolder
     const TAccountSetResult good = createAccountSet(QStringLiteral("分店 一 v1.2"), QString());
     ASSERT_TRUE(good.ok) << qPrintable(good.message);
     const qint64 id = registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn=?"), {good.sn}).toLongLong();
+    // the new set is in the registry file and its tables in its database file, each alone
+    EXPECT_EQ(valueInFileAlone(dataPath(kRegistryDbFile),
+                               QStringLiteral("select zt_dbname from jxc_xtzt where zt_sn='%1'").arg(good.sn)),
+              good.file);
+    EXPECT_EQ(valueInFileAlone(dataPath(good.file), QStringLiteral("select a_name from jxc_admin")), QStringLiteral("admin"));
     const TAccountSetResult renamed = modifyAccountSet(id, QStringLiteral("../../分店"), QString(), false);
     EXPECT_FALSE(renamed.ok);
     EXPECT_TRUE(renamed.message.startsWith(QStringLiteral("帐套名称不能含有"))) << qPrintable(renamed.message);

@@ -4,6 +4,7 @@
 // "… 23:59:59" and mixed into it.
 #include "adminb_fixture.h"
 
+#include "core/audit.h"
 #include "core/dbo.h"
 #include "core/posting.h"
 #include "core/session.h"
@@ -129,6 +130,18 @@ TEST_F(ClosedPeriodTest, CancelOfEveryKindInsideTheSettledPeriodIsRefused)
         EXPECT_EQ(status(QString::fromLatin1(c.header), QString::fromLatin1(c.status), c.djh), QStringLiteral("1"));
         expectSameDatabase(before, snapshot());
     }
+}
+
+// The hook every audit window asks first (production, department and stocktaking windows too).
+TEST_F(ClosedPeriodTest, TheAuditHookOfTheWindowsRefusesTheSettledPeriod)
+{
+    EXPECT_EQ(checkBeforeAudit(QStringLiteral("SC23123110001"), QStringLiteral("2023-12-31")), QStringLiteral("ok"))
+        << "nothing is closed before the first settlement";
+    settle();
+    for (const QString& date : {QStringLiteral("2023-12-31"), QStringLiteral("2023-12-31 10:00:00"), QStringLiteral("2022-01-01")})
+        EXPECT_TRUE(checkBeforeAudit(QStringLiteral("SC23123110001"), date).contains(QStringLiteral("数据已结算到【2023-12-31】")))
+            << qPrintable(date);
+    EXPECT_EQ(checkBeforeAudit(QStringLiteral("LY24010110001"), QStringLiteral("2024-01-01")), QStringLiteral("ok"));
 }
 
 // A settlement that found no documents leaves no summary rows: its carried-forward rows still
