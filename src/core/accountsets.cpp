@@ -219,8 +219,9 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
         if (!syncFile(stage))
             throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
         std::filesystem::rename(QFile::encodeName(stage).toStdString(), QFile::encodeName(target).toStdString(), ec);
-        if (ec || !syncFolder(QFileInfo(target).absolutePath()))
+        if (ec)
             throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
+        syncFolder(QFileInfo(target).absolutePath()); // the file is in place either way
     } catch (const DbError& e) {
         F_DataModule()->closeAccountDb();
         removeDatabaseFiles(stage);

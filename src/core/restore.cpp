@@ -63,24 +63,22 @@ TRestoreResult finish(TRestoreResult::Status status, const QString& message, con
 // first, since they belong to the data being replaced (already kept in the safety copy).
 bool swapIn(const QString& stage, const QString& target, QString* why)
 {
-    for (const QString& side : kSideFiles)
-        QFile::remove(target + side);
     // The staged bytes reach the disk before they take the target's name, and the name before
     // the restore is reported done.
     if (!syncFile(stage)) {
         *why = QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(stage));
         return false;
     }
+    for (const QString& side : kSideFiles)
+        QFile::remove(target + side);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(stage).toStdString(), QFile::encodeName(target).toStdString(), ec);
     if (ec) {
         *why = QString::fromStdString(ec.message());
         return false;
     }
-    if (!syncFolder(QFileInfo(target).absolutePath())) {
-        *why = QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(target));
-        return false;
-    }
+    // The swap has happened and is not undone should the folder refuse the sync.
+    syncFolder(QFileInfo(target).absolutePath());
     return true;
 }
 

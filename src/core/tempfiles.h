@@ -35,7 +35,9 @@ private:
     QString m_path;
 };
 
-// Writes the file's data to the disk (fsync); false when it cannot.
+// Writes the file's data to the disk (fsync); false when it cannot. Never on a database file a
+// connection of this process has open: closing the descriptor used here would drop that
+// connection's locks on the file.
 bool syncFile(const QString& path);
 // Writes a folder's entries to the disk, so that a rename or a new file in it survives a crash.
 bool syncFolder(const QString& folder);
