@@ -2,8 +2,10 @@
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "core/tempfiles.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"
+#include "shell/signalwatch.h"
 #include "shell/singleinstance.h"
 #include "widgets/message.h"
 
@@ -55,6 +57,19 @@ int main(int argc, char* argv[])
     if (!instance.acquire())
         return 0;
 
+    // The end of the desktop session or Ctrl+C: the main window closes everything without a
+    // question; before it exists the program simply leaves.
+    TF_MainForm* running = nullptr;
+    bool signalled = false;
+    TSignalWatcher watcher;
+    QObject::connect(&watcher, &TSignalWatcher::signalled, &app, [&running, &signalled](int) {
+        signalled = true;
+        if (running)
+            running->endBySignal();
+        // Leaves every event loop, the modal windows' included (they were cancelled above).
+        QCoreApplication::exit(0);
+    });
+
     installMessageBoxPrompt();
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPointSize(10);
@@ -65,6 +80,8 @@ int main(int argc, char* argv[])
         TF_Loading splash;
         splash.exec();
     }
+    if (signalled)
+        return 0;
 
     int rc = 0;
     {
@@ -82,6 +99,9 @@ int main(int argc, char* argv[])
             destroyDataModule();
             return 1;
         }
+        // What a killed backup or restore left behind (full-size copies) goes now.
+        removeStaleTempFilesAtStart();
+        running = &mainForm;
         QObject::connect(&mainForm, &TF_MainForm::programEnding, &app, [] { QCoreApplication::exit(0); },
                          Qt::QueuedConnection);
         // Without a window manager (a bare X server) maximising does nothing: take the screen.
@@ -90,6 +110,7 @@ int main(int argc, char* argv[])
         mainForm.showMaximized();
         QTimer::singleShot(0, &mainForm, [&mainForm, firstStart] { mainForm.formShow(firstStart); });
         rc = app.exec();
+        running = nullptr;
     }
     destroyDataModule();
     return rc;

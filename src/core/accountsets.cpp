@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
+#include "core/tempfiles.h"
 #include "core/text.h"
 
 #include <QDateTime>
@@ -110,11 +111,7 @@ private:
 // before the file is renamed.
 void checkpointAndClose()
 {
-    try {
-        execSql(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
-    } catch (const DbError&) {
-        // closing still checkpoints when it can
-    }
+    checkpointDatabase();
     F_DataModule()->closeAccountDb();
 }
 
@@ -140,7 +137,8 @@ TBackupResult keepCopyAside(const TAccountSet& set, const QString& label)
     QString target = folder + QLatin1Char('/') + base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = folder + QLatin1Char('/') + base.chopped(4) + QStringLiteral("_%1.DAT").arg(n);
-    if (!QFile::copy(source, target)) {
+    if (!QFile::copy(source, target) || !syncFileAndFolder(target)) {
+        QFile::remove(target);
         r.status = TBackupResult::Status::Failed;
         r.error = QStringLiteral("无法复制文件：%1").arg(QDir::toNativeSeparators(source));
         return r;
@@ -174,11 +172,23 @@ QString accountSetFileName(const QString& sn)
     return QStringLiteral("jxc_") + sn + QStringLiteral(".mdb");
 }
 
+QString fileNameTextProblem(const QString& text, const QString& what)
+{
+    bool bad = text.contains(QStringLiteral(".."));
+    for (const QChar c : text)
+        bad = bad || !fileNameCharAllowed(c);
+    if (!bad)
+        return {};
+    return what + QStringLiteral("不能含有“..”，也不能含有下列字符：/ \\ : * ? \" < > |");
+}
+
 TAccountSetResult createAccountSet(const QString& name, const QString& note)
 {
     const QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty())
         return failed(QStringLiteral("帐套名称必须填写！"));
+    if (const QString problem = fileNameTextProblem(trimmedName, QStringLiteral("帐套名称")); !problem.isEmpty())
+        return failed(problem);
 
     QString sn;
     try {
@@ -186,10 +196,15 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
     } catch (const DbError& e) {
         return failed(QStringLiteral("建立帐套失败！\r\n\r\n") + e.message());
     }
+    // The code names the database file: a registry holding an odd code must not lead it astray.
+    if (const QString problem = fileNameTextProblem(sn, QStringLiteral("帐套编号")); !problem.isEmpty() || sn.isEmpty())
+        return failed(QStringLiteral("建立帐套失败！\r\n\r\n") +
+                      (problem.isEmpty() ? QStringLiteral("无法取得新的帐套编号。") : problem));
     const QString file = accountSetFileName(sn);
     const QString target = dataPath(file);
     const QString stageFile = file + QStringLiteral(".new");
     const QString stage = dataPath(stageFile);
+    const TTempFileInUse stageInUse(stage);
 
     AccountConnectionKeeper keeper;
     try {
@@ -201,9 +216,12 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
         QFile::remove(stage + QStringLiteral("-shm"));
         moveAside(target);
         std::error_code ec;
-        std::filesystem::rename(stage.toStdString(), target.toStdString(), ec);
+        if (!syncFile(stage))
+            throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
+        std::filesystem::rename(QFile::encodeName(stage).toStdString(), QFile::encodeName(target).toStdString(), ec);
         if (ec)
             throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
+        syncFolder(QFileInfo(target).absolutePath()); // the file is in place either way
     } catch (const DbError& e) {
         F_DataModule()->closeAccountDb();
         removeDatabaseFiles(stage);
@@ -216,6 +234,7 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
                                  "values (?,?,?,?,?,?,?)"),
                   {sn, safeText(trimmedName), 0, 0, safeText(note.trimmed()), file, QString()});
         guard.commit();
+        checkpointDatabase(registryDb()); // the registry file alone knows the new set
     } catch (const DbError& e) {
         removeDatabaseFiles(target);
         return failed(QStringLiteral("建立帐套失败！\r\n\r\n") + e.message());
@@ -233,6 +252,8 @@ TAccountSetResult modifyAccountSet(qint64 id, const QString& name, const QString
     const QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty())
         return failed(QStringLiteral("帐套名称必须填写！"));
+    if (const QString problem = fileNameTextProblem(trimmedName, QStringLiteral("帐套名称")); !problem.isEmpty())
+        return failed(problem);
     TransactionGuard guard(registryDb());
     const int n = execSqlZT(QStringLiteral("update jxc_xtzt set zt_name=?,zt_note=?,zt_default=? where id=?"),
                             {safeText(trimmedName), safeText(note.trimmed()), isDefault ? 1 : 0, id});

@@ -33,6 +33,12 @@ std::optional<TAccountSet> findAccountSet(qint64 id);
 // File name of a created set's database under data/: "jxc_" + code + ".mdb".
 QString accountSetFileName(const QString& sn);
 
+// A set's name and code end up in file names (its database, its backup copies): "" when text
+// can be part of a file name, else the refusal naming what (e.g. "帐套名称"). Refused are path
+// separators, "..", the characters no file name may hold on the systems the books are moved to
+// (: * ? " < > |) and control characters.
+QString fileNameTextProblem(const QString& text, const QString& what);
+
 // Outcome of an account-set operation: ok, or refused/failed with the message to show.
 struct TAccountSetResult
 {
@@ -45,11 +51,14 @@ struct TAccountSetResult
 // Registers a new set and gives it a new database with only the seed rows. The database is
 // built first (under a temporary name) and registered only once it is complete, so a failure
 // leaves neither a registry row without a database nor a half-built file. A stray file that
-// already carries the new name is renamed aside, never overwritten.
+// already carries the new name is renamed aside, never overwritten. A name (or code) that could
+// not be part of a file name is refused (fileNameTextProblem). The new database is checkpointed,
+// so that its file alone holds it.
 TAccountSetResult createAccountSet(const QString& name, const QString& note);
 
 // Name, note and default flag of a set; ticking the default clears it on every other set.
-// Afterwards the default rule runs. One registry transaction.
+// Afterwards the default rule runs. One registry transaction. A name that could not be part of a
+// file name is refused.
 TAccountSetResult modifyAccountSet(qint64 id, const QString& name, const QString& note, bool isDefault);
 
 // When no set is marked default, marks set "100001" (when there is one).

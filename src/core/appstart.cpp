@@ -75,6 +75,8 @@ TStartupResult ensureStartupDatabases()
         dm->connectAccountDb(kAccountDbFile);
         if (missing || hasNoTables(accountDb())) {
             createAllTables();
+            // the new tables wait in the log until folded in: data/jxc.mdb alone must hold them
+            checkpointDatabase();
             result.accountDbCreated = true;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/codes.h"
 #include "core/dbo.h"
 #include "core/session.h"
+#include "core/settlement.h"
 
 #include <QList>
 #include <algorithm>
@@ -122,9 +123,9 @@ void fixDuplicateDjh(const QString& djh, const QString& kind, const QString& kee
 
 QString checkBeforeAudit(const QString& djh, const QString& date)
 {
-    Q_UNUSED(djh);
-    Q_UNUSED(date);
-    return QStringLiteral("ok");
+    // A settled period is closed to every kind of document.
+    const QString closed = closedDateRefusal(djh, date, false);
+    return closed.isEmpty() ? QStringLiteral("ok") : closed;
 }
 
 QString checkBeforeUnpost(const QString& djh)

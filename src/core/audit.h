@@ -12,7 +12,8 @@ void fixDuplicateDjh(const QString& djh, const QString& kind, const QString& kee
 void fixDuplicateDjh(const QString& djh, const QString& kind);
 
 // The place for a site-specific rule that may forbid an audit: "ok" allows it, any other answer
-// is shown (title "系统提示") and the audit does not happen. No rule is installed.
+// is shown (title "系统提示") and the audit does not happen. The one rule: a document dated on or
+// before the last settlement date is refused (the audit routines of the core refuse it too).
 QString checkBeforeAudit(const QString& djh, const QString& date);
 // The same before the cancellation of an audit.
 QString checkBeforeUnpost(const QString& djh);

@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "core/tempfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,9 +73,31 @@ QString backupTimeStamp(const QDateTime& when)
     return when.toString(kStampFormat);
 }
 
+bool fileNameCharAllowed(QChar c)
+{
+    // Besides "/" also what Windows refuses: the books move between machines as files.
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    return !forbidden.contains(c) && c.unicode() >= 0x20 && c.unicode() != 0x7f;
+}
+
+QString backupNamePart(const QString& text)
+{
+    // A stored name may come from a database older than the check on names: whatever it holds,
+    // the copy's name stays one name inside the chosen folder.
+    QString part;
+    part.reserve(text.size());
+    for (const QChar c : text)
+        part += fileNameCharAllowed(c) ? c : QChar(QLatin1Char('_'));
+    while (part.contains(QStringLiteral("..")))
+        part.replace(QStringLiteral(".."), QStringLiteral("_."));
+    if (part.startsWith(QLatin1Char('.')))
+        part[0] = QLatin1Char('_');
+    return part;
+}
+
 QString backupFileName(const QString& setName, const QDateTime& when, const QString& label)
 {
-    return setName + label + backupTimeStamp(when) + kExtension;
+    return backupNamePart(setName + label) + backupTimeStamp(when) + kExtension;
 }
 
 bool isBackupFileName(const QString& fileName)
@@ -113,7 +136,10 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
         return failure(QStringLiteral("数据库文件不可识别：%1").arg(QDir::toNativeSeparators(source)));
 
     const QString target = freeTarget(dir, backupFileName(setName, when, label));
+    if (QFileInfo(target).absolutePath() != QFileInfo(dir).absoluteFilePath())
+        return failure(QStringLiteral("备份文件名不可用：%1").arg(QDir::toNativeSeparators(target)));
     const QString temp = target + QStringLiteral(".tmp");
+    const TTempFileInUse tempInUse(temp);
 
     {
         ScopedSqliteConnection conn(source, QStringLiteral("orv_backup"));
@@ -139,10 +165,17 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
         QFile::remove(temp);
         return failure(QStringLiteral("备份文件校验失败：%1").arg(why));
     }
+    // The copy counts as made only once its bytes and its name are on the disk.
+    if (!syncFile(temp)) {
+        QFile::remove(temp);
+        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
+    }
     if (!QFile::rename(temp, target)) {
         QFile::remove(temp);
         return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
     }
+    if (!syncFolder(dir))
+        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
     TBackupResult r;
     r.status = TBackupResult::Status::Done;
     r.file = target;
@@ -163,10 +196,12 @@ TBackupResult backupDatabase()
 
 int deleteBackupFiles(const QString& folder, int days, const QDateTime& now)
 {
-    if (days <= 0)
-        return 0;
     const QString dir = normalizeBackupFolder(folder);
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return 0;
+    // Copies a killed program left half-written go whatever the keeping period.
+    removeStaleTempFiles(dir, now);
+    if (days <= 0)
         return 0;
     const QDateTime midnight(now.date(), QTime(0, 0));
     const qint64 limitSecs = qint64(days) * 86400;
@@ -188,13 +223,9 @@ int deleteBackupFiles(const QString& folder, int days, const QDateTime& now)
 int deleteBackupFiles(const QString& folder)
 {
     const QString text = getSqlValue(QStringLiteral("select back_days from jxc_backup")).trimmed();
-    if (text.isEmpty())
-        return 0;
     bool ok = false;
     const int days = text.toInt(&ok);
-    if (!ok)
-        return 0;
-    return deleteBackupFiles(folder, days);
+    return deleteBackupFiles(folder, ok ? days : 0);
 }
 
 void setBackupTimerArmer(std::function<void(int)> armer)

@@ -14,7 +14,12 @@
 
 // "yy_MM_dd_HH_mm_ss" of the given moment.
 QString backupTimeStamp(const QDateTime& when);
-// setName + label + stamp + ".DAT"
+// False for a path separator, a control character and : * ? " < > | (no file name holds them).
+bool fileNameCharAllowed(QChar c);
+// The text made fit to be part of one file name: path separators and the characters a file
+// name cannot hold become "_", as does the first dot of "..", and a leading dot.
+QString backupNamePart(const QString& text);
+// setName + label + stamp + ".DAT" (the names made fit by backupNamePart)
 QString backupFileName(const QString& setName, const QDateTime& when, const QString& label = {});
 // True for a name of the form above (with or without the "_n" of a second copy in one second).
 bool isBackupFileName(const QString& fileName);
@@ -46,6 +51,7 @@ TBackupResult backupDatabase();
 
 // Deletes the backup copies in folder whose last write lies more than days days before today
 // at midnight (now's date at 00:00); days <= 0 keeps every copy. Returns how many were deleted.
+// Stale temporary files of ours in the folder go in any case (see core/tempfiles.h).
 int deleteBackupFiles(const QString& folder, int days, const QDateTime& now = QDateTime::currentDateTime());
 // The same with back_days of jxc_backup ("0" when there is none; a text that is not a whole
 // number keeps every copy).

@@ -11,6 +11,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <cmath>
+
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {
@@ -124,6 +126,7 @@ TF_DataModule::~TF_DataModule()
         if (QSqlDatabase::contains(name)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
+                checkpointDatabase(db);
                 db.close();
             }
             QSqlDatabase::removeDatabase(name);
@@ -215,6 +218,7 @@ void TF_DataModule::closeAccountDb()
     if (QSqlDatabase::contains(kConnAccount)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnAccount, false);
+            checkpointDatabase(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(kConnAccount);
@@ -239,6 +243,7 @@ void TF_DataModule::closeRegistryDb()
     if (QSqlDatabase::contains(kConnRegistry)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnRegistry, false);
+            checkpointDatabase(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(kConnRegistry);
@@ -275,6 +280,19 @@ QSqlDatabase accountDb()
 QSqlDatabase registryDb()
 {
     return QSqlDatabase::database(kConnRegistry, false);
+}
+
+bool checkpointDatabase(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    // The answer is (busy, log pages, pages folded in); busy 0 means the whole log went in.
+    if (!q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)")) || !q.next())
+        return false;
+    const bool complete = q.value(0).toInt() == 0;
+    q.finish();
+    return complete;
 }
 
 bool isSqliteFile(const QString& path)
@@ -346,11 +364,50 @@ QString variantText(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        return QString::number(d, 'g', 15);
-    }
+    if (v.typeId() == QMetaType::Double)
+        return numberText(v.toDouble());
     return v.toString();
+}
+
+QString numberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    // 15 significant digits, as a spreadsheet keeps and shows them, but always in positional
+    // notation: a price of 0.00001 at eight money decimals must read back as a number, not as
+    // "1e-05".
+    QString s = QString::number(value, 'g', 15);
+    const int e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        const int exponent = s.mid(e + 1).toInt();
+        QString digits = s.left(e);
+        const bool negative = digits.startsWith(QLatin1Char('-'));
+        if (negative)
+            digits.remove(0, 1);
+        const int dot = digits.indexOf(QLatin1Char('.'));
+        const int intLen = dot < 0 ? digits.size() : dot;
+        digits.remove(QLatin1Char('.'));
+        const int point = intLen + exponent; // digits before the decimal point
+        if (point <= 0)
+            s = QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
+        else if (point >= digits.size())
+            s = digits + QString(point - digits.size(), QLatin1Char('0'));
+        else
+            s = digits.left(point) + QLatin1Char('.') + digits.mid(point);
+        if (negative)
+            s.prepend(QLatin1Char('-'));
+    }
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
 }
 
 void runQuery(QSqlQuery& q, const QString& sql, const SqlArgs& args)

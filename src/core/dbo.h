@@ -79,7 +79,7 @@ public:
     bool hasQuery(const QString& name) const;
 
     // Points ADOConn at data/<file>; throws DbError (naming the file) when it cannot be opened
-    // or is not a database of ours.
+    // or is not a database of ours. Closing a connection checkpoints its file first.
     void connectAccountDb(const QString& file);
     void closeAccountDb();
     bool accountConnected() const;
@@ -107,6 +107,10 @@ QSqlDatabase registryDb();
 // Opens (creates when missing) a SQLite file under the given connection name with the
 // program's settings (busy timeout, WAL journal). Throws DbError naming the file on failure.
 void openSqliteConnection(const QString& connName, const QString& path);
+// Folds the write-ahead log of the connection's file into the file itself (and empties the log),
+// so that the database file alone holds the books, as a user who copies it expects. False when
+// a reader elsewhere kept part of the log from being folded in (it goes at a later checkpoint).
+bool checkpointDatabase(const QSqlDatabase& db = accountDb());
 // True when the file starts with the SQLite 3 header.
 bool isSqliteFile(const QString& path);
 
@@ -163,6 +167,9 @@ QStringList tableColumns(const QString& table, const QSqlDatabase& db = accountD
 
 // Text of a field value as the program shows it: NULL is "", numbers in their shortest form.
 QString variantText(const QVariant& v);
+// Text of a number as the program writes it into messages, logs, lookups and report variables:
+// up to 15 significant digits, always positional ("0.00001", never "1e-05"), never "-0".
+QString numberText(double value);
 
 // Writes that belong together: the first guard on a connection begins an immediate
 // transaction, nested guards take savepoints. Rolls back unless commit() was called.

@@ -50,22 +50,6 @@ QVariant PreparedSql::value(const SqlArgs& args)
     return v;
 }
 
-QString numberText(double value)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    QString s = QString::number(value, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) {
-        // very small or very large values: plain decimals, never an exponent
-        s = QString::number(value, 'f', 10);
-        while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-            s.chop(1);
-        if (s == QLatin1String("-0"))
-            s = QStringLiteral("0");
-    }
-    return s;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Stock ledger
 

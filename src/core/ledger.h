@@ -111,5 +111,3 @@ QString getBalance(const QString& partnerSn, const QString& kind);
 // (kind "kh") or ghs_lwje (kind "ghs").
 void recalcBalances(const QString& partnerSn, const QString& kind, const QString& fromDate);
 
-// Text of a number as the program writes it into messages, logs and report variables.
-QString numberText(double value);

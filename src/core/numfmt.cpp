@@ -1,5 +1,6 @@
 #include "core/numfmt.h"
 
+#include "core/dbo.h"
 #include "core/session.h"
 
 #include <QStringList>
@@ -213,7 +214,7 @@ QString applySection(const QString& section, double value, bool minus)
 QString formatFloat(const QString& pattern, double value)
 {
     if (pattern.isEmpty() || !std::isfinite(value))
-        return QString::number(value, 'g', 15);
+        return numberText(value);
     const QStringList sections = splitSections(pattern);
     const QString& positive = sections.at(0);
     const int decimals = scan(positive).decimals;

@@ -7,6 +7,7 @@
 #include "core/rights.h"
 #include "core/rounding.h"
 #include "core/session.h"
+#include "core/settlement.h"
 #include "core/stockcheck.h"
 
 #include <QDate>
@@ -379,6 +380,8 @@ AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(co
             tx.commit();
             return AuditResult::AlreadyAudited;
         }
+        if (const QString closed = closedPeriodRefusal(k.header, djh, false); !closed.isEmpty())
+            throw LedgerRefusal(closed);
         // The window's stock check came before its questions; another operator may have taken the
         // stock since. Where negative stock is not allowed the rule holds at the moment of posting.
         if ((k.kind == QLatin1String("XS") || k.kind == QLatin1String("CT")) && !gParams.on(QStringLiteral("cs_kc"))) {

@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
+#include "core/tempfiles.h"
 #include "core/upgrade.h"
 
 #include <QDateTime>
@@ -62,14 +63,22 @@ TRestoreResult finish(TRestoreResult::Status status, const QString& message, con
 // first, since they belong to the data being replaced (already kept in the safety copy).
 bool swapIn(const QString& stage, const QString& target, QString* why)
 {
+    // The staged bytes reach the disk before they take the target's name, and the name before
+    // the restore is reported done.
+    if (!syncFile(stage)) {
+        *why = QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(stage));
+        return false;
+    }
     for (const QString& side : kSideFiles)
         QFile::remove(target + side);
     std::error_code ec;
-    std::filesystem::rename(stage.toStdString(), target.toStdString(), ec);
+    std::filesystem::rename(QFile::encodeName(stage).toStdString(), QFile::encodeName(target).toStdString(), ec);
     if (ec) {
         *why = QString::fromStdString(ec.message());
         return false;
     }
+    // The swap has happened and is not undone should the folder refuse the sync.
+    syncFolder(QFileInfo(target).absolutePath());
     return true;
 }
 
@@ -127,7 +136,7 @@ TBackupResult keepDamagedBytes(const QString& target, const QString& setName)
     for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
         if (!side.isEmpty() && !QFileInfo(target + side).isFile())
             continue;
-        if (!QFile::copy(target + side, copy + side)) {
+        if (!QFile::copy(target + side, copy + side) || !syncFileAndFolder(copy + side)) {
             removeWithSideFiles(copy);
             r.error = QStringLiteral("无法复制文件：%1").arg(QDir::toNativeSeparators(target + side));
             return r;
@@ -154,6 +163,7 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
         return finish(TRestoreResult::Status::Refused, QStringLiteral("所选文件就是该帐套正在使用的数据库文件，不能用它恢复！"));
 
     const QString stage = target + QStringLiteral(".restore");
+    const TTempFileInUse stageInUse(stage);
     QString why;
     if (!stageBackup(chosen, stage, &why))
         return finish(TRestoreResult::Status::Refused,
@@ -269,12 +279,14 @@ TRestoreResult restoreCurrentDatabase(const QString& backupPath)
             F_DataModule()->connectAccountDb(dbFile);
             upgradeDatabase();
             loadSystemParameters();
+            checkpointDatabase(); // the upgrade's changes belong in the file the user may copy
             return {};
         } catch (const DbError& e) {
             F_DataModule()->closeAccountDb();
             const QString why = e.message();
             if (!safety.isEmpty()) {
                 const QString back = target + QStringLiteral(".back");
+                const TTempFileInUse backInUse(back);
                 removeWithSideFiles(back);
                 QString swapWhy;
                 if (QFile::copy(safety, back) && swapIn(back, target, &swapWhy)) {
@@ -318,6 +330,7 @@ void clearAccountData(TClearMode mode)
         }
         guard.commit();
     }
+    checkpointDatabase();
     if (mode == TClearMode::DeleteAll)
         endSessionForLogin();
 }

@@ -154,6 +154,43 @@ void collapsePartnerLedger(const QString& limit)
 
 } // namespace
 
+QString lastSettlementDate()
+{
+    // Carried-forward rows have no document number: the index on gl_djh finds them quickly.
+    return getSqlValue(QStringLiteral("select max(d) from ("
+                                      "select max(nj_year) as d from jxc_nj "
+                                      "union all select max(substr(gl_kdrq,1,10)) from jxc_goodslist "
+                                      "where gl_djh='' and gl_note=? "
+                                      "union all select max(substr(k_rq,1,10)) from jxc_ysyfk where gl_djh='' and k_djtxt=?)"),
+                       {kCarriedForward, kCarriedForward});
+}
+
+QString closedPeriodRefusal(const QString& header, const QString& djh, bool cancel)
+{
+    const TDocFamily* family = nullptr;
+    for (const TDocFamily& f : kDocFamilies) {
+        if (header == QLatin1String(f.header))
+            family = &f;
+    }
+    if (!family)
+        return {};
+    const QString date =
+        getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1").arg(s(family->date), header), {djh});
+    return closedDateRefusal(djh, date, cancel);
+}
+
+QString closedDateRefusal(const QString& djh, const QString& documentDate, bool cancel)
+{
+    const QString date = documentDate.left(10);
+    if (date.isEmpty())
+        return {};
+    const QString settled = lastSettlementDate();
+    if (settled.isEmpty() || date > settled)
+        return {};
+    return QStringLiteral("单据：%1 的日期为【%2】，数据已结算到【%3】，该日期及之前的单据不能%4！")
+        .arg(djh, date, settled, cancel ? QStringLiteral("取消审核") : QStringLiteral("审核"));
+}
+
 QString settlementLimit(const QString& date)
 {
     return date + QStringLiteral(" 23:59:59");
@@ -180,6 +217,8 @@ void runSettlement(const QString& date, const QDate& today)
     execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_rq<=?"), {limit});
     execSql(QStringLiteral("delete from jxc_nj where nj_sl=0 and nj_ds=0"));
     guard.commit();
+    // The settled books go into the database file itself, not only its log.
+    checkpointDatabase();
 }
 
 TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* backupFile)

@@ -16,6 +16,19 @@ QDate defaultSettlementDate(const QDate& today = QDate::currentDate());
 // True when some settlement already reached the date or a later one.
 bool isAlreadySettled(const QString& date);
 
+// The date ("yyyy-MM-dd") of the last settlement, "" when the books were never settled. A
+// settlement whose summary rows were all empty (and deleted) still shows in its carried-forward
+// ledger rows.
+QString lastSettlementDate();
+
+// A settled period is closed: a document dated on or before the last settlement date would mix
+// into the carried-forward rows. "" when the document with the number in the header table
+// (jxc_jhd, jxc_lsxsd, jxc_scrkd ...) may be audited (cancel: have its audit cancelled), else
+// the refusal naming the settlement date.
+QString closedPeriodRefusal(const QString& header, const QString& djh, bool cancel);
+// The same for a document number and its date as the window has them.
+QString closedDateRefusal(const QString& djh, const QString& date, bool cancel);
+
 // Runs the settlement for the date ("yyyy-MM-dd") in one transaction; throws DbError (after
 // rolling back) on any failure. today is written as the day the settlement was run.
 void runSettlement(const QString& date, const QDate& today = QDate::currentDate());

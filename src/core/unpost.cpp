@@ -7,6 +7,7 @@
 #include "core/rights.h"
 #include "core/rounding.h"
 #include "core/session.h"
+#include "core/settlement.h"
 #include "core/stockcheck.h"
 
 #include <QSet>
@@ -259,6 +260,11 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
         return;
     }
 
+    if (const QString closed = closedPeriodRefusal(k.header, djh, true); !closed.isEmpty()) {
+        showMsg(closed, kTitleInfo);
+        return;
+    }
+
     if (k.shortage && !confirmStockShortage(checkStockShortage(djh, k.kind)))
         return;
 
@@ -385,6 +391,10 @@ void unpostStocktaking(const QString& djh)
             return;
         }
         date = q.value(0).toString();
+    }
+    if (const QString closed = closedPeriodRefusal(QStringLiteral("jxc_kcpd"), djh, true); !closed.isEmpty()) {
+        showMsg(closed, kTitleInfo);
+        return;
     }
     if (const QString refusal = laterBusinessRefusal(djh, date); !refusal.isEmpty()) {
         showMsg(refusal, kTitleInfo);

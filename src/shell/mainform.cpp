@@ -875,6 +875,32 @@ void TF_MainForm::closeEvent(QCloseEvent* e)
     emit programEnding();
 }
 
+void TF_MainForm::endBySignal()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    // The default prompt answers No and blocks nobody.
+    setPrompt(nullptr);
+    // Each modal window (innermost first) is cancelled; its event loop returns, and the code
+    // that opened it finishes or rolls back its work as after a cancel.
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* d = qobject_cast<QDialog*>(modal))
+            d->reject();
+        else
+            modal->hide();
+    }
+    try {
+        writeLog(QStringLiteral("退出系统"));
+    } catch (const DbError&) {
+        // the exit goes on
+    }
+    endProgram();
+}
+
 void TF_MainForm::endProgram()
 {
     m_ending = true;

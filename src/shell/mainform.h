@@ -54,6 +54,12 @@ public:
     bool backupDatabase();
     void deleteBackupFiles(const QString& folder);
 
+    // The end of the desktop session (SIGTERM, SIGHUP) or Ctrl+C: every open window and question
+    // of the program closes as if cancelled, nothing more is asked (a question answers No, a
+    // message only goes to the error output), and the program ends (programEnding). No backup
+    // at exit: the desktop does not wait for one.
+    void endBySignal();
+
     // Timers of the main window.
     QTimer* timer1() { return &m_timer1; }
     TBackupTimer* timerBackUp() { return m_timerBackUp; }

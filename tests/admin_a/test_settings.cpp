@@ -566,9 +566,12 @@ protected:
             "('XS24050910001','100002',1,'2024-05-09 15:30:00'),('XS24050910002','100002',0,'2024-05-09'),"
             "('XS24050810001','100002',1,'2024-05-08'),('XS24050910003','999999',1,'2024-05-09'),"
             "('XS24050910004','100001',1,'2024-05-09')",
-            "insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_zje) values "
-            "('XS24050910001','10010001',3,9),('XS24050910001','10010002',1,3),('XS24050910002','10010001',100,300),"
-            "('XS24050810001','10010001',50,150),('XS24050910003','10010002',40,120),('XS24050910004','10010001',2,6)",
+            // one line of 可乐 in cases of 6 (ls_zsl, the quantity in bottles, is what adds up)
+            "insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,g_zhxs,ls_zsl,ls_zje) values "
+            "('XS24050910001','10010001',3,1,3,9),('XS24050910001','10010001',1,6,6,12),"
+            "('XS24050910001','10010002',1,1,1,3),('XS24050910002','10010001',100,1,100,300),"
+            "('XS24050810001','10010001',50,1,50,150),('XS24050910003','10010002',40,1,40,120),"
+            "('XS24050910004','10010001',2,1,2,6)",
             "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,gl_dj,gl_sl,gl_zje,ghs_name,dw_name,gl_note) values "
             "('xs','XS24050910001','2024-05-09','10010001','可乐',3,3,9,'张三','瓶','送货'),"
             "('ly','LY24050910001','2024-05-09','10010002','雪碧',1,2,2,'车间','瓶',''),"
@@ -653,8 +656,8 @@ TEST_F(DailyMailTest, YesterdaysFiguresArriveAsFourWorkbooks)
                                          QStringLiteral("规格型号"), QStringLiteral("颜色"), QStringLiteral("备注")}));
     ASSERT_EQ(sales.rowCount(), 2);
     EXPECT_EQ(sales.value(0, QStringLiteral("商品编号")), QStringLiteral("10010001"));
-    EXPECT_EQ(sales.value(0, QStringLiteral("数量")), QStringLiteral("5"));
-    EXPECT_EQ(sales.value(0, QStringLiteral("总金额")), QStringLiteral("15"));
+    EXPECT_EQ(sales.value(0, QStringLiteral("数量")), QStringLiteral("11")) << "3 bottles, a case of 6 and 2 bottles";
+    EXPECT_EQ(sales.value(0, QStringLiteral("总金额")), QStringLiteral("27"));
     EXPECT_EQ(sales.value(0, QStringLiteral("库存数量")), QStringLiteral("10"));
     EXPECT_EQ(sales.value(0, QStringLiteral("备注")), QStringLiteral("热销"));
     EXPECT_EQ(sales.value(1, QStringLiteral("商品编号")), QStringLiteral("10010002"));

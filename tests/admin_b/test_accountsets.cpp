@@ -239,7 +239,7 @@ TEST_F(AccountSetTest, DeletingASetKeepsItsDataAsideFirst)
 
 TEST_F(AccountSetTest, ADeleteWhoseCopyFailsDeletesNothing)
 {
-    addSet(QStringLiteral("100002"), QStringLiteral("无此目录/分店"), QStringLiteral("jxc_100002.mdb"));
+    addSet(QStringLiteral("100002"), QString(100, QChar(0x957F)) /* a file name of 300 bytes cannot be made */, QStringLiteral("jxc_100002.mdb"));
     const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
     const TableRows before = registry();
     const TAccountSetResult r = deleteAccountSet(set, gSession.zt_dbname);

@@ -419,7 +419,7 @@ TEST_F(FormsTest, ClearingWindowBackupFirstThenDeleteEverything)
     saveScreenshot(&w, QStringLiteral("sjql_page2"));
 
     // a backup that fails stops before anything is deleted
-    gSession.zt_name = QStringLiteral("无此目录/总帐套");
+    gSession.zt_name = QString(100, QChar(0x957F)); // a file name of 300 bytes cannot be made
     const QMap<QString, TableRows> before = snapshot();
     prompt.answers = {true};
     click(&w, QStringLiteral("btnOK2"));

@@ -280,7 +280,7 @@ TEST_F(SettlementTest, BacksUpFirstAndStopsWhenTheBackupFails)
     const qint64 ledgerRows = getSqlVariant(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
 
     // A backup that cannot be written stops everything.
-    gSession.zt_name = QStringLiteral("无此目录/总帐套");
+    gSession.zt_name = QString(100, QChar(0x957F)); // a file name of 300 bytes cannot be made
     const QMap<QString, TableRows> before = snapshot();
     prompt.answers = {true};
     EXPECT_EQ(settleBooks(QDate(2023, 12, 31), true), TSettlementOutcome::BackupFailed);

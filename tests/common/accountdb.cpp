@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -80,4 +82,21 @@ void AccountDbTest::SetUp()
 QString AccountDbTest::accountDbPath() const
 {
     return folder->file(QStringLiteral("data/") + kAccountDbFile);
+}
+
+QString valueInFileAlone(const QString& dbPath, const QString& sql)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    if (!QFile::copy(dbPath, copy))
+        return QStringLiteral("<no file>");
+    ScopedSqliteConnection conn(copy, QStringLiteral("orv_file_alone"));
+    if (!conn.isOpen())
+        return QStringLiteral("<not open>");
+    QSqlQuery q(conn.db());
+    if (!q.exec(sql))
+        return QStringLiteral("<error> ") + q.lastError().text();
+    const QString v = q.next() ? variantText(q.value(0)) : QStringLiteral("<no row>");
+    q.finish();
+    return v;
 }

@@ -19,3 +19,8 @@ protected:
 // program folder; a path is taken as it is). Overwrites the file, so never name the file that
 // ADOConn has open. The connection of the data module is left as it was.
 void makeAccountDatabase(const QString& file);
+
+// The first value of sql in a copy of the database file alone, without the write-ahead log
+// beside it: what a user who copies data/jxc.mdb takes away. "<no table>" and the like when
+// the copy does not hold what sql reads.
+QString valueInFileAlone(const QString& dbPath, const QString& sql);

@@ -1,3 +1,4 @@
+#include "common/accountdb.h"
 #include "common/testenv.h"
 #include "test_schema_support.h"
 
@@ -40,6 +41,10 @@ TEST_F(AppStartTest, EmptyProgramFolderGetsRegistryAndBuiltInDatabase)
     EXPECT_EQ(r.lines().size(), 3);
     EXPECT_TRUE(QFile::exists(dataPath(QStringLiteral("codeinfo.dll"))));
     EXPECT_TRUE(QFile::exists(dataPath(QStringLiteral("jxc.mdb"))));
+
+    // the new tables are in data/jxc.mdb itself, not only in its log, though it stays open
+    EXPECT_EQ(valueInFileAlone(dataPath(QStringLiteral("jxc.mdb")), QStringLiteral("select a_name from jxc_admin")),
+              QStringLiteral("admin"));
 
     // the registry is closed again, the account database stays connected
     EXPECT_FALSE(F_DataModule()->registryConnected());

@@ -1,3 +1,4 @@
+#include "common/accountdb.h"
 #include "common/testenv.h"
 
 #include "core/dbo.h"
@@ -5,6 +6,7 @@
 #include "core/prompt.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -29,6 +31,43 @@ TEST_F(DboTest, GetSqlValueGivesTextOrEmpty)
     EXPECT_EQ(getSqlValue(QStringLiteral("select qty/4 from t where id=1")), QStringLiteral("2.5"));
     EXPECT_EQ(getSqlValue(QStringLiteral("select name from t where id=2")), QString()); // NULL
     EXPECT_EQ(getSqlValue(QStringLiteral("select name from t where id=99")), QString()); // no row
+}
+
+// A price below 0.0001 at eight money decimals came back from a lookup as "1e-05", which
+// no number field reads back as the price.
+TEST_F(DboTest, NumbersAreNeverInExponentForm)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.00001, "0.00001"},      {0.00000001, "0.00000001"},   {-0.0000015, "-0.0000015"},
+        {0.1 + 0.2, "0.3"},        {123.456, "123.456"},         {12345678.12345678, "12345678.1234568"},
+        {1e20, "100000000000000000000"}, {-0.0, "0"},            {2.5, "2.5"},
+        {1e-9 / 3, "0.000000000333333333333333"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(variantText(QVariant(c.value)), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(numberText(c.value), QString::fromLatin1(c.text)) << c.text;
+    }
+    execSql(QStringLiteral("insert into t (name,qty) values ('price',?)"), {0.00001});
+    EXPECT_EQ(getSqlValue(QStringLiteral("select qty from t where name='price'")), QStringLiteral("0.00001"));
+}
+
+// Closing the account connection leaves the whole database in its file: a user copies that.
+TEST_F(DboTest, ClosingFoldsTheLogIntoTheFile)
+{
+    execSql(QStringLiteral("insert into t (name,qty) values ('kept',1)"));
+    const QString path = dataPath(kAccountDbFile);
+    EXPECT_EQ(valueInFileAlone(path, QStringLiteral("select count(*) from t")).left(7), QStringLiteral("<error>"))
+        << "while open, the new table waits in the log";
+    EXPECT_TRUE(checkpointDatabase());
+    EXPECT_EQ(valueInFileAlone(path, QStringLiteral("select count(*) from t")), QStringLiteral("1"));
+    execSql(QStringLiteral("insert into t (name,qty) values ('second',2)"));
+    F_DataModule()->closeAccountDb();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    EXPECT_EQ(valueInFileAlone(path, QStringLiteral("select count(*) from t")), QStringLiteral("2"));
 }
 
 TEST_F(DboTest, ValuesAreBoundNeverPasted)

@@ -14,6 +14,7 @@
 #include "shell/mainform.h"
 #include "shell/modules.h"
 #include "shell/mryt.h"
+#include "widgets/message.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -624,6 +625,46 @@ TEST_F(MainFormTest, ExitAnsweredYesLogsAndBacksUpWhenAsked)
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(isBackupFileName(copies.first()));
     EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+// The desktop's log-out (SIGTERM) while a window and a question in it are open: both close as
+// if cancelled, nothing more is asked, no backup is made, and the program ends.
+TEST_F(MainFormTest, EndOfTheSessionClosesOpenWindowsWithoutAQuestion)
+{
+    const QString dir = folder->file(QStringLiteral("bak"));
+    QDir().mkpath(dir);
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (0,0,0,?,1)"), {dir});
+    loadSystemParameters();
+
+    TMessageBoxPrompt boxes;
+    PromptScope realBoxes(&boxes);
+    bool answer = true;
+    bool askedAfter = true;
+    QPointer<QDialog> window;
+    registerModule({QStringLiteral("btn_Menu4_Btn2"), QStringLiteral("测试"), {},
+                    [&](QWidget* owner) -> QWidget* {
+                        window = new QDialog(owner);
+                        QTimer::singleShot(0, window, [&] {
+                            QTimer::singleShot(50, form.get(), [&] { form->endBySignal(); });
+                            answer = askYesNo(QStringLiteral("单据尚未保存，要保存吗？")); // a real, modal box
+                            askedAfter = askYesNo(QStringLiteral("还要继续吗？"));
+                        });
+                        return window;
+                    },
+                    false});
+    form->show();
+    button(QStringLiteral("btn_Menu4_Btn2"))->click(); // returns once the window has closed
+    EXPECT_FALSE(answer) << "the open question counts as No";
+    EXPECT_FALSE(askedAfter) << "a later question does not wait for anyone";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(endings, 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("退出系统")), 1);
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files).isEmpty());
+    form->close(); // no exit question any more
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_EQ(endings, 1);
+    registerModule({QStringLiteral("btn_Menu4_Btn2"), QStringLiteral("进销存汇总表"), {}, {}, true});
 }
 
 TEST_F(MainFormTest, ExitBackupThatFailsIsReported)

@@ -74,10 +74,11 @@ QString sheetSql(int flag)
 {
     switch (flag) {
     case 0:
-        // audited sales of known customers, per goods item, with the goods' current stock
+        // audited sales of known customers, per goods item, with the goods' current stock; the
+        // quantity in the goods' base unit (ls_zsl), since lines in a case unit and in pieces mix
         return QStringLiteral(
             "select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje from jxc_goods a,"
-            "(select d.g_sn,sum(d.ls_sl) as sl,sum(d.ls_zje) as zje from jxc_lsxssp d,jxc_lsxsd f,jxc_khxx e "
+            "(select d.g_sn,sum(d.ls_zsl) as sl,sum(d.ls_zje) as zje from jxc_lsxssp d,jxc_lsxsd f,jxc_khxx e "
             "where f.kh_sn=e.kh_sn and d.gl_djh=f.gl_djh and f.ls_status=1 and f.ls_xsrq>=? and f.ls_xsrq<=? "
             "group by d.g_sn) b where a.g_sn=b.g_sn order by a.id");
     case 1:

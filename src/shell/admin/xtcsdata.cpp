@@ -139,7 +139,7 @@ TXtcsValues loadXtcsValues()
             v.jews = QString::number(fieldInt(r, QStringLiteral("cs_jews")));
             v.xsdhs = QString::number(fieldInt(r, QStringLiteral("cs_cs005")));
             v.cgdhs = QString::number(fieldInt(r, QStringLiteral("cs_cs006")));
-            v.zdzk = QString::number(r.value(QStringLiteral("cs_zdzk")).toDouble(), 'g', 15);
+            v.zdzk = numberText(r.value(QStringLiteral("cs_zdzk")).toDouble());
             v.hbfh = variantText(r.value(QStringLiteral("cs_hbfh")));
             v.wxzf = fieldBool(r, QStringLiteral("cs_wxzf"));
             v.mchid = variantText(r.value(QStringLiteral("cs_mchid")));
