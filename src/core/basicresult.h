@@ -1,7 +1,7 @@
 #pragma once
 // What the core answers to a window of the basic data (partners, types, regions, departments,
 // price lists) for one button: done (with the value it made, such as a new code), refused (with
-// the exact text of the Part, which the window shows in a "系统提示" box), or stopped without a
+// the exact text the window shows in a "系统提示" box), or stopped without a
 // message (a question answered No).
 //
 // Questions asked in the middle of an operation ("客户已经存在，确认重复添加吗？" ...) go through

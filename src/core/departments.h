@@ -1,5 +1,5 @@
 #pragma once
-// Departments (jxc_dept, Part 3.145): the internal partners of production and department
+// Departments (jxc_dept): the internal partners of production and department
 // documents. TF_Dept lists them, TF_Dept_Sele adds and renames them; the production and
 // department windows open TF_Dept from their drop-down's "添加(F8)". See basicresult.h for
 // results, questions and database errors.

@@ -142,7 +142,7 @@ private:
     QHash<int, QString> m_largest;
 };
 
-// The goods fields of the catalogue (Part 3.160), in seed order.
+// The goods fields of the catalogue, in seed order.
 const char* const kGoodsFields[] = {"g_sn",  "g_name", "dw_name", "gg_name", "color_name", "g_jj",   "g_sj",
                                     "g_sj1", "g_sj2",  "g_sj3",   "g_sj4",   "g_sj5",      "hj_name", "g_pjjj",
                                     "g_hyj", "g_zdkc", "g_kc",    "g_sptm",  "g_sccs",     "g_bz"};

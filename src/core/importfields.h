@@ -1,5 +1,5 @@
 #pragma once
-// The field-mapped import wizards (Part 3.160 goods "导入商品信息", Part 3.161 suppliers
+// The field-mapped import wizards (goods "导入商品信息", suppliers
 // "导入供货商信息" and customers "导入客户数据"): a workbook's columns are matched to database
 // fields through the catalogue jxc_import (by caption, or by the user), the records with a name
 // are listed, the user ticks them, and 导入 inserts each ticked record: a goods item of the chosen
@@ -119,7 +119,7 @@ public:
 
     // ---- 导入 -----------------------------------------------------------------------------------
     // Imports the ticked rows. NoData ("模板中没有数据，不能进行导入操作！") when the list is empty.
-    // Otherwise each row gets its outcome (image 2 "导入成功" or 3 with the Part's text) and the
+    // Otherwise each row gets its outcome (image 2 "导入成功" or 3 with the reason) and the
     // message is the summary "导入完毕\r\n\r\n共N条记录\r\n\r\n成功导入I条\r\n\r\n失败F条\r\n\r\n取消导入C条".
     // A run that fails or is cancelled writes nothing and leaves the rows as they were. The window
     // then reloads the goods, supplier or customer list.

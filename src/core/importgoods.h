@@ -1,7 +1,7 @@
 #pragma once
-// The positional importers of existing goods (Part 3.162: auxiliary units "商品辅助单位数据导入",
-// prices "商品单价信息导入", shelves "商品库位信息导入") and the bill-of-materials import (Part
-// 3.163, "配料信息导入"). Their workbooks are read by column position (A = 0), the first row being
+// The positional importers of existing goods (auxiliary units "商品辅助单位数据导入",
+// prices "商品单价信息导入", shelves "商品库位信息导入") and the bill-of-materials import
+// ("配料信息导入"). Their workbooks are read by column position (A = 0), the first row being
 // the header; every row is checked and gets a status (TImportRowStatus) and a message.
 //
 // The checked rows are kept in the importer object (the window's page 2 lists them), not in the

@@ -1,11 +1,11 @@
 #pragma once
-// What every Excel importer of the basic data shares (Parts 3.160 to 3.163): the workbook's first
+// What every Excel importer of the basic data shares: the workbook's first
 // sheet as already-read text rows, the progress callback that can cancel, the outcome of a run
 // and the summary texts.
 //
 // The importers of the core take the sheet as read (the core does not link the spreadsheet
 // reader); readImportSheet of core/importbook/importbook.h reads a workbook into it through the
-// spreadsheet module, with the Parts' message for a file that is not a workbook.
+// spreadsheet module, with the message for a file that is not a workbook.
 //
 // Every run is one transaction: a failure half-way or a cancel through the progress callback
 // leaves nothing imported, and the outcome says what happened.

@@ -95,7 +95,7 @@ bool containsCi(const QString& text, const QString& part)
     return text.contains(part, Qt::CaseInsensitive);
 }
 
-// The stock-ledger rename of Parts 3.140 and 3.141: every row whose partner name is the old name.
+// A renamed partner: every stock-ledger row whose partner name is the old name takes the new one.
 void carryPartnerName(const QString& oldName, const QString& newName)
 {
     if (oldName != newName)
@@ -499,7 +499,7 @@ struct TOpeningRegistrar::Impl
     PreparedSql insertDj{QStringLiteral(
         "insert into jxc_ysyfk_dj (k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,k_type,k_djlx,k_djtxt,"
         "k_note,k_flag,k_rq,gl_djh,k_check,k_checker,k_chkrq) values (?,?,'',?,0,0,0,?,?,?,?,?,?,1,?,?,1,?,?)")};
-    // The copy of the registration, as the Part's insert ... select writes it.
+    // The registration's copy in the partner ledger.
     PreparedSql insertLedger{QStringLiteral(
         "insert into jxc_ysyfk (k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,k_type,k_djlx,k_djtxt,k_note,"
         "k_flag,k_rq,gl_djh) values (?,?,'',?,0,0,0,?,?,?,?,?,?,1,?,?)")};

@@ -1,14 +1,14 @@
 #pragma once
-// Customers (jxc_khxx, Part 3.140) and suppliers (jxc_ghsxx, Part 3.141): the lists, the add and
-// modify dialogs with the opening balance, deletion, the disable toggle, the short-code dialog
-// and the quick and advanced searches (Part 3.143), and the opening receivable or payable
-// registration that the dialogs and the imports (Part 3.161) write (Part 0.3 of piece 02).
+// Customers (jxc_khxx) and suppliers (jxc_ghsxx): the lists, the add and modify dialogs with the
+// opening balance, deletion, the disable toggle, the short-code dialog and the quick and advanced
+// searches, and the opening receivable or payable registration that the dialogs and the imports
+// write.
 //
 // The windows hold no SQL: each button calls one function here (see basicresult.h for the
 // results, the questions asked through the prompt seam and database errors). Every operation
 // that writes more than one statement runs in one transaction.
 //
-// Texts are stored as the Parts say: names, contacts, telephones, remarks and regions trimmed and
+// Texts are stored this way: names, contacts, telephones, remarks and regions trimmed and
 // passed through safeTextLite, addresses through safeText, short codes as the pinyin initials of
 // the trimmed name (getPyCodeAnsi). Every value is a bound parameter.
 #include "core/basicresult.h"
@@ -110,7 +110,7 @@ struct TSupplierRow
 };
 
 // The customer list (activation of TF_Khgl and every reload): customers joined with their type,
-// in the order of id. A customer whose kt_sn names no type is not listed (Part 3.140).
+// in the order of id. A customer whose kt_sn names no type is not listed.
 QList<TCustomerRow> listCustomers();
 // The supplier list: every supplier, disabled ones included, in the order of id.
 QList<TSupplierRow> listSuppliers();
@@ -186,7 +186,7 @@ bool supplierOpeningEditable(const QString& sn);
 // the name (No: stopped). Then, in one transaction: default flags, the row's texts, short code
 // (again the pinyin of the name), flags, type and region, the region added when missing; a new
 // name is carried into every stock-ledger row whose partner name equals the old name (matched by
-// name alone, as the Part says); and, when the opening is editable (tested again here), the
+// name alone, whatever partner the row belongs to); and, when the opening is editable (tested again here), the
 // balance kh_lwje / ghs_lwje takes input.opening and the partner's ledger and registration rows
 // (its opening rows) take it as k_yfje and k_ljje. When the opening is not editable, input.opening
 // is ignored and the balance is left as the ledger keeps it. The type of "100001" never changes.
@@ -210,7 +210,7 @@ TBasicResult deleteSupplier(const QString& sn);
 void setCustomerForbidden(qint64 id, bool forbidden);
 void setSupplierForbidden(qint64 id, bool forbidden);
 
-// The short-code dialog's save (Part 3.143): safeTextLite of the upper case of the trimmed text;
+// The short-code dialog's save: safeTextLite of the upper case of the trimmed text;
 // an empty text stores an empty short code.
 void setCustomerShortCode(qint64 id, const QString& typed);
 void setSupplierShortCode(qint64 id, const QString& typed);
@@ -242,7 +242,7 @@ bool supplierMatchesSearch(const TSupplierRow& row, const TPartnerSearch& search
 
 // ---- Opening registrations -------------------------------------------------------------------
 
-// The audited opening registration of a partner (Part 0.3 of piece 02, Parts 3.140, 3.141, 3.161):
+// The audited opening registration of a partner (add dialogs and imports):
 // deletes every registration and ledger row of that kind and code first, takes the number
 // getNewDjhByDate("jxc_ysyfk", "gl_djh", "YS"/"YF", date), appends to jxc_ysyfk_dj the row with
 // k_fkfs and k_djtxt "期初应收款"/"期初应付款", k_yfje = k_ljje = amount, k_sfje = k_yhje =

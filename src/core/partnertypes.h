@@ -1,5 +1,5 @@
 #pragma once
-// Partner types and regions (Part 3.142): the six fixed customer types (only renamed), the free
+// Partner types and regions: the six fixed customer types (only renamed), the free
 // lists of supplier types and regions (added, changed, deleted while unused), and the lists the
 // partner dialogs and search dialogs fill their drop-downs from. See basicresult.h for results,
 // questions and database errors.

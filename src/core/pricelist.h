@@ -1,9 +1,9 @@
 #pragma once
-// The customer price list (jxc_khbj, Part 3.144): one quoted price per customer and goods item.
+// The customer price list (jxc_khbj): one quoted price per customer and goods item.
 // TF_Khbj lists a customer's quotes and the goods that can be quoted; TF_Khbj_Sele adds and
-// changes one. The sale price lookup (getSalePrice, core/prices.h, Part 1.109) reads the quotes
+// changes one. The sale price lookup (getSalePrice, core/prices.h) reads the quotes
 // of retail-type customers when cs_xsdj is "1"; the sale posting writes the traded price back
-// with the remark "最近交易价" (Part 1.123). See basicresult.h for results and questions.
+// with the remark "最近交易价". See basicresult.h for results and questions.
 #include "core/basicresult.h"
 
 #include <QList>
@@ -44,7 +44,7 @@ struct TQuotableGoods
     QString dw_name;
     QString gg_name;
     QString color_name;
-    double g_jj = 0;   // "商品进价" (shown to every operator, as the Part says)
+    double g_jj = 0;   // "商品进价" (shown to every operator)
     double g_pjjj = 0; // "平均进价"
     double g_sj = 0;   // "商品售价"
     // id, g_sn, g_name, g_jm, dw_name, gg_name, color_name, g_jj, g_pjjj, g_sj

@@ -1,5 +1,5 @@
-// Partner types and regions (Part 3.142), departments (Part 3.145) and the customer price list
-// (Part 3.144) with the sale price lookup it feeds (Part 1.109).
+// Partner types and regions, departments and the customer price list with the sale price lookup
+// it feeds.
 #include "common/accountdb.h"
 
 #include "core/dbo.h"

@@ -1,6 +1,6 @@
 // The Excel importers of the basic data on small workbooks written in the test, in both formats:
-// the field-mapped wizards (Parts 3.160, 3.161), the positional goods importers (Part 3.162) and
-// the bill-of-materials import (Part 3.163); one transaction per run, cancel and failure.
+// the field-mapped wizards, the positional goods importers and the bill-of-materials import; one
+// transaction per run, cancel and failure.
 #include "common/accountdb.h"
 
 #include "core/dbo.h"
@@ -262,7 +262,7 @@ TEST_P(ImportTest, ACancelImportsNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goods")), before + 450);
 }
 
-TEST_P(ImportTest, ABrokenWorkbookGivesThePartsMessage)
+TEST_P(ImportTest, ABrokenWorkbookIsRefusedWithItsMessage)
 {
     const QString path = folder->file(QStringLiteral("broken.xlsx"));
     QFile f(path);
@@ -519,5 +519,44 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImportTest, ::testing::Values(TWorkbookKind::X
                          [](const ::testing::TestParamInfo<TWorkbookKind>& i) {
                              return i.param == TWorkbookKind::Xlsx ? std::string("xlsx") : std::string("xls");
                          });
+
+// ---- The shipped templates -----------------------------------------------------------------------
+
+class TemplatesTest : public AccountDbTest
+{
+};
+
+TImportSheet templateSheet(const QString& relative)
+{
+    TImportSheet sheet;
+    QString message;
+    QString detail;
+    EXPECT_TRUE(readImportSheet(QStringLiteral(ORV_SOURCE_DIR "/resources/") + relative, &sheet, &message, &detail))
+        << relative.toStdString() << " " << detail.toStdString();
+    return sheet;
+}
+
+TEST_F(TemplatesTest, FieldMappedTemplatesMatchEveryColumn)
+{
+    for (TFieldImportKind kind : {TFieldImportKind::Goods, TFieldImportKind::Suppliers, TFieldImportKind::Customers}) {
+        const TImportSheet sheet = templateSheet(fieldImportTemplate(kind));
+        TFieldImport w(kind);
+        EXPECT_EQ(sheet.columnCount(), w.catalogue().size());
+        EXPECT_EQ(sheet.rowCount(), 0);
+        w.addWorkbook(sheet);
+        for (int i = 0; i < w.mapping().size(); ++i) {
+            EXPECT_TRUE(w.mapping().at(i).selected) << w.mapping().at(i).excelField.toStdString();
+            EXPECT_EQ(w.mapping().at(i).fieldId, w.catalogue().at(i).fieldId);
+        }
+    }
+}
+
+TEST_F(TemplatesTest, PositionalTemplatesHaveTheirColumnsInOrder)
+{
+    EXPECT_EQ(templateSheet(kUnitImportTemplate).fields, (QStringList{Q("商品编号"), Q("商品名称"), Q("单位"), Q("转换系数"), Q("单位条码")}));
+    EXPECT_EQ(templateSheet(kPriceImportTemplate).fields, (QStringList{Q("商品编号"), Q("商品名称"), Q("单价")}));
+    EXPECT_EQ(templateSheet(kShelfImportTemplate).fields, (QStringList{Q("商品编号"), Q("商品名称"), Q("库位")}));
+    EXPECT_EQ(templateSheet(kBomImportTemplate).fields, (QStringList{Q("配料商品编号"), Q("数量")}));
+}
 
 } // namespace

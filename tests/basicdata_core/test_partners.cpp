@@ -1,4 +1,4 @@
-// Customers and suppliers (Parts 3.140, 3.141, 3.143, 0.3 of piece 02): add with the opening
+// Customers and suppliers: add with the opening
 // registration, modify with the rename and the opening, delete with its refusals, disable, short
 // codes and the searches.
 #include "common/accountdb.h"
