@@ -2,6 +2,7 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
+#include "core/rowfields.h"
 #include "core/prompt.h"
 #include "core/text.h"
 
@@ -11,8 +12,7 @@ namespace {
 
 TDepartment departmentFrom(const QSqlQuery& q)
 {
-    return TDepartment{q.value(QStringLiteral("id")).toLongLong(), variantText(q.value(QStringLiteral("de_sn"))),
-                       variantText(q.value(QStringLiteral("de_name")))};
+    return TDepartment{fieldId(q), fieldText(q, "de_sn"), fieldText(q, "de_name")};
 }
 
 } // namespace

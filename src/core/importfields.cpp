@@ -365,6 +365,25 @@ TImportRun cancelledRun()
     return r;
 }
 
+// The end of a run that went through every row: the progress callback's last word, the commit,
+// the outcomes written back to the row list (only now, so a run that fails or is cancelled
+// leaves the list as it was) and the summary.
+TImportRun finishRun(TransactionGuard& tx, const TImportProgress& progress, const QList<RowOutcome>& outcomes,
+                     TImportRun result, QList<TImportListedRow>& rows)
+{
+    const int n = int(rows.size());
+    if (cancelledAt(progress, n, n))
+        return cancelledRun();
+    tx.commit();
+    for (int i = 0; i < n; ++i) {
+        rows[i].image = outcomes.at(i).image;
+        rows[i].status = outcomes.at(i).status;
+    }
+    result.failed = result.total - result.cancelled - result.imported;
+    result.message = importSummaryText(result.total, result.imported, result.failed, result.cancelled);
+    return result;
+}
+
 } // namespace
 
 TImportRun TFieldImport::runGoods(const TImportProgress& progress)
@@ -526,17 +545,7 @@ TImportRun TFieldImport::runGoods(const TImportProgress& progress)
         outcomes << RowOutcome{kImportRowImported, QStringLiteral("导入成功")};
         ++result.imported;
     }
-    if (cancelledAt(progress, n, n))
-        return cancelledRun();
-    tx.commit();
-
-    for (int i = 0; i < n; ++i) {
-        m_rows[i].image = outcomes.at(i).image;
-        m_rows[i].status = outcomes.at(i).status;
-    }
-    result.failed = result.total - result.cancelled - result.imported;
-    result.message = importSummaryText(result.total, result.imported, result.failed, result.cancelled);
-    return result;
+    return finishRun(tx, progress, outcomes, result, m_rows);
 }
 
 TImportRun TFieldImport::runPartners(const TImportProgress& progress)
@@ -657,15 +666,5 @@ TImportRun TFieldImport::runPartners(const TImportProgress& progress)
         outcomes << RowOutcome{kImportRowImported, QStringLiteral("导入成功")};
         ++result.imported;
     }
-    if (cancelledAt(progress, n, n))
-        return cancelledRun();
-    tx.commit();
-
-    for (int i = 0; i < n; ++i) {
-        m_rows[i].image = outcomes.at(i).image;
-        m_rows[i].status = outcomes.at(i).status;
-    }
-    result.failed = result.total - result.cancelled - result.imported;
-    result.message = importSummaryText(result.total, result.imported, result.failed, result.cancelled);
-    return result;
+    return finishRun(tx, progress, outcomes, result, m_rows);
 }

@@ -6,6 +6,7 @@
 #include "core/session.h"
 
 #include <QSet>
+#include <memory>
 #include <QSqlQuery>
 
 namespace {
@@ -73,6 +74,49 @@ bool stop(const TImportProgress& progress, int done, int total)
     return progress && !progress(done, total);
 }
 
+template <typename Row>
+int countFailed(const QList<Row>& rows)
+{
+    int n = 0;
+    for (const Row& r : rows)
+        if (r.status != kImportRowOk)
+            ++n;
+    return n;
+}
+
+// 导入 of the importers that read first and apply later: NoData when nothing was read; otherwise
+// begin() runs inside the one transaction and returns the writer of one staged row, which is
+// called for every row in order; the summary counts rows, rows - failed and failed.
+template <typename Row, typename Begin>
+TImportRun applyStaged(const QList<Row>& rows, const TImportProgress& progress, Begin begin)
+{
+    if (rows.isEmpty())
+        return noData();
+    const int n = int(rows.size());
+    try {
+        if (stop(progress, 0, n))
+            return cancelled();
+        TransactionGuard tx;
+        auto write = begin();
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && i % kProgressEvery == 0 && stop(progress, i, n))
+                return cancelled();
+            write(rows.at(i));
+        }
+        if (stop(progress, n, n))
+            return cancelled();
+        tx.commit();
+    } catch (const DbError& e) {
+        return failed(e);
+    }
+    TImportRun result;
+    result.total = n;
+    result.failed = countFailed(rows);
+    result.imported = n - result.failed;
+    result.message = importSummaryText(result.total, result.imported, result.failed);
+    return result;
+}
+
 } // namespace
 
 // ---- Auxiliary units -----------------------------------------------------------------------------
@@ -131,64 +175,42 @@ void TGoodsUnitImport::reset()
 
 int TGoodsUnitImport::failedCount() const
 {
-    int n = 0;
-    for (const TStagedUnitRow& r : m_rows)
-        if (r.status != kImportRowOk)
-            ++n;
-    return n;
+    return countFailed(m_rows);
 }
 
 TImportRun TGoodsUnitImport::apply(const TImportProgress& progress)
 {
-    if (m_rows.isEmpty())
-        return noData();
-    const int n = int(m_rows.size());
-    try {
-        if (stop(progress, 0, n))
-            return cancelled();
-        TransactionGuard tx;
+    const TImportRun result = applyStaged(m_rows, progress, [] {
         QSet<QString> units;
-        {
-            QSqlQuery q = selectRows(QStringLiteral("select dw_name from jxc_dw"));
-            while (q.next())
-                units.insert(variantText(q.value(0)));
-        }
-        QString lastUnitCode;
-        PreparedSql addUnit(QStringLiteral("insert into jxc_dw (dw_sn,dw_name) values (?,?)"));
-        PreparedSql remove(QStringLiteral("delete from jxc_goodsdw where g_sn=? and dw_name=?"));
-        PreparedSql insert(QStringLiteral(
-            "insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_lsj,g_scjj,g_cbj,g_pjjj) "
-            "select b.g_sn,?,?,?,b.g_jj*?,b.g_sj*?,b.g_sj1*?,b.g_sj2*?,b.g_sj3*?,b.g_sj4*?,b.g_sj5*?,0,b.g_scjj*?,b.g_cbj*?,"
-            "b.g_pjjj*? from jxc_goods b where b.g_sn=? order by b.id limit 1"));
-        for (int i = 0; i < n; ++i) {
-            if (i > 0 && i % kProgressEvery == 0 && stop(progress, i, n))
-                return cancelled();
-            const TStagedUnitRow& r = m_rows.at(i);
+        QSqlQuery q = selectRows(QStringLiteral("select dw_name from jxc_dw"));
+        while (q.next())
+            units.insert(variantText(q.value(0)));
+        return [units = std::move(units), lastUnitCode = QString(),
+                addUnit = std::make_unique<PreparedSql>(QStringLiteral("insert into jxc_dw (dw_sn,dw_name) values (?,?)")),
+                remove = std::make_unique<PreparedSql>(QStringLiteral("delete from jxc_goodsdw where g_sn=? and dw_name=?")),
+                insert = std::make_unique<PreparedSql>(QStringLiteral(
+                    "insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_lsj,g_scjj,"
+                    "g_cbj,g_pjjj) select b.g_sn,?,?,?,b.g_jj*?,b.g_sj*?,b.g_sj1*?,b.g_sj2*?,b.g_sj3*?,b.g_sj4*?,b.g_sj5*?,0,"
+                    "b.g_scjj*?,b.g_cbj*?,b.g_pjjj*? from jxc_goods b where b.g_sn=? order by b.id limit 1"))](
+                   const TStagedUnitRow& r) mutable {
+            // Every unit the workbook names joins the unit list, whatever its row's status.
             if (!r.dw_name.isEmpty() && !units.contains(r.dw_name)) {
                 bool ok = false;
                 const qlonglong last = lastUnitCode.toLongLong(&ok);
                 lastUnitCode = ok ? QString::number(last + 1) : getNewSn(QStringLiteral("jxc_dw"), QStringLiteral("dw_sn"));
-                addUnit.run(lastUnitCode, r.dw_name);
+                addUnit->run(lastUnitCode, r.dw_name);
                 units.insert(r.dw_name);
             }
             if (r.status != kImportRowOk)
-                continue;
-            remove.run(r.g_sn, r.dw_name);
+                return;
+            // An existing unit of that name gives way to the imported one.
+            remove->run(r.g_sn, r.dw_name);
             const double f = r.ts_sl;
-            insert.run(r.dw_name, r.g_sptm, f, f, f, f, f, f, f, f, f, f, f, r.g_sn);
-        }
-        if (stop(progress, n, n))
-            return cancelled();
-        tx.commit();
-    } catch (const DbError& e) {
-        return failed(e);
-    }
-    TImportRun result;
-    result.total = n;
-    result.failed = failedCount();
-    result.imported = n - result.failed;
-    result.message = importSummaryText(result.total, result.imported, result.failed);
-    reset();
+            insert->run(r.dw_name, r.g_sptm, f, f, f, f, f, f, f, f, f, f, f, r.g_sn);
+        };
+    });
+    if (result.done())
+        reset();
     return result;
 }
 
@@ -382,42 +404,20 @@ void TBomImport::reset()
 
 int TBomImport::failedCount() const
 {
-    int n = 0;
-    for (const TStagedBomRow& r : m_rows)
-        if (r.status != kImportRowOk)
-            ++n;
-    return n;
+    return countFailed(m_rows);
 }
 
 TImportRun TBomImport::apply(const TImportProgress& progress)
 {
-    if (m_rows.isEmpty())
-        return noData();
-    const int n = int(m_rows.size());
-    try {
-        if (stop(progress, 0, n))
-            return cancelled();
-        TransactionGuard tx;
-        PreparedSql insert(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,a_name) values (?,?,?,?)"));
-        const QString op = gSession.a_name;
-        for (int i = 0; i < n; ++i) {
-            if (i > 0 && i % kProgressEvery == 0 && stop(progress, i, n))
-                return cancelled();
-            const TStagedBomRow& r = m_rows.at(i);
+    const TImportRun result = applyStaged(m_rows, progress, [this] {
+        return [kit = m_kit, op = gSession.a_name,
+                insert = std::make_unique<PreparedSql>(
+                    QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,a_name) values (?,?,?,?)"))](const TStagedBomRow& r) {
             if (r.status == kImportRowOk)
-                insert.run(m_kit, r.g_sn, r.ts_sl, op);
-        }
-        if (stop(progress, n, n))
-            return cancelled();
-        tx.commit();
-    } catch (const DbError& e) {
-        return failed(e);
-    }
-    TImportRun result;
-    result.total = n;
-    result.failed = failedCount();
-    result.imported = n - result.failed;
-    result.message = importSummaryText(result.total, result.imported, result.failed);
-    reset();
+                insert->run(kit, r.g_sn, r.ts_sl, op);
+        };
+    });
+    if (result.done())
+        reset();
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
+#include "core/rowfields.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -16,21 +17,6 @@ namespace {
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString str(const QSqlQuery& q, const char* field)
-{
-    return variantText(q.value(QString::fromLatin1(field)));
-}
-
-double num(const QSqlQuery& q, const char* field)
-{
-    return q.value(QString::fromLatin1(field)).toDouble();
-}
-
-bool flag(const QSqlQuery& q, const char* field)
-{
-    return q.value(QString::fromLatin1(field)).toInt() != 0;
 }
 
 // A typed text as the dialogs store it: trimmed, cut to the box's limit, then sanitised.
@@ -51,42 +37,42 @@ const QString kCustomerColumns = QStringLiteral(
 TCustomerRow customerFrom(const QSqlQuery& q)
 {
     TCustomerRow r;
-    r.id = q.value(QStringLiteral("id")).toLongLong();
-    r.kh_sn = str(q, "kh_sn");
-    r.kh_name = str(q, "kh_name");
-    r.kh_jm = str(q, "kh_jm");
-    r.kh_lxr = str(q, "kh_lxr");
-    r.kh_tele = str(q, "kh_tele");
-    r.kh_address = str(q, "kh_address");
-    r.kh_note = str(q, "kh_note");
-    r.kh_lwje = num(q, "kh_lwje");
-    r.kh_default = flag(q, "kh_default");
-    r.kh_forbid = flag(q, "kh_forbid");
+    r.id = fieldId(q);
+    r.kh_sn = fieldText(q, "kh_sn");
+    r.kh_name = fieldText(q, "kh_name");
+    r.kh_jm = fieldText(q, "kh_jm");
+    r.kh_lxr = fieldText(q, "kh_lxr");
+    r.kh_tele = fieldText(q, "kh_tele");
+    r.kh_address = fieldText(q, "kh_address");
+    r.kh_note = fieldText(q, "kh_note");
+    r.kh_lwje = fieldNumber(q, "kh_lwje");
+    r.kh_default = fieldFlag(q, "kh_default");
+    r.kh_forbid = fieldFlag(q, "kh_forbid");
     r.kh_pl = q.value(QStringLiteral("kh_pl")).toInt();
-    r.kt_sn = str(q, "kt_sn");
-    r.kt_name = str(q, "kt_name");
-    r.ktname = str(q, "ktname");
-    r.z_name = str(q, "z_name");
+    r.kt_sn = fieldText(q, "kt_sn");
+    r.kt_name = fieldText(q, "kt_name");
+    r.ktname = fieldText(q, "ktname");
+    r.z_name = fieldText(q, "z_name");
     return r;
 }
 
 TSupplierRow supplierFrom(const QSqlQuery& q)
 {
     TSupplierRow r;
-    r.id = q.value(QStringLiteral("id")).toLongLong();
-    r.ghs_sn = str(q, "ghs_sn");
-    r.ghs_name = str(q, "ghs_name");
-    r.ghs_jm = str(q, "ghs_jm");
-    r.ghs_lxr = str(q, "ghs_lxr");
-    r.ghs_tele = str(q, "ghs_tele");
-    r.ghs_address = str(q, "ghs_address");
-    r.ghs_note = str(q, "ghs_note");
-    r.ghs_lwje = num(q, "ghs_lwje");
-    r.ghs_default = flag(q, "ghs_default");
-    r.ghs_forbid = flag(q, "ghs_forbid");
+    r.id = fieldId(q);
+    r.ghs_sn = fieldText(q, "ghs_sn");
+    r.ghs_name = fieldText(q, "ghs_name");
+    r.ghs_jm = fieldText(q, "ghs_jm");
+    r.ghs_lxr = fieldText(q, "ghs_lxr");
+    r.ghs_tele = fieldText(q, "ghs_tele");
+    r.ghs_address = fieldText(q, "ghs_address");
+    r.ghs_note = fieldText(q, "ghs_note");
+    r.ghs_lwje = fieldNumber(q, "ghs_lwje");
+    r.ghs_default = fieldFlag(q, "ghs_default");
+    r.ghs_forbid = fieldFlag(q, "ghs_forbid");
     r.ghs_pl = q.value(QStringLiteral("ghs_pl")).toInt();
-    r.gt_name = str(q, "gt_name");
-    r.z_name = str(q, "z_name");
+    r.gt_name = fieldText(q, "gt_name");
+    r.z_name = fieldText(q, "z_name");
     return r;
 }
 

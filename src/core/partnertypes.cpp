@@ -2,29 +2,11 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
+#include "core/rowfields.h"
 #include "core/prompt.h"
 #include "core/text.h"
 
 #include <QSqlQuery>
-
-namespace {
-
-QString str(const QSqlQuery& q, const char* field)
-{
-    return variantText(q.value(QString::fromLatin1(field)));
-}
-
-bool flag(const QSqlQuery& q, const char* field)
-{
-    return q.value(QString::fromLatin1(field)).toInt() != 0;
-}
-
-qint64 idOf(const QSqlQuery& q)
-{
-    return q.value(QStringLiteral("id")).toLongLong();
-}
-
-} // namespace
 
 QStringList TCustomerType::fields()
 {
@@ -61,7 +43,7 @@ QList<TCustomerType> listCustomerTypes()
     QList<TCustomerType> list;
     QSqlQuery q = selectRows(QStringLiteral("select * from jxc_khtype order by id"));
     while (q.next())
-        list << TCustomerType{idOf(q), str(q, "kt_sn"), str(q, "kt_name"), flag(q, "kt_default")};
+        list << TCustomerType{fieldId(q), fieldText(q, "kt_sn"), fieldText(q, "kt_name"), fieldFlag(q, "kt_default")};
     return list;
 }
 
@@ -70,7 +52,7 @@ QList<TSupplierType> listSupplierTypes()
     QList<TSupplierType> list;
     QSqlQuery q = selectRows(QStringLiteral("select * from jxc_ghstype order by id"));
     while (q.next())
-        list << TSupplierType{idOf(q), str(q, "gt_sn"), str(q, "gt_name"), flag(q, "gt_default")};
+        list << TSupplierType{fieldId(q), fieldText(q, "gt_sn"), fieldText(q, "gt_name"), fieldFlag(q, "gt_default")};
     return list;
 }
 
@@ -79,7 +61,7 @@ QList<TRegion> listRegions()
     QList<TRegion> list;
     QSqlQuery q = selectRows(QStringLiteral("select * from jxc_zone order by id"));
     while (q.next())
-        list << TRegion{idOf(q), str(q, "z_sn"), str(q, "z_name"), str(q, "z_jm"), flag(q, "z_default")};
+        list << TRegion{fieldId(q), fieldText(q, "z_sn"), fieldText(q, "z_name"), fieldText(q, "z_jm"), fieldFlag(q, "z_default")};
     return list;
 }
 

@@ -1,6 +1,7 @@
 #include "core/pricelist.h"
 
 #include "core/dbo.h"
+#include "core/rowfields.h"
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/text.h"
@@ -9,16 +10,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-QString str(const QSqlQuery& q, const char* field)
-{
-    return variantText(q.value(QString::fromLatin1(field)));
-}
-
-double num(const QSqlQuery& q, const char* field)
-{
-    return q.value(QString::fromLatin1(field)).toDouble();
-}
 
 QString today()
 {
@@ -71,16 +62,16 @@ QList<TCustomerQuote> listCustomerQuotes(const QString& khSn)
                              {khSn});
     while (q.next()) {
         TCustomerQuote r;
-        r.id = q.value(QStringLiteral("id")).toLongLong();
-        r.g_sn = str(q, "g_sn");
-        r.kh_sn = str(q, "kh_sn");
-        r.kb_dj = num(q, "kb_dj");
-        r.kb_note = str(q, "kb_note");
-        r.kb_date = str(q, "kb_date");
-        r.a_name = str(q, "a_name");
-        r.g_name = str(q, "g_name");
-        r.dw_name = str(q, "dw_name");
-        r.gg_name = str(q, "gg_name");
+        r.id = fieldId(q);
+        r.g_sn = fieldText(q, "g_sn");
+        r.kh_sn = fieldText(q, "kh_sn");
+        r.kb_dj = fieldNumber(q, "kb_dj");
+        r.kb_note = fieldText(q, "kb_note");
+        r.kb_date = fieldText(q, "kb_date");
+        r.a_name = fieldText(q, "a_name");
+        r.g_name = fieldText(q, "g_name");
+        r.dw_name = fieldText(q, "dw_name");
+        r.gg_name = fieldText(q, "gg_name");
         list << r;
     }
     return list;
@@ -93,16 +84,16 @@ QList<TQuotableGoods> listQuotableGoods()
                                             "where g_sn<>'00000000' and g_jy=0 order by g_sn"));
     while (q.next()) {
         TQuotableGoods g;
-        g.id = q.value(QStringLiteral("id")).toLongLong();
-        g.g_sn = str(q, "g_sn");
-        g.g_name = str(q, "g_name");
-        g.g_jm = str(q, "g_jm");
-        g.dw_name = str(q, "dw_name");
-        g.gg_name = str(q, "gg_name");
-        g.color_name = str(q, "color_name");
-        g.g_jj = num(q, "g_jj");
-        g.g_pjjj = num(q, "g_pjjj");
-        g.g_sj = num(q, "g_sj");
+        g.id = fieldId(q);
+        g.g_sn = fieldText(q, "g_sn");
+        g.g_name = fieldText(q, "g_name");
+        g.g_jm = fieldText(q, "g_jm");
+        g.dw_name = fieldText(q, "dw_name");
+        g.gg_name = fieldText(q, "gg_name");
+        g.color_name = fieldText(q, "color_name");
+        g.g_jj = fieldNumber(q, "g_jj");
+        g.g_pjjj = fieldNumber(q, "g_pjjj");
+        g.g_sj = fieldNumber(q, "g_sj");
         list << g;
     }
     return list;
@@ -125,15 +116,15 @@ std::optional<TQuoteEdit> openQuoteEdit(const QString& gSn, qint64 quoteId)
     if (!q.next())
         return std::nullopt;
     TQuoteEdit e;
-    e.g_sn = str(q, "g_sn");
-    e.g_name = str(q, "g_name");
-    e.gg_name = str(q, "gg_name");
-    e.dw_name = str(q, "dw_name");
-    e.g_sccs = str(q, "g_sccs");
-    e.color_name = str(q, "color_name");
-    e.g_kc = num(q, "g_kc");
-    e.g_bz = str(q, "g_bz");
-    e.price = num(q, "g_jj");
+    e.g_sn = fieldText(q, "g_sn");
+    e.g_name = fieldText(q, "g_name");
+    e.gg_name = fieldText(q, "gg_name");
+    e.dw_name = fieldText(q, "dw_name");
+    e.g_sccs = fieldText(q, "g_sccs");
+    e.color_name = fieldText(q, "color_name");
+    e.g_kc = fieldNumber(q, "g_kc");
+    e.g_bz = fieldText(q, "g_bz");
+    e.price = fieldNumber(q, "g_jj");
     if (quoteId == 0) {
         e.caption = QStringLiteral("添加报价");
         return e;
@@ -142,8 +133,8 @@ std::optional<TQuoteEdit> openQuoteEdit(const QString& gSn, qint64 quoteId)
     if (!k.next())
         return std::nullopt;
     e.caption = QStringLiteral("修改报价");
-    e.price = num(k, "kb_dj");
-    e.note = str(k, "kb_note");
+    e.price = fieldNumber(k, "kb_dj");
+    e.note = fieldText(k, "kb_note");
     return e;
 }
 

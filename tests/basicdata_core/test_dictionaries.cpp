@@ -1,6 +1,6 @@
 // Partner types and regions, departments and the customer price list with the sale price lookup
 // it feeds.
-#include "common/accountdb.h"
+#include "basicfixture.h"
 
 #include "core/dbo.h"
 #include "core/departments.h"
@@ -15,30 +15,12 @@
 
 namespace {
 
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-class DictionariesTest : public AccountDbTest
-{
-protected:
-    void SetUp() override
-    {
-        AccountDbTest::SetUp();
-        prompt.defaultAnswer = true;
-    }
-    ScriptedPrompt prompt;
-    PromptScope scope{&prompt};
-
-    static QString v(const QString& sql, const SqlArgs& args = {}) { return getSqlValue(sql, args); }
-    static int count(const QString& sql, const SqlArgs& args = {}) { return v(sql, args).toInt(); }
-};
+using DictionariesTest = BasicDataTest;
 
 // ---- Customer types --------------------------------------------------------------------------
 
@@ -172,12 +154,12 @@ TEST_F(DictionariesTest, DepartmentsAddRenameAndDelete)
 
 // ---- Customer price list -------------------------------------------------------------------------
 
-class PriceListTest : public DictionariesTest
+class PriceListTest : public BasicDataTest
 {
 protected:
     void SetUp() override
     {
-        DictionariesTest::SetUp();
+        BasicDataTest::SetUp();
         execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,dw_name,gg_name,g_jj,g_sj,g_sj1,g_jy,g_kc) "
                                "values ('G1',?,'个','M6',4,10,9,0,12)"),
                 {Q("螺丝")});

@@ -1,7 +1,7 @@
 // The Excel importers of the basic data on small workbooks written in the test, in both formats:
 // the field-mapped wizards, the positional goods importers and the bill-of-materials import; one
 // transaction per run, cancel and failure.
-#include "common/accountdb.h"
+#include "basicfixture.h"
 
 #include "core/dbo.h"
 #include "core/goodsno.h"
@@ -15,11 +15,6 @@
 #include <QFile>
 
 namespace {
-
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 class ImportTest : public AccountDbTest, public ::testing::WithParamInterface<TWorkbookKind>
 {
@@ -513,6 +508,42 @@ TEST_P(ImportTest, BillOfMaterialsImport)
     TBomImport none(QStringLiteral("KIT"));
     none.read(book({Q("配料编号"), Q("数量")}, {{QStringLiteral("NO"), 1}, {QStringLiteral("C1"), 0}}));
     EXPECT_EQ(none.apply().message, Q("导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入0条\r\n\r\n失败2条"));
+}
+
+TEST_P(ImportTest, StagedImportsApplyAllOrNothing)
+{
+    goods("KIT", "套件");
+    goods("C1", "零件一");
+    goods("C2", "零件二");
+    const TImportSheet sheet = book({Q("配料编号"), Q("数量")}, {{QStringLiteral("C1"), 1}, {QStringLiteral("C2"), 2}});
+    TBomImport bom(QStringLiteral("KIT"));
+    bom.read(sheet);
+    TImportRun r = bom.apply([](int done, int total) { return done < total; });
+    EXPECT_EQ(r.status, TImportRun::Status::Cancelled);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_plxx")), 0);
+    EXPECT_EQ(bom.rowCount(), 2); // still there for another try
+
+    execSql(QStringLiteral("create trigger boom before insert on jxc_plxx when new.pl_gsn='C2' begin select raise(abort,'boom'); end"));
+    r = bom.apply();
+    EXPECT_EQ(r.status, TImportRun::Status::Failed);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("boom"))) << r.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_plxx")), 0);
+
+    // The unit importer: the unit list and the units go back together.
+    execSql(QStringLiteral("create trigger boom2 before insert on jxc_goodsdw when new.g_sn='C2' begin select raise(abort,'boom'); end"));
+    TGoodsUnitImport units;
+    units.read(book({Q("商品编号"), Q("商品名称"), Q("单位"), Q("转换系数")},
+                    {{QStringLiteral("C1"), Q("零件一"), Q("新单位甲"), 10}, {QStringLiteral("C2"), Q("零件二"), Q("新单位乙"), 10}}));
+    EXPECT_EQ(units.apply().status, TImportRun::Status::Failed);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsdw")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_dw where dw_name like ?"), {Q("新单位%")}), 0);
+
+    // Prices: a cancel writes no price and lists no result.
+    const TImportResultRun p = importGoodsPrices(book({Q("商品编号"), Q("商品名称"), Q("单价")}, {{QStringLiteral("C1"), kEmpty, 99}}),
+                                                 Q("预设售价"), [](int done, int total) { return done < total; });
+    EXPECT_EQ(p.run.status, TImportRun::Status::Cancelled);
+    EXPECT_TRUE(p.rows.isEmpty());
+    EXPECT_DOUBLE_EQ(v(QStringLiteral("select g_sj from jxc_goods where g_sn='C1'")).toDouble(), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImportTest, ::testing::Values(TWorkbookKind::Xlsx, TWorkbookKind::Xls),

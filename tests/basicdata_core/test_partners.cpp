@@ -1,7 +1,7 @@
 // Customers and suppliers: add with the opening
 // registration, modify with the rename and the opening, delete with its refusals, disable, short
 // codes and the searches.
-#include "common/accountdb.h"
+#include "basicfixture.h"
 
 #include "core/dbo.h"
 #include "core/ledger.h"
@@ -19,25 +19,7 @@ QString today()
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-class PartnersTest : public AccountDbTest
-{
-protected:
-    void SetUp() override
-    {
-        AccountDbTest::SetUp();
-        prompt.defaultAnswer = true;
-    }
-    ScriptedPrompt prompt;
-    PromptScope scope{&prompt};
-
-    static QString v(const QString& sql, const SqlArgs& args = {}) { return getSqlValue(sql, args); }
-    static int count(const QString& sql, const SqlArgs& args = {}) { return v(sql, args).toInt(); }
-};
+using PartnersTest = BasicDataTest;
 
 TCustomerInput customer(const char* name, double opening = 0)
 {
