@@ -149,45 +149,50 @@ const char* const kGoodsFields[] = {"g_sn",  "g_name", "dw_name", "gg_name", "co
 
 } // namespace
 
-QString fieldImportTemplate(TFieldImportKind kind)
+namespace {
+
+// What differs between the three wizards.
+struct KindInfo
 {
+    const char* table;
+    const char* nameField;
+    const char16_t* templateFile;
+    const char16_t* rowsCaption; // %1: the number of rows listed
+};
+
+const KindInfo& kindInfo(TFieldImportKind kind)
+{
+    static const KindInfo goods{"jxc_goods", "g_name", u"模板文件/商品信息模板.xlsx", u"选择要导入的 商品资料（共%1条记录）"};
+    static const KindInfo suppliers{"jxc_ghsxx", "ghs_name", u"模板文件/供货商模板.xlsx", u"选择要导入的 供货商资料（共%1条记录）"};
+    static const KindInfo customers{"jxc_khxx", "kh_name", u"模板文件/客户模板.xlsx", u"选择要导入的 客户资料（共%1条记录）"};
     switch (kind) {
     case TFieldImportKind::Goods:
-        return QStringLiteral("模板文件/商品信息模板.xlsx");
+        return goods;
     case TFieldImportKind::Suppliers:
-        return QStringLiteral("模板文件/供货商模板.xlsx");
+        return suppliers;
     case TFieldImportKind::Customers:
         break;
     }
-    return QStringLiteral("模板文件/客户模板.xlsx");
+    return customers;
+}
+
+} // namespace
+
+QString fieldImportTemplate(TFieldImportKind kind)
+{
+    return QString::fromUtf16(kindInfo(kind).templateFile);
 }
 
 TFieldImport::TFieldImport(TFieldImportKind kind) : m_kind(kind) {}
 
 QString TFieldImport::table() const
 {
-    switch (m_kind) {
-    case TFieldImportKind::Goods:
-        return QStringLiteral("jxc_goods");
-    case TFieldImportKind::Suppliers:
-        return QStringLiteral("jxc_ghsxx");
-    case TFieldImportKind::Customers:
-        break;
-    }
-    return QStringLiteral("jxc_khxx");
+    return QLatin1String(kindInfo(m_kind).table);
 }
 
 QString TFieldImport::nameField() const
 {
-    switch (m_kind) {
-    case TFieldImportKind::Goods:
-        return QStringLiteral("g_name");
-    case TFieldImportKind::Suppliers:
-        return QStringLiteral("ghs_name");
-    case TFieldImportKind::Customers:
-        break;
-    }
-    return QStringLiteral("kh_name");
+    return QLatin1String(kindInfo(m_kind).nameField);
 }
 
 const QList<TImportField>& TFieldImport::catalogue()
@@ -278,8 +283,13 @@ void TFieldImport::buildRows(bool selectAll)
     const QString numberColumn = m_kind == TFieldImportKind::Goods ? columnOf(QStringLiteral("g_sn")) : QString();
     qlonglong running = 0;
     bool runningOk = false;
-    if (m_kind == TFieldImportKind::Goods && m_autoNumber)
-        running = getNewGoodsSn(m_gcCid).toLongLong(&runningOk);
+    if (m_kind == TFieldImportKind::Goods && m_autoNumber) {
+        try {
+            running = getNewGoodsSn(m_gcCid).toLongLong(&runningOk);
+        } catch (const DbError&) {
+            runningOk = false; // the category's numbers are used up: the preview shows none, 导入 says why
+        }
+    }
     for (int r = 0; r < m_sheet.rowCount(); ++r) {
         const QString name = nameColumn.isEmpty() ? QString() : m_sheet.value(r, nameColumn);
         TImportListedRow row;
@@ -303,15 +313,7 @@ void TFieldImport::buildRows(bool selectAll)
 
 QString TFieldImport::rowsCaption() const
 {
-    switch (m_kind) {
-    case TFieldImportKind::Goods:
-        return QStringLiteral("选择要导入的 商品资料（共%1条记录）").arg(m_rows.size());
-    case TFieldImportKind::Suppliers:
-        return QStringLiteral("选择要导入的 供货商资料（共%1条记录）").arg(m_rows.size());
-    case TFieldImportKind::Customers:
-        break;
-    }
-    return QStringLiteral("选择要导入的 客户资料（共%1条记录）").arg(m_rows.size());
+    return QString::fromUtf16(kindInfo(m_kind).rowsCaption).arg(m_rows.size());
 }
 
 void TFieldImport::setRowSelected(int row, bool selected)

@@ -74,22 +74,13 @@ bool stop(const TImportProgress& progress, int done, int total)
     return progress && !progress(done, total);
 }
 
-template <typename Row>
-int countFailed(const QList<Row>& rows)
-{
-    int n = 0;
-    for (const Row& r : rows)
-        if (r.status != kImportRowOk)
-            ++n;
-    return n;
-}
-
 // 导入 of the importers that read first and apply later: NoData when nothing was read; otherwise
 // begin() runs inside the one transaction and returns the writer of one staged row, which is
 // called for every row in order; the summary counts rows, rows - failed and failed.
 template <typename Row, typename Begin>
-TImportRun applyStaged(const QList<Row>& rows, const TImportProgress& progress, Begin begin)
+TImportRun applyStaged(const TStagedImport<Row>& staged, const TImportProgress& progress, Begin begin)
 {
+    const QList<Row>& rows = staged.rows();
     if (rows.isEmpty())
         return noData();
     const int n = int(rows.size());
@@ -111,7 +102,7 @@ TImportRun applyStaged(const QList<Row>& rows, const TImportProgress& progress, 
     }
     TImportRun result;
     result.total = n;
-    result.failed = countFailed(rows);
+    result.failed = staged.failedCount();
     result.imported = n - result.failed;
     result.message = importSummaryText(result.total, result.imported, result.failed);
     return result;
@@ -167,20 +158,9 @@ void TGoodsUnitImport::read(const TImportSheet& sheet)
     m_read = true;
 }
 
-void TGoodsUnitImport::reset()
-{
-    m_rows.clear();
-    m_read = false;
-}
-
-int TGoodsUnitImport::failedCount() const
-{
-    return countFailed(m_rows);
-}
-
 TImportRun TGoodsUnitImport::apply(const TImportProgress& progress)
 {
-    const TImportRun result = applyStaged(m_rows, progress, [] {
+    const TImportRun result = applyStaged(*this, progress, [] {
         QSet<QString> units;
         QSqlQuery q = selectRows(QStringLiteral("select dw_name from jxc_dw"));
         while (q.next())
@@ -396,20 +376,9 @@ void TBomImport::read(const TImportSheet& sheet)
     m_read = true;
 }
 
-void TBomImport::reset()
-{
-    m_rows.clear();
-    m_read = false;
-}
-
-int TBomImport::failedCount() const
-{
-    return countFailed(m_rows);
-}
-
 TImportRun TBomImport::apply(const TImportProgress& progress)
 {
-    const TImportRun result = applyStaged(m_rows, progress, [this] {
+    const TImportRun result = applyStaged(*this, progress, [this] {
         return [kit = m_kit, op = gSession.a_name,
                 insert = std::make_unique<PreparedSql>(
                     QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,a_name) values (?,?,?,?)"))](const TStagedBomRow& r) {

@@ -27,6 +27,36 @@ inline const QString kPriceImportTemplate = QStringLiteral("模板文件/商品�
 inline const QString kShelfImportTemplate = QStringLiteral("模板文件/商品库位信息模板.xlsx");
 inline const QString kBomImportTemplate = QStringLiteral("模板文件/配料模板.xlsx");
 
+// What the importers that read first and apply later share: the checked rows of the last
+// workbook read (page 2 lists them) and their counts.
+template <typename Row>
+class TStagedImport
+{
+public:
+    // 上一步: forgets the rows (下一步 disabled until the next workbook).
+    void reset()
+    {
+        m_rows.clear();
+        m_read = false;
+    }
+    bool hasRead() const { return m_read; }
+    const QList<Row>& rows() const { return m_rows; }
+    int rowCount() const { return int(m_rows.size()); }
+    // Rows with a status other than 0.
+    int failedCount() const
+    {
+        int n = 0;
+        for (const Row& r : m_rows)
+            if (r.status != kImportRowOk)
+                ++n;
+        return n;
+    }
+
+protected:
+    QList<Row> m_rows;
+    bool m_read = false;
+};
+
 // ---- Auxiliary units (A goods number, B goods name, C unit, D factor, E unit barcode) ----------
 
 struct TStagedUnitRow
@@ -45,7 +75,7 @@ struct TStagedUnitRow
     QString color_name;
 };
 
-class TGoodsUnitImport
+class TGoodsUnitImport : public TStagedImport<TStagedUnitRow>
 {
 public:
     // 打开文件 with a sheet already read: checks every row, replacing the rows and counts of a
@@ -56,23 +86,13 @@ public:
     // auxiliary unit or extra barcode: 2 "商品条码已存在"; unit equal to the goods' base unit:
     // 2 "单位不能重复". Reading writes nothing. (下一步 is enabled afterwards.)
     void read(const TImportSheet& sheet);
-    // 上一步: forgets the rows (下一步 disabled until the next workbook).
-    void reset();
-    bool hasRead() const { return m_read; }
-    const QList<TStagedUnitRow>& rows() const { return m_rows; }
-    int rowCount() const { return int(m_rows.size()); }
-    int failedCount() const; // rows with a status other than 0
     // 导入: NoData ("模板中没有数据，不能进行导入操作！") when no row was read. Otherwise, in one
     // transaction: every unit named by a read row that jxc_dw lacks is added; every status-0 row
     // becomes the auxiliary unit of its goods (an existing unit of that name is replaced), its
     // prices the base unit's times the factor and its retail price g_lsj 0. The summary counts
-    // rows, imported = rows - failed and failed. The rows are forgotten afterwards (the window
-    // closes).
+    // rows, imported = rows - failed and failed. A run that is done forgets the rows (the window
+    // closes); one that fails or is cancelled keeps them for another try.
     TImportRun apply(const TImportProgress& progress = {});
-
-private:
-    QList<TStagedUnitRow> m_rows;
-    bool m_read = false;
 };
 
 // ---- Prices (A goods number, B goods name, C price) ----------------------------------------------
@@ -122,7 +142,7 @@ struct TStagedBomRow
     QString gg_name;
 };
 
-class TBomImport
+class TBomImport : public TStagedImport<TStagedBomRow>
 {
 public:
     // The kit: the goods number the calling dialog edits (gHandOff.context; "-1" for a goods item
@@ -135,20 +155,12 @@ public:
     // component is the kit itself: 2 "该配料信息不能加入" (as the line dialog refuses it). Reading
     // writes nothing.
     void read(const TImportSheet& sheet);
-    // 上一步 (and the window shown): forgets the rows.
-    void reset();
-    bool hasRead() const { return m_read; }
-    const QList<TStagedBomRow>& rows() const { return m_rows; }
-    int rowCount() const { return int(m_rows.size()); }
-    int failedCount() const;
     // 导入: NoData when no row was read; otherwise every status-0 row becomes a line of the kit
     // (jxc_plxx: kit, component, quantity, operator) in one transaction, and the summary counts
-    // rows, rows - failed and failed. The rows are forgotten afterwards (the window closes and the
-    // calling dialog reloads its lines).
+    // rows, rows - failed and failed. A run that is done forgets the rows (the window closes
+    // and the calling dialog reloads its lines); one that fails or is cancelled keeps them.
     TImportRun apply(const TImportProgress& progress = {});
 
 private:
     QString m_kit;
-    QList<TStagedBomRow> m_rows;
-    bool m_read = false;
 };
