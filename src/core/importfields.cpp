@@ -515,7 +515,8 @@ TImportRun TFieldImport::runGoods(const TImportProgress& progress)
         const QString spec = cell("gg_name").left(64);
         const QString colour = cell("color_name").left(64);
         const QString sn = current;
-        insertGoods.run(sn, storedName, getPyCodeAnsi(storedName).left(32), unit, unit, price, price, price, cost, value, qty, sj,
+        const QString jm = getPyCodeAnsi(storedName).left(32);
+        insertGoods.run(sn, storedName, jm, unit, unit, price, price, price, cost, value, qty, sj,
                         sj1, sj2, sj3, sj4, sj5, mapped("g_zdkc") ? QVariant(minStock) : none,
                         mapped("g_sccs") ? QVariant(cell("g_sccs")) : none, mapped("g_bz") ? QVariant(cell("g_bz")) : none,
                         cell("g_sptm"), raw("hj_name"), mapped("gg_name") ? QVariant(spec) : none,
@@ -532,7 +533,7 @@ TImportRun TFieldImport::runGoods(const TImportProgress& progress)
             insertColour.run(colourCodes.next(), colour);
             colours.insert(colour);
         }
-        insertLedger.run(openingDate, sn, storedName, getPyCodeAnsi(storedName).left(32), unit,
+        insertLedger.run(openingDate, sn, storedName, jm, unit,
                          mapped("gg_name") ? QVariant(spec) : none, mapped("color_name") ? QVariant(colour) : none, price, qty,
                          qty, qty, roundTotal(price * qty), cost, cost * qty, supplier, supplierName, op);
         numbers.insert(sn);
