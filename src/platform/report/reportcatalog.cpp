@@ -150,8 +150,8 @@ QList<TReportTemplateInfo> buildCatalog()
 
     const QString g6 = QStringLiteral("系统设置类");
     add(g6, {u"btnSpxxb", u"商品信息表", u"spxx.fr3"}, QStringLiteral("frxDB_Goods"), {QStringLiteral("goodsclass")});
-    add(g6, {u"btnGhsxxb", u"供货商信息表", u"ghsxx.fr3"}, own, {});
-    add(g6, {u"btnKhxxb", u"客户信息表", u"khxx.fr3"}, own, {});
+    add(g6, {u"btnGhsxxb", u"供货商信息表", u"ghsxx.fr3"}, kLines, {}); // the rows the list window shows
+    add(g6, {u"btnKhxxb", u"客户信息表", u"khxx.fr3"}, kLines, {});   // the rows the list window shows
     add(g6, {u"brnPrice", u"商品标价签", u"goodsprice.fr3"}, kLines, {});
 
     const QString g7 = QStringLiteral("出库管理类");

@@ -2,6 +2,7 @@
 
 #include "platform/report/report.h"
 #include "platform/report/reportcatalog.h"
+#include "platform/report/reportlayouts_lists.h"
 
 namespace {
 
@@ -484,10 +485,11 @@ TRptTemplate priceTags()
 
 QStringList shippedReportFiles()
 {
-    return {QStringLiteral("cgjh.fr3"),  QStringLiteral("cgjh2.fr3"), QStringLiteral("cgth.fr3"),  QStringLiteral("cgth2.fr3"),
+    return QStringList{QStringLiteral("cgjh.fr3"),  QStringLiteral("cgjh2.fr3"), QStringLiteral("cgth.fr3"),  QStringLiteral("cgth2.fr3"),
             QStringLiteral("scrkd.fr3"), QStringLiteral("sctkd.fr3"), QStringLiteral("spxs.fr3"),  QStringLiteral("spxs4.fr3"),
             QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
-            QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3")};
+            QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3")}
+         + shippedListReportFiles();
 }
 
 bool shippedReportTemplate(const QString& file, TRptTemplate* out)
@@ -537,7 +539,7 @@ bool shippedReportTemplate(const QString& file, TRptTemplate* out)
         *out = barcodeLabels();
     else if (f == QLatin1String("goodsprice.fr3"))
         *out = priceTags();
-    else
+    else if (!shippedListReportTemplate(f, out))
         return false;
     out->sortBands();
     return true;

@@ -1,0 +1,22 @@
+#include "core/importbook/importbook.h"
+
+#include "platform/spreadsheet/spreadsheet.h"
+
+bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message, QString* detail)
+{
+    *sheet = TImportSheet();
+    TSheetTable table;
+    QString error;
+    if (!readFirstSheet(path, table, &error)) {
+        if (message)
+            *message = kImportUnreadable;
+        if (detail)
+            *detail = error;
+        return false;
+    }
+    sheet->path = path;
+    sheet->sheetName = table.sheetName;
+    sheet->fields = table.fields;
+    sheet->rows = table.rows;
+    return true;
+}

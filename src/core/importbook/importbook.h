@@ -1,0 +1,16 @@
+#pragma once
+// Reading a workbook for the importers of the basic data: the first worksheet in workbook order
+// (.xlsx or .xls, chosen by content), its first row as the field names, every cell as text
+// (numbers as "10", "2.5"), through the spreadsheet module (src/platform/spreadsheet).
+//
+// A small library beside the core (orv_importbook) so that the core itself does not link the
+// spreadsheet reader; the windows call readImportSheet and hand the sheet to the core's importers
+// (core/importfields.h, core/importgoods.h).
+#include "core/importsheet.h"
+
+#include <QString>
+
+// Reads the workbook. On failure returns false, leaves sheet empty, puts the message
+// "您没有安装Excel或导入文件不是Excel，不能进行导入操作！" (kImportUnreadable) into *message and the
+// reader's own reason (which file, what is wrong) into *detail; nothing is imported then.
+bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message, QString* detail = nullptr);

@@ -1,0 +1,195 @@
+#include "platform/report/reportlayouts_lists.h"
+
+namespace {
+
+const QString kDs = QStringLiteral("frxDBDataset1");
+const QColor kHeaderFill(0xEC, 0xEC, 0xEC);
+const QColor kGrey(0x55, 0x55, 0x55);
+
+struct ListColumn
+{
+    const char16_t* field;
+    const char16_t* caption;
+    double width;
+    bool money;
+};
+
+struct ListLayout
+{
+    const char16_t* title;   // the report's name
+    const char16_t* heading; // printed at the top
+    QList<ListColumn> columns;
+    const char16_t* sumField;
+};
+
+TRptObject textObj(double x, double y, double w, double h, const QString& text)
+{
+    TRptObject o;
+    o.type = TRptObjectType::Text;
+    o.x = x;
+    o.y = y;
+    o.w = w;
+    o.h = h;
+    o.text = text;
+    return o;
+}
+
+TRptObject cell(double x, double w, double h, const QString& text)
+{
+    TRptObject o = textObj(x, 0, w, h, text);
+    o.frame = TRptFrame{true, true, true, true, 0.2};
+    o.fontSize = 9;
+    o.shrinkToFit = true;
+    return o;
+}
+
+TRptBand band(TRptBandType type, double height)
+{
+    TRptBand b;
+    b.type = type;
+    b.height = height;
+    return b;
+}
+
+TRptTemplate listTemplate(const ListLayout& l)
+{
+    TRptTemplate t;
+    t.title = QString::fromUtf16(l.title);
+    t.page.landscape = true;
+    const double content = t.page.contentWidth(); // 277 mm
+    TRptDataSetDecl ds{kDs, {}};
+    for (const ListColumn& c : l.columns)
+        ds.fields << TRptField{QString::fromUtf16(c.field), QString::fromUtf16(c.caption),
+                               c.money ? QStringLiteral("number") : QStringLiteral("text")};
+    t.dataSets << ds;
+
+    TRptBand header = band(TRptBandType::PageHeader, 16);
+    TRptObject heading = textObj(0, 0, content, 10, QString::fromUtf16(l.heading));
+    heading.name = QStringLiteral("txtTitle");
+    heading.fontSize = 16;
+    heading.bold = true;
+    heading.hAlign = TRptHAlign::Center;
+    header.objects << heading;
+    TRptObject printed = textObj(0, 10.5, content, 5, QStringLiteral("打印日期：[Date]"));
+    printed.fontSize = 8.5;
+    printed.hAlign = TRptHAlign::Right;
+    printed.color = kGrey;
+    header.objects << printed;
+    t.bands << header;
+
+    TRptBand captions = band(TRptBandType::ColumnHeader, 8);
+    TRptBand rows = band(TRptBandType::MasterData, 7);
+    rows.dataSet = kDs;
+    TRptBand summary = band(TRptBandType::Summary, 7);
+    double x = 0;
+    double sumX = -1;
+    double sumW = 0;
+    double widthSum = 0;
+    for (const ListColumn& c : l.columns)
+        widthSum += c.width;
+    const double scale = content / widthSum;
+    for (const ListColumn& c : l.columns) {
+        const double w = c.width * scale;
+        TRptObject cap = cell(x, w, 8, QString::fromUtf16(c.caption));
+        cap.fontSize = 9.5;
+        cap.bold = true;
+        cap.hAlign = TRptHAlign::Center;
+        cap.fill = kHeaderFill;
+        captions.objects << cap;
+        TRptObject value = cell(x, w, 7, QStringLiteral("[%1.\"%2\"]").arg(kDs, QString::fromUtf16(c.field)));
+        if (c.money) {
+            value.hAlign = TRptHAlign::Right;
+            value.format = QStringLiteral("money:sep");
+        } else {
+            value.wordWrap = true;
+        }
+        rows.objects << value;
+        if (QString::fromUtf16(c.field) == QString::fromUtf16(l.sumField)) {
+            sumX = x;
+            sumW = w;
+        }
+        x += w;
+    }
+    TRptObject count = cell(0, sumX, 7, QStringLiteral("合计：共 [COUNT(%1)] 条记录").arg(kDs));
+    count.bold = true;
+    count.fontSize = 9.5;
+    summary.objects << count;
+    TRptObject total = cell(sumX, sumW, 7, QStringLiteral("[SUM(%1.\"%2\")]").arg(kDs, QString::fromUtf16(l.sumField)));
+    total.bold = true;
+    total.hAlign = TRptHAlign::Right;
+    total.format = QStringLiteral("money:sep");
+    summary.objects << total;
+    if (sumX + sumW < content - 0.01)
+        summary.objects << cell(sumX + sumW, content - sumX - sumW, 7, QString());
+    t.bands << captions << rows << summary;
+
+    TRptBand footer = band(TRptBandType::PageFooter, 7);
+    TRptObject line;
+    line.type = TRptObjectType::Line;
+    line.x = 0;
+    line.y = 0.8;
+    line.w = content;
+    line.h = 0;
+    line.lineWidth = 0.15;
+    footer.objects << line;
+    TRptObject page = textObj(0, 1.5, content, 5, QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页"));
+    page.name = QStringLiteral("txtPage");
+    page.fontSize = 7.5;
+    page.hAlign = TRptHAlign::Center;
+    page.color = kGrey;
+    footer.objects << page;
+    t.bands << footer;
+    t.sortBands();
+    return t;
+}
+
+ListLayout customers()
+{
+    return {u"客户信息表",
+            u"客 户 信 息 表",
+            {{u"kh_sn", u"编号", 16, false},
+             {u"kh_name", u"客户名称", 46, false},
+             {u"kh_lxr", u"联系人", 18, false},
+             {u"kh_tele", u"联系电话", 26, false},
+             {u"ktname", u"客户类型", 18, false},
+             {u"z_name", u"所属地区", 18, false},
+             {u"kh_lwje", u"我方应收金额", 24, true},
+             {u"kh_address", u"联系地址", 60, false},
+             {u"kh_note", u"备注", 51, false}},
+            u"kh_lwje"};
+}
+
+ListLayout suppliers()
+{
+    return {u"供货商信息表",
+            u"供 货 商 信 息 表",
+            {{u"ghs_sn", u"编号", 16, false},
+             {u"ghs_name", u"供货商名称", 46, false},
+             {u"ghs_lxr", u"联系人", 18, false},
+             {u"ghs_tele", u"联系电话", 26, false},
+             {u"gt_name", u"供货商类型", 20, false},
+             {u"z_name", u"所属地区", 18, false},
+             {u"ghs_lwje", u"我方应付金额", 24, true},
+             {u"ghs_address", u"联系地址", 60, false},
+             {u"ghs_note", u"备注", 49, false}},
+            u"ghs_lwje"};
+}
+
+} // namespace
+
+QStringList shippedListReportFiles()
+{
+    return {QStringLiteral("khxx.fr3"), QStringLiteral("ghsxx.fr3")};
+}
+
+bool shippedListReportTemplate(const QString& file, TRptTemplate* out)
+{
+    const QString f = file.toLower();
+    if (f == QLatin1String("khxx.fr3"))
+        *out = listTemplate(customers());
+    else if (f == QLatin1String("ghsxx.fr3"))
+        *out = listTemplate(suppliers());
+    else
+        return false;
+    return true;
+}
