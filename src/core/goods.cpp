@@ -313,11 +313,16 @@ double storedAveragePrice(double average, double presetPrice, TGoodsAddKind kind
         return presetPrice;
     if (kind == TGoodsAddKind::AddDialog)
         return roundMoney(average);
-    // The sales windows' dialog rounds the value as it is, without the small lift.
-    const double scale = std::pow(10.0, gParams.cs_xsws);
-    const double v = average * scale;
-    const double r = v < 0 ? std::trunc(v - 0.5) : std::trunc(v + 0.5);
-    return r / scale;
+    // The sales windows' dialog rounds the value exactly as the double holds it, without the
+    // small lift: 10.70 / 4 is held as 2.67499999... and gives 2.67.
+    const int d = qBound(0, gParams.cs_xsws, 8);
+    const QString digits = QString::number(std::fabs(average), 'f', 40);
+    const int dot = digits.indexOf(QLatin1Char('.'));
+    double r = digits.left(dot + 1 + d).toDouble();
+    if (digits.at(dot + 1 + d) >= QLatin1Char('5'))
+        r += std::pow(10.0, -d);
+    r = QString::number(r, 'f', d).toDouble();
+    return average < 0 ? -r : r;
 }
 
 TGoodsResult saveNewGoods(const TGoodsRecord& in, TGoodsAddKind kind)
@@ -347,9 +352,10 @@ TGoodsResult saveNewGoods(const TGoodsRecord& in, TGoodsAddKind kind)
     if (kind == TGoodsAddKind::AddDialog)
         jm = jm.left(32);
     double jj = in.g_jj;
-    if (kind == TGoodsAddKind::AddDialog && jj == 0 && in.g_pjjj != 0)
-        jj = in.g_pjjj;
     const double pjjj = storedAveragePrice(in.g_pjjj, jj, kind);
+    // Without a preset purchase price the add dialog takes the average price, as stored.
+    if (kind == TGoodsAddKind::AddDialog && jj == 0 && in.g_pjjj != 0)
+        jj = pjjj;
     const bool addDialog = kind == TGoodsAddKind::AddDialog;
 
     TransactionGuard tx;
@@ -361,27 +367,27 @@ TGoodsResult saveNewGoods(const TGoodsRecord& in, TGoodsAddKind kind)
                            "g_dxdz,g_tj,g_hyj,hj_name,g_tssp,g_jgpl,g_plpl,g_iszp,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_gdcbj) values "
                            "(?,?,?,1,?,?,?,?,0,?,?,?,?,?,0,0,0,?,?,?,?,?,?,?,?,0,1,0,0,0,?,?,?,0,0,?,?,?,?,?,?,?)"),
             {n,
-             name,
+             storedText(name),
              jm,
-             in.dw_name,
+             storedText(in.dw_name),
              jj,
              in.g_sj,
              in.g_zdkc,
-             in.g_sccs.trimmed(),
-             in.g_bz.trimmed(),
+             storedText(in.g_sccs.trimmed()),
+             storedText(in.g_bz.trimmed()),
              in.g_kc,
              jj,
              jj,
-             barcode,
+             storedText(barcode),
              pjjj,
              supplierForNewGoods(),
              in.gc_cid.toInt(),
-             in.gc_sn,
-             in.dw_name,
-             in.gg_name.trimmed(),
-             in.color_name,
+             storedText(in.gc_sn),
+             storedText(in.dw_name),
+             storedText(in.gg_name.trimmed()),
+             storedText(in.color_name),
              in.g_hyj,
-             in.hj_name,
+             storedText(in.hj_name),
              in.g_tssp ? 1 : 0,
              in.g_iszp ? 1 : 0,
              addDialog ? in.g_sj1 : 0.0,
@@ -397,7 +403,7 @@ TGoodsResult saveNewGoods(const TGoodsRecord& in, TGoodsAddKind kind)
     else
         execSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"), {kPendingGoodsSn, op()});
 
-    QString date;
+    QString date = QStringLiteral("");
     if (addDialog)
         date = QString::number(QDate::currentDate().year() - 5) + QStringLiteral("-01-01");
     insertOpeningStockRow(n, date);
@@ -496,9 +502,10 @@ TGoodsResult saveModifiedGoods(const TGoodsRecord& in, const TGoodsModifyBase& b
     execSql(QStringLiteral("update jxc_goods set gc_cid=?,gc_sn=?,g_name=?,g_jm=?,g_sptm=?,gg_name=?,dw_name=?,color_name=?,g_zdkc=?,"
                            "g_jj=?,g_scjj=?,g_pjjj=?,g_sj=?,g_sccs=?,g_bz=?,g_sj1=?,g_sj2=?,g_sj3=?,g_sj4=?,g_sj5=?,"
                            "g_kc=case when ? then ? else g_kc end,hj_name=?,g_tssp=?,g_hyj=?,g_sn=?,g_iszp=?,g_gdcbj=? where id=?"),
-            {in.gc_cid.toInt(), in.gc_sn, name, getPyCodeAnsi(name).left(32), barcode, spec, in.dw_name, in.color_name, in.g_zdkc,
-             in.g_jj, in.g_jj, pjjj, in.g_sj, in.g_sccs.trimmed(), in.g_bz.trimmed(), in.g_sj1, in.g_sj2, in.g_sj3, in.g_sj4,
-             in.g_sj5, stockEditable ? 1 : 0, in.g_kc, in.hj_name, in.g_tssp ? 1 : 0, in.g_hyj, n, in.g_iszp ? 1 : 0,
+            {in.gc_cid.toInt(), storedText(in.gc_sn), name, getPyCodeAnsi(name).left(32), storedText(barcode), storedText(spec), storedText(in.dw_name),
+             storedText(in.color_name), in.g_zdkc, in.g_jj, in.g_jj, pjjj, in.g_sj, storedText(in.g_sccs.trimmed()), storedText(in.g_bz.trimmed()), in.g_sj1,
+             in.g_sj2, in.g_sj3, in.g_sj4, in.g_sj5, stockEditable ? 1 : 0, in.g_kc, storedText(in.hj_name), in.g_tssp ? 1 : 0, in.g_hyj, n,
+             in.g_iszp ? 1 : 0,
              in.g_gdcbj ? 1 : 0, id});
     writeLog(QStringLiteral("修改商品，原商品信息，编号：") + old.g_sn + QStringLiteral("，名称：") + old.g_name + QStringLiteral("，规格型号：")
              + old.gg_name + QStringLiteral("。新商品信息，编号：") + n + QStringLiteral("，名称：") + name + QStringLiteral("，规格型号：") + spec
@@ -522,16 +529,16 @@ TGoodsResult saveModifiedGoods(const TGoodsRecord& in, const TGoodsModifyBase& b
     if (old.g_name != name)
         execSql(QStringLiteral("update jxc_goodslist set g_name=? where g_name=? and g_sn=?"), {name, old.g_name, n});
     if (old.dw_name != in.dw_name)
-        execSql(QStringLiteral("update jxc_goodslist set dw_name=? where dw_name=? and g_sn=?"), {in.dw_name, old.dw_name, n});
+        execSql(QStringLiteral("update jxc_goodslist set dw_name=? where dw_name=? and g_sn=?"), {storedText(in.dw_name), old.dw_name, n});
     if (pjjj != base.g_pjjj) {
         const QString last = getSqlValue(QStringLiteral("select id from jxc_goodslist where g_sn=? order by gl_kdrq desc,id desc limit 1"), {n});
         if (!last.isEmpty())
             execSql(QStringLiteral("update jxc_goodslist set gl_pjjj=?,gl_kczje=gl_kc*? where id=?"), {pjjj, pjjj, last.toLongLong()});
     }
     if (old.gg_name != spec)
-        execSql(QStringLiteral("update jxc_goodslist set gg_name=? where gg_name=? and g_sn=?"), {spec, old.gg_name, n});
+        execSql(QStringLiteral("update jxc_goodslist set gg_name=? where gg_name=? and g_sn=?"), {storedText(spec), old.gg_name, n});
     if (old.color_name != color)
-        execSql(QStringLiteral("update jxc_goodslist set color_name=? where color_name=? and g_sn=?"), {color, old.color_name, n});
+        execSql(QStringLiteral("update jxc_goodslist set color_name=? where color_name=? and g_sn=?"), {storedText(color), old.color_name, n});
     tx.commit();
     // The picture goes with its goods number.
     if (n != o)

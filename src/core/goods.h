@@ -65,6 +65,12 @@ enum class TGoodsAddKind
     SalesDialog, // the new-goods dialog of the sales entry windows
 };
 
+// Texts are stored as empty text, never as NULL (lists test them with <>'').
+inline QString storedText(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 // ---- Numbers --------------------------------------------------------------------------------
 
 // A goods number is also the file name of its picture: "" when it can be one, else the refusal

@@ -115,7 +115,7 @@ TExtraUnit scaleExtraUnitPrices(const TExtraUnit& unit, double factor, const TEx
 TGoodsResult saveExtraUnit(TExtraRowMode mode, const TExtraUnit& unit, const TExtraRowOwner& owner)
 {
     const QString u = unit.dw_name.trimmed();
-    const QString b = unit.g_sptm.trimmed();
+    const QString b = storedText(unit.g_sptm.trimmed());
     const qint64 i = unit.id;
     if (u.isEmpty() || u == kNewUnitItem)
         return TGoodsResult::refused(QStringLiteral("商品单位必须填写！"));
@@ -157,7 +157,7 @@ TGoodsResult saveExtraUnit(TExtraRowMode mode, const TExtraUnit& unit, const TEx
     }
 
     const QString table = isPending(mode) ? QStringLiteral("jxc_goodsdwtmp") : QStringLiteral("jxc_goodsdw");
-    const SqlArgs values{unit.dw_name, b, unit.g_zhxs, unit.g_jj, unit.g_jj, unit.g_jj, unit.g_jj, unit.g_sj,
+    const SqlArgs values{storedText(unit.dw_name), b, unit.g_zhxs, unit.g_jj, unit.g_jj, unit.g_jj, unit.g_jj, unit.g_sj,
                          unit.g_sj1,   unit.g_sj2, unit.g_sj3, unit.g_sj4, unit.g_sj5, unit.g_lsj};
     qint64 id = i;
     if (isAdd(mode)) {
@@ -231,8 +231,8 @@ TExtraBarcode loadExtraBarcode(qint64 id, bool pending)
 
 TGoodsResult saveExtraBarcode(TExtraRowMode mode, const TExtraBarcode& code, const TExtraRowOwner& owner)
 {
-    const QString b = code.g_sptm.trimmed();
-    const QString t = code.g_tmbz.trimmed();
+    const QString b = storedText(code.g_sptm.trimmed());
+    const QString t = storedText(code.g_tmbz.trimmed());
     const qint64 i = code.id;
     if (b.isEmpty())
         return TGoodsResult::refused(QStringLiteral("商品条码不能为空！"));
