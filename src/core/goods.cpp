@@ -325,7 +325,7 @@ double storedAveragePrice(double average, double presetPrice, TGoodsAddKind kind
     return average < 0 ? -r : r;
 }
 
-TGoodsResult saveNewGoods(const TGoodsRecord& in, TGoodsAddKind kind)
+TGoodsResult checkNewGoods(const TGoodsRecord& in, TGoodsAddKind kind)
 {
     const QString refusal = requiredFieldRefusal(in, kind);
     if (!refusal.isEmpty())
@@ -336,17 +336,25 @@ TGoodsResult saveNewGoods(const TGoodsRecord& in, TGoodsAddKind kind)
         return TGoodsResult::refused(fileError);
     if (exists(QStringLiteral("select g_sn from jxc_goods where g_sn=?"), {n}))
         return TGoodsResult::refused(QStringLiteral("商品编号已经存在，请重新输入！"));
-
-    const QString name = in.g_name.trimmed();
-    const QString barcode = kind == TGoodsAddKind::AddDialog ? in.g_sptm.trimmed() : QString();
     if (kind == TGoodsAddKind::AddDialog) {
+        const QString barcode = in.g_sptm.trimmed();
         if (!barcode.isEmpty() && exists(QStringLiteral("select g_sn from jxc_goods where g_sptm=?"), {barcode})
             && !askYesNo(QStringLiteral("商品条码已经存在，确认输入吗？")))
             return TGoodsResult::stopped();
-        if (in.nameAlert && exists(QStringLiteral("select g_name from jxc_goods where g_name=?"), {name})
+        if (in.nameAlert && exists(QStringLiteral("select g_name from jxc_goods where g_name=?"), {in.g_name.trimmed()})
             && !askYesNo(QStringLiteral("商品名称已经存在，确认输入吗？")))
             return TGoodsResult::stopped();
     }
+    return TGoodsResult::done(n);
+}
+
+TGoodsResult saveNewGoods(const TGoodsRecord& in, TGoodsAddKind kind)
+{
+    if (TGoodsResult checked = checkNewGoods(in, kind); !checked.ok)
+        return checked;
+    const QString n = in.g_sn.trimmed();
+    const QString name = in.g_name.trimmed();
+    const QString barcode = kind == TGoodsAddKind::AddDialog ? in.g_sptm.trimmed() : QString();
 
     QString jm = getPyCodeAnsi(name);
     if (kind == TGoodsAddKind::AddDialog)
@@ -720,12 +728,12 @@ QString searchCondition(const QString& alias)
     return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(") ");
 }
 
-QString orderClause(const TGoodsListFilter& f)
+QString orderClause(const TGoodsListFilter& f, bool filtered)
 {
     QString field = f.sortField.trimmed();
     QString expr;
     if (field.isEmpty())
-        expr = QStringLiteral("a.g_sn");
+        expr = filtered ? QStringLiteral("+a.g_sn") : QStringLiteral("a.g_sn");
     else if (field == QLatin1String("fzkc"))
         expr = QStringLiteral("a.g_kc/a.g_zhxs");
     else if (field == QLatin1String("gc_name"))
@@ -733,15 +741,33 @@ QString orderClause(const TGoodsListFilter& f)
     else if (const TTableDef* def = findTableDef(QStringLiteral("jxc_goods")); def && (def->hasColumn(field) || field == QLatin1String("id")))
         expr = QStringLiteral("a.") + field;
     else
-        expr = QStringLiteral("a.g_sn");
+        expr = filtered ? QStringLiteral("+a.g_sn") : QStringLiteral("a.g_sn");
     return QStringLiteral(" order by ") + expr + (f.sortDescending ? QStringLiteral(" desc") : QString());
 }
 
 } // namespace
 
+// The columns of the goods list: those the window shows, the short code its quick filter
+// searches, and id and gc_sn for its actions (the goods table has some seventy; reading all of
+// them for 50,000 goods costs three times the query itself). Dialogs read a goods item whole
+// with loadGoods.
+const QString& goodsListColumns()
+{
+    static const QString cols = [] {
+        QStringList c;
+        for (const char* name : {"id", "g_sn", "g_name", "g_jm", "hj_name", "gc_sn", "dw_name", "gg_name", "g_zdkc", "g_kc", "dw_name2",
+                                 "g_zhxs", "g_iszp", "g_jy", "g_jj", "g_sj", "g_sptm", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5",
+                                 "g_gdcbj", "color_name", "g_sccs", "g_bz"})
+            c << QStringLiteral("a.") + QLatin1String(name);
+        return c.join(QLatin1Char(','));
+    }();
+    return cols;
+}
+
 static QPair<QString, SqlArgs> goodsListStatement(const TGoodsListFilter& f)
 {
-    QString sql = QStringLiteral("select a.*,b.gc_name,round(a.g_kc/a.g_zhxs+0.000000001,?) as fzkc from jxc_goods a "
+    QString sql = QStringLiteral("select ") + goodsListColumns()
+                + QStringLiteral(",b.gc_name,round(a.g_kc/a.g_zhxs+0.000000001,?) as fzkc from jxc_goods a "
                                  "join jxc_goodsclass b on a.gc_sn=b.gc_sn where 1=1 ");
     SqlArgs args{gParams.cs_cbjs};
     if (!f.showDisabled) {
@@ -758,7 +784,9 @@ static QPair<QString, SqlArgs> goodsListStatement(const TGoodsListFilter& f)
         sql += prefixRange(QStringLiteral("a.gc_sn"));
         args << prefixArgs(f.categoryCode);
     }
-    sql += orderClause(f);
+    // A filtered list is a few rows out of a scan of the whole table: the scan goes faster in
+    // table order and the few rows are sorted afterwards ("+" keeps the number index out).
+    sql += orderClause(f, !t.isEmpty());
     return {sql, args};
 }
 

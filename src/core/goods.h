@@ -96,6 +96,9 @@ void clearPendingGoodsRows(TGoodsAddKind kind);
 // shelf, minimum stock, preset prices, origin and remark, with a new number proposed from the
 // category; an empty record (id 0) when there is no such goods item.
 TGoodsRecord goodsCopySource(qint64 id);
+// The checks of the add dialogs' save, in their order, without writing: refusals, then (add
+// dialog) the questions on an existing barcode and, with nameAlert, an existing name.
+TGoodsResult checkNewGoods(const TGoodsRecord& r, TGoodsAddKind kind);
 // Saves a new goods item with its pending rows: the goods row, the bill of materials (attached
 // when g_tssp, else dropped), the opening-stock row "期初数" and, for the add dialog, the
 // extra barcodes and units that do not clash (then the second unit). Refusals in the order of
@@ -186,8 +189,11 @@ struct TGoodsListFilter
     QString sortField;     // a column of the list ("fzkc" sorts by g_kc/g_zhxs); "" for g_sn
     bool sortDescending = false;
 };
-// The goods list query (goods with the category name and the stock in the second unit fzkc);
-// disabled goods and the pseudo goods left out unless showDisabled.
+// The goods list query: the columns the goods window shows (number, name, shelf, category
+// name gc_name, unit, specification, minimum and current stock, second unit with its stock fzkc
+// and factor, gift and disabled flags, prices and levels, barcode, fixed-cost flag, colour,
+// origin, remark) with id, g_jm and gc_sn; disabled goods and the pseudo goods left out unless
+// showDisabled.
 QSqlQuery selectGoodsList(const TGoodsListFilter& f);
 // Opens the data module's Q_Goods on the list.
 void openGoodsList(const TGoodsListFilter& f, TSharedQuery* q = nullptr);
