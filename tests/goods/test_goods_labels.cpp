@@ -5,9 +5,12 @@
 #include "core/labels.h"
 #include "core/session.h"
 #include "platform/barcode/barcode.h"
+#include "core/paths.h"
+#include "platform/report/goodsprint.h"
 #include "platform/report/report.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -17,6 +20,9 @@ protected:
     void SetUp() override
     {
         GoodsTest::SetUp();
+        QDir().mkpath(programPath(QStringLiteral("report")));
+        for (const char* f : {"txm.fr3", "goodsprice.fr3", "spxx.fr3"})
+            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(QString::fromLatin1(f)), programPath(QStringLiteral("report/") + f)));
         addGoodsRow(QStringLiteral("L001"), QStringLiteral("不锈钢内六角螺丝"), QStringLiteral("1000"), QStringLiteral("6901234567892"));
         addGoodsRow(QStringLiteral("L002"), QStringLiteral("镀锌平垫片"));          // no barcode
         addGoodsRow(QStringLiteral("L003"), QStringLiteral("尼龙自锁螺母"));        // no barcode either
@@ -62,12 +68,8 @@ TEST_F(GoodsLabelsTest, LabelsPrintTheirOwnGoodsAndScanBackToTheirCodes)
     ASSERT_TRUE(addToLabelList(QStringLiteral("L001"), QStringLiteral("2")).ok);
     ASSERT_TRUE(addToLabelList(QStringLiteral("L002"), QStringLiteral("1")).ok);
     ASSERT_TRUE(addToLabelList(QStringLiteral("L004"), QStringLiteral("1")).ok);
-    EXPECT_EQ(fillLabelRows(), 4);
-
-    QSqlQuery rows = labelPrintRows();
     TReport r;
-    ASSERT_TRUE(r.load(QDir(shippedTemplateDir()).filePath(QStringLiteral("txm.fr3"))));
-    r.setDataSet(QStringLiteral("frxDBDataset1"), rows);
+    EXPECT_EQ(prepareBarcodeLabels(r), 4);
     const QString pdf = render(r, QStringLiteral("labels"));
     const QString text = pdfPagesText(pdf).join(QString());
     EXPECT_EQ(text.count(QStringLiteral("不锈钢内六角螺丝")), 2) << "one label per copy";
@@ -95,10 +97,8 @@ TEST_F(GoodsLabelsTest, PriceTagsShowTheCompanyShortName)
     execSql(QStringLiteral("update jxc_goods set g_sj=18.8,g_sccs='浙江宁波' where g_sn='L001'"));
     const qint64 id = value(QStringLiteral("select id from jxc_goods where g_sn='L001'")).toLongLong();
 
-    QSqlQuery one = priceTagRowsForGoods(id);
     TReport r;
-    ASSERT_TRUE(r.load(QDir(shippedTemplateDir()).filePath(QStringLiteral("goodsprice.fr3"))));
-    r.setDataSet(QStringLiteral("frxDBDataset1"), one);
+    preparePriceTag(r, id);
     QString text = pdfPagesText(render(r, QStringLiteral("tag"))).join(QString());
     EXPECT_EQ(text.count(QStringLiteral("华联五金")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("不锈钢内六角螺丝")));
@@ -119,10 +119,8 @@ TEST_F(GoodsLabelsTest, PriceTagsShowTheCompanyShortName)
     EXPECT_EQ(names(priceTagRowsForList(QString(), QStringLiteral("1000"), true)).size(), 5);
     EXPECT_TRUE(names(priceTagRowsForList(QString(), QStringLiteral("10"), false)).isEmpty());
 
-    QSqlQuery all = priceTagRowsForList(QString(), QStringLiteral("1000"), false);
     TReport tags;
-    ASSERT_TRUE(tags.load(QDir(shippedTemplateDir()).filePath(QStringLiteral("goodsprice.fr3"))));
-    tags.setDataSet(QStringLiteral("frxDBDataset1"), all);
+    preparePriceTags(tags, QString(), QStringLiteral("1000"), false);
     text = pdfPagesText(render(tags, QStringLiteral("tags"))).join(QString());
     EXPECT_EQ(text.count(QStringLiteral("华联五金")), 4) << "one tag per listed goods";
 }
@@ -133,11 +131,11 @@ TEST_F(GoodsLabelsTest, GoodsListPrintsTheListedGoodsWithTheirCategory)
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     TGoodsListFilter f;
     f.categoryCode = QStringLiteral("1000");
-    QSqlQuery rows = selectGoodsList(f);
+    TSharedQuery* list = F_DataModule()->query(QStringLiteral("Q_Goods"));
+    openGoodsList(f, list);
     TReport r;
-    ASSERT_TRUE(r.load(QDir(shippedTemplateDir()).filePath(QStringLiteral("spxx.fr3"))));
-    r.setDataSet(QStringLiteral("frxDB_Goods"), rows);
-    r.setVariable(QStringLiteral("goodsclass"), QStringLiteral("默认类别"));
+    prepareGoodsList(r, *list, QStringLiteral("默认类别"));
+    EXPECT_EQ(r.loadStatus(), TRptLoadStatus::Loaded);
     const QString text = pdfPagesText(render(r, QStringLiteral("goods"))).join(QString());
     EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u';').toStdString();
     EXPECT_TRUE(containsIgnoringSpaces(text, QStringLiteral("商品信息表")));
