@@ -27,8 +27,7 @@ QString op()
 
 bool exists(const QString& sql, const SqlArgs& args)
 {
-    QSqlQuery q = selectRows(sql, args);
-    return q.next();
+    return sqlFindsRow(sql, args);
 }
 
 // "column >= code and column < code + U+FFFF": the codes that begin with code, as an index
@@ -817,6 +816,12 @@ double goodsStockTotal(const QString& searchText, const QString& categoryCode)
         args << prefixArgs(categoryCode);
     }
     return getSqlDouble(sql, args);
+}
+
+bool sqlFindsRow(const QString& sql, const SqlArgs& args)
+{
+    QSqlQuery q = selectRows(sql, args);
+    return q.next();
 }
 
 QString sqlLikeEscaped(const QString& text)

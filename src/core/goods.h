@@ -12,6 +12,7 @@
 // Pending rows of a goods item being added (bill-of-materials lines, extra units, extra
 // barcodes) carry g_sn "-1" and the operator (gSession.a_name); only the operator's own pending
 // rows are ever touched.
+#include "core/dbo.h"
 #include "core/goodsresult.h"
 
 #include <QList>
@@ -199,6 +200,8 @@ QSqlQuery selectGoodsList(const TGoodsListFilter& f);
 void openGoodsList(const TGoodsListFilter& f, TSharedQuery* q = nullptr);
 // The footer's stock total of the enabled goods that match the search text and category.
 double goodsStockTotal(const QString& searchText, const QString& categoryCode);
+// Whether the statement returns a row (the existence tests of the goods checks).
+bool sqlFindsRow(const QString& sql, const SqlArgs& args);
 // LIKE patterns (with escape '\\') that take the user's %, _ and \\ literally.
 QString sqlLikeContains(const QString& text);
 QString sqlLikePrefix(const QString& text);

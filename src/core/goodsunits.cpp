@@ -19,8 +19,7 @@ QString op()
 
 bool found(const QString& sql, const SqlArgs& args)
 {
-    QSqlQuery q = selectRows(sql, args);
-    return q.next();
+    return sqlFindsRow(sql, args);
 }
 
 bool isPending(TExtraRowMode m)
@@ -65,13 +64,23 @@ bool barcodeInUse(const QString& barcode)
 
 // ---- Extra units ------------------------------------------------------------------------------
 
+namespace {
+
+// The operator's pending rows (no goods number) or the saved rows of a goods item.
+void openOwnRows(const char* queryName, const QString& pendingTable, const QString& savedTable, const QString& goodsSn, TSharedQuery* q)
+{
+    TSharedQuery* target = q ? q : F_DataModule()->query(QString::fromLatin1(queryName));
+    if (goodsSn.isEmpty())
+        openQuery(target, QStringLiteral("select * from %1 where a_name=? and g_sn=? order by id").arg(pendingTable), {op(), kPendingGoodsSn});
+    else
+        openQuery(target, QStringLiteral("select * from %1 where g_sn=? order by id").arg(savedTable), {goodsSn});
+}
+
+} // namespace
+
 void openExtraUnitList(const QString& goodsSn, TSharedQuery* q)
 {
-    TSharedQuery* target = q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsDw"));
-    if (goodsSn.isEmpty())
-        openQuery(target, QStringLiteral("select * from jxc_goodsdwtmp where a_name=? and g_sn=? order by id"), {op(), kPendingGoodsSn});
-    else
-        openQuery(target, QStringLiteral("select * from jxc_goodsdw where g_sn=? order by id"), {goodsSn});
+    openOwnRows("Q_GoodsDw", QStringLiteral("jxc_goodsdwtmp"), QStringLiteral("jxc_goodsdw"), goodsSn, q);
 }
 
 TExtraUnit loadExtraUnit(qint64 id, bool pending)
@@ -207,11 +216,7 @@ TGoodsResult deleteExtraUnit(qint64 id, bool pending)
 
 void openExtraBarcodeList(const QString& goodsSn, TSharedQuery* q)
 {
-    TSharedQuery* target = q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsTmp"));
-    if (goodsSn.isEmpty())
-        openQuery(target, QStringLiteral("select * from jxc_goodstmp where a_name=? and g_sn=? order by id"), {op(), kPendingGoodsSn});
-    else
-        openQuery(target, QStringLiteral("select * from jxc_goodstm where g_sn=? order by id"), {goodsSn});
+    openOwnRows("Q_GoodsTmp", QStringLiteral("jxc_goodstmp"), QStringLiteral("jxc_goodstm"), goodsSn, q);
 }
 
 TExtraBarcode loadExtraBarcode(qint64 id, bool pending)

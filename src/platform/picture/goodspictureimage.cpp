@@ -31,6 +31,17 @@ bool targetPath(const QString& baseName, QString* path, QString* error)
     return true;
 }
 
+// Puts the finished file tmp in the place of path, so a failure never leaves half a picture.
+bool replaceWith(const QString& tmp, const QString& path, QString* error)
+{
+    QFile::remove(path);
+    if (!QFile::rename(tmp, path)) {
+        QFile::remove(tmp);
+        return fail(error, QStringLiteral("不能保存图片：") + path);
+    }
+    return true;
+}
+
 bool writeJpeg(const QImage& image, const QString& path, QString* error)
 {
     // Pictures with transparency get a white background rather than black.
@@ -52,12 +63,7 @@ bool writeJpeg(const QImage& image, const QString& path, QString* error)
         QFile::remove(tmp);
         return fail(error, QStringLiteral("不能保存图片：") + path);
     }
-    QFile::remove(path);
-    if (!QFile::rename(tmp, path)) {
-        QFile::remove(tmp);
-        return fail(error, QStringLiteral("不能保存图片：") + path);
-    }
-    return true;
+    return replaceWith(tmp, path, error);
 }
 
 } // namespace
@@ -82,12 +88,7 @@ bool saveGoodsPicture(const QString& sourcePath, const QString& baseName, QStrin
         QFile::remove(tmp);
         if (!QFile::copy(sourcePath, tmp))
             return fail(error, QStringLiteral("不能保存图片：") + path);
-        QFile::remove(path);
-        if (!QFile::rename(tmp, path)) {
-            QFile::remove(tmp);
-            return fail(error, QStringLiteral("不能保存图片：") + path);
-        }
-        return true;
+        return replaceWith(tmp, path, error);
     }
     return writeJpeg(image, path, error);
 }
