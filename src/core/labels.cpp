@@ -47,14 +47,14 @@ TGoodsResult addToLabelList(const QString& goodsSn, const QString& copies)
     const int n = copies.trimmed().toInt(&ok);
     if (!ok || n < 1)
         return TGoodsResult::refused(QStringLiteral("打印数量必须是大于0的整数！"));
+    // Asked before the write begins: no transaction waits on an operator's answer.
+    const bool listed = sqlFindsRow(QStringLiteral("select g_sn from jxc_tm where g_sn=?"), {sn});
+    if (listed && !askYesNo(QStringLiteral("商品编号已经存在，是否累加条码数量？")))
+        return TGoodsResult::stopped();
     TransactionGuard tx;
-    if (!getSqlValue(QStringLiteral("select g_sn from jxc_tm where g_sn=?"), {sn}).isEmpty()) {
-        if (!askYesNo(QStringLiteral("商品编号已经存在，是否累加条码数量？")))
-            return TGoodsResult::stopped();
-        execSql(QStringLiteral("update jxc_tm set tm_sl=tm_sl+? where g_sn=?"), {n, sn});
-    } else {
+    // Another operator may have listed the goods meanwhile: the copies then add up all the same.
+    if (execSql(QStringLiteral("update jxc_tm set tm_sl=tm_sl+? where g_sn=?"), {n, sn}) == 0)
         execSql(QStringLiteral("insert into jxc_tm (g_sn,tm_sl) values (?,?)"), {sn, n});
-    }
     tx.commit();
     return TGoodsResult::done(sn);
 }
