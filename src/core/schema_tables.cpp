@@ -228,7 +228,7 @@ const RawTable kAccountTables[] = {
      "g_sn varchar (32)|kh_sn varchar (8)|kb_dj numeric(28,8)|kb_date varchar (32)|"
      "kb_note nvarchar (32)|a_name nvarchar (32)"},
     {"jxc_txm",
-     "tm_code varchar (64)"},
+     "tm_code varchar (64)|g_sn varchar (32)"},
     {"jxc_tm",
      "g_sn varchar (32)|tm_sl numeric(28,8)"},
     {"jxc_email",
@@ -459,13 +459,24 @@ QStringList indexesFor(const QString& table)
     static const QHash<QString, QStringList> idx = {
         {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
-        {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm")}},
+        {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn")}},
+        {QStringLiteral("jxc_goodsclass"), {QStringLiteral("gc_sn")}},
         {QStringLiteral("jxc_tempspxf"), {QStringLiteral("a_name")}},
-        {QStringLiteral("jxc_goodstm"), {QStringLiteral("g_sptm")}},
-        {QStringLiteral("jxc_goodsdw"), {QStringLiteral("g_sn")}},
-        {QStringLiteral("jxc_plxx"), {QStringLiteral("g_sn")}},
+        {QStringLiteral("jxc_goodstm"), {QStringLiteral("g_sptm"), QStringLiteral("g_sn")}},
+        {QStringLiteral("jxc_goodsdw"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm")}},
+        {QStringLiteral("jxc_goodsdwtmp"), {QStringLiteral("a_name"), QStringLiteral("g_sptm")}},
+        {QStringLiteral("jxc_goodstmp"), {QStringLiteral("a_name"), QStringLiteral("g_sptm")}},
+        {QStringLiteral("jxc_plxx"), {QStringLiteral("g_sn"), QStringLiteral("pl_gsn")}},
         {QStringLiteral("jxc_khbj"), {QStringLiteral("g_sn,kh_sn")}},
+        {QStringLiteral("jxc_tm"), {QStringLiteral("g_sn")}},
     };
+    // Document lines are also looked up by goods (deleting or renumbering a goods item).
+    static const QStringList lineTables = {
+        QStringLiteral("jxc_jhsp"),   QStringLiteral("jxc_thsp"),   QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_xsthsp"),
+        QStringLiteral("jxc_scrksp"), QStringLiteral("jxc_bmlysp"), QStringLiteral("jxc_kcpdsp"),
+    };
+    if (lineTables.contains(table))
+        return {QStringLiteral("gl_djh"), QStringLiteral("g_sn")};
     static const QStringList documentTables = {
         QStringLiteral("jxc_jhd"),   QStringLiteral("jxc_jhsp"),   QStringLiteral("jxc_thd"),    QStringLiteral("jxc_thsp"),
         QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_xsthd"),  QStringLiteral("jxc_xsthsp"),

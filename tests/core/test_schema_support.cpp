@@ -145,7 +145,7 @@ jxc_jxchz: g_sn varchar (32); hz_txt1 nvarchar (32); hz_txt2 nvarchar (32); id2 
 jxc_nj: nj_jsrq varchar (16); nj_year varchar (16); nj_xm nvarchar (32); nj_ds int;
     nj_sl numeric(28,8); nj_je numeric(28,8)
 jxc_tm: g_sn varchar (32); tm_sl numeric(28,8)
-jxc_txm: tm_code varchar (64)
+jxc_txm: tm_code varchar (64); g_sn varchar (32)
 jxc_wxfk: gl_djh varchar (16); auth_code varchar (32); out_trade_no varchar (32);
     total_fee numeric(28,8); refund_fee numeric(28,8); mch_create_ip varchar (16);
     service varchar (64); out_refund_no varchar (32); err_code varchar (32); err_msg nvarchar (32);

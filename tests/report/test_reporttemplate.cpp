@@ -169,7 +169,7 @@ TEST(ReportTemplate, ShippedDocumentsBindTheirDataAndVariables)
         const TReportTemplateInfo* info = findReportTemplate(f);
         ASSERT_NE(info, nullptr) << f.toStdString();
         ASSERT_NE(t.dataBand(), nullptr) << f.toStdString();
-        EXPECT_EQ(t.dataBand()->dataSet, QStringLiteral("frxDBDataset1")) << f.toStdString();
+        EXPECT_EQ(t.dataBand()->dataSet, info->dataSet) << f.toStdString();
         // Every variable the print handler sets is declared, so the designer lists them all.
         for (const QString& v : info->variables)
             EXPECT_GE(t.variableIndex(v), 0) << f.toStdString() << " " << v.toStdString();

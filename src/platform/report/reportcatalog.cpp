@@ -255,6 +255,12 @@ QList<TRptField> knownReportFields(const QString& file)
                 f(u"pd_sl", u"盘点数量", "number"), f(u"kc_sl", u"库存数量", "number"), f(u"cysl", u"差异数量", "number"),
                 f(u"g_name", u"商品名称"),        f(u"dw_name", u"单位"),          f(u"gg_name", u"规格型号"),
                 f(u"color_name", u"颜色"),        f(u"hj_name", u"货架"),          f(u"a_name", u"操作员")};
+    if (base == QLatin1String("spxx"))
+        return {f(u"g_sn", u"商品编号"),       f(u"g_name", u"商品名称"),        f(u"gc_name", u"商品类别"),
+                f(u"gg_name", u"规格型号"),    f(u"dw_name", u"单位"),           f(u"color_name", u"颜色"),
+                f(u"g_kc", u"当前库存", "number"), f(u"g_sj", u"预设售价", "number"), f(u"g_jj", u"预设进价", "number"),
+                f(u"g_sptm", u"商品条码"),     f(u"hj_name", u"所在货架"),       f(u"g_sccs", u"产品产地"),
+                f(u"g_bz", u"备注")};
     if (base == QLatin1String("txm"))
         return {f(u"id", u"序号", "number"),  f(u"tm_code", u"条码"),   f(u"g_sn", u"商品编号"),
                 f(u"g_name", u"商品名称"),    f(u"dw_name", u"单位"),   f(u"gg_name", u"规格型号"),

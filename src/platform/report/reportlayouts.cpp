@@ -481,6 +481,75 @@ TRptTemplate priceTags()
     return t;
 }
 
+// ---------------------------------------------------------------------------- lists
+
+// The goods list of the goods window: its rows as filtered there, A4 landscape.
+TRptTemplate goodsList()
+{
+    const QString ds = QStringLiteral("frxDB_Goods");
+    const auto of = [&](const char* name) { return QStringLiteral("[%1.\"%2\"]").arg(ds, QLatin1String(name)); };
+    TRptTemplate t;
+    t.title = QStringLiteral("商品信息表");
+    t.page.landscape = true;
+    t.variables << TRptVariable{QStringLiteral("goodsclass"), QString()};
+    t.dataSets << TRptDataSetDecl{ds, knownReportFields(QStringLiteral("spxx.fr3"))};
+    constexpr double width = 277;
+
+    TRptBand header = band(TRptBandType::PageHeader, 22);
+    header.objects << text(0, 0, width, 10, QStringLiteral("商 品 信 息 表")).name(QStringLiteral("txtTitle")).size(17).bold().center();
+    header.objects << hline(113.5, 10.6, 50, 0.45);
+    header.objects << text(0, 14, 180, 6, QStringLiteral("商品类别：[goodsclass]")).name(QStringLiteral("txtClass")).size(9.5).shrink();
+    header.objects << text(180, 14, width - 180, 6, QStringLiteral("打印日期：[Date]")).size(9.5).right().shrink();
+    t.bands << header;
+
+    struct C
+    {
+        const char* caption;
+        double w;
+        QString value;
+        int align; // 0 left (wrapped), 1 centre, 2 right
+        const char* fmt;
+    };
+    const QList<C> cols = {
+        {"序号", 10, QStringLiteral("[Line#]"), 1, ""},   {"商品编号", 28, of("g_sn"), 0, ""},
+        {"商品名称", 60, of("g_name"), 0, ""},            {"商品类别", 28, of("gc_name"), 0, ""},
+        {"规格型号", 34, of("gg_name"), 0, ""},           {"单位", 14, of("dw_name"), 1, ""},
+        {"颜色", 16, of("color_name"), 0, ""},            {"当前库存", 22, of("g_kc"), 2, "qty"},
+        {"预设售价", 22, of("g_sj"), 2, "money"},         {"产品产地", 25, of("g_sccs"), 0, ""},
+        {"备注", 18, of("g_bz"), 0, ""},
+    };
+    TRptBand columns = band(TRptBandType::ColumnHeader, 8);
+    TRptBand rows = band(TRptBandType::MasterData, 7);
+    rows.dataSet = ds;
+    double x = 0;
+    for (const C& c : cols) {
+        columns.objects << text(x, 0, c.w, 8, QString::fromUtf8(c.caption)).size(9.5).bold().center().shrink().frame().fill(kHeaderFill);
+        Obj cell = text(x, 0, c.w, 7, c.value).size(9).shrink().frame();
+        if (c.align == 0)
+            cell.wrap();
+        else if (c.align == 1)
+            cell.center();
+        else
+            cell.right();
+        if (*c.fmt)
+            cell.format(QString::fromLatin1(c.fmt));
+        rows.objects << cell;
+        x += c.w;
+    }
+    t.bands << columns << rows;
+
+    TRptBand summary = band(TRptBandType::Summary, 9);
+    summary.objects << text(0, 1, 150, 7, QStringLiteral("商品合计：[COUNT(%1)] 种").arg(ds)).name(QStringLiteral("txtCount")).size(9.5).bold().shrink();
+    summary.objects << text(150, 1, width - 150, 7, QStringLiteral("库存合计：[SUM(%1.\"g_kc\")]").arg(ds))
+                           .name(QStringLiteral("txtStock")).size(9.5).bold().right().shrink().format(QStringLiteral("qty"));
+    t.bands << summary;
+
+    TRptBand footer = band(TRptBandType::PageFooter, 7);
+    footer.objects << text(0, 1, width, 5, QStringLiteral("第 [Page#] 页，共 [TotalPages#] 页")).size(8).center().color(kGrey);
+    t.bands << footer;
+    return t;
+}
+
 } // namespace
 
 QStringList shippedReportFiles()
@@ -488,7 +557,7 @@ QStringList shippedReportFiles()
     return QStringList{QStringLiteral("cgjh.fr3"),  QStringLiteral("cgjh2.fr3"), QStringLiteral("cgth.fr3"),  QStringLiteral("cgth2.fr3"),
             QStringLiteral("scrkd.fr3"), QStringLiteral("sctkd.fr3"), QStringLiteral("spxs.fr3"),  QStringLiteral("spxs4.fr3"),
             QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
-            QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3")}
+            QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3"), QStringLiteral("spxx.fr3")}
          + shippedListReportFiles();
 }
 
@@ -539,6 +608,8 @@ bool shippedReportTemplate(const QString& file, TRptTemplate* out)
         *out = barcodeLabels();
     else if (f == QLatin1String("goodsprice.fr3"))
         *out = priceTags();
+    else if (f == QLatin1String("spxx.fr3"))
+        *out = goodsList();
     else if (!shippedListReportTemplate(f, out))
         return false;
     out->sortBands();

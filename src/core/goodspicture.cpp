@@ -1,0 +1,41 @@
+#include "core/goodspicture.h"
+
+#include "core/goods.h"
+#include "core/paths.h"
+
+#include <QDir>
+#include <QFile>
+
+QString goodsPicturePath(const QString& sn)
+{
+    // A number that cannot be a file name (one kept from before the check) has no picture:
+    // it must never name a file outside the picture folder.
+    if (sn.isEmpty() || !goodsNumberFileNameError(sn).isEmpty())
+        return {};
+    return pictureFolderFile(sn + QStringLiteral(".jpg"));
+}
+
+QString pictureFolderFile(const QString& fileName)
+{
+    return programPath(QStringLiteral("picture/") + fileName);
+}
+
+bool goodsPictureExists(const QString& sn)
+{
+    const QString p = goodsPicturePath(sn);
+    return !p.isEmpty() && QFile::exists(p);
+}
+
+bool removeGoodsPicture(const QString& sn)
+{
+    if (!goodsPictureExists(sn))
+        return true;
+    return QFile::remove(goodsPicturePath(sn));
+}
+
+bool renameGoodsPicture(const QString& o, const QString& n)
+{
+    if (o == n || !goodsPictureExists(o) || goodsPicturePath(n).isEmpty() || QFile::exists(goodsPicturePath(n)))
+        return false;
+    return QFile::rename(goodsPicturePath(o), goodsPicturePath(n));
+}
