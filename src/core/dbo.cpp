@@ -571,7 +571,9 @@ void checkDatabaseFile(const QString& path, const QStringList& requiredTables, T
             }
         }
     }
-    if (fault == DbFault::General)
+    // A read-only connection cannot play back a journal left by a crashed writer and says
+    // "read-only": that is for the real connection to do, not a reason to refuse.
+    if (fault == DbFault::General || fault == DbFault::ReadOnly)
         return;
     // The check's connection may have made the log index (and an empty log) beside a file it
     // refuses; what it made goes again, what was there stays.

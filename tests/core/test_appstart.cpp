@@ -127,6 +127,15 @@ class StartupFaultTest : public AppStartTest, public ::testing::WithParamInterfa
 {
 };
 
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QByteArray noise(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char& c : noise)
+        c = char(rng.bounded(256));
+    return noise;
+}
+
 // A complete account database whose page nearest to the middle of the file that is the root of
 // a table is overwritten with random bytes.
 void spoilMiddlePage(const QString& path)
@@ -144,23 +153,15 @@ void spoilMiddlePage(const QString& path)
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray noise(4096, '\0');
-    QRandomGenerator rng(20240301);
-    for (char& c : noise)
-        c = char(rng.bounded(256));
     f.seek(qint64(page - 1) * 4096);
-    f.write(noise);
+    f.write(randomBytes(4096, 20240301));
 }
 
 void spoilHeader(const QString& path)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray noise(100, '\0');
-    QRandomGenerator rng(7);
-    for (char& c : noise)
-        c = char(rng.bounded(256));
-    f.write(noise);
+    f.write(randomBytes(100, 7));
 }
 
 void writeForeignDatabase(const QString& path)
