@@ -48,12 +48,12 @@ bool checkCopy(const QString& path, QString* why)
 {
     ScopedSqliteConnection conn(path, QStringLiteral("orv_backup"));
     if (!conn.isOpen()) {
-        *why = conn.error();
+        *why = DbError(conn.error()).message();
         return false;
     }
     QSqlQuery q(conn.db());
     if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next()) {
-        *why = q.lastError().text();
+        *why = sqlFailure(q.lastError()).message();
         return false;
     }
     const QString answer = q.value(0).toString();
@@ -136,7 +136,7 @@ bool copySqliteDatabase(const QString& source, const QString& target, QString* w
 {
     ScopedSqliteConnection conn(source, QStringLiteral("orv_backup"));
     if (!conn.isOpen()) {
-        *why = QStringLiteral("无法打开数据库：%1").arg(conn.error());
+        *why = QStringLiteral("无法打开数据库：%1").arg(DbError(conn.error()).message());
         return false;
     }
     QSqlQuery q(conn.db());

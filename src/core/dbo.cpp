@@ -21,7 +21,8 @@ const QString kDetail = QStringLiteral("\r\n\r\n详细信息：");
 QString explained(DbFault fault, const QString& raw)
 {
     const QString text = dbFaultText(fault);
-    return text.isEmpty() ? raw : text + kDetail + raw;
+    // a message that carries the explanation already (passed on from an earlier error) keeps it once
+    return text.isEmpty() || raw.contains(text) ? raw : text + kDetail + raw;
 }
 
 } // namespace

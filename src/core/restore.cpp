@@ -242,10 +242,10 @@ QString accountDatabaseProblem(const QString& path)
         return QStringLiteral("文件不是数据库。");
     ScopedSqliteConnection conn(path, QStringLiteral("orv_restore"));
     if (!conn.isOpen())
-        return QStringLiteral("数据库无法打开：") + conn.error();
+        return QStringLiteral("数据库无法打开：") + DbError(conn.error()).message();
     QSqlQuery q(conn.db());
     if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next())
-        return QStringLiteral("数据库无法读取：") + q.lastError().text();
+        return QStringLiteral("数据库无法读取：") + sqlFailure(q.lastError()).message();
     const QString check = q.value(0).toString();
     q.finish();
     if (check != QLatin1String("ok"))

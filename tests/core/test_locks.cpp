@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -128,5 +129,26 @@ const LiveFileCase kLiveFileCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Routines, LiveFileRoutineTest, ::testing::ValuesIn(kLiveFileCases),
                          [](const ::testing::TestParamInfo<LiveFileCase>& info) { return std::string(info.param.name); });
+
+// The test that decides between a plain read and SQLite must know the file under any name.
+TEST_F(LiveFileTest, AFileOpenHereIsKnownUnderAnyName)
+{
+    const QString path = accountDbPath();
+    EXPECT_TRUE(isDatabaseOpenHere(path));
+    EXPECT_TRUE(isDatabaseOpenHere(folder->file(QStringLiteral("data/../data/./jxc.mdb"))));
+    const QString link = folder->file(QStringLiteral("other-name.mdb"));
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_TRUE(isDatabaseOpenHere(link));
+    const QString hard = folder->file(QStringLiteral("hard-link.mdb"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()), 0);
+    EXPECT_TRUE(isDatabaseOpenHere(hard));
+
+    const QString copy = folder->file(QStringLiteral("copy.mdb"));
+    makeAccountDatabase(copy);
+    EXPECT_FALSE(isDatabaseOpenHere(copy));
+    EXPECT_FALSE(isDatabaseOpenHere(folder->file(QStringLiteral("missing.mdb"))));
+    F_DataModule()->closeAccountDb();
+    EXPECT_FALSE(isDatabaseOpenHere(path));
+}
 
 } // namespace
