@@ -29,7 +29,8 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const DbError& e) {
-            fail(e.message());
+            if (handleApplicationException(e))
+                QCoreApplication::exit(1);
         } catch (const std::exception& e) {
             fail(QString::fromUtf8(e.what()));
         }
@@ -90,12 +91,17 @@ int main(int argc, char* argv[])
         QString firstStart;
         try {
             const TStartupResult made = ensureStartupDatabases();
+            if (made.gaveUp) {
+                // a database file stayed busy and the user chose not to wait: nothing was opened
+                destroyDataModule();
+                return 1;
+            }
             if (made.createdAnything()) {
                 firstStart = QStringLiteral("系统首次运行，已完成初始化：\r\n\r\n") + made.lines().join(QStringLiteral("\r\n")) +
                              QStringLiteral("\r\n\r\n系统管理员为 admin，初始密码为空，登录后请及时修改密码。");
             }
         } catch (const DbError& e) {
-            handleApplicationException(e.message());
+            handleApplicationException(e);
             destroyDataModule();
             return 1;
         }

@@ -132,6 +132,13 @@ TBackupResult keepCopyAside(const TAccountSet& set, const QString& label)
     if (isSqliteFile(source))
         return copyAccountDatabase(set.zt_dbname, programFolder(), set.zt_name, label);
     TBackupResult r;
+    // Bytes are copied only of a file that no connection of this program has open: the close of
+    // the copy's handle would drop this process's locks on it.
+    if (isDatabaseOpenHere(source)) {
+        r.status = TBackupResult::Status::Failed;
+        r.error = QStringLiteral("数据库文件正在使用中，无法复制：%1").arg(QDir::toNativeSeparators(source));
+        return r;
+    }
     const QString folder = normalizeBackupFolder(programFolder());
     const QString base = backupFileName(set.zt_name, QDateTime::currentDateTime(), label);
     QString target = folder + QLatin1Char('/') + base;

@@ -2,11 +2,16 @@
 
 #include "core/dbo.h"
 #include "core/paths.h"
+#include "core/prompt.h"
 #include "core/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+
+#include <filesystem>
+#include <functional>
 
 QStringList TStartupResult::lines() const
 {
@@ -22,17 +27,71 @@ QStringList TStartupResult::lines() const
 
 namespace {
 
+const QStringList kSideFiles = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
 bool fileMissing(const QString& path)
 {
     return !QFileInfo::exists(path);
 }
 
-// A database with no table at all (an empty file) has nothing to lose.
+void removeWithSideFiles(const QString& path)
+{
+    QFile::remove(path);
+    for (const QString& side : kSideFiles)
+        QFile::remove(path + side);
+}
+
+// A database with no table at all has nothing to lose.
 bool hasNoTables(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     runQuery(q, QStringLiteral("select count(*) from sqlite_master where type='table'"));
     return q.next() && q.value(0).toInt() == 0;
+}
+
+// Runs open; while it fails because another program holds the file busy, asks whether to try
+// again. False when the user says no.
+bool openAskingOnBusy(const std::function<void()>& open)
+{
+    for (;;) {
+        try {
+            open();
+            return true;
+        } catch (const DbError& e) {
+            if (!e.isBusy())
+                throw;
+            if (!askYesNo(e.message() + QStringLiteral("\r\n\r\n是否重试？（选择“否”将退出系统）"), kTitleAsk))
+                return false;
+        }
+    }
+}
+
+// Builds a new database under file + ".new" with fill and gives it its name when complete.
+// open and close put the connection on a path and take it off (the last close folds the log in).
+void buildComplete(const QString& path, const std::function<void(const QString&)>& open, const std::function<void()>& fill,
+                   const std::function<void()>& close)
+{
+    const QString stage = path + QStringLiteral(".new");
+    removeWithSideFiles(stage);
+    try {
+        open(stage);
+        fill();
+        close();
+    } catch (...) {
+        close();
+        removeWithSideFiles(stage);
+        throw;
+    }
+    QFile::remove(stage + QStringLiteral("-wal"));
+    QFile::remove(stage + QStringLiteral("-shm"));
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(stage).toStdString(), QFile::encodeName(path).toStdString(), ec);
+    if (ec) {
+        removeWithSideFiles(stage);
+        throw DbError(DbFault::General, QStringLiteral("无法建立数据库文件 %1：%2")
+                                            .arg(QDir::toNativeSeparators(path), QString::fromStdString(ec.message())),
+                      path);
+    }
 }
 
 } // namespace
@@ -49,12 +108,21 @@ TStartupResult ensureStartupDatabases()
         result.dataFolderCreated = true;
     }
 
-    // The registry. Opening an existing file checks that it is a database (DbError naming it).
+    // The registry. Opening an existing file checks it (DbError naming it).
     {
-        const bool missing = fileMissing(dataPath(kRegistryDbFile));
-        dm->connectRegistryDb();
+        const QString path = dataPath(kRegistryDbFile);
+        if (fileMissing(path)) {
+            buildComplete(
+                path, [](const QString& stage) { openSqliteConnection(kConnRegistry, stage); },
+                [] { createRegistryTables(); }, [dm] { dm->closeRegistryDb(); });
+            result.registryCreated = true;
+        }
+        if (!openAskingOnBusy([dm] { dm->connectRegistryDb(); })) {
+            result.gaveUp = true;
+            return result;
+        }
         try {
-            if (createRegistryTables() || missing)
+            if (createRegistryTables())
                 result.registryCreated = true;
         } catch (...) {
             dm->closeRegistryDb();
@@ -64,16 +132,26 @@ TStartupResult ensureStartupDatabases()
     }
 
     // The built-in account database. A copy taken from read-only media keeps its read-only
-    // mark, and every write would then fail: make it writable (a failure shows at the first write).
+    // mark, and every write would then fail: make it writable (when that is not possible, the
+    // open says the file is read-only).
     {
-        const bool missing = fileMissing(dataPath(kAccountDbFile));
-        if (!missing) {
-            QFile f(dataPath(kAccountDbFile));
+        const QString path = dataPath(kAccountDbFile);
+        if (fileMissing(path)) {
+            const QString stageFile = kAccountDbFile + QStringLiteral(".new");
+            buildComplete(
+                path, [dm, stageFile](const QString&) { dm->connectAccountDb(stageFile); }, [] { createAllTables(); },
+                [dm] { dm->closeAccountDb(); });
+            result.accountDbCreated = true;
+        } else {
+            QFile f(path);
             if (!(f.permissions() & QFileDevice::WriteOwner))
                 f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
         }
-        dm->connectAccountDb(kAccountDbFile);
-        if (missing || hasNoTables(accountDb())) {
+        if (!openAskingOnBusy([dm] { dm->connectAccountDb(kAccountDbFile, TOpenCheck::Full); })) {
+            result.gaveUp = true;
+            return result;
+        }
+        if (!result.accountDbCreated && hasNoTables(accountDb())) {
             createAllTables();
             // the new tables wait in the log until folded in: data/jxc.mdb alone must hold them
             checkpointDatabase();

@@ -49,12 +49,12 @@ bool checkCopy(const QString& path, QString* why)
 {
     ScopedSqliteConnection conn(path, QStringLiteral("orv_backup"));
     if (!conn.isOpen()) {
-        *why = conn.error();
+        *why = DbError(conn.error()).message();
         return false;
     }
     QSqlQuery q(conn.db());
     if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next()) {
-        *why = q.lastError().text();
+        *why = sqlFailure(q.lastError()).message();
         return false;
     }
     const QString answer = q.value(0).toString();
@@ -141,26 +141,9 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
     const QString temp = target + QStringLiteral(".tmp");
     const TTempFileInUse tempInUse(temp);
 
-    {
-        ScopedSqliteConnection conn(source, QStringLiteral("orv_backup"));
-        if (!conn.isOpen())
-            return failure(QStringLiteral("无法打开数据库：%1").arg(conn.error()));
-        QSqlQuery q(conn.db());
-        // VACUUM INTO reads one snapshot of the database: writers elsewhere go on meanwhile.
-        if (!q.prepare(QStringLiteral("vacuum into ?"))) {
-            return failure(q.lastError().text());
-        }
-        q.addBindValue(temp);
-        if (!q.exec()) {
-            const QString why = q.lastError().text();
-            q.finish();
-            QFile::remove(temp);
-            return failure(why);
-        }
-        q.finish();
-    }
-
     QString why;
+    if (!copySqliteDatabase(source, temp, &why))
+        return failure(why);
     if (!checkCopy(temp, &why)) {
         QFile::remove(temp);
         return failure(QStringLiteral("备份文件校验失败：%1").arg(why));
@@ -180,6 +163,30 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
     r.status = TBackupResult::Status::Done;
     r.file = target;
     return r;
+}
+
+bool copySqliteDatabase(const QString& source, const QString& target, QString* why)
+{
+    ScopedSqliteConnection conn(source, QStringLiteral("orv_backup"));
+    if (!conn.isOpen()) {
+        *why = QStringLiteral("无法打开数据库：%1").arg(DbError(conn.error()).message());
+        return false;
+    }
+    QSqlQuery q(conn.db());
+    // VACUUM INTO reads one snapshot of the database: writers elsewhere go on meanwhile.
+    if (!q.prepare(QStringLiteral("vacuum into ?"))) {
+        *why = sqlFailure(q.lastError()).message();
+        return false;
+    }
+    q.addBindValue(target);
+    if (!q.exec()) {
+        *why = sqlFailure(q.lastError()).message();
+        q.finish();
+        QFile::remove(target);
+        return false;
+    }
+    q.finish();
+    return true;
 }
 
 TBackupResult backupDatabase()

@@ -44,6 +44,11 @@ struct TBackupResult
 TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, const QString& setName,
                                   const QString& label = {}, const QDateTime& when = QDateTime::currentDateTime());
 
+// A consistent copy of the SQLite database source (with what waits in its journal) written to
+// target through SQLite (VACUUM INTO): the way to copy a file that a connection of this program
+// may have open. target must not exist. False with the reason in words for the user.
+bool copySqliteDatabase(const QString& source, const QString& target, QString* why);
+
 // One timed, exit or manual backup of the logged-in set: back_path of jxc_backup (empty or no
 // row: Skipped, nothing copied), the session's database and set name, then (only when the copy
 // was made) pruning of that folder.

@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +13,166 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <filesystem>
 
-DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+namespace {
+
+const QString kDetail = QStringLiteral("\r\n\r\n详细信息：");
+
+QString explained(DbFault fault, const QString& raw)
 {
+    const QString text = dbFaultText(fault);
+    // a message that carries the explanation already (passed on from an earlier error) keeps it once
+    return text.isEmpty() || raw.contains(text) ? raw : text + kDetail + raw;
+}
+
+} // namespace
+
+DbError::DbError(const QString& message) : DbError(sqliteFaultOfText(message), explained(sqliteFaultOfText(message), message))
+{
+}
+
+DbError::DbError(DbFault fault, const QString& message, const QString& file)
+    : std::runtime_error(message.toStdString()), m_message(message), m_fault(fault), m_file(file)
+{
+}
+
+DbFault sqliteFaultOfText(const QString& text)
+{
+    const QString t = text.toLower();
+    if (t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("database table is locked")))
+        return DbFault::Busy;
+    if (t.contains(QLatin1String("attempt to write a readonly database")))
+        return DbFault::ReadOnly;
+    if (t.contains(QLatin1String("database or disk is full")))
+        return DbFault::DiskFull;
+    if (t.contains(QLatin1String("disk i/o error")))
+        return DbFault::IoError;
+    if (t.contains(QLatin1String("database disk image is malformed")))
+        return DbFault::Damaged;
+    if (t.contains(QLatin1String("file is not a database")) || t.contains(QLatin1String("file is encrypted or is not a database")))
+        return DbFault::NotADatabase;
+    if (t.contains(QLatin1String("unable to open database file")))
+        return DbFault::Unreadable;
+    return DbFault::General;
+}
+
+DbFault sqliteFault(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (ok) {
+        switch (code) {
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return DbFault::Busy;
+        case 8: // SQLITE_READONLY
+            return DbFault::ReadOnly;
+        case 10: // SQLITE_IOERR
+            return DbFault::IoError;
+        case 11: // SQLITE_CORRUPT
+            return DbFault::Damaged;
+        case 13: // SQLITE_FULL
+            return DbFault::DiskFull;
+        case 14: // SQLITE_CANTOPEN
+            return DbFault::Unreadable;
+        case 26: // SQLITE_NOTADB
+            return DbFault::NotADatabase;
+        default:
+            break;
+        }
+    }
+    return sqliteFaultOfText(error.text());
+}
+
+QString dbFaultText(DbFault fault)
+{
+    switch (fault) {
+    case DbFault::Busy:
+        return QStringLiteral("数据库正忙：其他操作员或程序正在写入数据，等待超时，本次操作没有完成。请稍后再试。");
+    case DbFault::ReadOnly:
+        return QStringLiteral("无法写入数据库：数据库文件是只读的，或所在的文件夹、磁盘不允许写入，本次操作没有完成。");
+    case DbFault::DiskFull:
+        return QStringLiteral("磁盘空间已满，数据无法写入，本次操作没有完成。请清理磁盘空间后再试。");
+    case DbFault::IoError:
+        return QStringLiteral("读写数据库文件时发生磁盘错误（I/O 错误），本次操作没有完成。请检查磁盘或网络连接后再试。");
+    case DbFault::Damaged:
+        return QStringLiteral("数据库文件已损坏，无法正常读写。请不要继续录入，尽快从备份文件恢复数据。");
+    case DbFault::NotADatabase:
+        return QStringLiteral("数据库文件已损坏或不是数据库文件，无法读取。请从备份文件恢复数据。");
+    case DbFault::Unreadable:
+        return QStringLiteral("无法打开数据库文件：文件不存在、没有读写权限或磁盘已断开，本次操作没有完成。");
+    case DbFault::Empty:
+        return QStringLiteral("数据库文件是空文件（0 字节），其中没有任何数据。请从备份文件恢复数据。");
+    case DbFault::Foreign:
+        return QStringLiteral("该文件不是本系统的帐套数据库。");
+    case DbFault::General:
+        break;
+    }
+    return {};
+}
+
+QString dbFileFaultText(DbFault fault, const QString& path, const QString& detail)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const QString untouched = QStringLiteral("系统没有打开它，也没有对它作任何改动。");
+    const QString restore = QStringLiteral("请从备份恢复该文件：把最近的备份文件（.DAT）复制为该文件后再使用。");
+    QString text;
+    switch (fault) {
+    case DbFault::Busy:
+        text = QStringLiteral("数据库文件 %1 正被其他程序占用，暂时无法打开。\r\n\r\n"
+                              "文件本身没有问题，也没有被改动。请等其他程序完成当前的操作（或退出）后再试。")
+                   .arg(file);
+        break;
+    case DbFault::NotADatabase:
+        text = QStringLiteral("文件 %1 不是可以识别的数据库文件（文件头不对），它可能已损坏，或被其他文件覆盖。\r\n\r\n")
+                   .arg(file) +
+               untouched + QStringLiteral("\r\n\r\n") + restore;
+        break;
+    case DbFault::Damaged:
+        text = QStringLiteral("数据库文件 %1 已损坏，其中的数据无法正常读取。\r\n\r\n").arg(file) + untouched +
+               QStringLiteral("\r\n\r\n") + restore;
+        break;
+    case DbFault::Foreign:
+        text = QStringLiteral("文件 %1 是一个数据库，但不是本系统的帐套数据库（其中没有本系统的数据表）。\r\n\r\n").arg(file) +
+               untouched + QStringLiteral("\r\n\r\n请确认是否放错了文件；") + restore;
+        break;
+    case DbFault::Empty:
+        text = QStringLiteral("数据库文件 %1 是空文件（0 字节），其中没有任何数据，它可能在复制或写入时被截断。\r\n\r\n"
+                              "系统没有打开它，也没有用新建的空帐套代替它。\r\n\r\n")
+                   .arg(file) +
+               restore;
+        break;
+    case DbFault::Unreadable:
+        text = QStringLiteral("无法读取数据库文件 %1：没有读取它的权限，或它不是普通文件。\r\n\r\n"
+                              "请检查该文件及其所在文件夹的权限。")
+                   .arg(file);
+        break;
+    case DbFault::ReadOnly:
+        text = QStringLiteral("数据库文件 %1 是只读的（或它所在的文件夹、磁盘不允许写入），系统无法在其中保存数据。\r\n\r\n"
+                              "请取消该文件的只读属性，或检查文件夹的写入权限后再试。")
+                   .arg(file);
+        break;
+    case DbFault::DiskFull:
+        text = QStringLiteral("磁盘空间已满，无法打开数据库文件 %1。请清理磁盘空间后再试。").arg(file);
+        break;
+    case DbFault::IoError:
+        text = QStringLiteral("读取数据库文件 %1 时发生磁盘错误（I/O 错误）。请检查磁盘或网络连接后再试。").arg(file);
+        break;
+    case DbFault::General:
+        return detail.isEmpty() ? QStringLiteral("无法打开数据库文件 %1").arg(file)
+                                : QStringLiteral("无法打开数据库文件 %1：%2").arg(file, detail);
+    }
+    if (!detail.isEmpty())
+        text += kDetail + detail;
+    return text;
+}
+
+DbError sqlFailure(const QSqlError& error, const QString& statement)
+{
+    const QString raw = statement.isEmpty() ? error.text() : error.text() + QStringLiteral("\n") + statement;
+    const DbFault fault = sqliteFault(error);
+    return DbError(fault, explained(fault, raw));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -42,10 +199,10 @@ void TSharedQuery::open(bool fetchAll)
     // write transaction is refused ("database is locked"). The rows are read into the query's
     // cache at once, which ends the statement; the view still takes them from there as needed.
     if (!q.last() && q.lastError().isValid())
-        throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+        throw sqlFailure(q.lastError(), m_sql);
     setQuery(std::move(q));
     if (lastError().isValid())
-        throw DbError(lastError().text());
+        throw sqlFailure(lastError());
     m_active = true;
     if (fetchAll) {
         while (canFetchMore())
@@ -202,10 +359,10 @@ void TF_DataModule::closeShared()
         q->close();
 }
 
-void TF_DataModule::connectAccountDb(const QString& file)
+void TF_DataModule::connectAccountDb(const QString& file, TOpenCheck check)
 {
     closeAccountDb();
-    openSqliteConnection(kConnAccount, dataPath(file));
+    openSqliteConnection(kConnAccount, dataPath(file), accountDbRequiredTables(), check);
     m_accountFile = file;
 }
 
@@ -295,38 +452,225 @@ bool checkpointDatabase(const QSqlDatabase& db)
     return complete;
 }
 
-bool isSqliteFile(const QString& path)
+namespace {
+
+int g_busyTimeout = 10000;
+int g_writeWait = 30000;
+
+QString busyOption()
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout);
+}
+
+void closeConnection(const QString& connName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connName, false);
+    db.close();
+}
+
+[[noreturn]] void refuseFile(const QString& connName, DbFault fault, const QString& path, const QString& detail = {})
+{
+    closeConnection(connName);
+    throw DbError(fault, dbFileFaultText(fault, path, detail), path);
+}
+
+} // namespace
+
+int sqliteBusyTimeout()
+{
+    return g_busyTimeout;
+}
+
+void setSqliteBusyTimeout(int ms)
+{
+    g_busyTimeout = ms;
+}
+
+int writeBusyWait()
+{
+    return g_writeWait;
+}
+
+void setWriteBusyWait(int ms)
+{
+    g_writeWait = ms;
+}
+
+const QStringList& accountDbRequiredTables()
+{
+    static const QStringList tables = {QStringLiteral("jxc_xtcs"),  QStringLiteral("jxc_admin"),     QStringLiteral("jxc_role"),
+                                       QStringLiteral("jxc_company"), QStringLiteral("jxc_goods"),   QStringLiteral("jxc_goodslist"),
+                                       QStringLiteral("jxc_ysyfk"), QStringLiteral("jxc_jhd")};
+    return tables;
+}
+
+bool isDatabaseOpenHere(const QString& path)
+{
+    const std::filesystem::path wanted(QFile::encodeName(path).toStdString());
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isValid() || !db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))
+            continue;
+        std::error_code ec;
+        if (std::filesystem::equivalent(wanted, std::filesystem::path(QFile::encodeName(db.databaseName()).toStdString()), ec))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The first bytes of a file that no connection of this process has open. On Linux closing any
+// descriptor of a file drops every POSIX lock the process holds on it; with no connection of
+// ours on the file there is none to lose, and the damaged file is not handed to SQLite (which
+// may delete the log beside a file whose header it cannot read).
+bool hasSqliteHeader(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = f.read(16);
-    return head == QByteArray("SQLite format 3\0", 16);
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-void openSqliteConnection(const QString& connName, const QString& path)
+// The catalogue of a database file read on a read-only connection of its own: a file that is
+// refused is neither written, nor checkpointed, nor has its log removed. Throws the refusal.
+void checkDatabaseFile(const QString& path, const QStringList& requiredTables, TOpenCheck check)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    if (QFile::exists(path) && QFileInfo(path).size() > 0 && !isSqliteFile(path))
-        throw DbError(QStringLiteral("无法打开数据库文件 %1：不是可识别的数据库").arg(shown));
+    const QStringList sides = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+    QStringList existed;
+    for (const QString& side : sides) {
+        if (QFileInfo::exists(path + side))
+            existed << side;
+    }
+    DbFault fault = DbFault::General;
+    QString detail;
+    {
+        ScopedSqliteConnection conn(path, QStringLiteral("orv_opencheck"), true);
+        if (!conn.isOpen()) {
+            fault = DbFault::Unreadable;
+            detail = conn.error();
+        } else {
+            QSqlQuery q(conn.db());
+            QStringList tables;
+            if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'"))) {
+                fault = sqliteFault(q.lastError());
+                detail = q.lastError().text();
+                if (fault == DbFault::General)
+                    fault = DbFault::Damaged;
+            } else {
+                while (q.next())
+                    tables << q.value(0).toString().toLower();
+            }
+            q.finish();
+            if (fault == DbFault::General && !requiredTables.isEmpty() && !tables.isEmpty()) {
+                QStringList missing;
+                for (const QString& t : requiredTables) {
+                    if (!tables.contains(t.toLower()))
+                        missing << t;
+                }
+                if (!missing.isEmpty()) {
+                    fault = DbFault::Foreign;
+                    detail = QStringLiteral("缺少数据表 ") + missing.join(QStringLiteral("、"));
+                }
+            }
+            // Every page: damage anywhere is told now, not at the first statement that happens
+            // to read the damaged page.
+            if (fault == DbFault::General && check == TOpenCheck::Full) {
+                if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next()) {
+                    fault = sqliteFault(q.lastError());
+                    detail = q.lastError().text();
+                    if (fault == DbFault::General)
+                        fault = DbFault::Damaged;
+                } else if (q.value(0).toString() != QLatin1String("ok")) {
+                    fault = DbFault::Damaged;
+                    detail = q.value(0).toString();
+                }
+                q.finish();
+            }
+        }
+    }
+    // A read-only connection cannot play back a journal left by a crashed writer and says
+    // "read-only": that is for the real connection to do, not a reason to refuse.
+    if (fault == DbFault::General || fault == DbFault::ReadOnly)
+        return;
+    // The check's connection may have made the log index (and an empty log) beside a file it
+    // refuses; what it made goes again, what was there stays.
+    for (const QString& side : sides) {
+        const QFileInfo fi(path + side);
+        if (!existed.contains(side) && fi.exists() && (side == QLatin1String("-shm") || fi.size() == 0))
+            QFile::remove(path + side);
+    }
+    throw DbError(fault, dbFileFaultText(fault, path, detail), path);
+}
+
+} // namespace
+
+bool isSqliteFile(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile() || fi.size() == 0)
+        return false;
+    if (!isDatabaseOpenHere(path))
+        return hasSqliteHeader(path);
+    // A file this program has open is asked through SQLite, which keeps one set of locks per file
+    // for all connections of the process and closes a descriptor only when none holds a lock.
+    ScopedSqliteConnection conn(path, QStringLiteral("orv_check"));
+    if (!conn.isOpen())
+        return false;
+    QSqlQuery q(conn.db());
+    const bool ok = q.exec(QStringLiteral("select count(*) from sqlite_master")) && q.next();
+    q.finish();
+    return ok;
+}
+
+void openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables, TOpenCheck check)
+{
+    // What can be told without SQLite.
+    const QFileInfo fi(path);
+    if (fi.exists()) {
+        if (!fi.isFile() || !fi.isReadable())
+            throw DbError(DbFault::Unreadable, dbFileFaultText(DbFault::Unreadable, path), path);
+        if (fi.size() == 0)
+            throw DbError(DbFault::Empty, dbFileFaultText(DbFault::Empty, path), path);
+        if (!isDatabaseOpenHere(path) && !hasSqliteHeader(path))
+            throw DbError(DbFault::NotADatabase, dbFileFaultText(DbFault::NotADatabase, path), path);
+        if (!fi.isWritable())
+            throw DbError(DbFault::ReadOnly, dbFileFaultText(DbFault::ReadOnly, path), path);
+    }
+    // The write-ahead log and its index are made beside the file.
+    const QFileInfo folder(fi.absolutePath());
+    if (folder.isDir() && !folder.isWritable())
+        throw DbError(DbFault::ReadOnly, dbFileFaultText(DbFault::ReadOnly, path), path);
+    // Busy, damaged, not one of ours: told before the file is opened for writing.
+    if (fi.exists())
+        checkDatabaseFile(path, requiredTables, check);
+
     {
         QSqlDatabase db = QSqlDatabase::contains(connName) ? QSqlDatabase::database(connName, false)
                                                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
         db.close();
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!db.open())
-            throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(shown, db.lastError().text()));
+        db.setConnectOptions(busyOption());
+        if (!db.open()) {
+            const DbFault f = sqliteFault(db.lastError());
+            refuseFile(connName, f == DbFault::General ? DbFault::Unreadable : f, path, db.lastError().text());
+        }
         QSqlQuery q(db);
-        // A file that is not a database fails here; the message names the file.
+        // A file that changed since the check (or another program's lock taken meanwhile) fails here.
         if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-            const QString err = q.lastError().text();
+            const QSqlError err = q.lastError();
             q.finish();
-            db.close();
-            throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(shown, err));
+            const DbFault f = sqliteFault(err);
+            refuseFile(connName, f == DbFault::General ? DbFault::Damaged : f, path, err.text());
         }
         q.finish();
-        q.exec(QStringLiteral("pragma journal_mode=WAL"));
+        if (!q.exec(QStringLiteral("pragma journal_mode=WAL"))) {
+            const QSqlError err = q.lastError();
+            q.finish();
+            const DbFault f = sqliteFault(err);
+            if (f != DbFault::General)
+                refuseFile(connName, f, path, err.text());
+        }
         q.finish();
         q.exec(QStringLiteral("pragma synchronous=FULL"));
         q.finish();
@@ -336,13 +680,13 @@ void openSqliteConnection(const QString& connName, const QString& path)
     }
 }
 
-ScopedSqliteConnection::ScopedSqliteConnection(const QString& path, const QString& namePrefix)
+ScopedSqliteConnection::ScopedSqliteConnection(const QString& path, const QString& namePrefix, bool readOnly)
 {
     static QAtomicInt serial;
     m_name = QStringLiteral("%1_%2").arg(namePrefix).arg(serial.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;") + busyOption() : busyOption());
     m_open = db.open();
     if (!m_open)
         m_error = db.lastError().text();
@@ -415,15 +759,15 @@ void runQuery(QSqlQuery& q, const QString& sql, const SqlArgs& args)
     q.finish();
     if (args.isEmpty()) {
         if (!q.exec(sql))
-            throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+            throw sqlFailure(q.lastError(), sql);
         return;
     }
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+        throw sqlFailure(q.lastError(), sql);
     for (const QVariant& a : args)
         q.addBindValue(a);
     if (!q.exec())
-        throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+        throw sqlFailure(q.lastError(), sql);
 }
 
 QSqlQuery selectRows(const QString& sql, const SqlArgs& args, const QSqlDatabase& db)
@@ -563,19 +907,51 @@ QHash<QString, int> g_depth;
 int g_savepointSerial = 0;
 }
 
+namespace {
+
+// The write lock of a new transaction. While others hold it, each attempt waits the connection's
+// busy timeout; after writeBusyWait() the user is asked whether to wait on. Nothing has been
+// written yet, so giving up loses nothing: the caller still has what the operator entered.
+void beginImmediate(QSqlQuery& q)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (q.exec(QStringLiteral("begin immediate")))
+            return;
+        const QSqlError err = q.lastError();
+        q.finish();
+        if (sqliteFault(err) != DbFault::Busy)
+            throw sqlFailure(err);
+        if (waited.elapsed() < writeBusyWait())
+            continue;
+        const QString question =
+            QStringLiteral("数据库正忙：其他操作员正在保存或审核数据，已等待 %1 秒仍未轮到本次操作。\r\n\r\n"
+                           "本次操作还没有写入任何数据，您录入的内容没有丢失。\r\n\r\n是否继续等待并重试？")
+                .arg((waited.elapsed() + 500) / 1000);
+        if (!askYesNo(question, kTitleAsk))
+            throw DbError(DbFault::Busy,
+                          QStringLiteral("数据库正忙，本次操作没有进行，数据没有改动。\r\n\r\n"
+                                         "您录入的内容仍然保留，请稍后再试。") +
+                              kDetail + err.text());
+        waited.restart();
+    }
+}
+
+} // namespace
+
 TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectionName())
 {
     int& depth = g_depth[m_conn];
     QSqlQuery q(db);
     if (depth == 0) {
-        if (!q.exec(QStringLiteral("begin immediate")))
-            throw DbError(q.lastError().text());
+        beginImmediate(q);
     } else {
         m_savepoint = QStringLiteral("sp%1").arg(++g_savepointSerial);
         if (!q.exec(QStringLiteral("savepoint ") + m_savepoint))
-            throw DbError(q.lastError().text());
+            throw sqlFailure(q.lastError());
     }
-    ++depth;
+    ++g_depth[m_conn];
 }
 
 TransactionGuard::~TransactionGuard()
@@ -601,20 +977,29 @@ void TransactionGuard::commit()
     QSqlQuery q(db);
     const QString sql = m_savepoint.isEmpty() ? QStringLiteral("commit") : QStringLiteral("release ") + m_savepoint;
     if (!q.exec(sql))
-        throw DbError(q.lastError().text());
+        throw sqlFailure(q.lastError());
     m_done = true;
     --g_depth[m_conn];
 }
 
 // ---------------------------------------------------------------------------------------------
 
+bool handleApplicationException(const DbError& error)
+{
+    // An account database that cannot be opened names its file; only a busy one may be tried
+    // again later, everything else about it ends the program with the reason in the message.
+    const bool accountFile = error.file().isEmpty()
+                                 ? error.message().toLower().contains(kAccountDbFile)
+                                 : QFileInfo(error.file()).fileName().compare(kAccountDbFile, Qt::CaseInsensitive) == 0;
+    const bool fatal = accountFile && error.fault() != DbFault::Busy;
+    QString text = error.fault() == DbFault::General ? error.message().toLower() : error.message();
+    if (fatal)
+        text += QStringLiteral("\r\n\r\n系统将退出！");
+    showMsg(text, kTitleInfo);
+    return fatal;
+}
+
 bool handleApplicationException(const QString& message)
 {
-    const QString lower = message.toLower();
-    if (lower.contains(kAccountDbFile)) {
-        showMsg(QStringLiteral("数据库格式不可识别！\r\n\r\n系统将退出！"), kTitleInfo);
-        return true;
-    }
-    showMsg(lower, kTitleInfo);
-    return false;
+    return handleApplicationException(DbError(message));
 }

@@ -7,22 +7,62 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 #include <stdexcept>
 
 using SqlArgs = QVariantList;
 
+class QSqlError;
+
+// What went wrong with a database, as far as the user and the caller need to tell it apart.
+enum class DbFault {
+    General,      // anything else (a statement the program got wrong, a table that is missing ...)
+    Busy,         // another connection held the lock for longer than this one waited
+    ReadOnly,     // the file, its folder or its disk cannot be written
+    DiskFull,     // the disk is full
+    IoError,      // the disk or the network failed while reading or writing
+    Damaged,      // a SQLite file whose contents are damaged ("database disk image is malformed")
+    NotADatabase, // not a SQLite file at all (its header is wrong)
+    Unreadable,   // the file cannot be opened (no right to read it, a folder, gone)
+    Empty,        // a file of zero bytes where a database was expected
+    Foreign,      // a sound SQLite file that is not one of this program's account databases
+};
+
 // A database failure; reaches the caller unless it is caught (the application handler shows it).
+// A failure that SQLite reports in English (busy, read-only, disk full, damaged, I/O) carries a
+// message in Chinese for the user with SQLite's own text after it as the detail.
 class DbError : public std::runtime_error
 {
 public:
+    // The fault is read from the text: a text of SQLite's gets the Chinese explanation in front.
     explicit DbError(const QString& message);
+    // A message written for the user as it stands; file names the database file it concerns.
+    DbError(DbFault fault, const QString& message, const QString& file = {});
     QString message() const { return m_message; }
+    DbFault fault() const { return m_fault; }
+    // The database file that could not be opened ("" for a failed statement).
+    QString file() const { return m_file; }
+    bool isBusy() const { return m_fault == DbFault::Busy; }
 
 private:
     QString m_message;
+    DbFault m_fault = DbFault::General;
+    QString m_file;
 };
+
+// The fault of a SQLite error: by its result code, else by its text.
+DbFault sqliteFault(const QSqlError& error);
+DbFault sqliteFaultOfText(const QString& text);
+// The failure of a statement: the Chinese explanation of the fault (when it has one) with the
+// raw text and the statement as detail.
+DbError sqlFailure(const QSqlError& error, const QString& statement = {});
+// The Chinese explanation of a failed statement's fault ("" for General).
+QString dbFaultText(DbFault fault);
+// The message for a database file that cannot be opened: names the file, says what is wrong
+// with it and what to do; detail (SQLite's text) is added when there is one.
+QString dbFileFaultText(DbFault fault, const QString& path, const QString& detail = {});
 
 inline const QString kConnAccount = QStringLiteral("ADOConn");
 inline const QString kConnRegistry = QStringLiteral("ADOConnZT");
@@ -58,6 +98,10 @@ private:
     bool m_active = false;
 };
 
+// How much of a database file is checked when it is opened: the header and the catalogue, or
+// every page (pragma quick_check, at program start).
+enum class TOpenCheck { Quick, Full };
+
 class TF_DataModule
 {
 public:
@@ -78,9 +122,9 @@ public:
     TSharedQuery* query(const QString& name);
     bool hasQuery(const QString& name) const;
 
-    // Points ADOConn at data/<file>; throws DbError (naming the file) when it cannot be opened
-    // or is not a database of ours. Closing a connection checkpoints its file first.
-    void connectAccountDb(const QString& file);
+    // Points ADOConn at data/<file>; throws DbError (naming the file, with its fault) when it
+    // cannot be opened or is not a database of ours (see openSqliteConnection). Closing a connection checkpoints its file first.
+    void connectAccountDb(const QString& file, TOpenCheck check = TOpenCheck::Quick);
     void closeAccountDb();
     bool accountConnected() const;
     QString accountFile() const { return m_accountFile; }
@@ -104,15 +148,37 @@ void destroyDataModule();
 QSqlDatabase accountDb();
 QSqlDatabase registryDb();
 
+// Tables that every account database of the program has had since its first version.
+const QStringList& accountDbRequiredTables();
+
 // Opens (creates when missing) a SQLite file under the given connection name with the
-// program's settings (busy timeout, WAL journal). Throws DbError naming the file on failure.
-void openSqliteConnection(const QString& connName, const QString& path);
+// program's settings (busy timeout, WAL journal). Throws DbError naming the file on failure,
+// with the fault told apart: Busy, Empty (zero bytes), NotADatabase, Damaged, Unreadable,
+// ReadOnly, IoError; and Foreign when requiredTables are given and the file has tables but not
+// these. A file that is refused is left exactly as it was (its journal mode is set only after
+// the checks). A file with no table at all passes (it has nothing to lose).
+void openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables = {},
+                          TOpenCheck check = TOpenCheck::Quick);
 // Folds the write-ahead log of the connection's file into the file itself (and empties the log),
 // so that the database file alone holds the books, as a user who copies it expects. False when
 // a reader elsewhere kept part of the log from being folded in (it goes at a later checkpoint).
 bool checkpointDatabase(const QSqlDatabase& db = accountDb());
-// True when the file starts with the SQLite 3 header.
+// True when the file starts with the SQLite header; a file of zero bytes is not a database here.
+// A file that a connection of this process has open is asked through SQLite itself: a plain
+// handle's close would drop this process's locks on it (on Linux the close of any descriptor of
+// a file drops every POSIX lock of the process on that file).
 bool isSqliteFile(const QString& path);
+// True when a connection of this process has the database file open (under any name or link).
+// Such a file may be read, copied or checked only through SQLite.
+bool isDatabaseOpenHere(const QString& path);
+
+// How long a connection waits for another one's lock before a statement fails as busy (ms).
+int sqliteBusyTimeout();
+void setSqliteBusyTimeout(int ms);
+// How long the first transaction guard of a piece of work tries to begin before it asks the user
+// whether to wait on (ms).
+int writeBusyWait();
+void setWriteBusyWait(int ms);
 
 // A connection of its own to one SQLite file for one piece of work (a check, a copy), closed
 // and removed when the object goes. Unlike openSqliteConnection it neither throws nor changes
@@ -120,7 +186,9 @@ bool isSqliteFile(const QString& path);
 class ScopedSqliteConnection
 {
 public:
-    explicit ScopedSqliteConnection(const QString& path, const QString& namePrefix = QStringLiteral("orv_file"));
+    // readOnly: the connection never writes the file (nor folds its log in when it closes).
+    explicit ScopedSqliteConnection(const QString& path, const QString& namePrefix = QStringLiteral("orv_file"),
+                                    bool readOnly = false);
     ~ScopedSqliteConnection();
     ScopedSqliteConnection(const ScopedSqliteConnection&) = delete;
     ScopedSqliteConnection& operator=(const ScopedSqliteConnection&) = delete;
@@ -173,6 +241,9 @@ QString numberText(double value);
 
 // Writes that belong together: the first guard on a connection begins an immediate
 // transaction, nested guards take savepoints. Rolls back unless commit() was called.
+// When other operators hold the write lock, the first guard tries to begin for writeBusyWait()
+// and then asks (through the prompt) whether to wait on; when the user says no it throws a
+// DbError of fault Busy before anything was written, so the caller keeps what was entered.
 class TransactionGuard
 {
 public:
@@ -188,7 +259,11 @@ private:
     bool m_done = false;
 };
 
-// The application's handler of an exception that no caller caught. A message naming the
-// account database file is fatal ("数据库格式不可识别！..."): returns true and the caller ends
-// the program; any other message is shown lower-cased and work goes on.
+// The application's handler of an exception that no caller caught. A failure to open the account
+// database (its message names jxc.mdb) is fatal unless the file was only busy: its message, which
+// says what is wrong with the file, is shown with "系统将退出！" and the handler returns true (the
+// caller ends the program). Any other failure is shown and work goes on: a fault of SQLite's in
+// its Chinese words with the detail, any other message lower-cased.
+bool handleApplicationException(const DbError& error);
+// The same for a message alone (its fault read from the text).
 bool handleApplicationException(const QString& message);

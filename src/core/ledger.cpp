@@ -15,7 +15,7 @@ PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_q(db), 
 {
     m_q.setForwardOnly(true);
     if (!m_q.prepare(sql))
-        throw DbError(m_q.lastError().text() + QStringLiteral("\n") + sql);
+        throw sqlFailure(m_q.lastError(), sql);
 }
 
 void PreparedSql::start()
@@ -27,7 +27,7 @@ void PreparedSql::start()
 QSqlQuery& PreparedSql::finishExec()
 {
     if (!m_q.exec())
-        throw DbError(m_q.lastError().text() + QStringLiteral("\n") + m_sql);
+        throw sqlFailure(m_q.lastError(), m_sql);
     m_rows = m_q.isSelect() ? 0 : m_q.numRowsAffected();
     return m_q;
 }

@@ -15,7 +15,7 @@
 class LedgerRefusal : public DbError
 {
 public:
-    explicit LedgerRefusal(const QString& message) : DbError(message) {}
+    explicit LedgerRefusal(const QString& message) : DbError(DbFault::General, message) {}
 };
 
 // One statement prepared once and run many times with positional bound values. Runs on the

@@ -399,7 +399,7 @@ AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(co
         return AuditResult::Posted;
     } catch (const DbError& e) {
         showMsg(e.message(), kTitleInfo);
-        return AuditResult::Refused;
+        return e.isBusy() ? AuditResult::Busy : AuditResult::Refused;
     }
 }
 

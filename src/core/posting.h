@@ -41,6 +41,8 @@ enum class AuditResult {
     AlreadyAudited, // was audited already: only pending leftovers of the number were removed
     NoLines,        // the document has no lines: nothing done
     Refused,        // rolled back; the reason was shown (title "系统提示")
+    Busy,           // other operators held the database and the user chose not to wait on: nothing
+                    // was written, the document stays as it was entered (the reason was shown)
 };
 
 // The audit of a saved document, in one transaction: renumbers clashing pending documents of

@@ -22,12 +22,6 @@ namespace {
 
 const QStringList kSideFiles = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
 
-// Tables every account database of the program has had since its first version.
-const QStringList kRequiredTables = {QStringLiteral("jxc_xtcs"),      QStringLiteral("jxc_admin"),
-                                     QStringLiteral("jxc_role"),      QStringLiteral("jxc_company"),
-                                     QStringLiteral("jxc_goods"),     QStringLiteral("jxc_goodslist"),
-                                     QStringLiteral("jxc_ysyfk"),     QStringLiteral("jxc_jhd")};
-
 std::function<void()>& sessionEndHandler()
 {
     static std::function<void()> handler;
@@ -98,6 +92,22 @@ bool openElsewhere(const QString& target)
 bool stageBackup(const QString& backupPath, const QString& stage, QString* why)
 {
     removeWithSideFiles(stage);
+    // A database that a connection of this program has open (the file of another set chosen as
+    // the backup) is copied through SQLite: a plain copy would open and close the file, and the
+    // close drops this process's locks on it.
+    if (isDatabaseOpenHere(backupPath)) {
+        if (!copySqliteDatabase(backupPath, stage, why)) {
+            removeWithSideFiles(stage);
+            return false;
+        }
+        const QString problem = accountDatabaseProblem(stage);
+        if (!problem.isEmpty()) {
+            removeWithSideFiles(stage);
+            *why = problem;
+            return false;
+        }
+        return true;
+    }
     for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
         if (!side.isEmpty() && !QFileInfo(backupPath + side).isFile())
             continue;
@@ -128,6 +138,12 @@ TBackupResult keepDamagedBytes(const QString& target, const QString& setName)
 {
     TBackupResult r;
     r.status = TBackupResult::Status::Failed;
+    // Bytes are copied only of a file that no connection of this program has open (the close of a
+    // plain copy's handle would drop this process's locks on it).
+    if (isDatabaseOpenHere(target)) {
+        r.error = QStringLiteral("数据库文件正在使用中，无法复制：%1").arg(QDir::toNativeSeparators(target));
+        return r;
+    }
     const QString folder = normalizeBackupFolder(programFolder());
     const QString base = backupFileName(setName, QDateTime::currentDateTime(), QStringLiteral("(恢复前)"));
     QString copy = folder + QLatin1Char('/') + base;
@@ -176,16 +192,22 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
 
     QString safety;
     bool damaged = false; // its journal may be a stale one that nobody holds
+    bool closed = false;  // the account connection was closed for the copy of the bytes
     if (QFileInfo(target).isFile()) {
         TBackupResult copy = copyAccountDatabase(dbFile, programFolder(), setName, QStringLiteral("(恢复前)"));
         if (!copy.ok() && !accountDatabaseProblem(target).isEmpty()) {
             damaged = true;
+            if (beforeSwap) {
+                beforeSwap();
+                closed = true;
+            }
             copy = keepDamagedBytes(target, setName);
         }
         if (!copy.ok()) {
             removeWithSideFiles(stage);
+            const QString back = closed && afterSwap ? afterSwap(QString()) : QString();
             return finish(TRestoreResult::Status::Failed,
-                          QStringLiteral("恢复没有进行：无法先备份当前的数据，数据没有改动。\r\n\r\n") + copy.error);
+                          QStringLiteral("恢复没有进行：无法先备份当前的数据，数据没有改动。\r\n\r\n") + copy.error + back);
         }
         safety = copy.file;
     }
@@ -230,16 +252,16 @@ QString accountDatabaseProblem(const QString& path)
         return QStringLiteral("文件不是数据库。");
     ScopedSqliteConnection conn(path, QStringLiteral("orv_restore"));
     if (!conn.isOpen())
-        return QStringLiteral("数据库无法打开：") + conn.error();
+        return QStringLiteral("数据库无法打开：") + DbError(conn.error()).message();
     QSqlQuery q(conn.db());
     if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next())
-        return QStringLiteral("数据库无法读取：") + q.lastError().text();
+        return QStringLiteral("数据库无法读取：") + sqlFailure(q.lastError()).message();
     const QString check = q.value(0).toString();
     q.finish();
     if (check != QLatin1String("ok"))
         return QStringLiteral("数据库已损坏：") + check;
     QStringList missing;
-    for (const QString& table : kRequiredTables) {
+    for (const QString& table : accountDbRequiredTables()) {
         if (!tableExists(table, conn.db()))
             missing << table;
     }

@@ -1,6 +1,8 @@
 #include "core/upgrade.h"
 
 #include "core/dbo.h"
+#include "core/prompt.h"
+#include "core/rights.h"
 #include "core/schema.h"
 #include "core/text.h"
 
@@ -512,7 +514,10 @@ QString schemaDate()
     return getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
 }
 
-void upgradeDatabase()
+namespace {
+
+// Runs the due steps; the test date of the step running is in *current while it runs.
+void runSteps(QString* current)
 {
     TUpgradeContext ctx;
     ctx.startDate = schemaDate();
@@ -520,12 +525,50 @@ void upgradeDatabase()
     for (const TUpgradeStep& step : upgradeSteps()) {
         if (!(ctx.startDate < step.testDate))
             continue;
+        *current = step.testDate;
         TransactionGuard tx;
         step.run(ctx);
         // Stored with the step's changes: a step that fails leaves no date behind and runs again.
         execSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {step.storedDate});
         tx.commit();
     }
+    current->clear();
+}
+
+} // namespace
+
+void upgradeDatabase()
+{
+    QString current;
+    runSteps(&current);
+}
+
+TUpgradeOutcome upgradeDatabaseAtLogin()
+{
+    TUpgradeOutcome outcome;
+    QString current;
+    try {
+        runSteps(&current);
+        return outcome;
+    } catch (const DbError& e) {
+        outcome.failedStep = current.isEmpty() ? QStringLiteral("(开始)") : current;
+        outcome.error = e.message();
+    }
+    try {
+        writeLog(QStringLiteral("数据库升级步骤 %1 失败，下次登录时重试：%2").arg(outcome.failedStep, outcome.error.simplified()));
+    } catch (const DbError&) {
+        // the message below still tells it
+    }
+    showMsg(upgradeFailureText(outcome), kTitleInfo);
+    return outcome;
+}
+
+QString upgradeFailureText(const TUpgradeOutcome& outcome)
+{
+    return QStringLiteral("帐套数据库的升级没有完成：升级步骤 %1 失败。\r\n\r\n"
+                          "该步骤的改动已全部撤销，数据没有受到影响；系统会在下次登录时再次尝试。"
+                          "在升级完成之前，个别功能可能无法正常使用。\r\n\r\n原因：%2")
+        .arg(outcome.failedStep, outcome.error);
 }
 
 void copyGoodsUnitAndBarcode(const QString& table)

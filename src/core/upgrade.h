@@ -39,6 +39,23 @@ QString schemaDate();
 // transaction is rolled back; the steps before it stay done.
 void upgradeDatabase();
 
+// The outcome of the upgrade at a login.
+struct TUpgradeOutcome
+{
+    QString failedStep; // test date of the step that failed ("" when every due step ran)
+    QString error;      // why, in the words of the error
+    bool ok() const { return failedStep.isEmpty(); }
+};
+
+// The upgrade at a login: runs the steps due; a step that fails is rolled back with its date and
+// stays pending (the steps after it wait for it, since the schema date only moves forward), the
+// failure is written to the log and shown once, and the login goes on. The step runs again at
+// the next login. A failure that is not a step's (the schema date cannot be read) is treated the
+// same way.
+TUpgradeOutcome upgradeDatabaseAtLogin();
+// The text shown for a failed step.
+QString upgradeFailureText(const TUpgradeOutcome& outcome);
+
 // Every line of the document line table gets the base unit and barcode of its goods.
 void copyGoodsUnitAndBarcode(const QString& table);
 

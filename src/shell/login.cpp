@@ -196,8 +196,10 @@ void TF_Login::setAdminValue()
         // Reconnecting the set already open would close the shared queries of open windows.
         if (!F_DataModule()->accountConnected() || F_DataModule()->accountFile() != file)
             F_DataModule()->connectAccountDb(file);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // A set whose database cannot be opened offers no operators; the OK button then refuses.
+        // The user is told why (busy, damaged, not an account database ...), naming the file.
+        showMsg(e.message());
         loginFilling = QStringLiteral("0");
         setPwd();
         return;
@@ -293,7 +295,8 @@ void TF_Login::btnOKClick()
     } catch (const DbError&) {
         // the main window loads them again when it is activated
     }
-    upgradeDatabase();
+    // A step that fails stays pending and is shown once; the operator still gets in.
+    upgradeDatabaseAtLogin();
     setAdminSkin();
     accept();
 }

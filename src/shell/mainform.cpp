@@ -525,7 +525,7 @@ bool TF_MainForm::formShow(const QString& note)
     try {
         changeSkin(startupSkin());
     } catch (const DbError& e) {
-        if (handleError(e.message()))
+        if (handleError(e))
             return false;
     }
 
@@ -536,7 +536,7 @@ bool TF_MainForm::formShow(const QString& note)
     try {
         runModal(&login);
     } catch (const DbError& e) {
-        handleError(e.message());
+        handleError(e);
         endProgram();
         return false;
     }
@@ -570,7 +570,7 @@ void TF_MainForm::formActivate()
     try {
         loadSystemParameters();
     } catch (const DbError& e) {
-        if (handleError(e.message()))
+        if (handleError(e))
             return;
     }
     for (QLabel* l : {homeUrl, homeUrl_Left})
@@ -661,7 +661,7 @@ void TF_MainForm::buttonClick(const QString& objectName)
         else
             openModule(*b);
     } catch (const DbError& e) {
-        handleError(e.message());
+        handleError(e);
     }
 }
 
@@ -811,7 +811,7 @@ void TF_MainForm::timer1Timer()
             }
         }
     } catch (const DbError& e) {
-        handleError(e.message());
+        handleError(e);
     }
 }
 
@@ -827,7 +827,7 @@ void TF_MainForm::timeremailTimer()
     try {
         sendDailyMail();
     } catch (const DbError& e) {
-        handleError(e.message());
+        handleError(e);
     }
 }
 
@@ -911,9 +911,9 @@ void TF_MainForm::endProgram()
     emit programEnding();
 }
 
-bool TF_MainForm::handleError(const QString& message)
+bool TF_MainForm::handleError(const DbError& error)
 {
-    if (handleApplicationException(message)) {
+    if (handleApplicationException(error)) {
         endProgram();
         return true;
     }

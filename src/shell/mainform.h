@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class DbError;
 class QButtonGroup;
 class QFrame;
 class QLabel;
@@ -103,7 +104,7 @@ private:
     void endProgram();
     void updateClock();
     void focusWindowChanged(QWindow* w);
-    bool handleError(const QString& message);
+    bool handleError(const DbError& error);
 
     QFrame* RzPanel_Top = nullptr;
     QFrame* RzPanel_Left = nullptr;

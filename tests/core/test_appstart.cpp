@@ -1,4 +1,5 @@
 #include "common/accountdb.h"
+#include "common/dbpeer.h"
 #include "common/testenv.h"
 #include "test_schema_support.h"
 
@@ -9,7 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+
+#include <functional>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -109,42 +116,245 @@ TEST_F(AppStartTest, OnlyTheMissingFileIsMade)
     EXPECT_FALSE(r.accountDbCreated);
 }
 
-// A file that is there but is no database: reported naming the file, never overwritten.
-TEST_F(AppStartTest, CorruptFilesAreReportedAndLeftUntouched)
+// A file of the start that cannot be used: each fault with its own message naming the file, and
+// the file's bytes exactly as they were (no log or index left beside it either).
+struct StartCase
 {
-    const struct
-    {
-        const char* file;
-        bool fatal; // the application handler ends the program
-    } cases[] = {{"jxc.mdb", true}, {"codeinfo.dll", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        F_DataModule()->closeAccountDb();
-        QDir(folder->file(QStringLiteral("data"))).removeRecursively();
-        QDir().mkpath(folder->file(QStringLiteral("data")));
-        const QString path = dataPath(QString::fromLatin1(c.file));
-        const QByteArray garbage = QByteArray("Standard Jet DB\0\0\0 not a SQLite file", 38).repeated(200);
-        writeFile(path, garbage);
+    const char* name;
+    const char* file;
+    DbFault fault;
+    const char* says;  // part of the message
+    bool otherUser;    // needs a user other than the file's owner (root reads and writes anything)
+    std::function<void(const QString& path)> spoil;
+};
 
-        QString message;
+class StartupFaultTest : public AppStartTest, public ::testing::WithParamInterface<StartCase>
+{
+};
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QByteArray noise(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char& c : noise)
+        c = char(rng.bounded(256));
+    return noise;
+}
+
+// A complete account database whose page nearest to the middle of the file that is the root of
+// a table is overwritten with random bytes.
+void spoilMiddlePage(const QString& path)
+{
+    int page = 0;
+    qint64 pages = QFileInfo(path).size() / 4096;
+    {
+        ScopedSqliteConnection conn(path, QStringLiteral("spoil"));
+        QSqlQuery q(conn.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("select rootpage from sqlite_master where type='table' and rootpage>1 "
+                                          "order by abs(rootpage-%1) limit 1")
+                               .arg(pages / 2)));
+        ASSERT_TRUE(q.next());
+        page = q.value(0).toInt();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(qint64(page - 1) * 4096);
+    f.write(randomBytes(4096, 20240301));
+}
+
+void spoilHeader(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(randomBytes(100, 7));
+}
+
+void writeForeignDatabase(const QString& path)
+{
+    QFile::remove(path);
+    ScopedSqliteConnection conn(path, QStringLiteral("foreign"));
+    QSqlQuery q(conn.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("create table notes (id integer primary key, txt text)")));
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into notes (txt) values ('someone else''s data')")));
+}
+
+// Runs as the user "nobody" for its lifetime (real and effective ids; the saved id stays root so
+// that the destructor can come back). Only when the test runs as root.
+class AsOtherUser
+{
+public:
+    AsOtherUser()
+    {
+        if (geteuid() != 0)
+            return;
+        m_active = setresgid(65534, 65534, 0) == 0 && setresuid(65534, 65534, 0) == 0;
+    }
+    ~AsOtherUser()
+    {
+        if (geteuid() != 0 || m_active) {
+            (void)setresuid(0, 0, 0);
+            (void)setresgid(0, 0, 0);
+        }
+    }
+    bool active() const { return m_active; }
+
+private:
+    bool m_active = false;
+};
+
+const StartCase kStartCases[] = {
+    {"ZeroLength", "jxc.mdb", DbFault::Empty, "是空文件（0 字节）", false,
+     [](const QString& p) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+     }},
+    {"ForeignSqlite", "jxc.mdb", DbFault::Foreign, "不是本系统的帐套数据库", false, &writeForeignDatabase},
+    {"RandomBytesInTheHeader", "jxc.mdb", DbFault::NotADatabase, "不是可以识别的数据库文件", false, &spoilHeader},
+    {"RandomBytesInTheMiddle", "jxc.mdb", DbFault::Damaged, "已损坏", false, &spoilMiddlePage},
+    {"NoDatabaseAtAll", "jxc.mdb", DbFault::NotADatabase, "不是可以识别的数据库文件", false,
+     [](const QString& p) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write(QByteArray("Standard Jet DB\0\0\0 not a SQLite file", 38).repeated(200));
+     }},
+    {"RegistryNotADatabase", "codeinfo.dll", DbFault::NotADatabase, "不是可以识别的数据库文件", false,
+     [](const QString& p) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write("this is not a database at all, only some text");
+     }},
+    {"ReadOnly", "jxc.mdb", DbFault::ReadOnly, "是只读的", true,
+     [](const QString& p) { ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther)); }},
+    {"Unreadable", "jxc.mdb", DbFault::Unreadable, "无法读取数据库文件", true,
+     [](const QString& p) { ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::Permissions())); }},
+};
+
+TEST_P(StartupFaultTest, IsToldApartAndTheFileStaysAsItWas)
+{
+    const StartCase& c = GetParam();
+    if (c.otherUser && geteuid() != 0)
+        GTEST_SKIP() << "needs to run as root to act as another user";
+    ensureStartupDatabases(); // a complete registry and account database first
+    F_DataModule()->closeAccountDb();
+    const QString path = dataPath(QString::fromLatin1(c.file));
+    c.spoil(path);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.otherUser) {
+        // the folder and the registry stay usable for the other user; the file is root's
+        QFile::setPermissions(folder->path(), QFileDevice::Permissions(0x7777));
+        QFile::setPermissions(folder->file(QStringLiteral("data")), QFileDevice::Permissions(0x7777));
+        QFile::setPermissions(dataPath(kRegistryDbFile), QFileDevice::Permissions(0x6666));
+    }
+    const QByteArray before = readFile(path);
+    const QStringList sides = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    for (const QString& side : sides)
+        ASSERT_FALSE(QFile::exists(path + side)) << qPrintable(side);
+
+    ScriptedPrompt prompt;
+    PromptScope scope(&prompt);
+    std::optional<DbError> error;
+    {
+        std::optional<AsOtherUser> user;
+        if (c.otherUser) {
+            user.emplace();
+            ASSERT_TRUE(user->active());
+        }
         try {
             ensureStartupDatabases();
         } catch (const DbError& e) {
-            message = e.message();
-        }
-        EXPECT_TRUE(message.contains(QString::fromLatin1(c.file))) << message.toStdString();
-        EXPECT_EQ(readFile(path), garbage);
-        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
-        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
-
-        ScriptedPrompt prompt;
-        PromptScope scope(&prompt);
-        EXPECT_EQ(handleApplicationException(message), c.fatal);
-        ASSERT_EQ(prompt.messages.size(), 1);
-        if (c.fatal) {
-            EXPECT_EQ(prompt.messages[0], QStringLiteral("数据库格式不可识别！\r\n\r\n系统将退出！"));
+            error = e;
         }
     }
+    ASSERT_TRUE(error.has_value()) << "the file was accepted";
+    EXPECT_EQ(error->fault(), c.fault) << qPrintable(error->message());
+    EXPECT_TRUE(error->message().contains(QDir::toNativeSeparators(path))) << qPrintable(error->message());
+    EXPECT_TRUE(error->message().contains(QString::fromUtf8(c.says))) << qPrintable(error->message());
+    EXPECT_TRUE(prompt.questions.isEmpty());
+
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readFile(path), before);
+    for (const QString& side : sides)
+        EXPECT_FALSE(QFile::exists(path + side)) << qPrintable(side);
+    EXPECT_FALSE(F_DataModule()->accountConnected());
+
+    // the application's handler shows the message as it stands; a fault of the account
+    // database ends the program
+    const bool fatal = QString::fromLatin1(c.file) == kAccountDbFile;
+    EXPECT_EQ(handleApplicationException(*error), fatal);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0], error->message() + (fatal ? QStringLiteral("\r\n\r\n系统将退出！") : QString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartupFaultTest, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// Another program holds the account database locked: the file is fine, the user is asked whether
+// to try again, and nothing is changed when the answer is no.
+TEST_F(AppStartTest, BusyDatabaseIsToldAsBusyAndMayBeTriedAgain)
+{
+    setSqliteBusyTimeout(300);
+    ensureStartupDatabases();
+    F_DataModule()->closeAccountDb();
+    const QString path = dataPath(kAccountDbFile);
+    const QByteArray before = readFile(path);
+
+    {
+        PeerLock other(path, QStringLiteral("hold"));
+        ASSERT_TRUE(other.ready()) << qPrintable(other.error());
+        ScriptedPrompt prompt;
+        prompt.answers = {false};
+        PromptScope scope(&prompt);
+        TStartupResult r;
+        EXPECT_NO_THROW(r = ensureStartupDatabases());
+        EXPECT_TRUE(r.gaveUp);
+        EXPECT_FALSE(r.accountDbCreated);
+        EXPECT_FALSE(F_DataModule()->accountConnected());
+        ASSERT_EQ(prompt.questions.size(), 1);
+        const QString q = prompt.questions[0];
+        EXPECT_TRUE(q.contains(QDir::toNativeSeparators(path))) << qPrintable(q);
+        EXPECT_TRUE(q.contains(QStringLiteral("正被其他程序占用"))) << qPrintable(q);
+        EXPECT_TRUE(q.contains(QStringLiteral("是否重试"))) << qPrintable(q);
+        EXPECT_FALSE(q.contains(QStringLiteral("不可识别")));
+        EXPECT_TRUE(prompt.messages.isEmpty());
+    }
+    EXPECT_EQ(readFile(path), before);
+
+    // a try again after the other program let go opens the books
+    {
+        auto other = std::make_unique<PeerLock>(path, QStringLiteral("hold"));
+        ASSERT_TRUE(other->ready()) << qPrintable(other->error());
+        struct ReleasingPrompt : ScriptedPrompt
+        {
+            std::function<void()> release;
+            bool askYesNo(const QString& text, const QString& title) override
+            {
+                ScriptedPrompt::askYesNo(text, title);
+                release();
+                return true;
+            }
+        } prompt;
+        prompt.release = [&other] { other->release(); };
+        PromptScope scope(&prompt);
+        const TStartupResult r = ensureStartupDatabases();
+        EXPECT_FALSE(r.gaveUp);
+        EXPECT_EQ(prompt.questions.size(), 1);
+        ASSERT_TRUE(F_DataModule()->accountConnected());
+        EXPECT_EQ(getSqlValue(QStringLiteral("select a_name from jxc_admin")), QStringLiteral("admin"));
+    }
+    setSqliteBusyTimeout(10000);
+}
+
+// A busy file is not a fatal fault for the application's handler either.
+TEST(ApplicationHandlerFaults, BusyIsNotFatalAndNotAFormatError)
+{
+    ScriptedPrompt prompt;
+    PromptScope scope(&prompt);
+    const QString path = QStringLiteral("/somewhere/data/jxc.mdb");
+    const DbError busy(DbFault::Busy, dbFileFaultText(DbFault::Busy, path, QStringLiteral("database is locked")), path);
+    EXPECT_FALSE(handleApplicationException(busy));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_FALSE(prompt.messages[0].contains(QStringLiteral("不可识别")));
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("正被其他程序占用")));
 }
 
 // A database copied from read-only media: the program writes to it, so it is made writable
@@ -165,24 +375,27 @@ TEST_F(AppStartTest, ReadOnlyAccountDatabaseIsMadeWritable)
     EXPECT_NO_THROW(execSql(QStringLiteral("update jxc_khxx set kh_name=? where kh_sn='100002'"), {QStringLiteral("新客户")}));
 }
 
-TEST_F(AppStartTest, EmptyDatabaseFileIsMadeComplete)
+// A database with no table at all has nothing to lose: it is made complete.
+TEST_F(AppStartTest, DatabaseWithoutTablesIsMadeComplete)
 {
-    writeFile(dataPath(QStringLiteral("jxc.mdb")), QByteArray());
+    {
+        ScopedSqliteConnection conn(dataPath(kAccountDbFile), QStringLiteral("bare"));
+        QSqlQuery q(conn.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma user_version=1"))); // a valid file with no table
+    }
+    ASSERT_GT(QFileInfo(dataPath(kAccountDbFile)).size(), 0);
     const TStartupResult r = ensureStartupDatabases();
     EXPECT_TRUE(r.accountDbCreated);
     EXPECT_EQ(userTables(accountDb()).size(), 55);
 }
 
-TEST_F(AppStartTest, DatabaseWithTablesIsNeverReCreated)
+// A new database is built under a temporary name: nothing but a complete file carries the name.
+TEST_F(AppStartTest, NewDatabasesLeaveNoTemporaryFileBehind)
 {
-    F_DataModule()->connectAccountDb(QStringLiteral("jxc.mdb"));
-    execSql(QStringLiteral("create table jxc_goods (id integer primary key, g_sn text)"));
-    execSql(QStringLiteral("insert into jxc_goods (g_sn) values ('x')"));
-    F_DataModule()->closeAccountDb();
-    const TStartupResult r = ensureStartupDatabases();
-    EXPECT_FALSE(r.accountDbCreated);
-    EXPECT_EQ(getSqlValue(QStringLiteral("select g_sn from jxc_goods")), QStringLiteral("x"));
-    EXPECT_EQ(userTables(accountDb()), QStringList{QStringLiteral("jxc_goods")});
+    ensureStartupDatabases();
+    const QStringList files = QDir(folder->file(QStringLiteral("data"))).entryList(QDir::Files);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("codeinfo.dll"), QStringLiteral("jxc.mdb"), QStringLiteral("jxc.mdb-shm"),
+                                  QStringLiteral("jxc.mdb-wal")}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/stockcheck.h"
 #include "core/unpost.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -334,6 +335,53 @@ TEST_F(TwoOperatorsTest, AuditRefusesStockThatAnotherOperatorTookMeanwhile)
                   QStringLiteral("0"));
         ASSERT_TRUE(otherExec(QStringLiteral("update jxc_goods set g_kc=g_kc+50 where g_sn=?"), {QStringLiteral("A")}));
     }
+}
+
+// Many operators on a long ledger: another operator's posting holds the write lock longer than a
+// statement waits. The audit keeps trying, then asks whether to wait on: No leaves the document
+// exactly as it was entered (nothing written, a busy outcome, not a failure); Yes, once the other
+// operator is done, posts it.
+TEST_F(TwoOperatorsTest, AuditWaitsForABusyDatabaseAndAsksBeforeGivingUp)
+{
+    setSqliteBusyTimeout(100);
+    setWriteBusyWait(400);
+    F_DataModule()->connectAccountDb(kAccountDbFile); // the connection takes the short wait
+    const QString djh = newSale(dayText(-1), QStringLiteral("300001"), {{QStringLiteral("A"), 2, 30}});
+    const double stock = stockOf(QStringLiteral("A"));
+
+    QSqlQuery hold(other());
+    ASSERT_TRUE(hold.exec(QStringLiteral("begin immediate")));
+    {
+        ScriptedPrompt declining;
+        PromptScope scope(&declining);
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(auditSale(djh), AuditResult::Busy);
+        EXPECT_GE(waited.elapsed(), 400) << "gave up before the wait was over";
+        ASSERT_EQ(declining.questions.size(), 1);
+        EXPECT_TRUE(declining.questions[0].startsWith(QStringLiteral("数据库正忙"))) << qPrintable(declining.questions[0]);
+        EXPECT_TRUE(declining.questions[0].contains(QStringLiteral("您录入的内容没有丢失")));
+        EXPECT_TRUE(declining.questions[0].contains(QStringLiteral("是否继续等待并重试")));
+        ASSERT_EQ(declining.messages.size(), 1);
+        EXPECT_TRUE(declining.messages[0].contains(QStringLiteral("数据没有改动"))) << qPrintable(declining.messages[0]);
+    }
+    hold.finish();
+    EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), djh), QStringLiteral("0"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxssp where gl_djh=?"), {djh}), QStringLiteral("1"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh}), QStringLiteral("0"));
+    EXPECT_EQ(stockOf(QStringLiteral("A")), stock);
+
+    // asked again, the other operator finishes while the question is open, and the answer Yes posts
+    acting.questions.clear();
+    acting.action = [&hold] { hold.exec(QStringLiteral("rollback")); };
+    EXPECT_EQ(auditSale(djh), AuditResult::Posted) << qPrintable(acting.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(acting.questions.size(), 1);
+    EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), djh), QStringLiteral("1"));
+    EXPECT_EQ(stockOf(QStringLiteral("A")), stock - 2);
+    expectLedgerConsistent();
+
+    setSqliteBusyTimeout(10000);
+    setWriteBusyWait(30000);
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 #include "core/paths.h"
 #include "core/prompt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+
+#include <optional>
 
 namespace {
 
@@ -150,20 +154,101 @@ TEST_F(ProgramFolderTest, CorruptAccountDatabaseIsFatalAndUntouched)
         f.write("this is not a database at all, just some bytes");
     }
     const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    QString message;
+    std::optional<DbError> error;
     try {
         F_DataModule()->connectAccountDb(kAccountDbFile);
         FAIL() << "a corrupt file must not open";
     } catch (const DbError& e) {
-        message = e.message();
+        error = e;
     }
+    EXPECT_EQ(error->fault(), DbFault::NotADatabase);
+    EXPECT_EQ(error->file(), path);
     ScriptedPrompt p;
     PromptScope scope(&p);
-    EXPECT_TRUE(handleApplicationException(message));
+    EXPECT_TRUE(handleApplicationException(*error));
     ASSERT_EQ(p.messages.size(), 1);
-    EXPECT_EQ(p.messages[0], QStringLiteral("数据库格式不可识别！\r\n\r\n系统将退出！"));
+    // says what is wrong with which file and what to do, and that the program ends
+    EXPECT_TRUE(p.messages[0].startsWith(QStringLiteral("文件 ") + QDir::toNativeSeparators(path) +
+                                         QStringLiteral(" 不是可以识别的数据库文件")))
+        << qPrintable(p.messages[0]);
+    EXPECT_TRUE(p.messages[0].contains(QStringLiteral("请从备份恢复该文件")));
+    EXPECT_TRUE(p.messages[0].endsWith(QStringLiteral("系统将退出！")));
     const QByteArray after = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     EXPECT_EQ(before, after);
+}
+
+// What SQLite says in English reaches the user in Chinese, with SQLite's text kept as the detail.
+TEST(DbErrors, SqliteFaultsAreExplainedInChinese)
+{
+    const struct
+    {
+        const char* raw;
+        DbFault fault;
+        const char* says;
+    } cases[] = {
+        {"database is locked Unable to fetch row", DbFault::Busy, "数据库正忙"},
+        {"database table is locked", DbFault::Busy, "数据库正忙"},
+        {"attempt to write a readonly database Unable to fetch row", DbFault::ReadOnly, "只读"},
+        {"database or disk is full Unable to fetch row", DbFault::DiskFull, "磁盘空间已满"},
+        {"disk I/O error Unable to fetch row", DbFault::IoError, "磁盘错误（I/O 错误）"},
+        {"database disk image is malformed Unable to execute statement", DbFault::Damaged, "数据库文件已损坏"},
+        {"file is not a database Unable to execute statement", DbFault::NotADatabase, "不是数据库文件"},
+        {"unable to open database file Error opening database", DbFault::Unreadable, "无法打开数据库文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const QString raw = QString::fromLatin1(c.raw) + QStringLiteral("\nupdate jxc_goods set g_kc=0");
+        const DbError e(raw);
+        EXPECT_EQ(e.fault(), c.fault);
+        EXPECT_TRUE(e.message().startsWith(dbFaultText(c.fault))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("详细信息：") + raw)) << qPrintable(e.message());
+        EXPECT_EQ(QString::fromUtf8(e.what()), e.message());
+
+        ScriptedPrompt p;
+        PromptScope scope(&p);
+        EXPECT_FALSE(handleApplicationException(e));
+        EXPECT_EQ(p.messages, QStringList{e.message()}) << "shown as it is, not lower-cased";
+    }
+    // any other error keeps its own words
+    const DbError other(QStringLiteral("no such table: jxc_goods"));
+    EXPECT_EQ(other.fault(), DbFault::General);
+    EXPECT_EQ(other.message(), QStringLiteral("no such table: jxc_goods"));
+}
+
+// The same from real failures of statements: the result code decides.
+TEST_F(DboTest, FailedStatementsCarryTheirFault)
+{
+    const QString path = dataPath(kAccountDbFile);
+    {
+        ScopedSqliteConnection reader(path, QStringLiteral("reader"), true);
+        QSqlQuery q(reader.db());
+        try {
+            runQuery(q, QStringLiteral("insert into t (name) values ('x')"));
+            ADD_FAILURE() << "a read-only connection wrote";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.fault(), DbFault::ReadOnly);
+            EXPECT_TRUE(e.message().startsWith(dbFaultText(DbFault::ReadOnly))) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QStringLiteral("attempt to write a readonly database")));
+        }
+    }
+    setSqliteBusyTimeout(100);
+    {
+        ScopedSqliteConnection other(path, QStringLiteral("other"));
+        QSqlQuery q(other.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("begin immediate")));
+        ScopedSqliteConnection mine(path, QStringLiteral("mine"));
+        QSqlQuery w(mine.db());
+        try {
+            runQuery(w, QStringLiteral("insert into t (name) values ('x')"));
+            ADD_FAILURE() << "wrote past another connection's write lock";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isBusy());
+            EXPECT_TRUE(e.message().contains(QStringLiteral("database is locked")));
+        }
+        q.exec(QStringLiteral("rollback"));
+    }
+    setSqliteBusyTimeout(10000);
 }
 
 TEST(ApplicationHandler, OtherErrorsAreShownLowerCased)

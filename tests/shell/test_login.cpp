@@ -6,6 +6,8 @@
 #include "core/password.h"
 #include "core/paths.h"
 #include "core/rights.h"
+#include "core/schema.h"
+#include "core/upgrade.h"
 #include "core/prompt.h"
 #include "core/session.h"
 #include "shell/login.h"
@@ -112,6 +114,63 @@ TEST_F(LoginTest, RightPasswordLogsInAndFillsTheSession)
     EXPECT_EQ(getSqlValue(QStringLiteral("select skin_name from jxc_skin where a_name=?"), {QStringLiteral("张三")}),
               QStringLiteral("iMaginary"));
     EXPECT_EQ(currentSkin(), QStringLiteral("iMaginary"));
+}
+
+// An old database that lacks a table which an upgrade step alters: the step fails at every login
+// until the table is there. It stays atomic and pending, but the operator gets in; the failure is
+// shown once per login and written to the log, and the step runs again at the next login.
+TEST_F(LoginTest, AFailingUpgradeStepDoesNotLockTheBooks)
+{
+    execSql(QStringLiteral("drop table jxc_jxchz")); // the step of 2019-04-04 adds a column to it
+    execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2019-04-01'"));
+
+    for (int login = 1; login <= 2; ++login) {
+        SCOPED_TRACE(login);
+        prompt.messages.clear();
+        open(login == 1 ? QString() : QStringLiteral("hb"));
+        choose("comAdmin", QStringLiteral("admin"));
+        typePassword(QString());
+        clickOk();
+        EXPECT_TRUE(dialog->loggedIn());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(gSession.loggedIn, QStringLiteral("1"));
+        ASSERT_EQ(prompt.messages.size(), 1) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+        EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("升级步骤 2019-04-04 失败"))) << qPrintable(prompt.messages[0]);
+        EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("jxc_jxchz")));
+        EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("下次登录时再次尝试")));
+        // the step left nothing behind and the later steps wait for it
+        EXPECT_EQ(getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")), QStringLiteral("2019-04-01"));
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_log where a_name='admin' and log_note like ?"),
+                              {QStringLiteral("数据库升级步骤 2019-04-04 失败%")}),
+                  QString::number(login));
+        EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("登录系统")), login);
+    }
+
+    // once the table is back, the next login finishes the upgrade and says nothing
+    createTableByName(QStringLiteral("jxc_jxchz"));
+    prompt.messages.clear();
+    open(QStringLiteral("hb"));
+    choose("comAdmin", QStringLiteral("admin"));
+    clickOk();
+    EXPECT_TRUE(dialog->loggedIn());
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")), kSchemaDateCurrent);
+}
+
+// A set whose database cannot be opened is reported with its reason when it is chosen.
+TEST_F(LoginTest, ASetThatCannotBeOpenedSaysWhy)
+{
+    makeRegistry({{QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb")}});
+    {
+        QFile f(dataPath(QStringLiteral("jxc_100002.mdb")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    open();
+    choose("comZt", QStringLiteral("分店"));
+    EXPECT_TRUE(items("comAdmin").isEmpty());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("jxc_100002.mdb")));
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("是空文件（0 字节）"))) << qPrintable(prompt.messages[0]);
 }
 
 TEST_F(LoginTest, WrongPasswordIsRefusedAndCanBeTriedAgain)

@@ -382,7 +382,21 @@ TEST_F(MainFormTest, DatabaseErrorsOfAModuleReachTheApplicationsHandler)
                     [](QWidget*) -> QWidget* { throw DbError(QStringLiteral("无法打开数据库文件 data/jxc.mdb：file is not a database")); },
                     true});
     button(QStringLiteral("btn_Menu4_Btn1"))->click();
-    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("数据库格式不可识别！\r\n\r\n系统将退出！")});
+    // what is wrong, in Chinese, with SQLite's words as the detail; and the program ends
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].startsWith(dbFaultText(DbFault::NotADatabase))) << qPrintable(prompt.messages[0]);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("data/jxc.mdb：file is not a database")));
+    EXPECT_TRUE(prompt.messages[0].endsWith(QStringLiteral("系统将退出！")));
+    EXPECT_EQ(endings, 1);
+
+    // a busy account database is not a reason to end the program, nor a format error
+    prompt.messages.clear();
+    registerModule({QStringLiteral("btn_Menu4_Btn1"), QStringLiteral("测试"), {},
+                    [](QWidget*) -> QWidget* { throw DbError(QStringLiteral("无法打开数据库文件 data/jxc.mdb：database is locked")); },
+                    true});
+    button(QStringLiteral("btn_Menu4_Btn1"))->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].startsWith(dbFaultText(DbFault::Busy))) << qPrintable(prompt.messages[0]);
     EXPECT_EQ(endings, 1);
     registerModule({QStringLiteral("btn_Menu4_Btn1"), QStringLiteral("进销存明细表"), {}, {}, true});
 }

@@ -150,7 +150,7 @@ void TF_Nzjs::btnOKClick()
         settleBooks(dateCg->date(), chkBackup->isChecked());
     } catch (const DbError& e) {
         // a question's own reading failed before anything was changed
-        handleApplicationException(e.message());
+        handleApplicationException(e);
     }
     reloadList();
     // Nothing is left half-done, so the button comes back whatever the outcome.

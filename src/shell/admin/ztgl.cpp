@@ -244,7 +244,7 @@ void TF_Ztgl::formClose()
             (!F_DataModule()->accountConnected() || F_DataModule()->accountFile() != gSession.zt_dbname))
             F_DataModule()->connectAccountDb(gSession.zt_dbname);
     } catch (const DbError& e) {
-        handleApplicationException(e.message());
+        handleApplicationException(e);
     }
 }
 
