@@ -377,7 +377,9 @@ TEST_F(PostingTest, PurchasePaidDifference)
 {
     const QList<SpreadCase> cases = {
         {"spread over the lines", "0", {50, 40, 10}, 100, 97, {49, 39, 9}, 97, 999},
-        {"a line below the share keeps its amount", "0", {50, 0.5, 49.5}, 100, 97, {49, 0.5, 48.5}, 98, 999},
+        {"a line below the share keeps its amount, its share goes onto the largest line", "0", {50, 0.5, 49.5}, 100, 97,
+         {48, 0.5, 48.5}, 97, 999},
+        {"the rounding remainder goes onto the largest line", "0", {10, 30, 10}, 50, 40, {6.67, 26.66, 6.67}, 40, 999},
         {"paid above payable raises the lines", "0", {60, 40}, 100, 102, {61, 41}, 102, 999},
         {"onto the pseudo line", "1", {50, 40, 10}, 100, 97, {50, 40, 10}, -1, -3},
         {"equal within a millionth", "0", {50, 50}, 100, 100.0000001, {50, 50}, -1, 999},
