@@ -848,6 +848,7 @@ TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint*
 QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
 {
     QMap<QString, QString> v;
+    v[QStringLiteral("comName")] = gCompany.c_name;
     if (listTemplate.startsWith(QStringLiteral("cgjhdjb")))
         v[QStringLiteral("bTitle")] = QStringLiteral("供货商采购业务单据表");
     if (!listTemplate.startsWith(QStringLiteral("cgjhdsh"))) {

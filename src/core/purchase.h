@@ -231,7 +231,8 @@ struct TDocPrintJob
     bool clearVariablesFirst = true;
 };
 TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint* window = nullptr);
-// The variables of a list print: bTitle (document list only), date1 and date2 quoted.
+// The variables of a list print (cgjhdsh, cgjhdjb, cgjhhzb, cgjhmxb): comName, bTitle (the
+// document list) and the range date1, date2 ("yyyy-MM-dd", as printed text; not for cgjhdsh).
 QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, const QString& from, const QString& to);
 
 // ---- Excel import -----------------------------------------------------------------------------------
