@@ -139,6 +139,10 @@ TEST_F(PurchasePrintTest, TheListsPrintTheirRows)
         r.setVariables(purchaseListPrintVariables(name, from, to));
         const QString pdf = folder->file(name + QStringLiteral(".pdf"));
         ASSERT_TRUE(r.exportPdf(pdf, &err)) << err.toStdString();
+        // ORV_REPORT_SAMPLES=<folder> keeps the printed lists for a look with the eyes.
+        const QString keep = qEnvironmentVariable("ORV_REPORT_SAMPLES");
+        if (!keep.isEmpty())
+            QFile::copy(pdf, QDir(keep).filePath(name + QStringLiteral(".pdf")));
         const QString text = pdfPagesText(pdf).join(u'\n');
         EXPECT_TRUE(containsIgnoringSpaces(text, QString::fromUtf16(c.expect))) << text.toStdString();
         EXPECT_TRUE(containsIgnoringSpaces(text, QString::fromUtf16(c.title))) << text.toStdString();
