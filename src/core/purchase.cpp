@@ -362,15 +362,20 @@ struct Statement
 Statement pickerWhere(const TPickerFilter& f)
 {
     Statement s;
-    s.sql = QStringLiteral(" from jxc_goods a where a.g_jy=0 and a.g_sn<>?");
+    // The plain list is read off the index (g_jy, g_cgpl, g_sn) in order; every other list is
+    // better served by its own index (category, name ...) or a scan, so the unary plus keeps the
+    // planner off the g_jy index there.
+    const bool plain = f.categoryCode.isEmpty() && !f.supplierOnly && f.searchText.trimmed().isEmpty() && f.sortField.isEmpty();
+    s.sql = plain ? QStringLiteral(" from jxc_goods a where a.g_jy=0 and a.g_sn<>?")
+                  : QStringLiteral(" from jxc_goods a where +a.g_jy=0 and a.g_sn<>?");
     s.args << kPseudo;
     if (!f.categoryCode.isEmpty()) {
         s.sql += QStringLiteral(" and a.gc_sn=?");
         s.args << f.categoryCode;
     }
     if (f.supplierOnly) {
-        s.sql += QStringLiteral(" and exists (select 1 from jxc_jhsp c,jxc_jhd d where c.g_sn=a.g_sn and c.gl_djh=d.gl_djh "
-                                "and d.j_status=1 and d.ghs_sn=?)");
+        s.sql += QStringLiteral(" and a.g_sn in (select c.g_sn from jxc_jhd d,jxc_jhsp c where d.ghs_sn=? and d.j_status=1 "
+                                "and c.gl_djh=d.gl_djh)");
         s.args << f.supplier;
     }
     const QString t = f.searchText.trimmed().toUpper();
@@ -394,10 +399,12 @@ QString pickerOrder(const TPickerFilter& f)
         {QStringLiteral("kc_sl"), QStringLiteral("a.g_kc")},        {QStringLiteral("g_kc"), QStringLiteral("a.g_kc")},
         {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
     };
+    // The tie-breakers follow the lookup indexes, so that a page is read off an index in order.
     const QString c = columns.value(f.sortField);
     if (c.isEmpty())
-        return QStringLiteral(" order by a.g_cgpl desc,a.id");
-    return QStringLiteral(" order by ") + c + (f.sortDescending ? QStringLiteral(" desc") : QString()) + QStringLiteral(",a.id");
+        return QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc");
+    const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
+    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
 }
 
 } // namespace
