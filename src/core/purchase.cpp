@@ -618,7 +618,7 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
 
 // ---- Audit ------------------------------------------------------------------------------------------
 
-AuditResult checkDj(const QString& number)
+AuditResult auditPendingPurchase(const QString& number)
 {
     const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
     const QString hook = checkBeforeAudit(number, date);
@@ -631,9 +631,13 @@ AuditResult checkDj(const QString& number)
 
 TDocOutcome auditPurchaseList(const QStringList& numbers)
 {
+    if (numbers.isEmpty())
+        return TDocOutcome::stopped();
+    if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
+        return TDocOutcome::stopped();
     int posted = 0;
     for (const QString& n : numbers)
-        if (checkDj(n) == AuditResult::Posted)
+        if (auditPendingPurchase(n) == AuditResult::Posted)
             ++posted;
     return TDocOutcome::done(QString::number(posted));
 }
@@ -800,6 +804,19 @@ void openPurchaseGoodsRows(const QString& goods, const QString& from, const QStr
                              "and a.gl_kdrq>=? and a.gl_kdrq<=? and (b.ghs_sn like ? escape '\\' "
                              "or b.ghs_name like ? escape '\\' or b.ghs_jm like ? escape '\\') order by a.id"),
               {goods, from, endOfDay(to), s, s, s});
+}
+
+void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Ghsxx"));
+    const QString p = sqlLikeContains(filter.trimmed());
+    openQuery(q,
+              QStringLiteral("select * from jxc_ghsxx where ghs_forbid=0 and (ghs_name like ? escape '\\' "
+                             "or ghs_jm like ? escape '\\' or ghs_sn like ? escape '\\' or ghs_tele like ? escape '\\' "
+                             "or ghs_address like ? escape '\\') order by id")
+                  + (descending ? QStringLiteral(" desc") : QString()),
+              {p, p, p, p, p});
 }
 
 // ---- Whole-document return ------------------------------------------------------------------------

@@ -167,9 +167,12 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
 
 // ---- Audit ------------------------------------------------------------------------------------------
 
-// checkDj: audits a pending receipt with the settlement stored in its header (after the hook).
-AuditResult checkDj(const QString& number);
-// "审核数据": audits every number in list order; value = the number audited.
+// The window's checkDj: the pre-audit hook (its answer other than "ok" is shown), then the audit
+// of a pending receipt with the settlement stored in its header (auditPurchaseReceipt, which shows
+// a refusal itself).
+AuditResult auditPendingPurchase(const QString& number);
+// "审核数据": nothing for an empty list; asks "您的操作将审核当前所有未审核的单据，确认吗？..." and
+// audits every number in list order; value = the number of receipts posted.
 TDocOutcome auditPurchaseList(const QStringList& numbers);
 
 // What the audit-confirmation dialog shows.
@@ -206,6 +209,11 @@ void openPurchaseDetail(const QString& from, const QString& to, const QString& s
 void openDocLedgerRows(const QString& number, TSharedQuery* q);
 void openPurchaseGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& supplierText,
                            TSharedQuery* q);
+
+// The supplier panels (Q_Ghsxx when null): enabled suppliers by code order, ascending ("编号顺序")
+// or descending ("编号倒序"), whose name, short code, code, telephone or address contains the
+// trimmed filter text (all for an empty text).
+void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q = nullptr);
 
 // ---- Whole-document return ------------------------------------------------------------------------
 

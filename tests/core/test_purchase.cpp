@@ -358,7 +358,7 @@ TEST_F(PurchaseTest, TwoOperatorsUnderOneNumberKeepTheirLinesApartAtSaveAndAudit
                                "values (?,?,?,?,0,?,0,1,0)"),
                 {shared, kSupplier, dayText(0), QString::fromUtf8(op) == QStringLiteral("张三") ? 10.0 : 20.0, QString::fromUtf8(op)});
     loginAs(QStringLiteral("李四"));
-    ASSERT_EQ(checkDj(shared), AuditResult::Posted);
+    ASSERT_EQ(auditPendingPurchase(shared), AuditResult::Posted);
     EXPECT_EQ(rows(QStringLiteral("select g_sn,a_name from jxc_goodslist where gl_djh=?"), {shared}),
               (TableRows{{QStringLiteral("B"), QStringLiteral("李四")}}));
     const QString moved = lineNumberOf(QStringLiteral("张三"), QStringLiteral("A"));
@@ -366,7 +366,7 @@ TEST_F(PurchaseTest, TwoOperatorsUnderOneNumberKeepTheirLinesApartAtSaveAndAudit
     EXPECT_EQ(rows(QStringLiteral("select a_name,j_status from jxc_jhd where gl_djh=?"), {moved}),
               (TableRows{{QStringLiteral("张三"), 0}}));
     loginAs(QStringLiteral("张三"));
-    ASSERT_EQ(checkDj(moved), AuditResult::Posted);
+    ASSERT_EQ(auditPendingPurchase(moved), AuditResult::Posted);
     EXPECT_EQ(rows(QStringLiteral("select g_sn from jxc_goodslist where gl_djh=?"), {moved}), (TableRows{{QStringLiteral("A")}}));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 1);
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 1);
@@ -429,4 +429,64 @@ TEST_F(PurchaseTest, PickerBatchesAskOnceAboutDuplicatesAndRespectTheLimits)
     f.supplierOnly = true;
     f.supplier = kSupplier;
     EXPECT_EQ(pickerGoodsCount(f), 0);
+}
+
+TEST_F(PurchaseTest, PendingListAuditAllDeleteAndWholeReturn)
+{
+    goods(QStringLiteral("A"), 10);
+    addSupplier(QStringLiteral("200002"), QStringLiteral("温州五金批发部"));
+    const QString first = newReceipt(dayText(-1), kSupplier, {DocLine(QStringLiteral("A"), 2, 10)});
+    const QString second = newReceipt(dayText(0), QStringLiteral("200002"), {DocLine(QStringLiteral("A"), 1, 10)});
+    execSql(QStringLiteral("update jxc_jhd set j_note='补货100％' where gl_djh=?"), {second});
+    TSharedQuery pending(QStringLiteral("pending"));
+    openPurchasePending(QStringLiteral("全部供货商"), QString(), &pending);
+    EXPECT_EQ(pending.rowCount(), 2);
+    openPurchasePending(QStringLiteral("温州"), QString(), &pending);
+    ASSERT_EQ(pending.rowCount(), 1);
+    EXPECT_EQ(pending.text(0, QStringLiteral("gl_djh")), second);
+    // a typed % finds the stored full-width character and is no wildcard
+    openPurchasePending(QString(), QStringLiteral("100%"), &pending);
+    ASSERT_EQ(pending.rowCount(), 1);
+    openPurchasePending(QString(), QStringLiteral("%"), &pending);
+    EXPECT_EQ(pending.rowCount(), 1);
+    EXPECT_EQ(pendingSupplierName(second), QStringLiteral("温州五金批发部"));
+
+    TSharedQuery suppliers(QStringLiteral("suppliers"));
+    openSupplierPanel(true, QStringLiteral("五金"), &suppliers);
+    ASSERT_EQ(suppliers.rowCount(), 1);
+    openSupplierPanel(true, QString(), &suppliers);
+    EXPECT_EQ(suppliers.text(0, QStringLiteral("ghs_sn")), QStringLiteral("200002"));
+
+    // audit all of the listed numbers after the question; a No audits nothing
+    prompt.answers = {false};
+    EXPECT_FALSE(auditPurchaseList({first, second}).ok);
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), first), QStringLiteral("0"));
+    EXPECT_EQ(auditPurchaseList({first}).value, QStringLiteral("1"));
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), first), QStringLiteral("1"));
+
+    // a document audited meanwhile is not deleted with its posted lines
+    EXPECT_EQ(deletePendingDocument(purchaseReceiptKind(), first).message, QStringLiteral("单据：%1 已经审核，不能删除！").arg(first));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {first}), QStringLiteral("1"));
+    EXPECT_TRUE(deletePendingDocument(purchaseReceiptKind(), second).ok);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {second}), QStringLiteral("0"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1")),
+              QStringLiteral("删除采购进货单：") + second);
+
+    // whole-document return hands an audited receipt to the return window
+    EXPECT_EQ(handOverWholeReturn(second).message, QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(second));
+    EXPECT_TRUE(gHandOff.returnDjh.isEmpty());
+    EXPECT_TRUE(handOverWholeReturn(first).ok);
+    EXPECT_EQ(gHandOff.returnDjh, first);
+
+    // the query tab's lists
+    TSharedQuery docs(QStringLiteral("docs")), rowsOfDoc(QStringLiteral("rows"));
+    openPurchaseDocList(dayText(-30), dayText(0), QString(), &docs);
+    ASSERT_EQ(docs.rowCount(), 1);
+    EXPECT_EQ(docs.text(0, QStringLiteral("djh")), first);
+    openDocLedgerRows(first, &rowsOfDoc);
+    EXPECT_EQ(rowsOfDoc.rowCount(), 1);
+    openPurchaseGoodsRows(QStringLiteral("A"), dayText(-30), dayText(0), QStringLiteral("宁波"), &rowsOfDoc);
+    EXPECT_EQ(rowsOfDoc.rowCount(), 1);
+    openPurchaseGoodsRows(QStringLiteral("A"), dayText(-30), dayText(0), QStringLiteral("温州"), &rowsOfDoc);
+    EXPECT_EQ(rowsOfDoc.rowCount(), 0);
 }

@@ -110,7 +110,7 @@ TEST_F(PurchasePrintTest, TheEntryDocumentPrintsFromTheWindowsFields)
 
 TEST_F(PurchasePrintTest, TheListsPrintTheirRows)
 {
-    ASSERT_EQ(checkDj(djh), AuditResult::Posted);
+    ASSERT_EQ(auditPendingPurchase(djh), AuditResult::Posted);
     const QString pending = newReceipt(dayText(-1), QStringLiteral("200001"), {DocLine(QStringLiteral("A002"), 5, 1)}, 1, 0);
     struct Case
     {
