@@ -86,6 +86,14 @@ QString supplierSearch(const QString& text)
     return searchPattern(t);
 }
 
+// The supplier condition of the lists: code, name or short code of the supplier alias contains
+// the text; three bound values of supplierSearch.
+QString supplierMatch(const QString& alias)
+{
+    return QStringLiteral("(%1.ghs_sn like ? escape '\\' or %1.ghs_name like ? escape '\\' or %1.ghs_jm like ? escape '\\')")
+        .arg(alias);
+}
+
 QString endOfDay(const QString& to)
 {
     return to + QStringLiteral(" 23:59:59");
@@ -722,8 +730,8 @@ void openPurchasePending(const QString& supplierText, const QString& keyText, TS
     openQuery(q,
               QStringLiteral("select a.*,b.ghs_name,coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0) as wfje "
                              "from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=0 and "
-                             "(b.ghs_name like ? escape '\\' or b.ghs_jm like ? escape '\\' or b.ghs_sn like ? escape '\\') "
-                             "and (a.gl_djh like ? escape '\\' or a.j_note like ? escape '\\') order by a.gl_djh"),
+                             "%1 and (a.gl_djh like ? escape '\\' or a.j_note like ? escape '\\') order by a.gl_djh")
+                  .arg(supplierMatch(QStringLiteral("b"))),
               {s, s, s, k, k});
 }
 
@@ -754,8 +762,8 @@ void openPurchaseDocList(const QString& from, const QString& to, const QString& 
                              "(coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0)) as wfje,a.j_yhje as yhje,"
                              "'采购入库' as zflx,a.j_note as dnote,a.a_name,b.ghs_name,b.ghs_jm,'1' as dsort,a.j_checker,"
                              "a.j_chkrq,a.gl_djh2 from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=1 "
-                             "and a.j_jhrq>=? and a.j_jhrq<=? and (b.ghs_sn like ? escape '\\' or b.ghs_name like ? escape '\\' "
-                             "or b.ghs_jm like ? escape '\\') order by a.j_jhrq desc,a.gl_djh desc"),
+                             "and a.j_jhrq>=? and a.j_jhrq<=? and %1 order by a.j_jhrq desc,a.gl_djh desc")
+                  .arg(supplierMatch(QStringLiteral("b"))),
               {from, endOfDay(to), s, s, s});
 }
 
@@ -768,8 +776,8 @@ void openPurchaseSummary(const QString& from, const QString& to, const QString& 
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
                              "from jxc_goods a,(select c.g_sn,sum(c.jh_zsl) as sl,sum(c.jh_zje) as zje from jxc_jhsp c,"
                              "jxc_jhd d,jxc_ghsxx e where c.gl_djh=d.gl_djh and d.j_status=1 and d.ghs_sn=e.ghs_sn "
-                             "and d.j_jhrq>=? and d.j_jhrq<=? and (e.ghs_sn like ? escape '\\' or e.ghs_name like ? escape '\\' "
-                             "or e.ghs_jm like ? escape '\\') group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn"),
+                             "and d.j_jhrq>=? and d.j_jhrq<=? and %1 group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn")
+                  .arg(supplierMatch(QStringLiteral("e"))),
               {from, endOfDay(to), s, s, s});
 }
 
@@ -780,8 +788,8 @@ void openPurchaseDetail(const QString& from, const QString& to, const QString& s
     const QString s = supplierSearch(supplierText);
     openQuery(q,
               QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b where a.gl_flag='cj' and a.ghs_sn=b.ghs_sn "
-                             "and a.gl_djh<>'' and (b.ghs_sn like ? escape '\\' or b.ghs_name like ? escape '\\' "
-                             "or b.ghs_jm like ? escape '\\') and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id"),
+                             "and a.gl_djh<>'' and %1 and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id")
+                  .arg(supplierMatch(QStringLiteral("b"))),
               {s, s, s, from, endOfDay(to)});
 }
 
@@ -801,8 +809,8 @@ void openPurchaseGoodsRows(const QString& goods, const QString& from, const QStr
     openQuery(q,
               QStringLiteral("select a.*,a.gl_sl as sl,a.gl_zje as zje from jxc_goodslist a,jxc_ghsxx b "
                              "where a.g_sn=? and a.gl_flag in ('cj','ct') and a.ghs_sn=b.ghs_sn "
-                             "and a.gl_kdrq>=? and a.gl_kdrq<=? and (b.ghs_sn like ? escape '\\' "
-                             "or b.ghs_name like ? escape '\\' or b.ghs_jm like ? escape '\\') order by a.id"),
+                             "and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 order by a.id")
+                  .arg(supplierMatch(QStringLiteral("b"))),
               {goods, from, endOfDay(to), s, s, s});
 }
 
