@@ -109,9 +109,9 @@ void renumberForDate(const TDocKind& k, TEntryDoc& doc)
 {
     TransactionGuard tx;
     QString n = provisionalNumber(k, doc.date);
-    if (n != doc.number && isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), n))
+    if (isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), n))
         n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, doc.date);
-    // The number in hand stays when it already is the date's (the operator's own lines hold it).
+    // An unchanged date without a clash gives the number in hand again.
     if (n == doc.number)
         return;
     moveOperatorLines(k, doc.number, n);

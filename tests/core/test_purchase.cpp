@@ -490,3 +490,32 @@ TEST_F(PurchaseTest, PendingListAuditAllDeleteAndWholeReturn)
     openPurchaseGoodsRows(QStringLiteral("A"), dayText(-30), dayText(0), QStringLiteral("温州"), &rowsOfDoc);
     EXPECT_EQ(rowsOfDoc.rowCount(), 0);
 }
+
+TEST_F(PurchaseTest, LeavingTheDateFieldRenumbersTheOperatorsLines)
+{
+    goods(QStringLiteral("A"), 1);
+    goods(QStringLiteral("B"), 1);
+    const QString day = dayText(-5);
+    newReceipt(day, kSupplier, {DocLine(QStringLiteral("A"), 1, 1)}); // the day's 10001 is saved
+    TEntryDoc doc = newEntry();
+    const QString today = doc.number;
+    ASSERT_TRUE(savePurchaseLine(TPurchaseLineMode::New, &doc, 0, {QStringLiteral("B"), 1, 1, 1, QString(), QString(), QString()}).ok);
+    // unchanged date: the same number
+    renumberForDate(purchaseReceiptKind(), doc);
+    EXPECT_EQ(doc.number, today);
+    // another day: that day's next number, the lines with it
+    doc.date = day;
+    renumberForDate(purchaseReceiptKind(), doc);
+    EXPECT_EQ(doc.number.right(5), QStringLiteral("10002"));
+    EXPECT_EQ(lineNumberOf(QStringLiteral("admin"), QStringLiteral("B")), doc.number);
+    // back to today while another operator has taken today's number: the line table's next
+    execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,a_name) values (?,'A',1,'李四')"), {today});
+    doc.date = dayText(0);
+    renumberForDate(purchaseReceiptKind(), doc);
+    EXPECT_NE(doc.number, today);
+    EXPECT_EQ(doc.number.left(8), today.left(8));
+    EXPECT_EQ(lineNumberOf(QStringLiteral("admin"), QStringLiteral("B")), doc.number);
+    EXPECT_EQ(lineNumberOf(QStringLiteral("李四"), QStringLiteral("A")), today);
+    EXPECT_FALSE(futureDateQuestion(dayText(1)).isEmpty());
+    EXPECT_TRUE(futureDateQuestion(dayText(0)).isEmpty());
+}
