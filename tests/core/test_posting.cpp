@@ -446,6 +446,23 @@ TEST_F(PostingTest, SalePaidDifferenceLeavesGiftsAlone)
               (TableRows{{-6.0, 1.0, 1.0, 0.0, 0.0, 0.0}}));
 }
 
+TEST_F(PostingTest, SalePaidDifferenceAddsUpToWhatWasReceived)
+{
+    // The share of 7.5 is more than the small line carries: it goes onto the largest line, as does
+    // the remainder of a share that does not divide evenly.
+    setParam(QStringLiteral("cs_xsjgts"), 0);
+    const QString djh = newSale(dayText(-1), QStringLiteral("300001"),
+                                {{QStringLiteral("A"), 1, 100}, {QStringLiteral("A"), 1, 5},
+                                 {QStringLiteral("B"), 1, 0, 1, QStringLiteral("(赠品)")}},
+                                0, 90);
+    applySalePaidDifference(djh, {.receivable = 105, .received = 90});
+    EXPECT_EQ(rows(QStringLiteral("select ls_zje from jxc_lsxssp where gl_djh=? order by id"), {djh}),
+              (TableRows{{85.0}, {5.0}, {0.0}}));
+    EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {djh}), (TableRows{{90.0, 90.0}}));
+    applySalePaidDifference(djh, {.receivable = 90, .received = 80});
+    EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=?"), {djh}), 80);
+}
+
 TEST_F(PostingTest, AuditOfAnAuditedDocumentOnlyRemovesPendingLeftovers)
 {
     const QString djh = newReceipt(dayText(-10), QStringLiteral("200001"), {{QStringLiteral("A"), 1, 10}});
