@@ -162,7 +162,11 @@ struct [[nodiscard]] TPurchaseSaveResult
 // "保存(F5)": refuses an empty document ("单据中没有业务发生，不能保存！") and an empty supplier
 // ("请选择供货商！"), asks the confirmation of the save or save-and-audit, takes a number no saved
 // document and no other operator uses, writes the header (payable = paid in settlement mode 0 with
-// cs_xsjgts "0"), books a paid difference, and audits at once or logs the pending save.
+// cs_xsjgts "0"), books a paid difference, and audits at once or logs the pending save. The save is
+// one transaction; the audit at once is a second one, so a refused audit leaves the receipt saved
+// pending: outcome refused with the pre-audit hook's text, or outcome done with audited false when
+// the audit itself refused (it has shown why). A declined question: outcome stopped, nothing written.
+// doc.number is the number saved under; the window then starts the next document.
 TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput& in);
 
 // ---- Audit ------------------------------------------------------------------------------------------
