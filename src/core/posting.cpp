@@ -11,6 +11,7 @@
 #include "core/stockcheck.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -337,6 +338,24 @@ void applyPaidDifference(const PaidDifferenceTables& t, const QString& djh, doub
             const double share = roundMoney((due - paid) / n);
             execSql(QStringLiteral("update %1 set %2=%2-(?) where %2>=? and %3").arg(t.lines, t.amount, where),
                     {share, share, djh});
+            // The lines must add up to what was paid: the rounding remainder of the share and the
+            // shares of lines too small to carry one go onto the largest line.
+            const double after =
+                getSqlDouble(QStringLiteral("select sum(%1) from %2 where gl_djh=?").arg(t.amount, t.lines), {djh});
+            const double remainder = after - paid;
+            if (std::fabs(remainder) >= 0.000000001) {
+                QSqlQuery big = selectRows(
+                    QStringLiteral("select id,%1 from %2 where %3 order by %1 desc,id limit 1").arg(t.amount, t.lines, where),
+                    {djh});
+                if (big.next()) {
+                    const qint64 id = big.value(0).toLongLong();
+                    const double amount = big.value(1).toDouble();
+                    big.finish();
+                    const int decimals = std::max(gParams.moneyDecimals(), gParams.totalDecimals());
+                    execSql(QStringLiteral("update %1 set %2=? where id=?").arg(t.lines, t.amount),
+                            {roundTo(amount - remainder, decimals), id});
+                }
+            }
             // prices follow the new amounts, by the one rounding rule
             QSqlQuery q = selectRows(QStringLiteral("select id,%1,%2 from %3 where %4").arg(t.amount, t.qty, t.lines, where),
                                      {djh});

@@ -31,8 +31,10 @@ struct SaleAmounts
 
 // Settlement mode 0 with a paid amount other than the amount due: with cs_xsjgts "1" the
 // difference goes onto the document's line of goods "00000000" (added when missing); with "0" it
-// is spread over the lines with a quantity above 0 (gift lines excepted for sales), their prices
-// recomputed and the header's amounts set to the new total. Nothing when the amounts are equal.
+// is spread over the lines with a quantity above 0 (gift lines excepted for sales): an equal share
+// off each line that can carry it, the rounding remainder and the shares of smaller lines off the
+// largest line, so that the lines add up exactly to the paid amount; their prices are recomputed
+// and the header's amounts set to that total. Nothing when the amounts are equal.
 void applyPurchasePaidDifference(const QString& djh, const PurchaseAmounts& amounts);
 void applySalePaidDifference(const QString& djh, const SaleAmounts& amounts);
 

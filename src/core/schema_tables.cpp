@@ -459,8 +459,10 @@ QStringList indexesFor(const QString& table)
     static const QHash<QString, QStringList> idx = {
         {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
-        {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn")}},
+        {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn"),
+                                       QStringLiteral("g_jy,g_cgpl,g_sn")}},
         {QStringLiteral("jxc_goodsclass"), {QStringLiteral("gc_sn")}},
+        {QStringLiteral("jxc_ghsxx"), {QStringLiteral("ghs_sn")}},
         {QStringLiteral("jxc_tempspxf"), {QStringLiteral("a_name")}},
         {QStringLiteral("jxc_goodstm"), {QStringLiteral("g_sptm"), QStringLiteral("g_sn")}},
         {QStringLiteral("jxc_goodsdw"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm")}},
@@ -477,6 +479,10 @@ QStringList indexesFor(const QString& table)
     };
     if (lineTables.contains(table))
         return {QStringLiteral("gl_djh"), QStringLiteral("g_sn")};
+    // Purchase receipts are listed by status and date (pending tab, query tab) and by supplier
+    // (the picker's goods of one supplier).
+    if (table == QLatin1String("jxc_jhd"))
+        return {QStringLiteral("gl_djh"), QStringLiteral("j_status,j_jhrq"), QStringLiteral("ghs_sn")};
     static const QStringList documentTables = {
         QStringLiteral("jxc_jhd"),   QStringLiteral("jxc_jhsp"),   QStringLiteral("jxc_thd"),    QStringLiteral("jxc_thsp"),
         QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_xsthd"),  QStringLiteral("jxc_xsthsp"),

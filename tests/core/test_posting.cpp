@@ -377,7 +377,9 @@ TEST_F(PostingTest, PurchasePaidDifference)
 {
     const QList<SpreadCase> cases = {
         {"spread over the lines", "0", {50, 40, 10}, 100, 97, {49, 39, 9}, 97, 999},
-        {"a line below the share keeps its amount", "0", {50, 0.5, 49.5}, 100, 97, {49, 0.5, 48.5}, 98, 999},
+        {"a line below the share keeps its amount, its share goes onto the largest line", "0", {50, 0.5, 49.5}, 100, 97,
+         {48, 0.5, 48.5}, 97, 999},
+        {"the rounding remainder goes onto the largest line", "0", {10, 30, 10}, 50, 40, {6.67, 26.66, 6.67}, 40, 999},
         {"paid above payable raises the lines", "0", {60, 40}, 100, 102, {61, 41}, 102, 999},
         {"onto the pseudo line", "1", {50, 40, 10}, 100, 97, {50, 40, 10}, -1, -3},
         {"equal within a millionth", "0", {50, 50}, 100, 100.0000001, {50, 50}, -1, 999},
@@ -442,6 +444,23 @@ TEST_F(PostingTest, SalePaidDifferenceLeavesGiftsAlone)
                                   "and g_sn='00000000'"),
                    {djh}),
               (TableRows{{-6.0, 1.0, 1.0, 0.0, 0.0, 0.0}}));
+}
+
+TEST_F(PostingTest, SalePaidDifferenceAddsUpToWhatWasReceived)
+{
+    // The share of 7.5 is more than the small line carries: it goes onto the largest line, as does
+    // the remainder of a share that does not divide evenly.
+    setParam(QStringLiteral("cs_xsjgts"), 0);
+    const QString djh = newSale(dayText(-1), QStringLiteral("300001"),
+                                {{QStringLiteral("A"), 1, 100}, {QStringLiteral("A"), 1, 5},
+                                 {QStringLiteral("B"), 1, 0, 1, QStringLiteral("(赠品)")}},
+                                0, 90);
+    applySalePaidDifference(djh, {.receivable = 105, .received = 90});
+    EXPECT_EQ(rows(QStringLiteral("select ls_zje from jxc_lsxssp where gl_djh=? order by id"), {djh}),
+              (TableRows{{85.0}, {5.0}, {0.0}}));
+    EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {djh}), (TableRows{{90.0, 90.0}}));
+    applySalePaidDifference(djh, {.receivable = 90, .received = 80});
+    EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=?"), {djh}), 80);
 }
 
 TEST_F(PostingTest, AuditOfAnAuditedDocumentOnlyRemovesPendingLeftovers)

@@ -550,6 +550,107 @@ TRptTemplate goodsList()
     return t;
 }
 
+// ---------------------------------------------------------------------------- purchase lists
+
+// The lists of the purchase receipt window: its rows under the file's own name, landscape.
+TRptTemplate purchaseList(const QString& file)
+{
+    const QString ds = QString(file).remove(QStringLiteral(".fr3"));
+    struct C
+    {
+        const char* caption;
+        double w;
+        const char* field; // "" for the line number
+        const char* fmt;   // "money", "qty" or "" (text)
+        bool sum;
+    };
+    QString title, heading;
+    QList<C> cols;
+    bool ranged = true;
+    if (ds == QLatin1String("cgjhdsh")) {
+        title = QStringLiteral("待审核采购单");
+        heading = QStringLiteral("待 审 核 采 购 单");
+        ranged = false;
+        cols = {{"序号", 10, "", "", false},          {"单据编号", 34, "gl_djh", "", false},   {"开单日期", 22, "j_jhrq", "", false},
+                {"供货商", 50, "ghs_name", "", false}, {"应付金额", 24, "j_yfje", "money", true}, {"实付金额", 24, "j_sfje", "money", true},
+                {"优惠金额", 20, "j_yhje", "money", true}, {"未付金额", 24, "wfje", "money", true}, {"操作员", 18, "a_name", "", false},
+                {"备注", 51, "j_note", "", false}};
+    } else if (ds == QLatin1String("cgjhdjb")) {
+        title = QStringLiteral("采购入库单据表");
+        heading = QStringLiteral("[bTitle]");
+        cols = {{"序号", 10, "", "", false},          {"单据编号", 32, "djh", "", false},      {"开单日期", 20, "rq", "", false},
+                {"供货商", 44, "ghs_name", "", false}, {"应付金额", 22, "yfje", "money", true},  {"实付金额", 22, "sfje", "money", true},
+                {"优惠金额", 18, "yhje", "money", true}, {"未付金额", 22, "wfje", "money", true}, {"审核人", 16, "j_checker", "", false},
+                {"审核日期", 20, "j_chkrq", "", false}, {"操作员", 16, "a_name", "", false},      {"备注", 35, "dnote", "", false}};
+    } else if (ds == QLatin1String("cgjhhzb")) {
+        title = QStringLiteral("采购入库汇总表");
+        heading = QStringLiteral("采 购 入 库 汇 总 表");
+        cols = {{"序号", 10, "", "", false},           {"商品编号", 30, "g_sn", "", false},     {"商品名称", 66, "g_name", "", false},
+                {"规格型号", 36, "gg_name", "", false}, {"单位", 14, "dw_name", "", false},      {"颜色", 16, "color_name", "", false},
+                {"进货数量", 28, "sl", "qty", true},    {"进货金额", 30, "zje", "money", true},  {"当前库存", 24, "g_kc", "qty", false},
+                {"备注", 23, "g_bz", "", false}};
+    } else if (ds == QLatin1String("cgjhmxb")) {
+        title = QStringLiteral("采购入库明细表");
+        heading = QStringLiteral("采 购 入 库 明 细 表");
+        cols = {{"序号", 10, "", "", false},             {"日期", 20, "gl_kdrq", "", false},    {"单据编号", 32, "gl_djh", "", false},
+                {"供货商", 36, "ghs_name", "", false},    {"商品编号", 26, "g_sn", "", false},    {"商品名称", 50, "g_name", "", false},
+                {"单位", 12, "dw_name", "", false},       {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "gl_sl", "qty", true},
+                {"金额", 24, "gl_zje", "money", true},    {"备注", 27, "gl_note", "", false}};
+    }
+    const auto of = [&](const char* f) { return QStringLiteral("[%1.\"%2\"]").arg(ds, QLatin1String(f)); };
+    TRptTemplate t;
+    t.title = title;
+    t.page.landscape = true;
+    constexpr double width = 277;
+    if (ds == QLatin1String("cgjhdjb"))
+        t.variables << TRptVariable{QStringLiteral("bTitle"), QStringLiteral("供货商采购业务单据表")};
+    if (ranged)
+        t.variables << TRptVariable{QStringLiteral("date1"), QString()} << TRptVariable{QStringLiteral("date2"), QString()};
+    TRptDataSetDecl decl;
+    decl.name = ds;
+    for (const C& c : cols)
+        if (*c.field)
+            decl.fields << TRptField{QString::fromLatin1(c.field), QString::fromUtf8(c.caption),
+                                     *c.fmt ? QStringLiteral("number") : QStringLiteral("text")};
+    t.dataSets << decl;
+
+    TRptBand header = band(TRptBandType::PageHeader, 22);
+    header.objects << text(0, 0, width, 10, heading).name(QStringLiteral("txtTitle")).size(17).bold().center();
+    header.objects << hline(103.5, 10.6, 70, 0.45);
+    header.objects << text(0, 14, 180, 6, ranged ? QStringLiteral("[comName]　日期：[date1] 至 [date2]") : QStringLiteral("[comName]"))
+                          .name(QStringLiteral("txtRange")).size(9.5).shrink();
+    header.objects << text(180, 14, width - 180, 6, QStringLiteral("打印日期：[Date]")).size(9.5).right().shrink();
+    t.variables << TRptVariable{QStringLiteral("comName"), QString()};
+    t.bands << header;
+
+    TRptBand columns = band(TRptBandType::ColumnHeader, 8);
+    TRptBand rows = band(TRptBandType::MasterData, 7);
+    rows.dataSet = ds;
+    TRptBand summary = band(TRptBandType::Summary, 9);
+    summary.objects << text(0, 1, 60, 7, QStringLiteral("记录数：[COUNT(%1)]").arg(ds)).name(QStringLiteral("txtCount")).size(9.5).bold().shrink();
+    double x = 0;
+    for (const C& c : cols) {
+        columns.objects << text(x, 0, c.w, 8, QString::fromUtf8(c.caption)).size(9.5).bold().center().shrink().frame().fill(kHeaderFill);
+        Obj cell = text(x, 0, c.w, 7, *c.field ? of(c.field) : QStringLiteral("[Line#]")).size(9).shrink().frame();
+        if (*c.fmt)
+            cell.right().format(QString::fromLatin1(c.fmt));
+        else if (!*c.field)
+            cell.center();
+        else
+            cell.wrap();
+        rows.objects << cell;
+        if (c.sum)
+            summary.objects << text(x, 1, c.w, 7, QStringLiteral("[SUM(%1.\"%2\")]").arg(ds, QLatin1String(c.field)))
+                                   .size(9).bold().right().shrink().format(QString::fromLatin1(c.fmt));
+        x += c.w;
+    }
+    t.bands << columns << rows << summary;
+    TRptBand footer = band(TRptBandType::PageFooter, 7);
+    footer.objects << text(0, 1, width, 5, QStringLiteral("第 [Page#] 页，共 [TotalPages#] 页")).size(8).center().color(kGrey);
+    t.bands << footer;
+    return t;
+}
+
 } // namespace
 
 QStringList shippedReportFiles()
@@ -557,7 +658,8 @@ QStringList shippedReportFiles()
     return QStringList{QStringLiteral("cgjh.fr3"),  QStringLiteral("cgjh2.fr3"), QStringLiteral("cgth.fr3"),  QStringLiteral("cgth2.fr3"),
             QStringLiteral("scrkd.fr3"), QStringLiteral("sctkd.fr3"), QStringLiteral("spxs.fr3"),  QStringLiteral("spxs4.fr3"),
             QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
-            QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3"), QStringLiteral("spxx.fr3")}
+            QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3"), QStringLiteral("spxx.fr3"),
+            QStringLiteral("cgjhdsh.fr3"), QStringLiteral("cgjhdjb.fr3"), QStringLiteral("cgjhhzb.fr3"), QStringLiteral("cgjhmxb.fr3")}
          + shippedListReportFiles();
 }
 
@@ -610,6 +712,9 @@ bool shippedReportTemplate(const QString& file, TRptTemplate* out)
         *out = priceTags();
     else if (f == QLatin1String("spxx.fr3"))
         *out = goodsList();
+    else if (f == QLatin1String("cgjhdsh.fr3") || f == QLatin1String("cgjhdjb.fr3") || f == QLatin1String("cgjhhzb.fr3")
+             || f == QLatin1String("cgjhmxb.fr3"))
+        *out = purchaseList(f);
     else if (!shippedListReportTemplate(f, out))
         return false;
     out->sortBands();

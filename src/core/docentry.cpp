@@ -1,0 +1,282 @@
+#include "core/docentry.h"
+
+#include "core/codes.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/rounding.h"
+#include "core/session.h"
+#include "core/text.h"
+
+#include <QDate>
+
+namespace {
+
+QString S(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+QString todayText()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+const QList<TDocKind>& kinds()
+{
+    static const QList<TDocKind> k = {
+        {S(u"CJ"), S(u"cgjh"), S(u"jxc_jhd"), S(u"jxc_jhsp"), S(u"j_jhrq"), S(u"j_status"), S(u"j_note"), S(u"ghs_sn"),
+         S(u"jh_dj"), S(u"jh_sl"), S(u"jh_zsl"), S(u"jh_zje"), S(u"采购进货单"), S(u"cggl"), &auditPurchaseReceipt},
+        {S(u"CT"), S(u"cgth"), S(u"jxc_thd"), S(u"jxc_thsp"), S(u"th_thrq"), S(u"th_status"), S(u"th_note"), S(u"ghs_sn"),
+         S(u"th_dj"), S(u"th_sl"), S(u"th_zsl"), S(u"th_zje"), S(u"采购退货单"), S(u"cggl"), &auditPurchaseReturn},
+        {S(u"SC"), S(u"scrk"), S(u"jxc_scrkd"), S(u"jxc_scrksp"), S(u"sc_rq"), S(u"sc_status"), S(u"sc_note"), S(u"de_sn"),
+         S(u"sc_dj"), S(u"sc_sl"), S(u"sc_zsl"), S(u"sc_zje"), S(u"生产入库单"), S(u"cggl"), nullptr},
+        {S(u"ST"), S(u"sctk"), S(u"jxc_scrkd"), S(u"jxc_scrksp"), S(u"sc_rq"), S(u"sc_status"), S(u"sc_note"), S(u"de_sn"),
+         S(u"sc_dj"), S(u"sc_sl"), S(u"sc_zsl"), S(u"sc_zje"), S(u"次品返工单"), S(u"cggl"), nullptr},
+        {S(u"XS"), S(u"spxs"), S(u"jxc_lsxsd"), S(u"jxc_lsxssp"), S(u"ls_xsrq"), S(u"ls_status"), S(u"ls_note"), S(u"kh_sn"),
+         S(u"ls_dj"), S(u"ls_sl"), S(u"ls_zsl"), S(u"ls_zje"), S(u"商品销售单"), S(u"xsgl"), &auditSale},
+        {S(u"XT"), S(u"xsth"), S(u"jxc_xsthd"), S(u"jxc_xsthsp"), S(u"th_xsrq"), S(u"th_status"), S(u"th_note"), S(u"kh_sn"),
+         S(u"th_dj"), S(u"th_sl"), S(u"th_zsl"), S(u"th_zje"), S(u"顾客退货单"), S(u"xsgl"), &auditSalesReturn},
+        {S(u"LY"), S(u"bmly"), S(u"jxc_bmlyd"), S(u"jxc_bmlysp"), S(u"ly_rq"), S(u"ly_status"), S(u"ly_note"), S(u"de_sn"),
+         S(u"ly_dj"), S(u"ly_sl"), S(u"ly_zsl"), S(u"ly_zje"), S(u"部门领用单"), S(u"xsgl"), nullptr},
+        {S(u"LT"), S(u"bmth"), S(u"jxc_bmlyd"), S(u"jxc_bmlysp"), S(u"ly_rq"), S(u"ly_status"), S(u"ly_note"), S(u"de_sn"),
+         S(u"ly_dj"), S(u"ly_sl"), S(u"ly_zsl"), S(u"ly_zje"), S(u"部门退回单"), S(u"xsgl"), nullptr},
+        {S(u"PD"), S(u"kcpd"), S(u"jxc_kcpd"), S(u"jxc_kcpdsp"), S(u"pd_rq"), S(u"pd_status"), S(u"pd_note"), QString(),
+         QString(), S(u"pd_sl"), QString(), QString(), S(u"库存盘点单"), S(u"kcgl"), nullptr},
+    };
+    return k;
+}
+
+// The shared entry-lines query of each window.
+QString entryQueryName(const TDocKind& k)
+{
+    static const QHash<QString, QString> names = {
+        {S(u"CJ"), S(u"Q_Jhsp")},    {S(u"CT"), S(u"Q_Thsp")},     {S(u"SC"), S(u"Q_Scrksp")},
+        {S(u"ST"), S(u"Q_Scrksp")},  {S(u"XS"), S(u"Q_Lsxssp")},   {S(u"XT"), S(u"Q_Xsth")},
+        {S(u"LY"), S(u"Q_Bmlysp")},  {S(u"LT"), S(u"Q_Bmlysp")},   {S(u"PD"), S(u"Q_Kcpdsp")},
+    };
+    return names.value(k.prefix);
+}
+
+const QString kPseudo = QStringLiteral("00000000");
+
+} // namespace
+
+const TDocKind* findDocKind(const QString& prefix)
+{
+    for (const TDocKind& k : kinds())
+        if (k.prefix == prefix)
+            return &k;
+    return nullptr;
+}
+
+const TDocKind& docKindOf(const QString& djhOrPrefix)
+{
+    const TDocKind* k = findDocKind(djhOrPrefix.left(2).toUpper());
+    if (!k)
+        throw DbError(QStringLiteral("单据：%1 不是本系统的单据类型！").arg(djhOrPrefix));
+    return *k;
+}
+
+const TDocKind& purchaseReceiptKind()
+{
+    return *findDocKind(QStringLiteral("CJ"));
+}
+
+// ---- Provisional number ----------------------------------------------------------------------
+
+QString provisionalNumber(const TDocKind& k, const QString& date)
+{
+    return getNewDjhByDate(k.header, QStringLiteral("gl_djh"), k.prefix, date);
+}
+
+QString futureDateQuestion(const QString& date)
+{
+    const QString today = todayText();
+    if (date <= today)
+        return QString();
+    return QStringLiteral("您选择的日期：") + date + QStringLiteral("，\r\n\r\n大于计算机的当前日期：") + today
+           + QStringLiteral("，\r\n\r\n确认继续吗？");
+}
+
+void moveOperatorLines(const TDocKind& k, const QString& from, const QString& to)
+{
+    if (from == to)
+        return;
+    execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(k.lines), {to, from, gSession.a_name});
+}
+
+void renumberForDate(const TDocKind& k, TEntryDoc& doc)
+{
+    TransactionGuard tx;
+    QString n = provisionalNumber(k, doc.date);
+    if (isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), n))
+        n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, doc.date);
+    // An unchanged date without a clash gives the number in hand again.
+    if (n == doc.number)
+        return;
+    moveOperatorLines(k, doc.number, n);
+    tx.commit();
+    doc.number = n;
+}
+
+bool claimNumberForLines(const TDocKind& k, TEntryDoc& doc)
+{
+    if (!isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), doc.number))
+        return false;
+    TransactionGuard tx;
+    const QString n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, doc.date);
+    moveOperatorLines(k, doc.number, n);
+    tx.commit();
+    doc.number = n;
+    return true;
+}
+
+bool claimNumberForSave(const TDocKind& k, TEntryDoc& doc)
+{
+    TransactionGuard tx;
+    const QString start = doc.number;
+    if (existsValue(k.header, QStringLiteral("gl_djh"), doc.number)) {
+        const QString n = getNewDjhByDate(k.header, QStringLiteral("gl_djh"), k.prefix, doc.date);
+        moveOperatorLines(k, doc.number, n);
+        doc.number = n;
+    }
+    if (isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), doc.number)) {
+        const QString n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, doc.date);
+        moveOperatorLines(k, doc.number, n);
+        doc.number = n;
+    }
+    tx.commit();
+    return doc.number != start;
+}
+
+// ---- Entry lines -----------------------------------------------------------------------------
+
+void openEntryLines(const TDocKind& k, const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(entryQueryName(k));
+    openQuery(q,
+              QStringLiteral("select a.*,b.g_name,b.g_jm,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from %1 a "
+                             "left join jxc_goods b on a.g_sn=b.g_sn where a.gl_djh=? and a.a_name=? order by a.id")
+                  .arg(k.lines),
+              {number, gSession.a_name});
+}
+
+int entryLineCount(const TDocKind& k, const QString& number)
+{
+    return getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=? and a_name=?").arg(k.lines),
+                       {number, gSession.a_name})
+        .toInt();
+}
+
+double entryTotal(const TDocKind& k, const QString& number)
+{
+    if (k.lineAmount.isEmpty())
+        return 0;
+    const double total =
+        getSqlDouble(QStringLiteral("select sum(%1) from %2 where g_sn<>? and gl_djh=?").arg(k.lineAmount, k.lines),
+                     {kPseudo, number});
+    return gParams.on(QStringLiteral("cs_zjews")) ? roundTotal(total) : total;
+}
+
+TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId)
+{
+    if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
+        return TDocOutcome::stopped();
+    execSql(QStringLiteral("delete from %1 where id=?").arg(k.lines), {lineId});
+    return TDocOutcome::done();
+}
+
+void discardEntryLines(const TDocKind& k, const QString& number)
+{
+    execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=?").arg(k.lines), {number, gSession.a_name});
+}
+
+// ---- Pending documents ---------------------------------------------------------------------------
+
+TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number)
+{
+    if (!askYesNo(QStringLiteral("您确定要删除“待审核”单据吗！")))
+        return TDocOutcome::stopped();
+    TransactionGuard tx;
+    // Another operator may have audited it since the list was read: its lines are posted now.
+    if (!getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn),
+                     {number})
+             .isEmpty()) {
+        execSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(k.header, k.statusColumn), {number});
+        tx.commit();
+        return TDocOutcome::refused(QStringLiteral("单据：%1 已经审核，不能删除！").arg(number));
+    }
+    execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(k.header), {number});
+    execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(k.lines), {number});
+    writeLog(QStringLiteral("删除") + k.kindName + QStringLiteral("：") + number);
+    tx.commit();
+    return TDocOutcome::done(number);
+}
+
+TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId)
+{
+    if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
+        return TDocOutcome::stopped();
+    TransactionGuard tx;
+    const QString number = getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId});
+    if (!getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn),
+                     {number})
+             .isEmpty())
+        return TDocOutcome::refused(QStringLiteral("单据：%1 已经审核，不能删除！").arg(number));
+    execSql(QStringLiteral("delete from %1 where id=?").arg(k.lines), {lineId});
+    if (!number.isEmpty() && getFirstId(k.lines, QStringLiteral("gl_djh"), number).isEmpty()) {
+        execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(k.header), {number});
+        writeLog(QStringLiteral("因删除单据的所有商品而删除") + k.kindName + QStringLiteral("：") + number);
+        tx.commit();
+        return TDocOutcome::done(QStringLiteral("deleted"));
+    }
+    tx.commit();
+    return TDocOutcome::done(QStringLiteral("kept"));
+}
+
+// ---- Change of date, partner and note --------------------------------------------------------
+
+QString renumberLineTable(const QString& prefix)
+{
+    // Only the kinds this program has; a number of another prefix keeps its number.
+    const TDocKind* k = findDocKind(prefix.left(2).toUpper());
+    return k ? k->lines : QString();
+}
+
+QString proposeNumberForDate(const QString& openingNumber, const QString& openingDate, const QString& date)
+{
+    if (date == openingDate)
+        return openingNumber;
+    const QString prefix = openingNumber.left(2).toUpper();
+    const QString table = renumberLineTable(prefix);
+    if (table.isEmpty())
+        return openingNumber;
+    return getNewDjhByDate(table, QStringLiteral("gl_djh"), prefix, date);
+}
+
+TDocOutcome changePendingDocument(const TDocKind& k, const QString& oldNumber, const QString& proposedNumber,
+                                  const QString& date, const QString& partner, const QString& note)
+{
+    TransactionGuard tx;
+    if (!getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn),
+                     {oldNumber})
+             .isEmpty())
+        return TDocOutcome::refused(QStringLiteral("单据：%1 已经审核，不能修改！").arg(oldNumber));
+    QString n = proposedNumber.isEmpty() ? oldNumber : proposedNumber;
+    // A number of another day that someone else's lines took meanwhile: the next free one.
+    if (n != oldNumber && isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), n))
+        n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, date);
+    const QString cleanNote = safeTextLite(note.trimmed()).left(200);
+    if (k.partnerColumn.isEmpty())
+        execSql(QStringLiteral("update %1 set gl_djh=?,%2=?,%3=? where gl_djh=?").arg(k.header, k.dateColumn, k.noteColumn),
+                {n, date, cleanNote, oldNumber});
+    else
+        execSql(QStringLiteral("update %1 set gl_djh=?,%2=?,%3=?,%4=? where gl_djh=?")
+                    .arg(k.header, k.dateColumn, k.partnerColumn, k.noteColumn),
+                {n, date, partner, cleanNote, oldNumber});
+    if (n != oldNumber)
+        execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=?").arg(k.lines), {n, oldNumber});
+    tx.commit();
+    return TDocOutcome::done(n);
+}

@@ -1,0 +1,129 @@
+#pragma once
+// What every stock document window shares, whatever its kind: the kind descriptor (header and
+// line tables, prefix, columns, posting), the provisional number of the entry tab and its
+// renumbering when the date changes or clashes with another operator's lines or a saved document,
+// the entry lines and their total, deletion of lines and pending documents, and the change of
+// date, partner and note of a pending document.
+//
+// The entry document exists only as the operator's lines under the provisional number until it
+// is saved; every renumbering moves the operator's lines with the number and leaves other
+// operators' lines where they are. Windows call these functions and hold no SQL; questions asked
+// in the middle of an operation go through the prompt seam (core/prompt.h). Each write of more
+// than one statement runs in one transaction.
+#include "core/dbo.h"
+#include "core/posting.h"
+
+#include <QString>
+#include <QStringList>
+
+class TSharedQuery;
+
+// One document kind as the document windows see it.
+struct TDocKind
+{
+    QString prefix;        // "CJ" (the number's first two letters)
+    QString tag;           // "cgjh": line-dialog modes, report variables
+    QString header;        // jxc_jhd
+    QString lines;         // jxc_jhsp
+    QString dateColumn;    // j_jhrq
+    QString statusColumn;  // j_status
+    QString noteColumn;    // j_note
+    QString partnerColumn; // ghs_sn (kh_sn, de_sn; "" for stocktaking)
+    QString linePrice;     // jh_dj ("" when the lines carry no price)
+    QString lineQty;       // jh_sl
+    QString lineBaseQty;   // jh_zsl ("" when the lines have no unit)
+    QString lineAmount;    // jh_zje ("" when the lines carry no amount)
+    QString kindName;      // "采购进货单" (the log's and the messages' name of the kind)
+    QString rightsColumn;  // cggl
+    // The core audit that posts a pending document of this kind (purchases and sales); nullptr
+    // where the window audits the kind itself.
+    AuditResult (*audit)(const QString& djh) = nullptr;
+};
+
+// The descriptor of a prefix ("CJ", "CT", "SC", "ST", "XS", "XT", "LY", "LT", "PD"); nullptr for
+// any other prefix.
+const TDocKind* findDocKind(const QString& prefix);
+// The descriptor of a document number's prefix; throws DbError for a number of no known kind.
+const TDocKind& docKindOf(const QString& djhOrPrefix);
+// The purchase receipt's descriptor.
+const TDocKind& purchaseReceiptKind();
+
+// What an operation answers its window: done (with the number or id it made), refused (with the
+// exact text to show in a "系统提示" box), or stopped silently (a question answered No).
+struct [[nodiscard]] TDocOutcome
+{
+    bool ok = false;
+    QString message; // the refusal to show; empty when done or stopped without a message
+    QString value;   // what the operation made: a document number, a line id, a count
+    static TDocOutcome done(const QString& value = QString()) { return {true, QString(), value}; }
+    static TDocOutcome refused(const QString& message) { return {false, message, QString()}; }
+    static TDocOutcome stopped() { return {false, QString(), QString()}; }
+    bool refusedWithMessage() const { return !ok && !message.isEmpty(); }
+};
+
+// The document of an entry tab: its provisional number and date ("yyyy-MM-dd"). The functions
+// that may renumber it take it by reference and leave the number the operator goes on under.
+struct TEntryDoc
+{
+    QString number;
+    QString date;
+};
+
+// ---- Provisional number ------------------------------------------------------------------------
+
+// The number the next saved document of the date gets (the largest of the header table + 1).
+QString provisionalNumber(const TDocKind& k, const QString& date);
+// "您选择的日期：...确认继续吗？" when the date ("yyyy-MM-dd") is later than today, else "".
+QString futureDateQuestion(const QString& date);
+// Leaving the date field: the number of the new date (the line table's next number when another
+// operator's lines already use the header table's); the operator's lines move to it. Unchanged
+// when the date's number is the one in hand.
+void renumberForDate(const TDocKind& k, TEntryDoc& doc);
+// Before lines are written (barcode, line dialog, picker, import): when another operator's lines
+// use the number, the operator's lines move to the next number of the line table. True when the
+// number changed.
+bool claimNumberForLines(const TDocKind& k, TEntryDoc& doc);
+// Before the header is written: a saved document with the number moves the operator to the next
+// number of the header table, then other operators' lines to the next of the line table.
+bool claimNumberForSave(const TDocKind& k, TEntryDoc& doc);
+// Moves the current operator's lines of number from to number to.
+void moveOperatorLines(const TDocKind& k, const QString& from, const QString& to);
+
+// ---- Entry lines ---------------------------------------------------------------------------------
+
+// Opens q (the kind's entry-lines query when null: Q_Jhsp for purchases) on the operator's lines of
+// the number joined with their goods (g_name, g_jm, gg_name, color_name, g_sccs, g_kc, g_bz), by id.
+void openEntryLines(const TDocKind& k, const QString& number, TSharedQuery* q = nullptr);
+// Number of the current operator's lines of the number.
+int entryLineCount(const TDocKind& k, const QString& number);
+// The payable total of the number's lines without the pseudo goods, rounded to the totals
+// decimals when cs_zjews is on.
+double entryTotal(const TDocKind& k, const QString& number);
+// Asks "您确定要删除当前选中的商品吗！" and deletes the line.
+TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId);
+// Closing with unsaved lines answered No: the operator's lines of the number are deleted.
+void discardEntryLines(const TDocKind& k, const QString& number);
+
+// ---- Pending documents ---------------------------------------------------------------------------
+
+// Asks "您确定要删除“待审核”单据吗！", deletes header and lines of the pending document and logs
+// "删除" + kind name + "：" + number. Refuses an audited document.
+TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number);
+// Asks "您确定要删除当前选中的商品吗！" and deletes the line of a pending document; when it was the
+// last line the header goes too (log "因删除单据的所有商品而删除" + kind name + "：" + number) and
+// value is "deleted"; otherwise value is "kept" and the caller recomputes the amounts.
+TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId);
+
+// ---- Change of date, partner and note --------------------------------------------------------
+
+// The line table that numbers a prefix when a pending document changes its date; "" for a prefix
+// no document kind of this program has.
+QString renumberLineTable(const QString& prefix);
+// The change-of-date dialog's number for the date it shows: the opening number for the opening
+// date, else the next number of that date in the line table of the number's prefix.
+QString proposeNumberForDate(const QString& openingNumber, const QString& openingDate, const QString& date);
+// Saves the dialog: number n (the next of the line table when another operator's lines use it),
+// date, partner and note (safeTextLite, at most 200 characters) on the header, the lines moved to
+// n. value = the number the document has now.
+TDocOutcome changePendingDocument(const TDocKind& k, const QString& oldNumber, const QString& proposedNumber,
+                                  const QString& date, const QString& partner, const QString& note);

@@ -1,0 +1,989 @@
+#include "core/purchase.h"
+
+#include "core/audit.h"
+#include "core/capital.h"
+#include "core/codes.h"
+#include "core/goods.h"
+#include "core/ledger.h"
+#include "core/prices.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/rounding.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/text.h"
+
+#include <QDate>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const TDocKind& K()
+{
+    return purchaseReceiptKind();
+}
+
+const QString kPseudo = QStringLiteral("00000000");
+
+bool fzdwOn()
+{
+    return gParams.on(QStringLiteral("cs_fzdw"));
+}
+
+bool zjewsOn()
+{
+    return gParams.on(QStringLiteral("cs_zjews"));
+}
+
+// Decimals of an amount typed or recomputed in a grid.
+int amountDecimals()
+{
+    return zjewsOn() ? gParams.totalDecimals() : gParams.moneyDecimals();
+}
+
+double lineAmountRounded(double v)
+{
+    return zjewsOn() ? roundTotal(v) : v;
+}
+
+// The purchase price column by cs_cgdj.
+QString priceColumn()
+{
+    const QString v = gParams.value(QStringLiteral("cs_cgdj"));
+    if (v == QLatin1String("1"))
+        return QStringLiteral("g_scjj");
+    if (v == QLatin1String("2"))
+        return QStringLiteral("g_jj");
+    return QStringLiteral("g_pjjj");
+}
+
+// A number typed by the user; nullopt for text that is no number.
+std::optional<double> parseNumber(const QString& typed)
+{
+    bool ok = false;
+    const double v = typed.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString baseUnitOf(const QString& goods)
+{
+    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
+}
+
+QString searchPattern(const QString& text)
+{
+    return sqlLikeContains(safeText(text.trimmed()));
+}
+
+QString supplierSearch(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t == QStringLiteral("全部供货商") || t == QStringLiteral("当前供货商"))
+        return sqlLikeContains(QString());
+    return searchPattern(t);
+}
+
+// The supplier condition of the lists: code, name or short code of the supplier alias contains
+// the text; three bound values of supplierSearch.
+QString supplierMatch(const QString& alias)
+{
+    return QStringLiteral("(%1.ghs_sn like ? escape '\\' or %1.ghs_name like ? escape '\\' or %1.ghs_jm like ? escape '\\')")
+        .arg(alias);
+}
+
+QString endOfDay(const QString& to)
+{
+    return to + QStringLiteral(" 23:59:59");
+}
+
+} // namespace
+
+double purchasePriceOf(const QString& goods, const QString& unit)
+{
+    const QString column = priceColumn();
+    if (unit.isEmpty() || unit == baseUnitOf(goods))
+        return roundMoney(getSqlDouble(QStringLiteral("select %1 from jxc_goods where g_sn=?").arg(column), {goods}));
+    return roundMoney(
+        getSqlDouble(QStringLiteral("select %1 from jxc_goodsdw where g_sn=? and dw_name=? order by id limit 1").arg(column),
+                     {goods, unit}));
+}
+
+// ---- Barcode entry ---------------------------------------------------------------------------
+
+TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
+{
+    const QString code = scanned.trimmed();
+    if (code.isEmpty())
+        return TDocOutcome::stopped();
+    QString goods = getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? order by id limit 1"),
+                                {code, code});
+    if (goods.isEmpty() && fzdwOn()) {
+        goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodsdw where g_sptm=? order by id limit 1"), {code});
+        if (goods.isEmpty())
+            goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodstm where g_sptm=? order by id limit 1"), {code});
+    }
+    if (goods.isEmpty())
+        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+
+    QString unit = baseUnitOf(goods);
+    double factor = 1;
+    double price = purchasePriceOf(goods);
+    if (fzdwOn()) {
+        QSqlQuery u = selectRows(QStringLiteral("select dw_name,g_zhxs from jxc_goodsdw where g_sn=? and g_sptm=? "
+                                                "order by id limit 1"),
+                                 {goods, code});
+        if (u.next()) {
+            unit = u.value(0).toString();
+            factor = u.value(1).toDouble();
+            u.finish();
+            price = purchasePriceOf(goods, unit);
+        }
+    }
+
+    TransactionGuard tx;
+    claimNumberForLines(K(), doc);
+    QString id;
+    if (gParams.on(QStringLiteral("cs_barcode")))
+        id = getSqlValue(QStringLiteral("select id from jxc_jhsp where gl_djh=? and g_sn=? and g_sptm=? and a_name=? "
+                                        "order by id limit 1"),
+                         {doc.number, goods, code, gSession.a_name});
+    if (!id.isEmpty()) {
+        if (zjewsOn())
+            execSql(QStringLiteral("update jxc_jhsp set jh_sl=jh_sl+1,jh_zsl=jh_zsl+g_zhxs,"
+                                   "jh_zje=round(jh_dj*(jh_sl+1)+0.000000001,?) where id=?"),
+                    {gParams.totalDecimals(), id});
+        else
+            execSql(QStringLiteral("update jxc_jhsp set jh_sl=jh_sl+1,jh_zsl=jh_zsl+g_zhxs,jh_zje=jh_dj*(jh_sl+1) where id=?"),
+                    {id});
+    } else {
+        execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,g_zhxs,jh_zsl,dw_name,g_sptm) "
+                               "values (?,?,1,?,?,?,?,?,?,?)"),
+                {doc.number, price, lineAmountRounded(price), goods, gSession.a_name, factor, factor, unit, code});
+        id = QString::number(lastInsertId());
+    }
+    tx.commit();
+    return TDocOutcome::done(id);
+}
+
+// ---- Line dialog ------------------------------------------------------------------------------
+
+bool purchaseLineModeFromText(const QString& text, TPurchaseLineMode* mode)
+{
+    static const QHash<QString, TPurchaseLineMode> modes = {
+        {QStringLiteral("cgjh_new"), TPurchaseLineMode::New},
+        {QStringLiteral("cgjh"), TPurchaseLineMode::Entry},
+        {QStringLiteral("cgjh_modish"), TPurchaseLineMode::Pending},
+        {QStringLiteral("cgjh_add"), TPurchaseLineMode::BasketAdd},
+        {QStringLiteral("cgjh_modi"), TPurchaseLineMode::BasketModify},
+    };
+    if (!modes.contains(text))
+        return false;
+    *mode = modes.value(text);
+    return true;
+}
+
+double purchaseLineAmount(double price, double qty)
+{
+    return lineAmountRounded(price * qty);
+}
+
+TPurchaseLineInit purchaseLineInit(TPurchaseLineMode mode, const QString& goods, qint64 rowId)
+{
+    TPurchaseLineInit r;
+    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
+                                            "where g_sn=?"),
+                             {goods});
+    if (!g.next())
+        return r;
+    r.found = true;
+    r.g_sn = g.value(0).toString();
+    r.g_name = g.value(1).toString();
+    r.gg_name = g.value(2).toString();
+    r.baseUnit = g.value(3).toString();
+    r.color_name = g.value(4).toString();
+    r.g_bz = g.value(5).toString();
+    r.g_sccs = g.value(6).toString();
+    r.g_kc = g.value(7).toDouble();
+    g.finish();
+    r.units << r.baseUnit;
+    if (fzdwOn()) {
+        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
+        while (u.next())
+            r.units << u.value(0).toString();
+    }
+    r.price = purchasePriceOf(goods);
+    r.unit = r.baseUnit;
+
+    std::optional<QSqlQuery> row;
+    if (mode == TPurchaseLineMode::Entry || mode == TPurchaseLineMode::Pending)
+        row = selectRows(QStringLiteral("select jh_dj,jh_sl,t_ph,jh_zje,dw_name,t_lh from jxc_jhsp where id=?"), {rowId});
+    else if (mode == TPurchaseLineMode::BasketModify)
+        row = selectRows(QStringLiteral("select ts_dj,ts_sl,t_ph,ts_zje,dw_name,t_lh from jxc_tempspxf where id=?"), {rowId});
+    if (row && row->next()) {
+        r.price = row->value(0).toDouble();
+        r.qty = row->value(1).toDouble();
+        r.remark = row->value(2).toString();
+        const QString unit = row->value(4).toString();
+        if (!unit.isEmpty())
+            r.unit = unit;
+        r.partNo = row->value(5).toString();
+    }
+    r.amount = purchaseLineAmount(r.price, r.qty);
+    return r;
+}
+
+void openPurchaseHistory(const QString& goods, const QString& supplier, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_JhLs"));
+    QString sql = QStringLiteral("select b.j_jhrq,a.* from jxc_jhsp a,jxc_jhd b where b.j_status=1 and a.gl_djh=b.gl_djh "
+                                 "and a.g_sn=?");
+    SqlArgs args{goods};
+    if (isParamOn(gParams.value(QStringLiteral("cs_employ")))) {
+        sql += QStringLiteral(" and b.ghs_sn=?");
+        args << supplier;
+    }
+    openQuery(q, sql + QStringLiteral(" order by a.gl_djh desc,a.id desc limit 10"), args);
+}
+
+TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowId, const TPurchaseLineInput& in)
+{
+    if (in.qty <= 0)
+        return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
+    double price = in.price;
+    if (in.amount > 0 && price == 0)
+        price = in.amount / in.qty;
+    const double p = roundMoney(price);
+    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString barcode = getUnitBarcode(in.goods, unit);
+    const double factor = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
+    const double baseQty = factor * in.qty;
+    const QString remark = safeText(in.remark.trimmed());
+    const QString partNo = safeText(in.partNo.trimmed());
+
+    TransactionGuard tx;
+    QString id = QString::number(rowId);
+    switch (mode) {
+    case TPurchaseLineMode::New:
+        if (!doc)
+            throw DbError(QStringLiteral("没有要写入的单据！"));
+        claimNumberForLines(K(), *doc);
+        execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,jh_zsl,g_zhxs,dw_name,"
+                               "g_sptm,t_lh) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {doc->number, p, in.qty, in.amount, in.goods, gSession.a_name, remark, baseQty, factor, unit, barcode,
+                 partNo});
+        id = QString::number(lastInsertId());
+        break;
+    case TPurchaseLineMode::Entry:
+        execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_sl=?,jh_zje=?,t_ph=?,g_zhxs=?,jh_zsl=?,dw_name=?,g_sptm=?,"
+                               "t_lh=? where id=?"),
+                {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, rowId});
+        break;
+    case TPurchaseLineMode::Pending: {
+        execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_sl=?,jh_zje=?,t_ph=?,g_zhxs=?,jh_zsl=?,dw_name=?,g_sptm=?,"
+                               "t_lh=?,a_name=? where id=?"),
+                {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, gSession.a_name, rowId});
+        updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {rowId}));
+        break;
+    }
+    case TPurchaseLineMode::BasketAdd:
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,g_zhxs,ts_zsl,dw_name,"
+                               "g_sptm,t_lh) values (?,?,?,?,1,?,?,?,?,?,?,?)"),
+                {in.goods, p, in.qty, in.amount, gSession.a_name, remark, factor, baseQty, unit, barcode, partNo});
+        id = QString::number(lastInsertId());
+        break;
+    case TPurchaseLineMode::BasketModify:
+        execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,g_zhxs=?,ts_zsl=?,dw_name=?,"
+                               "g_sptm=?,t_lh=? where id=?"),
+                {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, rowId});
+        break;
+    }
+    tx.commit();
+    return TDocOutcome::done(id);
+}
+
+// ---- In-place edits --------------------------------------------------------------------------------
+
+namespace {
+
+double typedPrice(const QString& typed)
+{
+    const auto v = parseNumber(typed);
+    return v && *v >= 0 ? *v : 0;
+}
+
+double typedQty(const QString& typed)
+{
+    const auto v = parseNumber(typed);
+    return v && *v > 0 ? *v : 1;
+}
+
+// Factor of the row's unit with extra units on, else 1.
+double rowFactor(const QString& table, qint64 id)
+{
+    if (!fzdwOn())
+        return 1;
+    QSqlQuery q = selectRows(QStringLiteral("select g_sn,dw_name from %1 where id=?").arg(table), {id});
+    if (!q.next())
+        return 1;
+    return getUnitFactor(q.value(0).toString(), q.value(1).toString());
+}
+
+} // namespace
+
+void setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
+{
+    const double p = typedPrice(typed);
+    TransactionGuard tx;
+    execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_zje=round(?*jh_sl+0.000000001,?) where id=?"),
+            {p, p, amountDecimals(), lineId});
+    if (pending)
+        updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
+    tx.commit();
+}
+
+void setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending)
+{
+    const double q = typedQty(typed);
+    const double f = rowFactor(QStringLiteral("jxc_jhsp"), lineId);
+    TransactionGuard tx;
+    execSql(QStringLiteral("update jxc_jhsp set jh_sl=?,jh_zsl=?,jh_zje=round(jh_dj*?+0.000000001,?) where id=?"),
+            {q, q * f, q, amountDecimals(), lineId});
+    if (pending)
+        updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
+    tx.commit();
+}
+
+// ---- Goods picker -------------------------------------------------------------------------------
+
+namespace {
+
+struct Statement
+{
+    QString sql;
+    SqlArgs args;
+};
+
+Statement pickerWhere(const TPickerFilter& f)
+{
+    Statement s;
+    // The plain list is read off the index (g_jy, g_cgpl, g_sn) in order; every other list is
+    // better served by its own index (category, name ...) or a scan, so the unary plus keeps the
+    // planner off the g_jy index there.
+    const bool plain = f.categoryCode.isEmpty() && !f.supplierOnly && f.searchText.trimmed().isEmpty() && f.sortField.isEmpty();
+    s.sql = plain ? QStringLiteral(" from jxc_goods a where a.g_jy=0 and a.g_sn<>?")
+                  : QStringLiteral(" from jxc_goods a where +a.g_jy=0 and a.g_sn<>?");
+    s.args << kPseudo;
+    if (!f.categoryCode.isEmpty()) {
+        s.sql += QStringLiteral(" and a.gc_sn=?");
+        s.args << f.categoryCode;
+    }
+    if (f.supplierOnly) {
+        s.sql += QStringLiteral(" and a.g_sn in (select c.g_sn from jxc_jhd d,jxc_jhsp c where d.ghs_sn=? and d.j_status=1 "
+                                "and c.gl_djh=d.gl_djh)");
+        s.args << f.supplier;
+    }
+    const QString t = f.searchText.trimmed().toUpper();
+    if (!t.isEmpty()) {
+        s.sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
+                                "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' "
+                                "or a.color_name like ? escape '\\')");
+        const QString p = sqlLikeContains(t);
+        for (int i = 0; i < 6; ++i)
+            s.args << p;
+    }
+    return s;
+}
+
+QString pickerOrder(const TPickerFilter& f)
+{
+    static const QHash<QString, QString> columns = {
+        {QStringLiteral("g_sn"), QStringLiteral("a.g_sn")},         {QStringLiteral("g_name"), QStringLiteral("a.g_name")},
+        {QStringLiteral("dw_name"), QStringLiteral("a.dw_name")},   {QStringLiteral("gg_name"), QStringLiteral("a.gg_name")},
+        {QStringLiteral("color_name"), QStringLiteral("a.color_name")}, {QStringLiteral("g_jj"), QStringLiteral("a.g_jj")},
+        {QStringLiteral("kc_sl"), QStringLiteral("a.g_kc")},        {QStringLiteral("g_kc"), QStringLiteral("a.g_kc")},
+        {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
+    };
+    // The tie-breakers follow the lookup indexes, so that a page is read off an index in order.
+    const QString c = columns.value(f.sortField);
+    if (c.isEmpty())
+        return QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc");
+    const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
+    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
+}
+
+} // namespace
+
+QList<TPickerGoodsRow> pickerGoodsPage(const TPickerFilter& f, int offset, int limit)
+{
+    Statement s = pickerWhere(f);
+    QSqlQuery q = selectRows(QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sptm,a.g_jj,a.g_kc")
+                                 + s.sql + pickerOrder(f) + QStringLiteral(" limit ? offset ?"),
+                             s.args << limit << offset);
+    QList<TPickerGoodsRow> rows;
+    while (q.next()) {
+        TPickerGoodsRow r;
+        r.g_sn = q.value(0).toString();
+        r.g_name = q.value(1).toString();
+        r.dw_name = q.value(2).toString();
+        r.gg_name = q.value(3).toString();
+        r.color_name = q.value(4).toString();
+        r.g_sptm = q.value(5).toString();
+        r.g_jj = q.value(6).toDouble();
+        r.kc_sl = q.value(7).toDouble();
+        rows << r;
+    }
+    return rows;
+}
+
+int pickerGoodsCount(const TPickerFilter& f)
+{
+    const Statement s = pickerWhere(f);
+    return getSqlValue(QStringLiteral("select count(*)") + s.sql, s.args).toInt();
+}
+
+QString pickerFirstLeafCategory()
+{
+    return getSqlValue(QStringLiteral("select a.gc_sn from jxc_goodsclass a where a.gc_pid<>0 and not exists "
+                                      "(select 1 from jxc_goodsclass b where b.gc_pid=a.gc_cid) order by a.gc_key,a.id limit 1"));
+}
+
+void openBasket(TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Tempspxf"));
+    openQuery(q,
+              QStringLiteral("select b.g_name,b.gg_name,b.color_name,a.*,a.ts_dj*a.ts_dzl as g_sj from jxc_tempspxf a,"
+                             "jxc_goods b where a.a_name=? and a.ts_dzl>0 and a.g_sn=b.g_sn order by a.id desc"),
+              {gSession.a_name});
+}
+
+bool pickerAlreadyAdded(const QString& goods, const QString& targetNumber)
+{
+    return !getSqlValue(QStringLiteral("select g_sn from jxc_tempspxf where g_sn=? and a_name=? limit 1"),
+                        {goods, gSession.a_name})
+                .isEmpty()
+           || !getSqlValue(QStringLiteral("select g_sn from jxc_jhsp where g_sn=? and gl_djh=? limit 1"), {goods, targetNumber})
+                   .isEmpty();
+}
+
+bool pickerConfirmDuplicate(const QString& goods, const QString& targetNumber)
+{
+    if (!pickerAlreadyAdded(goods, targetNumber))
+        return true;
+    return askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"));
+}
+
+TDocOutcome pickerAddDirect(const QStringList& goodsList, double defaultQty, const QString& targetNumber)
+{
+    if (goodsList.isEmpty())
+        return TDocOutcome::stopped();
+    if (goodsList.size() > 300)
+        return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
+    if (defaultQty <= 0)
+        return TDocOutcome::refused(QStringLiteral("默认添加数量必须大于0！"));
+    std::optional<bool> duplicates; // the first answer holds for the rest of the batch
+    int added = 0;
+    TransactionGuard tx;
+    for (const QString& goods : goodsList) {
+        if (pickerAlreadyAdded(goods, targetNumber)) {
+            if (!duplicates)
+                duplicates = askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"));
+            if (!*duplicates)
+                continue;
+        }
+        QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
+        if (!g.next())
+            continue;
+        const QString unit = g.value(0).toString();
+        const QString barcode = g.value(1).toString();
+        g.finish();
+        const double price = purchasePriceOf(goods);
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,g_zhxs,ts_zsl,dw_name,"
+                               "g_sptm) values (?,?,?,?,1,?,'',1,?,?,?)"),
+                {goods, price, defaultQty, purchaseLineAmount(price, defaultQty), gSession.a_name, defaultQty, unit, barcode});
+        ++added;
+    }
+    tx.commit();
+    return TDocOutcome::done(QString::number(added));
+}
+
+void setBasketPrice(qint64 rowId, const QString& typed)
+{
+    const double p = typedPrice(typed);
+    execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_zje=round(?*ts_sl+0.000000001,?) where id=?"),
+            {p, p, amountDecimals(), rowId});
+}
+
+void setBasketQty(qint64 rowId, const QString& typed)
+{
+    const double q = typedQty(typed);
+    const double f = rowFactor(QStringLiteral("jxc_tempspxf"), rowId);
+    execSql(QStringLiteral("update jxc_tempspxf set ts_sl=?,ts_zsl=?,ts_zje=round(ts_dj*?*ts_dzl+0.000000001,?) where id=?"),
+            {q, q * f, q, amountDecimals(), rowId});
+}
+
+TDocOutcome deleteBasketRow(qint64 rowId)
+{
+    if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
+        return TDocOutcome::stopped();
+    execSql(QStringLiteral("delete from jxc_tempspxf where id=? and a_name=?"), {rowId, gSession.a_name});
+    return TDocOutcome::done();
+}
+
+TDocOutcome clearBasket()
+{
+    if (!askYesNo(QStringLiteral("您确定要删除当前全部商品吗！")))
+        return TDocOutcome::stopped();
+    clearTempspxf();
+    return TDocOutcome::done();
+}
+
+int basketRowCount()
+{
+    return getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name=? and ts_dzl>0"), {gSession.a_name})
+        .toInt();
+}
+
+TDocOutcome commitBasket(TEntryDoc* entry, const QString& pendingNumber)
+{
+    TransactionGuard tx;
+    execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"), {gSession.a_name});
+    QString number = pendingNumber;
+    if (number.isEmpty()) {
+        if (!entry)
+            throw DbError(QStringLiteral("没有要写入的单据！"));
+        claimNumberForLines(K(), *entry);
+        number = entry->number;
+    }
+    const int n = execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,jh_zsl,g_zhxs,"
+                                         "dw_name,g_sptm,t_lh) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,"
+                                         "dw_name,g_sptm,t_lh from jxc_tempspxf where a_name=? order by id"),
+                          {number, gSession.a_name});
+    if (!pendingNumber.isEmpty())
+        updateCheckShdjYfje(pendingNumber);
+    clearTempspxf();
+    tx.commit();
+    return TDocOutcome::done(QString::number(n));
+}
+
+// ---- Save -------------------------------------------------------------------------------------------
+
+TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput& in)
+{
+    TPurchaseSaveResult r;
+    if (entryLineCount(K(), doc.number) == 0) {
+        r.outcome = TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
+        return r;
+    }
+    if (in.supplierName.trimmed().isEmpty()) {
+        r.outcome = TDocOutcome::refused(QStringLiteral("请选择供货商！"));
+        return r;
+    }
+    // An empty text counts as on here: only "0" and "False" save without auditing.
+    const QString shdj = gParams.value(QStringLiteral("cs_shdj"));
+    const bool auditAtOnce = shdj != QLatin1String("0") && shdj != QLatin1String("False");
+    const QString question =
+        auditAtOnce ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“采购入库查询”中取消审核！")
+                    : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的采购单，可以在“待审核采"
+                                     "\r\n\r\n购单”面板中，进行修改及审核操作！");
+    if (!askYesNo(question))
+        return r;
+
+    const double paid = zjewsOn() ? roundTotal(in.paid) : in.paid;
+    const QString xsjgts = gParams.value(QStringLiteral("cs_xsjgts"));
+    {
+        TransactionGuard tx;
+        claimNumberForSave(K(), doc);
+        const double payable = entryTotal(K(), doc.number);
+        const double storedPayable = in.settlement == 0 && xsjgts == QLatin1String("0") ? paid : payable;
+        execSql(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,j_status,"
+                               "j_checker,j_yhje,j_th,j_jsfs,gl_djh2) values (?,?,'',?,?,?,'',?,?,0,'',0,0,?,?)"),
+                {doc.number, in.supplier, doc.date, storedPayable, paid, in.note.trimmed(), gSession.a_name, in.settlement,
+                 in.externalNumber.trimmed()});
+        if (in.settlement == 0)
+            applyPurchasePaidDifference(doc.number, {.payable = payable, .paid = paid});
+        if (!auditAtOnce)
+            writeLog(QStringLiteral("增加未审核进货单") + doc.number + QStringLiteral("，共")
+                     + QString::number(entryLineCount(K(), doc.number)) + QStringLiteral("种商品"));
+        tx.commit();
+    }
+    r.number = doc.number;
+    r.outcome = TDocOutcome::done(doc.number);
+    if (auditAtOnce) {
+        const QString hook = checkBeforeAudit(doc.number, doc.date);
+        if (hook != QLatin1String("ok")) {
+            r.outcome = TDocOutcome::refused(hook);
+            return r;
+        }
+        r.audited = auditPurchaseReceipt(doc.number) == AuditResult::Posted;
+    }
+    return r;
+}
+
+// ---- Audit ------------------------------------------------------------------------------------------
+
+AuditResult auditPendingPurchase(const QString& number)
+{
+    const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
+    const QString hook = checkBeforeAudit(number, date);
+    if (hook != QLatin1String("ok")) {
+        showMsg(hook, kTitleInfo);
+        return AuditResult::Refused;
+    }
+    return auditPurchaseReceipt(number);
+}
+
+TDocOutcome auditPurchaseList(const QStringList& numbers)
+{
+    if (numbers.isEmpty())
+        return TDocOutcome::stopped();
+    if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
+        return TDocOutcome::stopped();
+    int posted = 0;
+    for (const QString& n : numbers)
+        if (auditPendingPurchase(n) == AuditResult::Posted)
+            ++posted;
+    return TDocOutcome::done(QString::number(posted));
+}
+
+TPurchaseAuditView purchaseAuditView(const QString& number)
+{
+    TPurchaseAuditView v;
+    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.ghs_name,a.j_jhrq,a.a_name,a.j_note,a.j_yfje,a.j_sfje,a.j_jsfs "
+                                            "from jxc_jhd a left join jxc_ghsxx b on a.ghs_sn=b.ghs_sn where a.gl_djh=? "
+                                            "order by a.j_status desc,a.id limit 1"),
+                             {number});
+    if (!q.next())
+        return v;
+    v.found = true;
+    v.number = q.value(0).toString();
+    v.supplierName = q.value(1).toString();
+    v.date = q.value(2).toString();
+    v.author = q.value(3).toString();
+    v.note = q.value(4).toString();
+    v.payable = q.value(5).toDouble();
+    v.paid = q.value(6).toDouble();
+    v.settlement = q.value(7).toInt();
+    return v;
+}
+
+TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped, int settlement, const QString& note)
+{
+    if (getFirstId(QStringLiteral("jxc_jhsp"), QStringLiteral("gl_djh"), number).isEmpty())
+        return TDocOutcome::stopped();
+    TransactionGuard tx;
+    fixDuplicateDjh(number, QStringLiteral("CJ"));
+    const QString cleanNote = safeTextLite(note.trimmed()).left(200);
+    const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
+    const QString hook = checkBeforeAudit(number, date);
+    if (hook != QLatin1String("ok"))
+        return TDocOutcome::refused(hook);
+    const double paid = zjewsOn() ? roundTotal(paidTyped) : paidTyped;
+    if (!getSqlValue(QStringLiteral("select id from jxc_jhd where gl_djh=? and j_status=1 limit 1"), {number}).isEmpty()) {
+        execSql(QStringLiteral("delete from jxc_jhd where j_status=0 and gl_djh=?"), {number});
+        tx.commit();
+        return TDocOutcome::done(QStringLiteral("already"));
+    }
+    const double payable = getSqlDouble(QStringLiteral("select j_yfje from jxc_jhd where gl_djh=? order by id limit 1"), {number});
+    const bool spread = settlement == 0 && gParams.value(QStringLiteral("cs_xsjgts")) == QLatin1String("0");
+    execSql(QStringLiteral("update jxc_jhd set j_yhje=0,j_jsfs=?,j_sfje=?,j_note=?,j_yfje=? where gl_djh=?"),
+            {settlement, paid, cleanNote, spread ? paid : payable, number});
+    if (settlement == 0)
+        applyPurchasePaidDifference(number, {.payable = payable, .paid = paid});
+    // The audit sets the discount (payable − paid in mode 0), the status and checker, and posts.
+    const AuditResult result = auditPurchaseReceipt(number);
+    if (result == AuditResult::Refused)
+        return TDocOutcome::stopped(); // rolled back; the audit has said why
+    tx.commit();
+    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+}
+
+void updateCheckShdjYfje(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    double a = getSqlDouble(QStringLiteral("select sum(jh_zje) from jxc_jhsp where g_sn<>? and gl_djh=?"), {kPseudo, number});
+    double b = getSqlDouble(QStringLiteral("select sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number});
+    if (zjewsOn()) {
+        a = roundTotal(a);
+        b = roundTotal(b);
+    }
+    const QString mode = getSqlValue(QStringLiteral("select j_jsfs from jxc_jhd where gl_djh=? order by id limit 1"), {number});
+    if (mode == QLatin1String("1") && isParamOn(gParams.value(QStringLiteral("cs_cgje"))))
+        execSql(QStringLiteral("update jxc_jhd set j_yfje=? where gl_djh=? and j_status=0"), {a, number});
+    else
+        execSql(QStringLiteral("update jxc_jhd set j_yfje=?,j_sfje=? where gl_djh=? and j_status=0"), {a, b, number});
+}
+
+// ---- Lists ------------------------------------------------------------------------------------------
+
+void openPurchasePending(const QString& supplierText, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
+    const QString s = supplierSearch(supplierText);
+    const QString k = searchPattern(keyText);
+    openQuery(q,
+              QStringLiteral("select a.*,b.ghs_name,coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0) as wfje "
+                             "from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=0 and "
+                             "%1 and (a.gl_djh like ? escape '\\' or a.j_note like ? escape '\\') order by a.gl_djh")
+                  .arg(supplierMatch(QStringLiteral("b"))),
+              {s, s, s, k, k});
+}
+
+void openPurchasePendingLines(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Shsp"));
+    openQuery(q,
+              QStringLiteral("select a.*,b.g_name,b.g_jm,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_jhsp a "
+                             "left join jxc_goods b on a.g_sn=b.g_sn where a.gl_djh=? order by a.id"),
+              {number});
+}
+
+QString pendingSupplierName(const QString& number)
+{
+    return getSqlValue(QStringLiteral("select b.ghs_name from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.gl_djh=? "
+                                      "order by a.id limit 1"),
+                       {number});
+}
+
+void openPurchaseDocList(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GhsDJ"));
+    const QString s = supplierSearch(supplierText);
+    openQuery(q,
+              QStringLiteral("select a.gl_djh as djh,a.ghs_sn,a.j_jhrq as rq,a.j_yfje as yfje,a.j_sfje as sfje,"
+                             "(coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0)) as wfje,a.j_yhje as yhje,"
+                             "'采购入库' as zflx,a.j_note as dnote,a.a_name,b.ghs_name,b.ghs_jm,'1' as dsort,a.j_checker,"
+                             "a.j_chkrq,a.gl_djh2 from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=1 "
+                             "and a.j_jhrq>=? and a.j_jhrq<=? and %1 order by a.j_jhrq desc,a.gl_djh desc")
+                  .arg(supplierMatch(QStringLiteral("b"))),
+              {from, endOfDay(to), s, s, s});
+}
+
+void openPurchaseSummary(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsHZ"));
+    const QString s = supplierSearch(supplierText);
+    openQuery(q,
+              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
+                             "from jxc_goods a,(select c.g_sn,sum(c.jh_zsl) as sl,sum(c.jh_zje) as zje from jxc_jhsp c,"
+                             "jxc_jhd d,jxc_ghsxx e where c.gl_djh=d.gl_djh and d.j_status=1 and d.ghs_sn=e.ghs_sn "
+                             "and d.j_jhrq>=? and d.j_jhrq<=? and %1 group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn")
+                  .arg(supplierMatch(QStringLiteral("e"))),
+              {from, endOfDay(to), s, s, s});
+}
+
+void openPurchaseDetail(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
+    const QString s = supplierSearch(supplierText);
+    openQuery(q,
+              QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b where a.gl_flag='cj' and a.ghs_sn=b.ghs_sn "
+                             "and a.gl_djh<>'' and %1 and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id")
+                  .arg(supplierMatch(QStringLiteral("b"))),
+              {s, s, s, from, endOfDay(to)});
+}
+
+void openDocLedgerRows(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_JhDjDetail"));
+    openQuery(q, QStringLiteral("select *,gl_sl as sl,gl_zje as zje from jxc_goodslist where gl_djh=? order by id"), {number});
+}
+
+void openPurchaseGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& supplierText,
+                           TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_JhGoodsRows"));
+    const QString s = supplierSearch(supplierText);
+    openQuery(q,
+              QStringLiteral("select a.*,a.gl_sl as sl,a.gl_zje as zje from jxc_goodslist a,jxc_ghsxx b "
+                             "where a.g_sn=? and a.gl_flag in ('cj','ct') and a.ghs_sn=b.ghs_sn "
+                             "and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 order by a.id")
+                  .arg(supplierMatch(QStringLiteral("b"))),
+              {goods, from, endOfDay(to), s, s, s});
+}
+
+void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Ghsxx"));
+    const QString p = sqlLikeContains(filter.trimmed());
+    openQuery(q,
+              QStringLiteral("select * from jxc_ghsxx where ghs_forbid=0 and (ghs_name like ? escape '\\' "
+                             "or ghs_jm like ? escape '\\' or ghs_sn like ? escape '\\' or ghs_tele like ? escape '\\' "
+                             "or ghs_address like ? escape '\\') order by id")
+                  + (descending ? QStringLiteral(" desc") : QString()),
+              {p, p, p, p, p});
+}
+
+// ---- Whole-document return ------------------------------------------------------------------------
+
+TDocOutcome handOverWholeReturn(const QString& number)
+{
+    if (number.isEmpty())
+        return TDocOutcome::stopped();
+    if (getSqlValue(QStringLiteral("select id from jxc_jhd where gl_djh=? and j_status=1 limit 1"), {number}).isEmpty())
+        return TDocOutcome::refused(QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(number));
+    gHandOff.returnDjh = number;
+    return TDocOutcome::done(number);
+}
+
+// ---- Printing ---------------------------------------------------------------------------------------
+
+TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint* w)
+{
+    TDocPrintJob job;
+    job.templateFile = gSession.canSeeJj ? QStringLiteral("cgjh.fr3") : QStringLiteral("cgjh2.fr3");
+    job.lines = getPrintLinesSql(number, QStringLiteral("CJ"));
+    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("cgjh"));
+    if (!w) {
+        setPrintVariables(job.variables, number, QStringLiteral("cgjh"));
+        return job;
+    }
+    QMap<QString, QString>& v = job.variables;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    v[QStringLiteral("comTele")] = gCompany.c_tele;
+    v[QStringLiteral("comLxr")] = gCompany.c_lxr;
+    v[QStringLiteral("comAddress")] = gCompany.c_address;
+    v[QStringLiteral("ghsName")] = w->supplierName.trimmed();
+    QSqlQuery g = selectRows(QStringLiteral("select ghs_lxr,ghs_tele,ghs_address from jxc_ghsxx where ghs_sn=?"), {w->supplier});
+    const bool found = g.next();
+    v[QStringLiteral("ghsLxr")] = found ? g.value(0).toString() : QString();
+    v[QStringLiteral("ghsTele")] = found ? g.value(1).toString() : QString();
+    v[QStringLiteral("ghsAddress")] = found ? g.value(2).toString() : QString();
+    g.finish();
+    v[QStringLiteral("jhDate")] = w->date;
+    v[QStringLiteral("Note")] = w->note;
+    v[QStringLiteral("aName")] = gSession.a_name;
+    v[QStringLiteral("gldjh2")] = w->externalNumber.trimmed();
+    v[QStringLiteral("checker")] = QString();
+    v[QStringLiteral("chkrq")] = QString();
+    v[QStringLiteral("xxyh")] = QString();
+    v[QStringLiteral("xxyf")] = numberText(w->payable);
+    v[QStringLiteral("xxsf")] = numberText(w->paid);
+    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
+    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->paid, 'f', 2));
+    return job;
+}
+
+QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
+{
+    QMap<QString, QString> v;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    if (listTemplate.startsWith(QStringLiteral("cgjhdjb")))
+        v[QStringLiteral("bTitle")] = QStringLiteral("供货商采购业务单据表");
+    if (!listTemplate.startsWith(QStringLiteral("cgjhdsh"))) {
+        v[QStringLiteral("date1")] = from;
+        v[QStringLiteral("date2")] = to;
+    }
+    return v;
+}
+
+// ---- Excel import -----------------------------------------------------------------------------------
+
+TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TImportRun* run)
+{
+    TImportRun counts;
+    counts.read = dataRows.size();
+    TransactionGuard tx;
+    clearTempspxf();
+    PreparedSql lookup(QStringLiteral("select g_name,dw_name,gg_name,g_sptm from jxc_goods where g_sn=?"));
+    PreparedSql insert(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,a_name,ts_zsl,g_zhxs,"
+                                      "dw_name,g_sptm,t_ph) values (?,?,?,?,?,?,?,?,1,?,?,?)"));
+    std::optional<QString> stop;
+    for (int i = 0; i < dataRows.size(); ++i) {
+        const QStringList& row = dataRows.at(i);
+        const auto cell = [&row](int c) { return c < row.size() ? row.at(c).trimmed() : QString(); };
+        const QString sn = cell(0), name = cell(1), priceText = cell(2), qtyText = cell(3), remark = cell(4);
+        const int sheetRow = i + 2; // the titles are row 1
+        double price = 0;
+        if (!priceText.isEmpty()) {
+            const auto v = parseNumber(priceText);
+            if (!v) {
+                stop = QStringLiteral("第%1行的单价“%2”不是有效的数字，导入已停止！").arg(sheetRow).arg(priceText);
+                break;
+            }
+            price = *v;
+        }
+        std::optional<double> qty;
+        if (!qtyText.isEmpty()) {
+            qty = parseNumber(qtyText);
+            if (!qty) {
+                stop = QStringLiteral("第%1行的数量“%2”不是有效的数字，导入已停止！").arg(sheetRow).arg(qtyText);
+                break;
+            }
+        }
+        QSqlQuery& g = lookup.exec({sn});
+        const bool found = g.next();
+        const QString storedName = found ? g.value(0).toString() : QString();
+        const QString unit = found ? g.value(1).toString() : QString();
+        const QString barcode = found ? g.value(3).toString() : QString();
+        g.finish();
+        int code = 0;
+        QString text = QStringLiteral("可顺利导入");
+        if (found && storedName != name) {
+            code = 1;
+            text = QStringLiteral("商品名称和编号不一致");
+        }
+        if (!found) {
+            code = 2;
+            text = QStringLiteral("商品不存在");
+        }
+        if (!qty) {
+            code = 2;
+            text = QStringLiteral("数量不能为空");
+        } else if (*qty <= 0) {
+            code = 2;
+            text = QStringLiteral("数量不能为零或负数");
+        }
+        const double q = qty.value_or(0);
+        insert.exec({sn, price, q, purchaseLineAmount(price, q), code, text, gSession.a_name, q, unit, barcode, remark});
+        if (code == 2)
+            ++counts.failed;
+    }
+    tx.commit();
+    if (run)
+        *run = counts;
+    if (stop)
+        return TDocOutcome::refused(*stop);
+    return TDocOutcome::done(QString::number(counts.read));
+}
+
+void openImportStaging(TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_JhImport"));
+    openQuery(q,
+              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_tempspxf a left outer join jxc_goods b "
+                             "on a.g_sn=b.g_sn where a.a_name=? order by a.id"),
+              {gSession.a_name});
+}
+
+TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run)
+{
+    if (run.read == 0)
+        return TDocOutcome::refused(QStringLiteral("模板中没有数据，不能进行导入操作！"));
+    TransactionGuard tx;
+    claimNumberForLines(K(), doc);
+    execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_zsl,g_zhxs,dw_name,g_sptm,t_ph) "
+                           "select ?,ts_dj,ts_sl,ts_zje,g_sn,?,ts_zsl,g_zhxs,dw_name,g_sptm,t_ph from jxc_tempspxf "
+                           "where a_name=? and ts_dzl in (0,1) order by id"),
+            {doc.number, gSession.a_name, gSession.a_name});
+    clearTempspxf();
+    tx.commit();
+    return TDocOutcome::done(QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n重复的商品不能导入！")
+                                 .arg(run.read)
+                                 .arg(run.read - run.failed)
+                                 .arg(run.failed));
+}

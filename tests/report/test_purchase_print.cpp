@@ -1,0 +1,155 @@
+// A saved purchase receipt and the purchase window's lists printed to PDF through the shipped
+// templates with what the core hands the report, and read back as text.
+#include "test_ledger_fixture.h"
+
+#include "core/dbo.h"
+#include "core/docentry.h"
+#include "core/paths.h"
+#include "core/purchase.h"
+#include "core/session.h"
+#include "platform/report/report.h"
+#include "platform/report/reportlayouts.h"
+#include "reporttesthelpers.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class PurchasePrintTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (!haveTool(QStringLiteral("pdftotext")))
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        prompt.defaultAnswer = true;
+        execSql(QStringLiteral("update jxc_company set c_name=?"), {QStringLiteral("杭州华联五金商贸有限公司")});
+        loadSystemParameters();
+        addGoods(QStringLiteral("A001"), QStringLiteral("不锈钢内六角螺丝"));
+        addGoods(QStringLiteral("A002"), QStringLiteral("镀锌平垫片M8"));
+        addSupplier(QStringLiteral("200001"), QStringLiteral("宁波紧固件制造厂"));
+        QDir().mkpath(programPath(QStringLiteral("report")));
+        for (const QString& f : shippedReportFiles())
+            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(f), programPath(QStringLiteral("report/") + f)));
+        djh = newReceipt(dayText(-2), QStringLiteral("200001"),
+                         {DocLine(QStringLiteral("A001"), 3, 12.5), DocLine(QStringLiteral("A002"), 10, 0.85)}, 1, 40);
+        execSql(QStringLiteral("update jxc_jhd set j_note='到货验收' where gl_djh=?"), {djh});
+    }
+
+    QString printJob(const TDocPrintJob& job, const QString& name)
+    {
+        TReport r;
+        QString err;
+        EXPECT_TRUE(r.load(programPath(QStringLiteral("report/") + job.templateFile), &err)) << err.toStdString();
+        QSqlQuery q = selectRows(job.lines.sql, job.lines.args);
+        r.setDataSet(QStringLiteral("frxDBDataset1"), q);
+        if (job.clearVariablesFirst)
+            r.clearVariables();
+        r.setVariables(job.variables);
+        const QString pdf = folder->file(name + QStringLiteral(".pdf"));
+        EXPECT_TRUE(r.exportPdf(pdf, &err)) << err.toStdString();
+        EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u';').toStdString();
+        return pdfPagesText(pdf).join(u'\n');
+    }
+
+    QString djh;
+};
+
+} // namespace
+
+TEST_F(PurchasePrintTest, TheReceiptPrintsWithPricesOnlyForAnOperatorWhoMaySeeThem)
+{
+    for (const bool prices : {true, false}) {
+        SCOPED_TRACE(prices ? "cgjh.fr3" : "cgjh2.fr3");
+        gSession.canSeeJj = prices;
+        const TDocPrintJob job = purchasePrintJob(djh);
+        EXPECT_EQ(job.templateFile, prices ? QStringLiteral("cgjh.fr3") : QStringLiteral("cgjh2.fr3"));
+        EXPECT_EQ(job.variables.value(QStringLiteral("ghsName")), QStringLiteral("宁波紧固件制造厂"));
+        EXPECT_EQ(job.variables.value(QStringLiteral("jhDate")), dayText(-2));
+        EXPECT_EQ(job.variables.value(QStringLiteral("Note")), QStringLiteral("到货验收"));
+        const QString text = printJob(job, prices ? QStringLiteral("with") : QStringLiteral("without"));
+        EXPECT_TRUE(containsIgnoringSpaces(text, djh)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("宁波紧固件制造厂")));
+        EXPECT_TRUE(text.contains(QStringLiteral("不锈钢内六角螺丝")));
+        EXPECT_TRUE(text.contains(QStringLiteral("镀锌平垫片M8")));
+        EXPECT_TRUE(containsIgnoringSpaces(text, dayText(-2)));
+        EXPECT_TRUE(text.contains(QStringLiteral("到货验收")));
+        // 3 x 12.50 = 37.50 and the total 46.00 only where prices may be seen
+        EXPECT_EQ(containsIgnoringSpaces(text, QStringLiteral("37.50")), prices) << text.toStdString();
+        EXPECT_EQ(containsIgnoringSpaces(text, QStringLiteral("12.50")), prices);
+    }
+    EXPECT_EQ(getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1")), QStringLiteral("打印采购进货单"));
+}
+
+TEST_F(PurchasePrintTest, TheEntryDocumentPrintsFromTheWindowsFields)
+{
+    gSession.canSeeJj = true;
+    TEntryDoc doc{provisionalNumber(purchaseReceiptKind(), dayText(0)), dayText(0)};
+    ASSERT_TRUE(savePurchaseLine(TPurchaseLineMode::New, &doc, 0,
+                                 {QStringLiteral("A001"), 4, 5, 20, QString(), QString(), QString()})
+                    .ok);
+    TPurchaseWindowPrint w;
+    w.supplierName = QStringLiteral(" 宁波紧固件制造厂 ");
+    w.supplier = QStringLiteral("200001");
+    w.date = dayText(0);
+    w.note = QStringLiteral("先打印后保存");
+    w.externalNumber = QStringLiteral("WX-778");
+    w.payable = 20;
+    w.paid = 20;
+    const TDocPrintJob job = purchasePrintJob(doc.number, &w);
+    EXPECT_EQ(job.variables.value(QStringLiteral("yf")), QStringLiteral("贰拾元整"));
+    EXPECT_EQ(job.variables.value(QStringLiteral("ghsLxr")), QStringLiteral("王经理"));
+    EXPECT_EQ(job.variables.value(QStringLiteral("checker")), QString());
+    const QString text = printJob(job, QStringLiteral("entry"));
+    EXPECT_TRUE(text.contains(QStringLiteral("先打印后保存")));
+    EXPECT_TRUE(containsIgnoringSpaces(text, QStringLiteral("WX-778")));
+    EXPECT_TRUE(containsIgnoringSpaces(text, doc.number));
+}
+
+TEST_F(PurchasePrintTest, TheListsPrintTheirRows)
+{
+    ASSERT_EQ(auditPendingPurchase(djh), AuditResult::Posted);
+    const QString pending = newReceipt(dayText(-1), QStringLiteral("200001"), {DocLine(QStringLiteral("A002"), 5, 1)}, 1, 0);
+    struct Case
+    {
+        const char* file;
+        std::function<void(TSharedQuery*)> open;
+        const char16_t* expect; // a value of a row
+        const char16_t* title;
+    };
+    const QString from = dayText(-30), to = dayText(0);
+    const QList<Case> cases = {
+        {"cgjhdsh", [](TSharedQuery* q) { openPurchasePending(QString(), QString(), q); }, u"5.00", u"待审核采购单"},
+        {"cgjhdjb", [&](TSharedQuery* q) { openPurchaseDocList(from, to, QStringLiteral("宁波"), q); }, u"46.00", u"供货商采购业务单据表"},
+        {"cgjhhzb", [&](TSharedQuery* q) { openPurchaseSummary(from, to, QString(), q); }, u"不锈钢内六角螺丝", u"采购入库汇总表"},
+        {"cgjhmxb", [&](TSharedQuery* q) { openPurchaseDetail(from, to, QString(), q); }, u"37.50", u"采购入库明细表"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.file);
+        SCOPED_TRACE(c.file);
+        TSharedQuery q(name);
+        c.open(&q);
+        ASSERT_GT(q.rowCount(), 0);
+        TReport r;
+        QString err;
+        ASSERT_TRUE(r.load(programPath(QStringLiteral("report/") + name + QStringLiteral(".fr3")), &err)) << err.toStdString();
+        r.setDataSet(name, q);
+        r.setVariables(purchaseListPrintVariables(name, from, to));
+        const QString pdf = folder->file(name + QStringLiteral(".pdf"));
+        ASSERT_TRUE(r.exportPdf(pdf, &err)) << err.toStdString();
+        // ORV_REPORT_SAMPLES=<folder> keeps the printed lists for a look with the eyes.
+        const QString keep = qEnvironmentVariable("ORV_REPORT_SAMPLES");
+        if (!keep.isEmpty())
+            QFile::copy(pdf, QDir(keep).filePath(name + QStringLiteral(".pdf")));
+        const QString text = pdfPagesText(pdf).join(u'\n');
+        EXPECT_TRUE(containsIgnoringSpaces(text, QString::fromUtf16(c.expect))) << text.toStdString();
+        EXPECT_TRUE(containsIgnoringSpaces(text, QString::fromUtf16(c.title))) << text.toStdString();
+        if (name != QLatin1String("cgjhdsh")) {
+            EXPECT_TRUE(containsIgnoringSpaces(text, from)) << text.toStdString();
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("杭州华联五金商贸有限公司")));
+    }
+    EXPECT_FALSE(pending.isEmpty());
+}
