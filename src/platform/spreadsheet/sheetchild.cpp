@@ -91,12 +91,8 @@ bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString*
         return false;
     }
 
-    const qint64 cpuSeconds = std::max<qint64>(1, (limits.timeoutMs + 999) / 1000);
-    QList<QByteArray> args = {QFile::encodeName(program), "read1", QFile::encodeName(path),
-                              QByteArray::number(limits.maxPartBytes), QByteArray::number(limits.maxTotalBytes),
-                              QByteArray::number(limits.maxTokenBytes), QByteArray::number(limits.maxCells),
-                              QByteArray::number(limits.maxFileBytes), QByteArray::number(cpuSeconds),
-                              QByteArray::number(limits.memoryBytes)};
+    QList<QByteArray> args = {QFile::encodeName(program), "read1", QFile::encodeName(path)};
+    args << limitArguments(limits);
     QList<char*> argv;
     for (QByteArray& a : args)
         argv << a.data();
@@ -180,7 +176,10 @@ bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString*
         QDataStream ds(answer);
         ds.setVersion(QDataStream::Qt_6_0);
         quint32 magic = 0;
-        ds >> magic >> ok >> readError >> readName >> readRows;
+        qint64 peak = -1;
+        ds >> magic >> ok >> readError >> readName >> peak >> readRows;
+        if (peak > 0)
+            run.peakKb = peak;
         answered = magic == 0x4F525631 && ds.status() == QDataStream::Ok && ds.atEnd()
             && (ok || !readError.isEmpty());
     }

@@ -21,7 +21,7 @@ struct TSheetReaderRun
     int exitCode = -1;      // when it exited
     int signal = 0;         // when a signal ended it
     double cpuSeconds = 0;  // user and system time it used
-    qint64 peakKb = 0;      // its largest resident size
+    qint64 peakKb = 0;      // its largest resident size (as it reported it, when it answered)
     qint64 elapsedMs = 0;
 };
 

@@ -1,15 +1,14 @@
 // orv_sheetreader: reads the first sheet of one workbook for the program (see ../sheetchild.h).
-//   orv_sheetreader read1 <file> <part bytes> <total bytes> <token bytes> <cells> <file bytes>
-//                   <cpu seconds> <memory bytes>
+//   orv_sheetreader read1 FILE [name=value ...]     (the limits, see limitArguments)
 // It limits itself first (no core file, CPU seconds, address space), then writes its answer to
-// standard output as a QDataStream: 'ORV1', ok, error text, sheet name, rows.
+// standard output as a QDataStream: 'ORV1', ok, error text, sheet name, its peak resident size
+// in KiB (VmHWM), rows.
 #include "platform/spreadsheet/reader/workbookreader.h"
 
 #include <QDataStream>
 #include <QFile>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/resource.h>
@@ -24,19 +23,23 @@
 
 namespace {
 
-bool number(const char* text, qint64& out)
+// The largest resident size of this process since its start (its own, not the program's that
+// started it, which getrusage would report while it was larger).
+qint64 peakKb()
 {
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (!end || *end != '\0' || v <= 0)
-        return false;
-    out = v;
-    return true;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }
 
-void limit(int resource, rlim_t value)
+void limit(int resource, rlim_t soft, rlim_t hard)
 {
-    rlimit l{value, value};
+    rlimit l{soft, hard};
     setrlimit(resource, &l);
 }
 
@@ -44,22 +47,21 @@ void limit(int resource, rlim_t value)
 
 int main(int argc, char** argv)
 {
-    limit(RLIMIT_CORE, 0);
+    limit(RLIMIT_CORE, 0, 0);
     TSheetReadLimits limits;
-    qint64 cpuSeconds = 0;
-    if (argc != 10 || std::strcmp(argv[1], "read1") != 0 || !number(argv[3], limits.maxPartBytes)
-        || !number(argv[4], limits.maxTotalBytes) || !number(argv[5], limits.maxTokenBytes)
-        || !number(argv[6], limits.maxCells) || !number(argv[7], limits.maxFileBytes) || !number(argv[8], cpuSeconds)
-        || !number(argv[9], limits.memoryBytes)) {
-        std::fputs("usage: orv_sheetreader read1 FILE PART TOTAL TOKEN CELLS FILEBYTES CPU MEMORY\n", stderr);
+    bool usage = argc < 3 || std::strcmp(argv[1], "read1") != 0;
+    for (int i = 3; !usage && i < argc; ++i)
+        usage = !parseLimitArgument(QByteArray(argv[i]), limits);
+    if (usage) {
+        std::fputs("usage: orv_sheetreader read1 FILE [name=value ...]\n", stderr);
         return 2;
     }
     // Past the soft CPU limit the kernel sends SIGXCPU, which ends the process.
-    rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1)};
-    setrlimit(RLIMIT_CPU, &cpu);
+    const rlim_t cpuSeconds = rlim_t(limits.timeoutMs + 999) / 1000;
+    limit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1);
 #ifndef ORV_ASAN
     // (AddressSanitizer reserves terabytes of address space for itself: no such limit there.)
-    limit(RLIMIT_AS, rlim_t(limits.memoryBytes));
+    limit(RLIMIT_AS, rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes));
 #endif
 
     const QString path = QFile::decodeName(argv[2]);
@@ -79,7 +81,7 @@ int main(int argc, char** argv)
         return 3;
     QDataStream ds(&out);
     ds.setVersion(QDataStream::Qt_6_0);
-    ds << quint32(0x4F525631) << ok << error << sheetName << rows;
+    ds << quint32(0x4F525631) << ok << error << sheetName << peakKb() << rows;
     out.flush();
     return ds.status() == QDataStream::Ok ? 0 : 3;
 }

@@ -132,6 +132,9 @@ public:
         if (info.uncompressed_size > quint64(m_limits.maxPartBytes)
             || m_total + qint64(info.uncompressed_size) > m_limits.maxTotalBytes)
             return Open::Bad;
+        if (info.uncompressed_size > quint64(m_limits.ratioFloorBytes)
+            && info.uncompressed_size / std::max<quint64>(info.compressed_size, 1) > quint64(m_limits.maxRatio))
+            return Open::Bad;
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return Open::Bad;
         m_partOpen = true;
@@ -974,6 +977,57 @@ QString serialDateText(double serial, bool date1904)
     if (secs == 0)
         return date.toString(QStringLiteral("yyyy-MM-dd"));
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+namespace {
+
+struct LimitField
+{
+    const char* name;
+    qint64 TSheetReadLimits::*field;
+};
+
+const LimitField kLimitFields[] = {
+    {"part-bytes", &TSheetReadLimits::maxPartBytes},   {"total-bytes", &TSheetReadLimits::maxTotalBytes},
+    {"ratio-floor", &TSheetReadLimits::ratioFloorBytes}, {"ratio", &TSheetReadLimits::maxRatio},
+    {"token-bytes", &TSheetReadLimits::maxTokenBytes}, {"cells", &TSheetReadLimits::maxCells},
+    {"file-bytes", &TSheetReadLimits::maxFileBytes},   {"memory", &TSheetReadLimits::memoryBytes},
+};
+
+} // namespace
+
+QList<QByteArray> limitArguments(const TSheetReadLimits& limits)
+{
+    QList<QByteArray> out;
+    for (const LimitField& f : kLimitFields)
+        out << QByteArray(f.name) + '=' + QByteArray::number(limits.*(f.field));
+    out << QByteArrayLiteral("timeout-ms=") + QByteArray::number(limits.timeoutMs);
+    return out;
+}
+
+bool parseLimitArgument(const QByteArray& argument, TSheetReadLimits& limits)
+{
+    const int eq = argument.indexOf('=');
+    if (eq <= 0)
+        return false;
+    const QByteArray name = argument.left(eq);
+    bool ok = false;
+    const qint64 value = argument.mid(eq + 1).toLongLong(&ok);
+    if (!ok || value <= 0)
+        return false;
+    if (name == "timeout-ms") {
+        if (value > INT_MAX)
+            return false;
+        limits.timeoutMs = static_cast<int>(value);
+        return true;
+    }
+    for (const LimitField& f : kLimitFields) {
+        if (name == f.name) {
+            limits.*(f.field) = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool readWorkbookHere(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,

@@ -3,6 +3,7 @@
 // it runs the reader program orv_sheetreader (reader/main.cpp), which calls it, so that a file
 // made to crash or exhaust the reader costs a child process and not the window (see
 // ../sheetchild.h). Tests call it directly to run the reading code under the sanitizers.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,14 @@ struct TSheetReadLimits
     // size is past the limit is refused before any of it is unpacked.
     qint64 maxPartBytes = 256LL * 1024 * 1024;
     qint64 maxTotalBytes = 512LL * 1024 * 1024;
+    // .xlsx: a part stated to unpack past ratioFloorBytes may unpack to at most maxRatio times
+    // its packed size (real sheets pack 5 to 50 times; a bomb a thousand), so the work a part
+    // can cause stays in proportion to the file.
+    qint64 ratioFloorBytes = 16LL * 1024 * 1024;
+    qint64 maxRatio = 200;
     // .xlsx: unpacked bytes that may go by without one complete XML token (the longest a real
     // token gets is a cell text of 32767 characters); stops a run of blanks or one endless text.
-    qint64 maxTokenBytes = 8LL * 1024 * 1024;
+    qint64 maxTokenBytes = 2LL * 1024 * 1024;
     // Cells of the sheet (every <c> element of an .xlsx, every cell record of an .xls) and
     // shared strings.
     qint64 maxCells = 8'000'000;
@@ -27,6 +33,10 @@ struct TSheetReadLimits
     int timeoutMs = 120'000;
     qint64 memoryBytes = 4LL * 1024 * 1024 * 1024;
 };
+
+// The limits as arguments of the reader program ("name=value" each), and back.
+QList<QByteArray> limitArguments(const TSheetReadLimits& limits);
+bool parseLimitArgument(const QByteArray& argument, TSheetReadLimits& limits);
 
 // Reads every row of the first sheet (see readFirstSheetRows in spreadsheet.h). A workbook
 // that cannot be read whole is refused with the message *error; rows are then empty.
