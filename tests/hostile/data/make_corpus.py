@@ -34,6 +34,14 @@ not kept here: the test makes them when it runs (test_hostile_files.cpp, writeBo
   stream_cut.xls          the Workbook stream shortened to end inside a record
   record_len.xls          a record longer than the largest BIFF8 record
   password.xls            a FILEPASS record in the globals (a protected workbook)
+
+Kept as found, not written here: workbooks made by flipping and overwriting bytes of goods.xls
+and awkward.xls on which FreeXL 1.0.6 itself reads out of bounds or crashes (found with
+AddressSanitizer; each is refused by the reader's own checks before FreeXL sees it):
+  freexl_heap_overflow.xls     heap-buffer-overflow (a memcpy of 122428 bytes) in freexl_open
+  freexl_iconv_underflow.xls   stack-buffer-underflow in iconv under freexl_open
+  freexl_iconv_underflow2.xls  the same, by a damaged directory entry
+  freexl_segv.xls              a read of unmapped memory (SEGV) in freexl_open
 """
 import io
 import os
