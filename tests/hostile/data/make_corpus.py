@@ -42,6 +42,12 @@ AddressSanitizer; each is refused by the reader's own checks before FreeXL sees 
   freexl_iconv_underflow.xls   stack-buffer-underflow in iconv under freexl_open
   freexl_iconv_underflow2.xls  the same, by a damaged directory entry
   freexl_segv.xls              a read of unmapped memory (SEGV) in freexl_open
+
+It also writes one sound workbook for the reading tests, tests/spreadsheet/data/formulas.xls:
+goods.xls with formula cells in its empty fourth row (FreeXL does not read formulas; their last
+values come from the reader's own check): 12.5, the text "hello" (in a STRING record), the error
+#DIV/0! and the date 2024-03-05. The records they replace are page-setup records of the same
+total size, so nothing else in the file moves.
 """
 import io
 import os
@@ -278,6 +284,49 @@ def xls_corpus():
     write("password.xls", x.bytes())
 
 
+def formulas_fixture():
+    x = Xls(fixture("goods.xls"))
+    records = x.records()
+
+    def span(types):
+        """Stream offset and total size of consecutive records of these types, in this order."""
+        for i in range(len(records) - len(types) + 1):
+            if [r[0] for r in records[i : i + len(types)]] == types:
+                first = records[i][2]
+                last = records[i + len(types) - 1]
+                return first, last[2] + 4 + last[1] - first
+        raise LookupError(types)
+
+    def put(pos, data):
+        for i, b in enumerate(data):
+            x.d[x.at(pos + i)] = b
+
+    def formula(row, col, xf, value, size):
+        cce = size - 4 - 22
+        assert cce >= 1
+        body = struct.pack("<HHH", row, col, xf) + value + struct.pack("<HIH", 0, 0, cce) + bytes(cce)
+        return struct.pack("<HH", 0x0006, len(body)) + body
+
+    def filled(size, *records):
+        data = b"".join(records)
+        assert len(data) == size, (len(data), size)
+        return data
+
+    pos, size = span([0x0026, 0x0027, 0x0028])
+    put(pos, filled(size, formula(3, 0, 17, struct.pack("<d", 12.5), size)))
+    pos, size = span([0x00A1, 0x0012])
+    text = "hello".encode("latin-1")
+    string = struct.pack("<HHHB", 0x0207, 3 + len(text), len(text), 0) + text
+    put(pos, filled(size, formula(3, 1, 17, bytes([0, 0, 0, 0, 0, 0, 0xFF, 0xFF]), size - len(string)), string))
+    pos, size = span([0x0014, 0x0015, 0x0083, 0x0084])
+    put(pos, filled(size, formula(3, 2, 17, bytes([2, 0, 0x07, 0, 0, 0, 0xFF, 0xFF]), size)))
+    pos, size = span([0x002A, 0x002B, 0x0082, 0x001B, 0x001A])
+    put(pos, filled(size, formula(3, 6, 18, struct.pack("<d", 45356.0), size)))
+    with open(os.path.join(FIXTURES, "formulas.xls"), "wb") as f:
+        f.write(x.bytes())
+
+
 if __name__ == "__main__":
     xlsx_corpus()
     xls_corpus()
+    formulas_fixture()
