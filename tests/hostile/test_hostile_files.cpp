@@ -19,14 +19,6 @@
 #include <zip.h>
 #include <zlib.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_ASAN 1
-#endif
-#endif
-
 namespace {
 
 #ifdef ORV_ASAN
@@ -216,23 +208,44 @@ TEST(HostileWorkbooks, EveryFileOfTheCorpusIsRefusedInProcessAndByTheReader)
     }
 }
 
-// The bomb: a sheet of 1.5 GB of blanks packed into 1.5 MB. It is refused from the size
-// its archive states, before anything is unpacked.
-TEST(HostileWorkbooks, ABombIsRefusedAtOnceInLittleMemory)
+// Bombs refused before they are unpacked, in a few milliseconds and a few MB.
+TEST(HostileWorkbooks, BombsAreRefusedAtOnceInLittleMemory)
 {
+    struct Case
+    {
+        const char* name;
+        QByteArray unit;
+        qint64 count;
+        qint64 statedSize;
+    };
+    const QList<Case> cases = {
+        // The bomb: a sheet of 1.5 GiB of blanks packed into 1.5 MB, refused from the
+        // size its archive states.
+        {"bomb.xlsx", QByteArray(1024, ' '), 1536LL * 1024, -1},
+        // 240 MB of empty elements in 240 KB: within the size limit, but packed like a bomb (it
+        // would take seconds to parse).
+        {"elements.xlsx", "<x/>", 60'000'000, -1},
+        // 600 MiB stated as 1000 bytes: minizip unpacks no more than stated, and the part then
+        // ends cut short with a wrong checksum.
+        {"liar.xlsx", QByteArray(1024, ' '), 600 * 1024, 1000},
+    };
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
-    SheetPart part;
-    part.unit = QByteArray(1024, ' ');
-    part.count = 1536LL * 1024; // 1.5 GiB
-    writeWorkbook(path, part);
-    ASSERT_LT(QFileInfo(path).size(), 3 * 1024 * 1024);
-    TSheetReaderRun run;
-    expectRefused(path, notWorkbook(), TSheetReadLimits(), &run);
-    EXPECT_LT(run.cpuSeconds, 2.0);
-    EXPECT_LT(run.elapsedMs, 20000); // generous: a loaded machine
-    if (!kSanitized) {
-        EXPECT_LT(run.peakKb, 200 * 1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        SheetPart part;
+        part.unit = c.unit;
+        part.count = c.count;
+        part.statedSize = c.statedSize;
+        writeWorkbook(path, part);
+        ASSERT_LT(QFileInfo(path).size(), 3 * 1024 * 1024);
+        TSheetReaderRun run;
+        expectRefused(path, notWorkbook(), TSheetReadLimits(), &run);
+        EXPECT_LT(run.cpuSeconds, 2.0);
+        EXPECT_LT(run.elapsedMs, 20000); // generous: a loaded machine
+        if (!kSanitized) {
+            EXPECT_LT(run.peakKb, 200 * 1024);
+        }
     }
 }
 
@@ -277,20 +290,6 @@ TEST(HostileWorkbooks, BlanksAndEndlessTextsStopEarly)
     }
 }
 
-// A part that unpacks to far more than real sheets do for their size is refused unread.
-TEST(HostileWorkbooks, APartThatPacksLikeABombIsRefusedUnread)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("elements.xlsx"));
-    SheetPart part;
-    part.unit = "<x/>";
-    part.count = 60'000'000; // 240 MB of empty elements in 240 KB: it would take seconds to parse
-    writeWorkbook(path, part);
-    TSheetReaderRun run;
-    expectRefused(path, notWorkbook(), TSheetReadLimits(), &run);
-    EXPECT_LT(run.cpuSeconds, 2.0);
-}
-
 TEST(HostileWorkbooks, TheUnpackedSizeLimitHolds)
 {
     QTemporaryDir dir;
@@ -309,22 +308,6 @@ TEST(HostileWorkbooks, TheUnpackedSizeLimitHolds)
     limits = TSheetReadLimits();
     limits.maxTotalBytes = 512 * 1024;
     expectRefused(path, notWorkbook(), limits);
-}
-
-// A part that states fewer bytes than it holds: minizip unpacks no more than stated, and the
-// part then ends cut short with a wrong checksum.
-TEST(HostileWorkbooks, APartLongerThanItsStatedSizeIsRefused)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("liar.xlsx"));
-    SheetPart part;
-    part.unit = QByteArray(1024, ' ');
-    part.count = 600 * 1024; // 600 MiB
-    part.statedSize = 1000;
-    writeWorkbook(path, part);
-    TSheetReaderRun run;
-    expectRefused(path, notWorkbook(), TSheetReadLimits(), &run);
-    EXPECT_LT(run.elapsedMs, 20000);
 }
 
 TEST(HostileWorkbooks, MoreCellsThanTheLimitAreRefused)

@@ -13,14 +13,6 @@
 #include <new>
 #include <sys/resource.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_ASAN 1
-#endif
-#endif
-
 namespace {
 
 // The largest resident size of this process since its start (its own, not the program's that

@@ -550,6 +550,22 @@ bool readSheetXml(XmlPart& part, const QStringList& shared, const QList<bool>& d
     }
 }
 
+// Reads a part that may be left out when no relationship names it: false when it is named but
+// missing, or damaged, or unreadable.
+template <typename Read>
+bool readOptionalPart(XmlPart& part, const QString& name, bool named, Read read)
+{
+    switch (part.open(name)) {
+    case Package::Open::Ok:
+        return read();
+    case Package::Open::Missing:
+        return !named;
+    case Package::Open::Bad:
+        break;
+    }
+    return false;
+}
+
 bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
               const TSheetReadLimits& limits)
 {
@@ -629,34 +645,9 @@ bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName,
         return false;
     }
     QStringList shared;
-    switch (part.open(sharedPart)) {
-    case Package::Open::Ok:
-        if (!readSharedStrings(part, shared, limits.maxCells)) {
-            *error = sheetmsg::notWorkbook(path);
-            return false;
-        }
-        break;
-    case Package::Open::Missing:
-        if (!sharedNamed)
-            break;
-        [[fallthrough]];
-    case Package::Open::Bad:
-        *error = sheetmsg::notWorkbook(path);
-        return false;
-    }
     QList<bool> dateStyles;
-    switch (part.open(stylesPart)) {
-    case Package::Open::Ok:
-        if (!readDateStyles(part, dateStyles)) {
-            *error = sheetmsg::notWorkbook(path);
-            return false;
-        }
-        break;
-    case Package::Open::Missing:
-        if (!stylesNamed)
-            break;
-        [[fallthrough]];
-    case Package::Open::Bad:
+    if (!readOptionalPart(part, sharedPart, sharedNamed, [&] { return readSharedStrings(part, shared, limits.maxCells); })
+        || !readOptionalPart(part, stylesPart, stylesNamed, [&] { return readDateStyles(part, dateStyles); })) {
         *error = sheetmsg::notWorkbook(path);
         return false;
     }

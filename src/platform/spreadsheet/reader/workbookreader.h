@@ -8,6 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+// ORV_ASAN: built with AddressSanitizer, which reserves terabytes of address space for itself, so
+// the reader runs without an address-space limit there.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN 1
+#endif
+#endif
+
 // Bounds on the work one workbook may cause. Past any of them the workbook is refused as
 // unreadable; none is near what a real import needs.
 struct TSheetReadLimits
