@@ -234,6 +234,22 @@ public:
         }
     }
 
+    // Gives every token up to the end of the document to `step` (false from it fails the part),
+    // then reads the rest; true when the whole part was sound.
+    template <typename Step>
+    bool walk(Step step)
+    {
+        for (;;) {
+            const auto t = next();
+            if (t == QXmlStreamReader::Invalid)
+                return false;
+            if (t == QXmlStreamReader::EndDocument)
+                return finish();
+            if (!step(t))
+                return false;
+        }
+    }
+
     // Reads to the end of the document; true when the whole part was sound.
     bool finish()
     {
@@ -319,21 +335,16 @@ bool readRelationships(XmlPart& part, const QString& relsName, const QString& ba
     present = opened != Package::Open::Missing;
     if (opened != Package::Open::Ok)
         return !present;
-    for (;;) {
-        const auto t = part.next();
-        if (t == QXmlStreamReader::Invalid)
-            return false;
-        if (t == QXmlStreamReader::EndDocument)
-            return part.finish();
+    return part.walk([&](QXmlStreamReader::TokenType t) {
         if (t == QXmlStreamReader::StartElement && part.xml().name() == QLatin1String("Relationship")) {
             const auto a = part.xml().attributes();
-            if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
-                continue;
-            rels.insert(a.value(QLatin1String("Id")).toString(),
-                        {a.value(QLatin1String("Type")).toString(),
-                         resolveTarget(baseFolder, a.value(QLatin1String("Target")).toString())});
+            if (a.value(QLatin1String("TargetMode")) != QLatin1String("External"))
+                rels.insert(a.value(QLatin1String("Id")).toString(),
+                            {a.value(QLatin1String("Type")).toString(),
+                             resolveTarget(baseFolder, a.value(QLatin1String("Target")).toString())});
         }
-    }
+        return true;
+    });
 }
 
 QString folderOf(const QString& part)
@@ -375,19 +386,15 @@ bool readStringItem(XmlPart& part, QString& text)
 bool readSharedStrings(XmlPart& part, QStringList& out, qint64 maxStrings)
 {
     out.clear();
-    for (;;) {
-        const auto t = part.next();
-        if (t == QXmlStreamReader::Invalid)
+    return part.walk([&](QXmlStreamReader::TokenType t) {
+        if (t != QXmlStreamReader::StartElement || part.xml().name() != QLatin1String("si"))
+            return true;
+        QString s;
+        if (!readStringItem(part, s) || out.size() >= maxStrings)
             return false;
-        if (t == QXmlStreamReader::EndDocument)
-            return part.finish();
-        if (t == QXmlStreamReader::StartElement && part.xml().name() == QLatin1String("si")) {
-            QString s;
-            if (!readStringItem(part, s) || out.size() >= maxStrings)
-                return false;
-            out << s;
-        }
-    }
+        out << s;
+        return true;
+    });
 }
 
 // For each cell style (index into cellXfs): whether it shows a date or time.
@@ -396,12 +403,7 @@ bool readDateStyles(XmlPart& part, QList<bool>& dateStyles)
     QHash<int, QString> customFormats;
     dateStyles.clear();
     bool inCellXfs = false;
-    for (;;) {
-        const auto tok = part.next();
-        if (tok == QXmlStreamReader::Invalid)
-            return false;
-        if (tok == QXmlStreamReader::EndDocument)
-            return part.finish();
+    return part.walk([&](QXmlStreamReader::TokenType tok) {
         const auto& r = part.xml();
         if (tok == QXmlStreamReader::StartElement) {
             if (r.name() == QLatin1String("numFmt")) {
@@ -418,7 +420,8 @@ bool readDateStyles(XmlPart& part, QList<bool>& dateStyles)
         } else if (tok == QXmlStreamReader::EndElement && r.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
-    }
+        return true;
+    });
 }
 
 // "AB12" -> column 27, row 11 (both from 0); false when the text is no cell reference.
@@ -461,14 +464,9 @@ bool readSheetXml(XmlPart& part, const QStringList& shared, const QList<bool>& d
     int rowIndex = -1;
     int colIndex = -1;
     qint64 cells = 0;
-    for (;;) {
-        const auto tok = part.next();
-        if (tok == QXmlStreamReader::Invalid)
-            return false;
-        if (tok == QXmlStreamReader::EndDocument)
-            return part.finish();
+    return part.walk([&](QXmlStreamReader::TokenType tok) {
         if (tok != QXmlStreamReader::StartElement)
-            continue;
+            return true;
         const auto& r = part.xml();
         if (r.name() == QLatin1String("row")) {
             const auto rAttr = r.attributes().value(QLatin1String("r"));
@@ -547,7 +545,8 @@ bool readSheetXml(XmlPart& part, const QStringList& shared, const QList<bool>& d
             }
             sheet.set(rowIndex, colIndex, text);
         }
-    }
+        return true;
+    });
 }
 
 // Reads a part that may be left out when no relationship names it: false when it is named but
@@ -593,16 +592,9 @@ bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName,
     QString firstSheetId;
     QString firstSheetName;
     bool date1904 = false;
-    for (;;) {
-        const auto t = part.next();
-        if (t == QXmlStreamReader::Invalid || (t == QXmlStreamReader::EndDocument && !part.finish())) {
-            *error = sheetmsg::notWorkbook(path);
-            return false;
-        }
-        if (t == QXmlStreamReader::EndDocument)
-            break;
+    const bool workbookRead = part.walk([&](QXmlStreamReader::TokenType t) {
         if (t != QXmlStreamReader::StartElement)
-            continue;
+            return true;
         const auto& r = part.xml();
         if (r.name() == QLatin1String("workbookPr")) {
             const auto v = r.attributes().value(QLatin1String("date1904"));
@@ -615,6 +607,11 @@ bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName,
                     firstSheetId = attr.value().toString();
             }
         }
+        return true;
+    });
+    if (!workbookRead) {
+        *error = sheetmsg::notWorkbook(path);
+        return false;
     }
     const QString wbFolder = folderOf(workbookPart);
     const QString relsPart = wbFolder + QStringLiteral("_rels/") + workbookPart.mid(wbFolder.size()) + QStringLiteral(".rels");

@@ -400,7 +400,7 @@ private:
     {
         switch (type) {
         case rtBOF:
-            need(len, m_biff8 ? 16 : 8, "BOF");
+            need(len, 8, "BOF");
             if (u16(body) != (m_biff8 ? 0x0600 : 0x0500))
                 fail(QStringLiteral("substream of another BIFF version"));
             if (++m_depth > 4)
