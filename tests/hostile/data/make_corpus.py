@@ -34,6 +34,9 @@ not kept here: the test makes them when it runs (test_hostile_files.cpp, writeBo
   stream_cut.xls          the Workbook stream shortened to end inside a record
   record_len.xls          a record longer than the largest BIFF8 record
   password.xls            a FILEPASS record in the globals (a protected workbook)
+  chart_first.xls         a chart substream inside the sheet before its cells: every record is
+                          sound, but FreeXL stops reading the sheet at the chart's end and
+                          reports success without its cells; the reader finds them missing
 
 Kept as found, not written here: workbooks made by flipping and overwriting bytes of goods.xls
 and awkward.xls on which FreeXL 1.0.6 itself reads out of bounds or crashes (found with
@@ -276,6 +279,18 @@ def xls_corpus():
     _, _, pos = x.find(0x0203)
     x.put16(pos + 2, 9000)
     write("record_len.xls", x.bytes())
+
+    # An empty chart substream (BOF, EOF) in place of two page-margin records of the same size.
+    x = Xls(goods)
+    records = x.records()
+    i = [k for k, r in enumerate(records) if r[0] == 0x0026][0]
+    pos = records[i][2]
+    size = records[i + 1][2] + 4 + records[i + 1][1] - pos
+    chart = struct.pack("<HHHH", 0x0809, 16, 0x0600, 0x0020) + bytes(12) + struct.pack("<HH", 0x000A, 0)
+    assert len(chart) == size
+    for k, b in enumerate(chart):
+        x.d[x.at(pos + k)] = b
+    write("chart_first.xls", x.bytes())
 
     # FILEPASS in place of the globals' WRITEACCESS record (0x005C), same length.
     x = Xls(goods)

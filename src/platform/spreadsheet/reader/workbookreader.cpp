@@ -718,8 +718,9 @@ bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, 
         return false;
     }
     unsigned int sheets = 0;
+    // (The check found a sheet: FreeXL finding none is FreeXL reading the file otherwise.)
     if (freexl_get_info(h.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-        *error = sheetmsg::noSheet(path);
+        *error = sheetmsg::notWorkbook(path);
         return false;
     }
     unsigned int password = 0;
