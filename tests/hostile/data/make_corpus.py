@@ -20,6 +20,9 @@ not kept here: the test makes them when it runs (test_hostile_files.cpp, writeBo
   row_ref.xlsx            a row numbered "x"
   cell_ref.xlsx           a cell referenced as "4B"
   bad_rels.xlsx           the workbook's relationships not well formed
+  entities.xlsx           a sheet with a document type declaring nested entities (a "billion
+                          laughs") and using them in a cell
+  external.xlsx           a sheet declaring an entity that names a file outside, used in a cell
 .xls (from goods.xls and awkward.xls):
   truncated.xls           the file cut in half
   flipped.xls             20 bytes of the Workbook stream flipped
@@ -149,6 +152,21 @@ def xlsx_corpus():
     write("row_ref.xlsx", package(edited(items, sheet, lambda c: text.replace('<row r="4"', '<row r="x"', 1).encode())))
     write("cell_ref.xlsx", package(edited(items, sheet, lambda c: text.replace('r="B4"', 'r="4B"', 1).encode())))
     write("bad_rels.xlsx", package(edited(items, "xl/_rels/workbook.xml.rels", lambda c: c[: len(c) // 2])))
+
+    def with_dtd(dtd, cell_text):
+        def f(content):
+            s = content.decode()
+            head = s.index("?>") + 2
+            s = s[:head] + "\n" + dtd + s[head:]
+            return s.replace("<t>A-1</t>", "<t>" + cell_text + "</t>", 1).encode()
+
+        return f
+
+    laughs = "".join(
+        '<!ENTITY l%d "%s">' % (i, ("&l%d;" % (i - 1)) * 10 if i else "lol") for i in range(10)
+    )
+    write("entities.xlsx", package(edited(items, sheet, with_dtd("<!DOCTYPE worksheet [" + laughs + "]>", "&l9;"))))
+    write("external.xlsx", package(edited(items, sheet, with_dtd('<!DOCTYPE worksheet [<!ENTITY x SYSTEM "file:///etc/passwd">]>', "&x;"))))
 
 
 # ---------------------------------------------------------------------------------------------

@@ -201,18 +201,23 @@ public:
     QXmlStreamReader& xml() { return m_r; }
     bool failed() const { return m_failed; }
 
-    // The next token; Invalid once anything failed.
+    // The next token; Invalid once anything failed. A package part has no business with a
+    // document type or entities of its own: either fails the part (no entity expansion, nothing
+    // left unresolved in a text).
     QXmlStreamReader::TokenType next()
     {
         while (!m_failed) {
             const auto t = m_r.readNext();
             if (!m_r.hasError()) {
                 m_sinceToken = 0;
+                if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
+                    break;
                 return t;
             }
             if (m_r.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_eof || !refill())
-                m_failed = true;
+                break;
         }
+        m_failed = true;
         return QXmlStreamReader::Invalid;
     }
 
