@@ -37,6 +37,8 @@ not kept here: the test makes them when it runs (test_hostile_files.cpp, writeBo
   stream_cut.xls          the Workbook stream shortened to end inside a record
   record_len.xls          a record longer than the largest BIFF8 record
   password.xls            a FILEPASS record in the globals (a protected workbook)
+  date_loop.xls           a number of 2e9 in a date-and-time style: FreeXL counts the days to it
+                          one at a time, seconds a cell
   chart_first.xls         a chart substream inside the sheet before its cells: every record is
                           sound, but FreeXL stops reading the sheet at the chart's end and
                           reports success without its cells; the reader finds them missing
@@ -297,6 +299,13 @@ def xls_corpus():
     _, _, pos = x.find(0x0203)
     x.put16(pos + 2, 9000)
     write("record_len.xls", x.bytes())
+
+    # The NUMBER cell with the date and time (row 2, column 6) set to 2e9.
+    x = Xls(goods)
+    pos = [r[2] for r in x.records() if r[0] == 0x0203 and struct.unpack_from("<HH", x.stream(), r[2] + 4) == (2, 6)][0]
+    for k, b in enumerate(struct.pack("<d", 2e9)):
+        x.d[x.at(pos + 4 + 6 + k)] = b
+    write("date_loop.xls", x.bytes())
 
     # An empty chart substream (BOF, EOF) in place of two page-margin records of the same size.
     x = Xls(goods)

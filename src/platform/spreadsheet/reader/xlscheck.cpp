@@ -466,9 +466,12 @@ private:
             break;
         }
         case rtXF:
+            // FreeXL numbers every XF record it meets, in any substream, and keeps 8192 of them
+            // but looks up any number below its count; Excel writes at most 4050.
             need(len, m_biff8 ? 20 : 16, "XF");
-            if (inGlobals())
-                m_xfFormats << u16(body + 2);
+            m_xfFormats << u16(body + 2);
+            if (m_xfFormats.size() > 4050)
+                fail(QStringLiteral("more than 4050 XF records"));
             break;
         case rtSST:
             if (!m_biff8 || !inGlobals() || m_haveSst)
@@ -523,11 +526,13 @@ private:
             break;
         case rtNUMBER:
             need(len, 14, "NUMBER");
+            dateNumber(u16(body + 4), f64(body + 6));
             if (cell(body))
                 m_valueCells.insert(xlsCellKey(u16(body), u16(body + 2)));
             break;
         case rtRK:
             need(len, 10, "RK");
+            dateNumber(u16(body + 4), rkNumber(u32(body + 6)));
             if (cell(body))
                 m_valueCells.insert(xlsCellKey(u16(body), u16(body + 2)));
             break;
@@ -542,6 +547,8 @@ private:
             const quint16 first = u16(body + 2);
             if ((len - 6) % 6 != 0 || u16(body + len - 2) != first + count - 1)
                 fail(QStringLiteral("MULRK length"));
+            for (int i = 0; i < count; ++i)
+                dateNumber(u16(body + 4 + 6 * i), rkNumber(u32(body + 6 + 6 * i)));
             if (m_inFirstSheet && m_depth == 1) {
                 for (int i = 0; i < count; ++i) {
                     uchar at[4] = {body[0], body[1], uchar((first + i) & 0xFF), uchar((first + i) >> 8)};
@@ -568,6 +575,38 @@ private:
     }
 
     bool inGlobals() const { return m_depth == 1 && m_substream == 1; }
+
+    static double rkNumber(quint32 rk)
+    {
+        double v = 0;
+        if (rk & 0x02) {
+            v = static_cast<qint32>(rk) >> 2;
+        } else {
+            const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+            std::memcpy(&v, &bits, sizeof v);
+        }
+        return (rk & 0x01) ? v / 100 : v;
+    }
+
+    // FreeXL turns a number in a date style into a date by counting the days one at a time:
+    // a serial past the year 9999 (which no spreadsheet shows as a date) would keep it busy for
+    // seconds a cell. Its own idea of a date style is followed here.
+    void dateNumber(quint16 xf, double value)
+    {
+        if (!(value > 2958465) || xf >= m_xfFormats.size())
+            return;
+        const int fmt = m_xfFormats.at(xf);
+        bool date = (fmt >= 14 && fmt <= 17) || fmt == 22;
+        if (!date && !(fmt >= 18 && fmt <= 21) && !(fmt >= 45 && fmt <= 47) && m_formats.contains(fmt)) {
+            const QString code = m_formats.value(fmt).toLower();
+            const bool y = code.contains(QLatin1Char('y'));
+            const bool m = code.contains(QLatin1Char('m'));
+            const bool d = code.contains(QLatin1Char('d'));
+            date = (y && m) || (m && d);
+        }
+        if (date)
+            fail(QStringLiteral("a date past the year 9999"));
+    }
 
     // A cell record of the first sheet (not of a chart inside it): true to collect it, after
     // checking it lies inside the sheet's DIMENSIONS (FreeXL drops a cell outside them).
