@@ -1,9 +1,17 @@
 #pragma once
 // Reading a workbook in a child process. The program reads every workbook the user chooses
 // through the reader program orv_sheetreader, which lies beside the executable in the program
-// folder: a file made to crash the reading code (FreeXL trusts the .xls files it reads), to
-// exhaust memory or to keep it busy costs that process, within the limits it is given, and the
-// workbook is refused; the window that asked for it goes on.
+// folder: a file made to crash the reading code, to exhaust memory or to keep it busy costs that
+// process, within the limits it is given, and the workbook is refused; the window that asked for
+// it goes on.
+//
+// Why a process and not only checks: FreeXL trusts the .xls it reads everywhere (mutated
+// workbooks make it read out of bounds in memcpy and iconv, or crash, in a few mutations of a
+// thousand). reader/xlscheck.cpp checks the compound file and every record FreeXL interprets
+// before FreeXL sees them, and that stops every such file known; but a check only stops the
+// faults it knows of. The process stops the others too, whatever part of the reading they hit
+// (FreeXL, minizip, zlib, the XML reader, our own code), and lets the kernel hold the time and
+// memory limits for both formats.
 #include "platform/spreadsheet/reader/workbookreader.h"
 
 enum class TSheetReaderExit
