@@ -219,8 +219,8 @@ TEST(HostileWorkbooks, BombsAreRefusedAtOnceInLittleMemory)
         qint64 statedSize;
     };
     const QList<Case> cases = {
-        // The bomb: a sheet of 1.5 GiB of blanks packed into 1.5 MB, refused from the
-        // size its archive states.
+        // A sheet of 1.5 GiB of blanks packed into 1.5 MB (which once took 49 s and 7.7 GB to
+        // refuse, unpacked whole), refused now from the size its archive states.
         {"bomb.xlsx", QByteArray(1024, ' '), 1536LL * 1024, -1},
         // 240 MB of empty elements in 240 KB: within the size limit, but packed like a bomb (it
         // would take seconds to parse).
