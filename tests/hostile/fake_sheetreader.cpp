@@ -1,5 +1,5 @@
 // A stand-in for orv_sheetreader that misbehaves as the first bytes of the workbook it is given
-// say ("crash", "hang", "garbage", "exit", "silent", "abort"), so the tests can show that a
+// say ("crash", "hang", "linger", "garbage", "exit", "silent", "abort"), so the tests can show that a
 // reader that dies, hangs or talks nonsense costs the program nothing but the workbook.
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +23,11 @@ int main(int argc, char** argv)
     } else if (std::strncmp(mode, "abort", 5) == 0) {
         std::abort();
     } else if (std::strncmp(mode, "hang", 4) == 0) {
+        for (;;)
+            pause();
+    } else if (std::strncmp(mode, "linger", 6) == 0) {
+        // closes its output as if done, and stays
+        std::fclose(stdout);
         for (;;)
             pause();
     } else if (std::strncmp(mode, "garbage", 7) == 0) {

@@ -428,17 +428,20 @@ TEST_F(FakeReader, AReaderThatHangsIsEndedAtTheTimeLimit)
 {
     TSheetReadLimits limits;
     limits.timeoutMs = 1500;
-    QList<QStringList> rows;
-    QString error;
-    TSheetReaderRun run;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(readWorkbookInChild(workbook("hang"), rows, nullptr, &error, limits, &run));
-    EXPECT_EQ(run.exit, TSheetReaderExit::TimedOut);
-    EXPECT_EQ(run.signal, SIGKILL);
-    EXPECT_TRUE(error.contains(QStringLiteral("读取时间过长"))) << error.toStdString();
-    EXPECT_GE(clock.elapsed(), 1400);
-    EXPECT_LT(clock.elapsed(), 20000);
+    for (const char* mode : {"hang", "linger"}) {
+        SCOPED_TRACE(mode);
+        QList<QStringList> rows;
+        QString error;
+        TSheetReaderRun run;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(readWorkbookInChild(workbook(mode), rows, nullptr, &error, limits, &run));
+        EXPECT_EQ(run.exit, TSheetReaderExit::TimedOut);
+        EXPECT_EQ(run.signal, SIGKILL);
+        EXPECT_TRUE(error.contains(QStringLiteral("读取时间过长"))) << error.toStdString();
+        EXPECT_GE(clock.elapsed(), 1400);
+        EXPECT_LT(clock.elapsed(), 20000);
+    }
 }
 
 TEST(HostileWorkbooks, AMissingReaderProgramIsNamed)

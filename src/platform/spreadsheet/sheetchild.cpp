@@ -150,9 +150,19 @@ bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString*
     ::close(fds[0]);
     if (timedOut || tooLong)
         ::kill(pid, SIGKILL);
+    // A reader that closed its output may still not end: it gets the rest of its time.
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (done == 0 && clock.elapsed() > limits.timeoutMs && !timedOut) {
+            timedOut = true;
+            ::kill(pid, SIGKILL);
+        }
+        if (done == 0)
+            ::usleep(2000);
     }
     run.elapsedMs = clock.elapsed();
     run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
