@@ -233,7 +233,7 @@ private:
             const quint8 type = e[0x42];
             if (type == 0)
                 continue;
-            if (type != 1 && type != 2 && type != 5)
+            if (type > 5)
                 fail(QStringLiteral("directory entry type"));
             const quint16 nameLen = u16(e + 0x40);
             if (nameLen < 2 || nameLen > 64 || nameLen % 2 != 0)
