@@ -823,8 +823,8 @@ TXlsCheck checkXlsFile(const QByteArray& file, const TSheetReadLimits& limits)
     try {
         if (file.size() > limits.maxFileBytes)
             fail(QStringLiteral("file too big"), TXlsCheck::TooBig);
-        out.stream = CompoundFile(file).workbookStream();
-        BiffWalk(out.stream, limits, out).run();
+        const QByteArray stream = CompoundFile(file).workbookStream();
+        BiffWalk(stream, limits, out).run();
         out.status = TXlsCheck::Ok;
     } catch (const Failure& f) {
         out = TXlsCheck();

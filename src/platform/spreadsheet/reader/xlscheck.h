@@ -23,7 +23,6 @@ struct TXlsCheck
     };
     Status status = Damaged;
     QString why;              // for a test or a log: what was found broken (not shown to users)
-    QByteArray stream;        // the Workbook stream as FreeXL will see it
     bool biff8 = true;
     QString firstSheetName;
     // DIMENSIONS of the first sheet: rows and columns FreeXL will allocate (0 when none).
