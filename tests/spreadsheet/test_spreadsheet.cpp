@@ -117,6 +117,20 @@ TEST(SpreadsheetRead, AStrayCellFarAwayIsRefusedNotExhaustingMemory)
     EXPECT_TRUE(t.rows.isEmpty());
 }
 
+// FreeXL leaves formula cells empty; their last computed values are read all the same (a number,
+// a text, an error, a date by the cell's date style).
+TEST(SpreadsheetRead, FormulaCellsOfAnXlsGiveTheirLastValues)
+{
+    TSheetTable t;
+    QString error;
+    ASSERT_TRUE(readFirstSheet(fixture(QStringLiteral("formulas.xls")), t, &error)) << error.toStdString();
+    const auto goods = fixtureCases().first();
+    EXPECT_EQ(t.fields, goods.fields);
+    QList<QStringList> expected = goods.rows;
+    expected[2] = L({"12.5", "hello", "#DIV/0!", "", "", "", "2024-03-05", ""});
+    EXPECT_EQ(t.rows, expected) << show(t.rows);
+}
+
 TEST(SpreadsheetRead, ValueByFieldName)
 {
     TSheetTable t;

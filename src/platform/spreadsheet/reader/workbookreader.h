@@ -1,0 +1,71 @@
+#pragma once
+// Reading the first sheet of a workbook in this process. The program never calls this itself:
+// it runs the reader program orv_sheetreader (reader/main.cpp), which calls it, so that a file
+// made to crash or exhaust the reader costs a child process and not the window (see
+// ../sheetchild.h). Tests call it directly to run the reading code under the sanitizers.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// ORV_ASAN: built with AddressSanitizer, which reserves terabytes of address space for itself, so
+// the reader runs without an address-space limit there.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN 1
+#endif
+#endif
+
+// Bounds on the work one workbook may cause. Past any of them the workbook is refused as
+// unreadable; none is near what a real import needs.
+struct TSheetReadLimits
+{
+    // .xlsx: unpacked bytes of one part, and of all parts read together. A part whose stated
+    // size is past the limit is refused before any of it is unpacked.
+    qint64 maxPartBytes = 256LL * 1024 * 1024;
+    qint64 maxTotalBytes = 512LL * 1024 * 1024;
+    // .xlsx: a part stated to unpack past ratioFloorBytes may unpack to at most maxRatio times
+    // its packed size (real sheets pack 5 to 50 times; a bomb a thousand), so the work a part
+    // can cause stays in proportion to the file.
+    qint64 ratioFloorBytes = 16LL * 1024 * 1024;
+    qint64 maxRatio = 200;
+    // .xlsx: unpacked bytes that may go by without one complete XML token (the longest a real
+    // token gets is a cell text of 32767 characters); stops a run of blanks or one endless text.
+    qint64 maxTokenBytes = 2LL * 1024 * 1024;
+    // Cells of the sheet (every <c> element of an .xlsx, every cell record of an .xls) and
+    // shared strings.
+    qint64 maxCells = 8'000'000;
+    // .xls: the file is checked whole in memory.
+    qint64 maxFileBytes = 256LL * 1024 * 1024;
+    // The reader process: wall clock, CPU seconds follow it, and address space.
+    int timeoutMs = 120'000;
+    qint64 memoryBytes = 4LL * 1024 * 1024 * 1024;
+};
+
+// The limits as arguments of the reader program ("name=value" each), and back.
+QList<QByteArray> limitArguments(const TSheetReadLimits& limits);
+bool parseLimitArgument(const QByteArray& argument, TSheetReadLimits& limits);
+
+// Reads every row of the first sheet (see readFirstSheetRows in spreadsheet.h). A workbook
+// that cannot be read whole is refused with the message *error; rows are then empty.
+bool readWorkbookHere(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
+                      const TSheetReadLimits& limits = TSheetReadLimits());
+
+namespace sheettext {
+// Number formats that show dates or times: the built-in ones by number, custom ones by code.
+bool isBuiltinDateFormat(int id);
+bool isDateFormatCode(const QString& code);
+} // namespace sheettext
+
+// The messages of a refused workbook, shared by the reader and the program that runs it.
+namespace sheetmsg {
+QString notWorkbook(const QString& path);   // not a workbook, or damaged (also: past a limit)
+QString tooBig(const QString& path);        // the table of the first sheet is too big to hold
+QString noSheet(const QString& path);
+QString password(const QString& path);
+QString cannotOpen(const QString& path, bool exists);
+QString timedOut(const QString& path);
+QString noReader(const QString& path, const QString& program);
+} // namespace sheetmsg
