@@ -17,6 +17,8 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
+#include "platform/report/report.h"
+#include "platform/spreadsheet/spreadsheet.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,6 +126,31 @@ const LiveFileCase kLiveFileCases[] = {
          const TRestoreResult r =
              restoreAccountDatabase(QStringLiteral("jxc_100002.mdb"), QStringLiteral("分店"), t.path());
          EXPECT_EQ(r.status, TRestoreResult::Status::Cancelled) << qPrintable(r.message);
+     }},
+    {"ChosenAsWorkbookToImport",
+     [](LiveFileRoutineTest& t) {
+         QList<QStringList> rows;
+         QString error;
+         EXPECT_FALSE(readFirstSheetRows(t.path(), rows, nullptr, &error));
+     }},
+    {"ChosenAsExportTarget",
+     [](LiveFileRoutineTest& t) {
+         const qint64 sizeBefore = QFileInfo(t.path()).size(); // stat only: no descriptor of the live file
+         TSheetData data;
+         TSheetColumn column;
+         column.caption = QStringLiteral("商品名称");
+         data.columns = {column};
+         data.rows = {{QStringLiteral("苹果")}};
+         for (const TWorkbookKind kind : {TWorkbookKind::Xlsx, TWorkbookKind::Xls}) {
+             QString error;
+             EXPECT_FALSE(writeWorkbook(t.path(), kind, data, &error));
+             EXPECT_TRUE(error.contains(QStringLiteral("正在使用的帐套数据库"))) << qPrintable(error);
+         }
+         TReport report;
+         QString error;
+         EXPECT_FALSE(report.exportPdf(t.path(), &error));
+         EXPECT_TRUE(error.contains(QStringLiteral("正在使用的帐套数据库"))) << qPrintable(error);
+         EXPECT_EQ(QFileInfo(t.path()).size(), sizeBefore);
      }},
 };
 

@@ -1,5 +1,6 @@
 #include "platform/report/report.h"
 
+#include "core/dbo.h"
 #include "core/paths.h"
 #include "core/prompt.h"
 #include "platform/report/reportpreview.h"
@@ -244,6 +245,12 @@ QStringList TReport::warnings()
 
 bool TReport::exportPdf(const QString& path, QString* error)
 {
+    if (isDatabaseOpenHere(path)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件：%1\r\n\r\n该文件是正在使用的帐套数据库，不能覆盖，请另选文件名。")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     const TReportEngine& e = prepare();
     QPdfWriter writer(path);
     writer.setResolution(1200);

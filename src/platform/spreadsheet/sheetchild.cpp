@@ -78,12 +78,11 @@ bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString*
     rows.clear();
     if (sheetName)
         sheetName->clear();
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = sheetmsg::cannotOpen(path, f.exists());
-            return false;
-        }
+    // Asked without opening the file: a user may pick a database this program holds, and on
+    // Linux closing any descriptor of a file drops this process's locks on it.
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0 || QFileInfo(path).isDir()) {
+        *error = sheetmsg::cannotOpen(path, QFileInfo::exists(path));
+        return false;
     }
     const QString program = sheetReaderProgram();
     if (!QFileInfo(program).isExecutable()) {

@@ -4,6 +4,8 @@
 #include "platform/spreadsheet/sheetcells.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
+#include "core/dbo.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
@@ -471,6 +473,11 @@ bool writeXls(const QString& path, const TSheetData& data, QString* error)
     if (!error)
         error = &dummy;
     const QString failed = QStringLiteral("导出Excel文件“") + QFileInfo(path).fileName() + QStringLiteral("”失败：");
+    // The writer replaces the file whole: never over a database this program has open.
+    if (isDatabaseOpenHere(path)) {
+        *error = failed + QStringLiteral("该文件是正在使用的帐套数据库，不能覆盖，请另选文件名。");
+        return false;
+    }
     const auto layout = sheetcells::layoutOf(data);
     int colCount = static_cast<int>(data.columns.size());
     for (const auto& r : data.rows)

@@ -2,6 +2,8 @@
 #include "platform/spreadsheet/sheetcells.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
+#include "core/dbo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +72,11 @@ bool writeXlsx(const QString& path, const TSheetData& data, QString* error)
     if (!error)
         error = &dummy;
     const QString failed = QStringLiteral("导出Excel文件“") + QFileInfo(path).fileName() + QStringLiteral("”失败：");
+    // The writer replaces the file whole: never over a database this program has open.
+    if (isDatabaseOpenHere(path)) {
+        *error = failed + QStringLiteral("该文件是正在使用的帐套数据库，不能覆盖，请另选文件名。");
+        return false;
+    }
     if (data.columns.size() > 16384) {
         *error = failed + QStringLiteral("列数超过Excel的上限。");
         return false;
