@@ -87,6 +87,8 @@ THttpsReply httpsPost(const THttpsRequest& request)
     // The read time-out: less than one byte a second for that long ends the exchange.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long((request.readTimeoutMs + 999) / 1000));
+    // libcurl notices a stalled peer only roughly; the whole exchange never outlasts both limits.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.connectTimeoutMs) + long(request.readTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 
     const CURLcode code = curl_easy_perform(curl);

@@ -38,8 +38,9 @@ public:
     // Waits for an exchange still running, so that its reply is still read and recorded.
     ~TWalletPayService() override;
 
-    // Starts the pay request. true: it runs and finished() follows; false: it was refused at once
-    // (or another exchange still runs) and finished() has already been emitted with the refusal.
+    // Starts the pay request. true: it runs and finished() follows; false: either it was refused
+    // at once and finished() has already been emitted with the refusal, or another exchange still
+    // runs (busy(); nothing is emitted).
     bool startPay(const QString& authCode, const QString& number, const QString& amountText);
     // Starts the status query; the same contract.
     bool startQuery(const QString& number, const QString& amountText);
