@@ -207,8 +207,11 @@ TEST_F(WalletHttpsTest, ReplyOfAPaymentIsNotLostWhenTheDialogGoes)
     FakeGateway gw;
     START_GATEWAY(gw, QStringLiteral("waiting"), 0.5);
     auto svc = service(config(gw.port(), gw.certFile()));
+    bool heard = false;
+    QObject::connect(svc.get(), &TWalletPayService::finished, [&heard] { heard = true; });
     ASSERT_TRUE(svc->startPay(kAuth, kNumber, QStringLiteral("3")));
     svc.reset(); // waits for the exchange and records what it brought
+    EXPECT_FALSE(heard); // the window that went is not called back
     EXPECT_EQ(records(), 1);
     EXPECT_EQ(getSqlValue(QStringLiteral("select err_msg from jxc_wxfk")), QStringLiteral("需要查询"));
     EXPECT_EQ(tmpFiles(), QStringList());

@@ -38,6 +38,9 @@ TWalletPayService::TWalletPayService(const TWalletPayConfig& config, const QStri
 
 TWalletPayService::~TWalletPayService()
 {
+    // The reply is still read and recorded, but reported to no one: the window that would hear
+    // it may be half destroyed already.
+    blockSignals(true);
     waitForFinished();
 }
 

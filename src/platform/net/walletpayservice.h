@@ -8,7 +8,8 @@
 //                 query button hidden (svc.session().queryVisible() is false)
 //   "付款(F5)"     svc.startPay(authCode, number, amount)
 //   "付款查询(F6)"  svc.startQuery(number, amount)   (F6 only while the query button is visible)
-//   finished(o)   reply box = o.replyText; show o.message ("系统提示", information icon) when not
+//   finished(o)   (do not delete the service in this slot; deleteLater() is fine)
+//                 reply box = o.replyText; show o.message ("系统提示", information icon) when not
 //                 empty; query button visible = svc.session().queryVisible(); buttons enabled again
 //   "退出(Esc)"    refused while svc.busy() (the reply of a payment must not be lost);
 //                 gHandOff.dialogResult = svc.session().exitAmount()
@@ -35,7 +36,8 @@ public:
     // With a configuration and an exchange of the caller's (tests).
     TWalletPayService(const TWalletPayConfig& config, const QString& payDjh, const QString& givenAmount,
                       TWalletPost post, QObject* parent = nullptr);
-    // Waits for an exchange still running, so that its reply is still read and recorded.
+    // Waits for an exchange still running, so that its reply is still read and recorded (without
+    // emitting finished()).
     ~TWalletPayService() override;
 
     // Starts the pay request. true: it runs and finished() follows; false: either it was refused
