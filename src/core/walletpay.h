@@ -71,8 +71,8 @@ TNameValueList walletPayFields(const TWalletPayConfig& config, const QString& au
 // The status query's fields in body order, empty values left out, "sign" last.
 TNameValueList walletQueryFields(const TWalletPayConfig& config, const QString& nonce, const QString& outTradeNo);
 
-// The text of each child element of the reply's document element, by name. A reply that is not
-// XML (or is empty) gives what could be read before the fault: every field then reads as empty.
+// The text of each child element of the reply's document element, by name. A reply that is empty
+// or not XML never fails: the fields read before the fault are kept, every other reads as empty.
 QMap<QString, QString> readWalletReply(const QByteArray& reply);
 // True when the reply carries a sign equal to walletSignature of its other fields.
 bool walletReplySignOk(const QMap<QString, QString>& reply, const QString& key);
