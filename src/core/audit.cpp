@@ -4,6 +4,7 @@
 #include "core/dbo.h"
 #include "core/session.h"
 #include "core/settlement.h"
+#include "core/walletpay.h"
 
 #include <QList>
 #include <algorithm>
@@ -115,6 +116,8 @@ void fixDuplicateDjh(const QString& djh, const QString& kind, const QString& kee
         execSql(QStringLiteral("update %1 set gl_djh=? where id=?").arg(H), {fresh, g.firstId});
         execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(QLatin1String(k->lines)),
                 {fresh, djh, g.operatorName});
+        if (kind == QLatin1String("XS"))
+            moveWalletRecords(djh, fresh, g.operatorName); // the payment follows its sale
         execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=? and a_name=? and id<>?").arg(H, status),
                 {djh, g.operatorName, g.firstId});
     }

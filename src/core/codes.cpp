@@ -1,6 +1,7 @@
 #include "core/codes.h"
 
 #include "core/session.h"
+#include "core/walletpay.h"
 
 #include <QDate>
 
@@ -79,6 +80,13 @@ QString getNewDjhByDate(const QString& table, const QString& column, const QStri
         const QString m2 = getSqlValue(QStringLiteral("select max(gl_djh) as sn from jxc_ysyfk_dj where gl_djh like ?"), like);
         if (!m2.isEmpty() && m < m2)
             m = m2;
+    }
+    // A sales number that a wallet payment names stays with that sale, even before the sale's
+    // lines are saved under it.
+    if (prefix == QLatin1String("XS") && tableExists(QStringLiteral("jxc_wxfk"))) {
+        const QString paid = largestWalletNumber(base);
+        if (!paid.isEmpty() && (m.size() <= 12 || m < paid))
+            m = paid;
     }
     return nextDjh(base, m);
 }

@@ -178,7 +178,7 @@ const RawTable kAccountTables[] = {
      "cs_cs021 bit|cs_cs022 bit|cs_cs023 bit|cs_cs024 bit|cs_cs025 bit|cs_cs026 bit|"
      "cs_cs027 bit|cs_cs028 bit|cs_cs029 bit|cs_cs030 bit|cs_cs031 int|cs_cs032 int|"
      "cs_cs033 int|cs_bcqdy bit|cs_djzddy bit|cs_djzddysl int|cs_tmzdsc bit|cs_tmscff int|"
-     "cs_posrq bit"},
+     "cs_posrq bit|cs_gateway varchar (255)"},
     {"jxc_dept",
      "de_sn varchar (8)|de_name nvarchar (64)"},
     {"jxc_ysyfk",

@@ -63,7 +63,7 @@ const ParamCol kParamOrder[] = {
     {"cs_xsjgts", Kind::Text}, {"cs_activatets", Kind::Text}, {"cs_activate", Kind::Text}, {"cs_employ", Kind::Text},
     {"cs_cs031", Kind::FontSize}, {"cs_cs023", Kind::Text}, {"cs_wxzf", Kind::Text}, {"cs_mchid", Kind::Text},
     {"cs_key", Kind::Text}, {"cs_cgje", Kind::Text}, {"cs_xsje", Kind::Text}, {"cs_fzdw", Kind::Text},
-    {"cs_cs003", Kind::Text}, {"cs_jhzk", Kind::Text}, {"cs_zdzk", Kind::Text},
+    {"cs_cs003", Kind::Text}, {"cs_jhzk", Kind::Text}, {"cs_zdzk", Kind::Text}, {"cs_gateway", Kind::Text},
 };
 
 // Bit columns come back as 1/0; text columns as they are.

@@ -498,6 +498,11 @@ QList<TUpgradeStep> makeSteps()
         if (addColumn(QStringLiteral("jxc_tempspxf"), QStringLiteral("ts_cbj2"), QStringLiteral("numeric(28,8)")))
             guarded([] { addColumn(QStringLiteral("jxc_lsxssp"), QStringLiteral("ls_cbj2"), QStringLiteral("numeric(28,8)")); });
     });
+    step("2026-12-12", nullptr, [xtcs](const Ctx&) {
+        // The payment gateway's base address is a setting, never built in.
+        if (addColumn(xtcs, QStringLiteral("cs_gateway"), QStringLiteral("varchar (255)")))
+            exec(QStringLiteral("update jxc_xtcs set cs_gateway=?"), {QStringLiteral("")});
+    });
     return s;
 }
 

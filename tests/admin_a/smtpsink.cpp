@@ -1,5 +1,7 @@
 #include "smtpsink.h"
 
+#include "common/localserver.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,63 +27,28 @@ void SmtpSink::stop()
 {
     if (!m_proc)
         return;
-    m_proc->closeWriteChannel();
-    if (!m_proc->waitForFinished(2000)) {
-        m_proc->kill();
-        m_proc->waitForFinished(2000);
-    }
+    stopLocalServer(*m_proc);
     m_proc.reset();
 }
 
 QString SmtpSink::start(const Options& options)
 {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        return QStringLiteral("python3 is not installed");
     m_dir = std::make_unique<QTemporaryDir>();
-    QStringList args{sinkScript(), QStringLiteral("--out"), m_dir->filePath(QStringLiteral("out"))};
+    QStringList args{QStringLiteral("--out"), m_dir->filePath(QStringLiteral("out"))};
     if (!options.user.isEmpty())
         args << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
     if (options.refuseAuth)
         args << QStringLiteral("--refuse-auth");
     if (options.startTls) {
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (openssl.isEmpty())
-            return QStringLiteral("openssl is not installed");
-        m_certFile = m_dir->filePath(QStringLiteral("cert.pem"));
-        const QString key = m_dir->filePath(QStringLiteral("key.pem"));
-        QProcess gen;
-        gen.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                            QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), m_certFile,
-                            QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        if (!gen.waitForFinished(30000) || gen.exitCode() != 0)
-            return QStringLiteral("openssl could not make a certificate: ") + QString::fromUtf8(gen.readAllStandardError());
+        QString key;
+        if (const QString why = makeLocalCertificate(m_dir->path(), &m_certFile, &key); !why.isEmpty())
+            return why;
         args << QStringLiteral("--cert") << m_certFile << QStringLiteral("--key") << key;
     }
     if (options.requireTls)
         args << QStringLiteral("--require-tls");
     m_proc = std::make_unique<QProcess>();
-    m_proc->setProcessChannelMode(QProcess::SeparateChannels);
-    m_proc->start(python, args);
-    if (!m_proc->waitForStarted(5000))
-        return QStringLiteral("the sink did not start");
-    QElapsedTimer t;
-    t.start();
-    QByteArray line;
-    while (t.elapsed() < 10000) {
-        if (m_proc->canReadLine() || m_proc->waitForReadyRead(200)) {
-            line += m_proc->readLine();
-            if (line.endsWith('\n'))
-                break;
-        }
-        if (m_proc->state() != QProcess::Running)
-            break;
-    }
-    if (!line.startsWith("PORT "))
-        return QStringLiteral("the sink gave no port: ") + QString::fromUtf8(line + m_proc->readAllStandardError());
-    m_port = line.mid(5).trimmed().toInt();
-    return {};
+    return startLocalServer(*m_proc, sinkScript(), args, &m_port);
 }
 
 QList<QJsonObject> SmtpSink::mails() const

@@ -174,7 +174,8 @@ public:
 
 TEST_F(SettingsTest, EveryControlOfTheThreeTabsRoundTrips)
 {
-    execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2022-01-07',cs_wxzf=1,cs_mchid='M1',cs_key='K1'"));
+    execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2022-01-07',cs_wxzf=1,cs_mchid='M1',cs_key='K1',"
+                            "cs_gateway='https://pay.example.com'"));
     for (const Pattern& p : kPatterns) {
         form = std::make_unique<TF_Xtcs>();
         form->formActivate();
@@ -203,6 +204,7 @@ TEST_F(SettingsTest, EveryControlOfTheThreeTabsRoundTrips)
         EXPECT_EQ(xtcs("cs_wxzf"), QStringLiteral("1"));
         EXPECT_EQ(xtcs("cs_mchid"), QStringLiteral("M1"));
         EXPECT_EQ(xtcs("cs_key"), QStringLiteral("K1"));
+        EXPECT_EQ(xtcs("cs_gateway"), QStringLiteral("https://pay.example.com"));
         // one row; columns the form does not show are left empty
         EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_xtcs")), QStringLiteral("1"));
         EXPECT_EQ(xtcs("cs_posrq"), QString());

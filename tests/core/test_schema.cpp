@@ -89,7 +89,7 @@ const char* kParameterDefaults =
     "cs_cs007=0 cs_cs008=0 cs_cs009=0 cs_cs010=0 cs_cs011=0 cs_cs012=0 cs_cs013=1 cs_cs014=0 cs_cs015=0 cs_cs016=0 "
     "cs_cs017=0 cs_cs018=0 cs_cs019=0 cs_cs020=0 cs_cs021=0 cs_cs022=0 cs_cs023=0 cs_cs024=0 cs_cs025=0 cs_cs026=0 "
     "cs_cs027=0 cs_cs028=0 cs_cs029=0 cs_cs030=0 cs_cs031=0 cs_cs032=0 cs_cs033=0 cs_bcqdy=0 cs_djzddy=0 cs_djzddysl=0 "
-    "cs_tmzdsc=0 cs_tmscff=0 cs_posrq=1";
+    "cs_tmzdsc=0 cs_tmscff=0 cs_posrq=1 cs_gateway=\"\"";
 
 // Tables that clearing re-creates, and those it keeps.
 const char* kClearedTables =

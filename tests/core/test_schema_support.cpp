@@ -178,7 +178,8 @@ jxc_xtcs: cs_cgdj int; cs_xsdj int; cs_xgdj bit; cs_kc bit; cs_ysdh bit; cs_spbh
     cs_cs016 bit; cs_cs017 bit; cs_cs018 bit; cs_cs019 bit; cs_cs020 bit; cs_cs021 bit;
     cs_cs022 bit; cs_cs023 bit; cs_cs024 bit; cs_cs025 bit; cs_cs026 bit; cs_cs027 bit;
     cs_cs028 bit; cs_cs029 bit; cs_cs030 bit; cs_cs031 int; cs_cs032 int; cs_cs033 int;
-    cs_bcqdy bit; cs_djzddy bit; cs_djzddysl int; cs_tmzdsc bit; cs_tmscff int; cs_posrq bit
+    cs_bcqdy bit; cs_djzddy bit; cs_djzddysl int; cs_tmzdsc bit; cs_tmscff int; cs_posrq bit;
+    cs_gateway varchar (255)
 jxc_company: c_sn varchar (8); c_name nvarchar (64); c_jc nvarchar (32); c_lxr nvarchar (32);
     c_tele nvarchar (32); c_address nvarchar (128)
 jxc_backup: back_auto bit; back_sj int; back_days int; back_path nvarchar (200); back_exit bit

@@ -28,7 +28,7 @@ protected:
 TEST_F(UpgradeTest, StepListRunsToTheCurrentDate)
 {
     const QList<TUpgradeStep>& steps = upgradeSteps();
-    ASSERT_EQ(steps.size(), 54);
+    ASSERT_EQ(steps.size(), 55);
     EXPECT_EQ(steps.last().storedDate, kSchemaDateCurrent);
     // test date -> stored date where they differ
     const QMap<QString, QString> differing = {{"2019-08-20", "2019-08-21"},
@@ -66,7 +66,7 @@ TEST_F(UpgradeTest, FreshDatabaseEndsAtTheCurrentDateWithNothingChanged)
                                 QStringLiteral("jxc_goods.g_tsjf")};
     const auto before = dumpTables(accountDb(), skip);
     upgradeDatabase();
-    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
     const auto after = dumpTables(accountDb(), skip);
     ASSERT_EQ(after.keys(), before.keys());
     for (const QString& t : before.keys())
@@ -133,7 +133,7 @@ protected:
 TEST_F(OldDatabaseTest, GainsTheMissingColumnsAndConversions)
 {
     upgradeDatabase();
-    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
 
     // every table has every column of the present schema again (added columns stand last)
     for (const TTableDef& def : accountTables()) {
@@ -276,7 +276,7 @@ TEST_F(UpgradeTest, FailedStepLeavesNoTraceAndIsRetried)
 
     execSql(QStringLiteral("drop trigger no_goods_update"));
     upgradeDatabase();
-    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
     EXPECT_EQ(value(QStringLiteral("select g_tclr from jxc_goods")), QStringLiteral("0"));
 }
 
@@ -294,7 +294,7 @@ TEST_F(UpgradeTest, StoredDatesDecideWhichStepsRun)
         setDate(QString::fromLatin1(c.date));
         upgradeDatabase();
         EXPECT_EQ(value(QStringLiteral("select g_tssp from jxc_goods")), QString::fromLatin1(c.tssp));
-        EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+        EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
     }
 }
 
@@ -308,7 +308,7 @@ TEST_F(UpgradeTest, RestoredDateKeepsStoredData)
     execSql(QStringLiteral("update jxc_goods set g_tssp=1,g_tsjf=2"));
     setDate(kSchemaDateRestored);
     upgradeDatabase();
-    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
     EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_nj")), QStringLiteral("1"));
     EXPECT_EQ(getSqlDouble(QStringLiteral("select j_yfje from jxc_jhd")), 100.0);
     EXPECT_EQ(value(QStringLiteral("select g_tssp||','||g_tsjf from jxc_goods")), QStringLiteral("1,2.0"));
@@ -328,7 +328,7 @@ TEST_F(UpgradeTest, LastStepToleratesAColumnThatIsThere)
     setDate(QStringLiteral("2022-01-01"));
     EXPECT_NO_THROW(upgradeDatabase());
     EXPECT_TRUE(columnExists(QStringLiteral("jxc_tempspxf"), QStringLiteral("ts_cbj2")));
-    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
 }
 
 // Parameters re-created in their present shape by an early step must not make a later step that
@@ -341,7 +341,7 @@ TEST_F(UpgradeTest, ColumnsThatAreThereAlreadyDoNotStopTheRun)
     execSql(QStringLiteral("drop table jxc_wxfk"));
     setDate(QStringLiteral("2014-01-01"));
     upgradeDatabase();
-    EXPECT_EQ(schemaDate(), QStringLiteral("2022-01-07"));
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
     EXPECT_TRUE(columnExists(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key")));
     EXPECT_TRUE(tableExists(QStringLiteral("jxc_wxfk")));
     EXPECT_TRUE(columnExists(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_transactionid")));
@@ -366,6 +366,21 @@ TEST_F(UpgradeTest, RunWithoutParameterRowChangesNothing)
     EXPECT_NO_THROW(upgradeDatabase());
     EXPECT_EQ(schemaDate(), QString());
     EXPECT_EQ(dumpTables(accountDb(), {QStringLiteral("jxc_goods.g_tssp"), QStringLiteral("jxc_goods.g_tsjf")}), before);
+}
+
+
+// The payment gateway's address came after every other parameter: a database of the previous
+// schema date gains the column, empty, and keeps its other parameters.
+TEST_F(UpgradeTest, GatewayAddressArrivesEmpty)
+{
+    dropColumns(QStringLiteral("jxc_xtcs"), {QStringLiteral("cs_gateway")});
+    execSql(QStringLiteral("update jxc_xtcs set cs_mchid=?,cs_wxzf=1"), {QStringLiteral("M1")});
+    setDate(QStringLiteral("2022-01-07"));
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
+    ASSERT_TRUE(columnExists(QStringLiteral("jxc_xtcs"), QStringLiteral("cs_gateway")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_xtcs where cs_gateway=''")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("select cs_mchid||cs_wxzf from jxc_xtcs")), QStringLiteral("M11"));
 }
 
 } // namespace

@@ -269,6 +269,8 @@ QWidget* TF_Xtcs::buildOtherTab()
     wx->addRow(QString(), chkWxzf);
     wx->addRow(QStringLiteral("商户号："), tmchid);
     wx->addRow(QStringLiteral("商户密钥："), tkey);
+    tgateway = namedEdit(RzGroupBox_Wx, QStringLiteral("tgateway"), 255);
+    wx->addRow(QStringLiteral("支付网关地址："), tgateway);
     RzGroupBox_Wx->hide();
 
     RzGroupBox_EMail = new QGroupBox(QStringLiteral("邮件自动发送    只有系统管理员可以使用"), tab);
@@ -396,6 +398,7 @@ void TF_Xtcs::setValues(const TXtcsValues& v)
     chkWxzf->setChecked(v.wxzf);
     tmchid->setText(v.mchid);
     tkey->setText(v.key);
+    tgateway->setText(v.gateway);
 
     tsmtp->setText(v.smtp);
     tsqpwd->setText(v.code);
@@ -429,6 +432,7 @@ TXtcsValues TF_Xtcs::values() const
     v.wxzf = chkWxzf->isChecked();
     v.mchid = tmchid->text();
     v.key = tkey->text();
+    v.gateway = tgateway->text();
     v.mailKind = comLx->currentIndex();
     v.smtp = tsmtp->text();
     v.code = tsqpwd->text();

@@ -71,6 +71,7 @@ private:
     QCheckBox* chkWxzf = nullptr;
     QLineEdit* tmchid = nullptr;
     QLineEdit* tkey = nullptr;
+    QLineEdit* tgateway = nullptr;
 
     QGroupBox* RzGroupBox_EMail = nullptr;
     QComboBox* comLx = nullptr;

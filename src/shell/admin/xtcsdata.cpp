@@ -144,6 +144,7 @@ TXtcsValues loadXtcsValues()
             v.wxzf = fieldBool(r, QStringLiteral("cs_wxzf"));
             v.mchid = variantText(r.value(QStringLiteral("cs_mchid")));
             v.key = variantText(r.value(QStringLiteral("cs_key")));
+            v.gateway = variantText(r.value(QStringLiteral("cs_gateway")));
         }
     }
     {
@@ -241,6 +242,7 @@ void saveXtcsValues(TXtcsValues& v)
     put(QStringLiteral("cs_wxzf"), v.wxzf ? 1 : 0);
     put(QStringLiteral("cs_mchid"), v.mchid.trimmed());
     put(QStringLiteral("cs_key"), v.key.trimmed());
+    put(QStringLiteral("cs_gateway"), v.gateway.trimmed());
 
     execSql(QStringLiteral("delete from jxc_xtcs"));
     execSql(QStringLiteral("insert into jxc_xtcs (%1) values (%2)")

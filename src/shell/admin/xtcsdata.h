@@ -48,6 +48,7 @@ struct TXtcsValues
     bool wxzf = false;
     QString mchid;
     QString key;
+    QString gateway; // the payment gateway's base address
 
     // daily mail
     int mailKind = 0; // 0 none, 1 own server, 2 public mailbox
