@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/prompt.h"
+#include "core/sqlquery.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -114,6 +115,8 @@ TF_DataModule::TF_DataModule() = default;
 TF_DataModule::~TF_DataModule()
 {
     closeShared();
+    dropCachedStatements(kConnAccount);
+    dropCachedStatements(kConnRegistry);
     qDeleteAll(m_queries);
     m_queries.clear();
     m_tmp.reset();
@@ -209,6 +212,7 @@ void TF_DataModule::connectAccountDb(const QString& file)
 void TF_DataModule::closeAccountDb()
 {
     closeShared();
+    dropCachedStatements(kConnAccount);
     m_tmp.reset();
     m_tmp2.reset();
     m_select.reset();
@@ -236,6 +240,7 @@ void TF_DataModule::connectRegistryDb()
 void TF_DataModule::closeRegistryDb()
 {
     m_tmpZT.reset();
+    dropCachedStatements(kConnRegistry);
     if (QSqlDatabase::contains(kConnRegistry)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnRegistry, false);

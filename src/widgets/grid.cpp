@@ -1,4 +1,6 @@
 #include "widgets/grid.h"
+
+#include "core/pagedquery.h"
 #include "widgets/grid_p.h"
 
 #include "core/numfmt.h"
@@ -976,6 +978,8 @@ int TGrid::rowCount() const
 
 int TGrid::totalRowCount() const
 {
+    if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()); paged && !m_model->filtered())
+        return paged->totalCount();
     const TSharedQuery* q = query();
     if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty()) {
         const QString n = getSqlValue(QStringLiteral("select count(*) from (") + q->sql() + QStringLiteral(")"), q->args());
@@ -1348,6 +1352,11 @@ void TGrid::applySort()
     if (m_sortMode == SortMode::Requery) {
         m_model->clientSortColumn = -1;
         const QString expr = col < 0 ? QString() : (m_columns.at(col)->sortExpr.isEmpty() ? m_columns.at(col)->field : m_columns.at(col)->sortExpr);
+        if (auto* paged = qobject_cast<TPagedQuery*>(m_source.data())) {
+            // a paged list orders by its parts: the column's field, then the list's key
+            paged->sortByField(col < 0 ? QString() : m_columns.at(col)->field, m_sortOrder);
+            return;
+        }
         TSharedQuery* q = query();
         if (!q) {
             emit requerySortRequested(m_sortField, expr, m_sortOrder);
@@ -1414,6 +1423,8 @@ QString TGrid::footerText(const QString& field) const
 
 double TGrid::sum(const QString& field) const
 {
+    if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()); paged && !m_model->filtered() && paged->canFetchMore())
+        return paged->sum(field);
     const TSharedQuery* q = query();
     if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty() && m_model->sourceColumnOf(field) >= 0) {
         return getSqlDouble(QStringLiteral("select sum(") + field + QStringLiteral(") from (") + q->sql() + QStringLiteral(")"), q->args());

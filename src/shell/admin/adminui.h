@@ -1,8 +1,8 @@
 #pragma once
-// Small builders shared by the administration windows: named buttons, the form font of the
-// loaded parameters, the typed-character filter of name and search edits, and list grids over
-// the data module's shared queries.
+// The list shape the administration windows not yet on the forms kit share; the general
+// builders are in forms/formkit.h.
 #include "core/dbo.h"
+#include "forms/formkit.h"
 
 #include <QDialog>
 #include <QList>
@@ -19,70 +19,6 @@ class QTableView;
 class QVBoxLayout;
 class QWidget;
 class TGrid;
-
-QPushButton* namedButton(QWidget* parent, const QString& objectName, const QString& text);
-QLabel* namedLabel(QWidget* parent, const QString& objectName, const QString& text);
-QLineEdit* namedEdit(QWidget* parent, const QString& objectName, int maxLength, bool masked = false);
-
-// Font size of every form: cs_cs031 + 8 of the loaded parameters.
-void applyFormFont(QWidget* form);
-
-// Drops ! " % & ' , = ? @ [ \ ] ^ as they are typed (or pasted).
-void filterTypedChars(QLineEdit* edit);
-
-struct TGridColumn
-{
-    QString field;
-    QString caption; // "" = hidden
-};
-
-// A read-only list: every field of the model not listed is hidden; listed ones get captions.
-QTableView* namedGrid(QWidget* parent, const QString& objectName);
-void applyGridColumns(QTableView* grid, QAbstractItemModel* model, const QList<TGridColumn>& columns);
-// Index of a field's column in a model whose header holds field names (-1 when missing).
-int fieldColumn(const QAbstractItemModel* model, const QString& field);
-
-// Shows a dialog modally and returns its result. Tests install a runner that drives the dialog
-// (fills its fields, clicks its buttons) instead of entering a modal loop.
-int execDialog(QDialog* dialog);
-using TDialogRunner = std::function<int(QDialog*)>;
-// Installs a runner for the lifetime of the object; the previous one comes back after.
-class DialogRunnerScope
-{
-public:
-    explicit DialogRunnerScope(TDialogRunner runner);
-    ~DialogRunnerScope();
-    DialogRunnerScope(const DialogRunnerScope&) = delete;
-    DialogRunnerScope& operator=(const DialogRunnerScope&) = delete;
-
-private:
-    TDialogRunner m_prev;
-};
-
-// Opens a page or file with the desktop's default program; tests install a recorder instead.
-void openExternal(const QString& urlOrPath);
-using TExternalOpener = std::function<void(const QString&)>;
-class ExternalOpenerScope
-{
-public:
-    explicit ExternalOpenerScope(TExternalOpener opener);
-    ~ExternalOpenerScope();
-    ExternalOpenerScope(const ExternalOpenerScope&) = delete;
-    ExternalOpenerScope& operator=(const ExternalOpenerScope&) = delete;
-
-private:
-    TExternalOpener m_prev;
-};
-
-// 确定(F5) and 取消(Esc) at the right of a dialog's last row: 取消 and Esc close the dialog, F5
-// clicks 确定 (the caller connects 确定 to its save).
-struct TOkCancelRow
-{
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-    QHBoxLayout* row = nullptr;
-};
-TOkCancelRow okCancelRow(QDialog* dialog);
 
 // An administration list over a shared query of the data module: the 增加 / 修改 / 删除 / 退出
 // row over a read-only grid, the list re-read whenever the window is shown, a double click
