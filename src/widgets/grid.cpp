@@ -526,6 +526,14 @@ TGridDelegate::TGridDelegate(TGrid* grid) : QStyledItemDelegate(grid), m_grid(gr
 
 QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    QWidget* editor = makeEditor(parent, option, index);
+    // the view hears the Enter that commits this editor; it must not pass for the grid's own
+    m_grid->m_editor = editor;
+    return editor;
+}
+
+QWidget* TGridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
     const TGrid::Column& col = m_grid->columnAt(index.column());
     if (!col.lookup.isEmpty()) {
         auto* combo = new QComboBox(parent);
@@ -1755,9 +1763,11 @@ bool TGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view) {
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
-            // (while a cell is being edited the editor has the key, not the view)
             if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
-                emit enterPressed(currentRow());
+                // The editor of a cell lets its Enter through to the view once it has queued the
+                // commit: that Enter is the edit's (cellEdited follows), not the grid's.
+                if (!(m_editor && m_editor->isVisible()))
+                    emit enterPressed(currentRow());
                 return true;
             }
         } else if (event->type() == QEvent::FontChange) {
