@@ -241,7 +241,7 @@ TEST_F(OperatorTest, BuiltinAdministratorKeepsRoleAndStaysEnabled)
 
     // the rule holds below the dialog too
     TOperatorInput in{QStringLiteral("boss"), QString(), QString(), QStringLiteral("100002"), 0, true};
-    EXPECT_TRUE(modifyOperator(value(QStringLiteral("select id from jxc_admin where a_sn='100001'")).toLongLong(), in).isEmpty());
+    EXPECT_TRUE(modifyOperator(value(QStringLiteral("select id from jxc_admin where a_sn='100001'")).toLongLong(), in).isOk());
     EXPECT_EQ(value(QStringLiteral("select r_sn||'/'||a_jy from jxc_admin where a_sn='100001'")), QStringLiteral("100001/0"));
 }
 
