@@ -150,6 +150,8 @@ void TListWindow::formActivate()
 
 void TListWindow::reread()
 {
+    if (!m_spec.query)
+        return;
     m_explicitRead = true;
     m_list->setSelect(m_spec.query());
     try {

@@ -95,7 +95,8 @@ struct TListSpec
     QString gridName = QStringLiteral("cxGridView");
     QList<TListColumn> columns;
     // The list's statement, asked at every re-read (so a window's filters take part). The
-    // statement's key is the column a row is found again by.
+    // statement's key is the column a row is found again by. A window whose statement reads
+    // its own controls sets it with setQuery once they exist.
     std::function<TSelect()> query;
     QList<TListButton> buttons;
     TQuickSearch search;
@@ -152,6 +153,8 @@ protected:
     // Why the current row may not be deleted (shown before the question).
     virtual TOutcome deleteRefusal() { return TOutcome::ok(); }
     virtual void deleteRow() {}
+
+    void setQuery(std::function<TSelect()> query) { m_spec.query = std::move(query); }
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
