@@ -5,6 +5,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace {
+QSqlDatabase databaseOf(const TSelect& s)
+{
+    return s.connection.isEmpty() ? accountDb() : QSqlDatabase::database(s.connection, false);
+}
+} // namespace
+
 TPagedQuery::TPagedQuery(QObject* parent) : QAbstractTableModel(parent)
 {
     connect(TChangeNotices::instance(), &TChangeNotices::tablesChanged, this, &TPagedQuery::onNotice);
@@ -151,7 +158,7 @@ void TPagedQuery::readPage(int rows, bool reset)
         const QString search = searchCondition(&args);
         if (!search.isEmpty())
             sql += QStringLiteral(" where ") + search;
-        m_total = PreparedSql(sql).value<int>(args, 0);
+        m_total = PreparedSql(sql, databaseOf(m_select)).value<int>(args, 0);
     }
     int wanted = rows;
     const int first = int(m_rows.size());
@@ -159,7 +166,7 @@ void TPagedQuery::readPage(int rows, bool reset)
     while (wanted > 0 && !m_atEnd) {
         SqlArgs args;
         const QString sql = nextPageSql(&args);
-        PreparedSql page(sql);
+        PreparedSql page(sql, databaseOf(m_select));
         QSqlQuery& q = page.exec(args);
         if (m_fields.isEmpty() || reset) {
             const QSqlRecord rec = q.record();
@@ -274,7 +281,7 @@ double TPagedQuery::sum(const QString& field) const
     const QString search = searchCondition(&args);
     if (!search.isEmpty())
         sql += QStringLiteral(" where ") + search;
-    return PreparedSql(sql).value<double>(args, 0.0);
+    return PreparedSql(sql, databaseOf(m_select)).value<double>(args, 0.0);
 }
 
 int TPagedQuery::fieldIndex(const QString& field) const

@@ -47,6 +47,8 @@ struct TSelect
     QString key = QStringLiteral("id");
     // The tables whose change notices make an open list re-read.
     QStringList tables;
+    // The connection it runs on ("" = the account database).
+    QString connection;
 };
 
 class TPagedQuery : public QAbstractTableModel

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -30,24 +32,38 @@ TListWindow::TListWindow(const TListSpec& spec, QWidget* parent) : QDialog(paren
 
     auto* top = new QHBoxLayout;
     for (const TListButton& b : spec.buttons) {
-        QPushButton* button = namedButton(this, b.objectName, b.caption);
+        QAbstractButton* button = nullptr;
+        if (b.role == TListButton::Role::Menu) {
+            auto* tool = new QToolButton(this);
+            tool->setObjectName(b.objectName);
+            tool->setText(b.caption);
+            tool->setPopupMode(QToolButton::InstantPopup);
+            tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            tool->setMenu(new QMenu(tool));
+            // as tall as its neighbours
+            tool->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            button = tool;
+        } else {
+            button = namedButton(this, b.objectName, b.caption);
+        }
         button->setMinimumWidth(kButtonMinWidth);
         top->addWidget(button);
         m_buttons.insert(b.objectName, button);
         switch (b.role) {
         case TListButton::Role::Add:
-            connect(button, &QPushButton::clicked, this, &TListWindow::btnAddClick);
+            connect(button, &QAbstractButton::clicked, this, &TListWindow::btnAddClick);
             break;
         case TListButton::Role::Modify:
-            connect(button, &QPushButton::clicked, this, &TListWindow::btnModiClick);
+            connect(button, &QAbstractButton::clicked, this, &TListWindow::btnModiClick);
             break;
         case TListButton::Role::Delete:
-            connect(button, &QPushButton::clicked, this, &TListWindow::btnDeleClick);
+            connect(button, &QAbstractButton::clicked, this, &TListWindow::btnDeleClick);
             break;
         case TListButton::Role::Exit:
-            connect(button, &QPushButton::clicked, this, &QDialog::reject);
+            connect(button, &QAbstractButton::clicked, this, &QDialog::reject);
             break;
         case TListButton::Role::Other:
+        case TListButton::Role::Menu:
             break;
         }
         if (b.key != 0)
@@ -58,7 +74,7 @@ TListWindow::TListWindow(const TListSpec& spec, QWidget* parent) : QDialog(paren
     m_root = new QVBoxLayout(this);
     m_root->addLayout(top);
 
-    QWidget* lastOfTop = m_buttons.isEmpty() ? nullptr : m_buttons.value(spec.buttons.last().objectName);
+    QWidget* lastOfTop = spec.buttons.isEmpty() ? nullptr : m_buttons.value(spec.buttons.last().objectName);
     if (!spec.search.fields.isEmpty()) {
         m_searchEdit = namedEdit(this, spec.search.editName, spec.search.editLength);
         filterTypedChars(m_searchEdit);
@@ -88,6 +104,8 @@ TListWindow::TListWindow(const TListSpec& spec, QWidget* parent) : QDialog(paren
     m_grid->setSortMode(TGrid::SortMode::Requery);
     for (const TListColumn& c : spec.columns) {
         m_grid->addColumn(c.field, c.caption, c.width, c.kind);
+        if (c.hidden)
+            m_grid->setColumnVisible(c.field, false);
         if (c.footer != TGrid::FooterKind::None)
             m_grid->setFooter(c.field, c.footer, c.footerText);
     }
@@ -152,6 +170,7 @@ void TListWindow::reread()
 {
     if (!m_spec.query)
         return;
+    const QVariant keep = m_spec.keepRow ? currentKey() : QVariant();
     m_explicitRead = true;
     m_list->setSelect(m_spec.query());
     try {
@@ -163,6 +182,8 @@ void TListWindow::reread()
     m_explicitRead = false;
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentRow(0);
+    if (keep.isValid())
+        locateKey(keep);
 }
 
 void TListWindow::keepRowAcrossNotice()
@@ -251,7 +272,13 @@ bool TListWindow::locate(const QString& field, const QString& text)
     return m_grid->locate(field, text);
 }
 
-QPushButton* TListWindow::button(const QString& objectName) const
+QAbstractButton* TListWindow::button(const QString& objectName) const
 {
     return m_buttons.value(objectName);
+}
+
+QMenu* TListWindow::buttonMenu(const QString& objectName) const
+{
+    auto* tool = qobject_cast<QToolButton*>(m_buttons.value(objectName));
+    return tool ? tool->menu() : nullptr;
 }

@@ -34,7 +34,9 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QHBoxLayout;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -48,7 +50,8 @@ struct TListButton
         Modify, // btnModiClick
         Delete, // btnDeleClick
         Exit,   // closes the window
-        Other   // connected by the window (button(name))
+        Other,  // connected by the window (button(name))
+        Menu    // a button that drops down a menu; the window adds its items (buttonMenu(name))
     };
     QString objectName;
     QString caption;
@@ -72,6 +75,7 @@ struct TListColumn
     void (*format)(TColumnFormat&) = nullptr;
     TGrid::FooterKind footer = TGrid::FooterKind::None;
     QString footerText;
+    bool hidden = false; // in the grid, not shown (its field still read)
 };
 
 // The quick-search row: an edit and its button; the list keeps the rows where any of the fields
@@ -102,6 +106,8 @@ struct TListSpec
     TQuickSearch search;
     // Asked (信息提醒, Yes/No) before a row is deleted; "" deletes without asking.
     QString deleteQuestion;
+    // Re-reads keep the current row (found again by its key) instead of going to the first.
+    bool keepRow = false;
 };
 
 class TListWindow : public QDialog
@@ -135,7 +141,8 @@ public:
 
     TGrid* grid() const { return m_grid; }
     TPagedQuery* list() const { return m_list; }
-    QPushButton* button(const QString& objectName) const;
+    QAbstractButton* button(const QString& objectName) const;
+    QMenu* buttonMenu(const QString& objectName) const;
     QLineEdit* searchEdit() const { return m_searchEdit; }
     const TListSpec& spec() const { return m_spec; }
 
@@ -169,7 +176,7 @@ private:
     TListSpec m_spec;
     TGrid* m_grid = nullptr;
     TPagedQuery* m_list = nullptr;
-    QHash<QString, QPushButton*> m_buttons;
+    QHash<QString, QAbstractButton*> m_buttons;
     QLineEdit* m_searchEdit = nullptr;
     bool m_explicitRead = false;
     QVariant m_keyBeforeReset;
