@@ -113,7 +113,7 @@ QVariant TFieldTable::value(const QString& name) const
     case TFieldKind::Number:
         return static_cast<QDoubleSpinBox*>(w)->value();
     case TFieldKind::Check:
-        return static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0;
+        return static_cast<QAbstractButton*>(w)->isChecked() ? 1 : 0;
     case TFieldKind::Choice:
         return static_cast<QComboBox*>(w)->currentIndex();
     case TFieldKind::Keyed: {
@@ -143,7 +143,7 @@ void TFieldTable::setValue(const QString& name, const QVariant& v)
         static_cast<QDoubleSpinBox*>(w)->setValue(v.toDouble());
         break;
     case TFieldKind::Check:
-        static_cast<QCheckBox*>(w)->setChecked(fromSql<bool>(v));
+        static_cast<QAbstractButton*>(w)->setChecked(fromSql<bool>(v));
         break;
     case TFieldKind::Choice: {
         auto* c = static_cast<QComboBox*>(w);

@@ -33,7 +33,7 @@ enum class TFieldKind
     Text,     // QLineEdit: the text as typed
     Password, // QLineEdit, masked
     Number,   // QDoubleSpinBox without arrows: a double; length = decimals
-    Check,    // QCheckBox: 1 or 0; the caption is the box's text
+    Check,    // QCheckBox (or a radio button a window laid out): 1 or 0; the caption is the box's text
     Choice,   // QComboBox of fixed items: the item number
     Keyed,    // QComboBox filled by the window with keyed items (core/ui/keyedcombo.h): the key
     Date,     // TDateEdit: "yyyy-MM-dd"
