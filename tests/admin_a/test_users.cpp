@@ -7,7 +7,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "shell/admin/admin.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "shell/admin/bqjl.h"
 #include "shell/admin/ownpassword.h"
 #include "shell/admin/pwdmodi.h"

@@ -5,7 +5,7 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "widgets/keys.h"
 
 #include <QShowEvent>

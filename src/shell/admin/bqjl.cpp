@@ -1,7 +1,7 @@
 #include "shell/admin/bqjl.h"
 
 #include "core/dbo.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "widgets/keys.h"
 
 #include <QShowEvent>

@@ -4,9 +4,8 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "shell/admin/backup.h"
-#include "shell/admin/listparts.h"
 #include "shell/mainbuttons.h"
 #include "shell/modules.h"
 

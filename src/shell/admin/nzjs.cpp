@@ -4,7 +4,7 @@
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/settlement.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "core/ui/columnformat.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"

@@ -2,7 +2,7 @@
 
 #include "core/prompt.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "shell/admin/ownpassword.h"
 #include "widgets/keys.h"
 

@@ -1,3 +1,0 @@
-#pragma once
-// runModalWindow and runModalLoop are in the forms kit.
-#include "forms/formkit.h"
