@@ -356,12 +356,12 @@ void applyPaidDifference(const PaidDifferenceTables& t, const QString& djh, doub
     tx.commit();
 }
 
-AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(const QString&))
+TAuditOutcome auditDocument(const PostKind& k, const QString& djh, void (*post)(const QString&))
 {
     try {
         TransactionGuard tx;
         if (getFirstId(k.lines, QStringLiteral("gl_djh"), djh).isEmpty())
-            return AuditResult::NoLines;
+            return {AuditResult::NoLines, {}};
         fixDuplicateDjh(djh, k.kind);
         QSqlQuery q = selectRows(QStringLiteral("select id,%1,%2,%3,%4 from %5 where gl_djh=? order by id limit 1")
                                      .arg(k.status, k.mode, k.due, k.paid, k.header),
@@ -377,7 +377,7 @@ AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(co
         if (audited) {
             execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
             tx.commit();
-            return AuditResult::AlreadyAudited;
+            return {AuditResult::AlreadyAudited, {}};
         }
         // The window's stock check came before its questions; another operator may have taken the
         // stock since. Where negative stock is not allowed the rule holds at the moment of posting.
@@ -393,10 +393,9 @@ AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(co
         execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
         post(djh);
         tx.commit();
-        return AuditResult::Posted;
+        return {AuditResult::Posted, {}};
     } catch (const DbError& e) {
-        showMsg(e.message(), kTitleInfo);
-        return AuditResult::Refused;
+        return {AuditResult::Refused, e.message()};
     }
 }
 
@@ -442,22 +441,22 @@ void applySalePaidDifference(const QString& djh, const SaleAmounts& amounts)
     applyPaidDifference(t, djh, amounts.receivable, amounts.received);
 }
 
-AuditResult auditPurchaseReceipt(const QString& djh)
+TAuditOutcome auditPurchaseReceipt(const QString& djh)
 {
     return auditDocument(postKind(Kind::CJ), djh, &postPurchaseReceipt);
 }
 
-AuditResult auditPurchaseReturn(const QString& djh)
+TAuditOutcome auditPurchaseReturn(const QString& djh)
 {
     return auditDocument(postKind(Kind::CT), djh, &postPurchaseReturn);
 }
 
-AuditResult auditSale(const QString& djh)
+TAuditOutcome auditSale(const QString& djh)
 {
     return auditDocument(postKind(Kind::XS), djh, &postSale);
 }
 
-AuditResult auditSalesReturn(const QString& djh)
+TAuditOutcome auditSalesReturn(const QString& djh)
 {
     return auditDocument(postKind(Kind::XT), djh, &postSalesReturn);
 }

@@ -306,7 +306,7 @@ TEST_F(TwoOperatorsTest, AuditRefusesStockThatAnotherOperatorTookMeanwhile)
     {
         const char* name;
         std::function<QString()> document;
-        AuditResult (*audit)(const QString&);
+        TAuditOutcome (*audit)(const QString&);
         const char* header;
         const char* status;
     };
@@ -325,9 +325,10 @@ TEST_F(TwoOperatorsTest, AuditRefusesStockThatAnotherOperatorTookMeanwhile)
         // the other operator's sale of 50 is saved while this window asks its questions
         ASSERT_TRUE(otherExec(QStringLiteral("update jxc_goods set g_kc=g_kc-50 where g_sn=?"), {QStringLiteral("A")}));
         acting.messages.clear();
-        EXPECT_EQ(c.audit(djh), AuditResult::Refused);
-        EXPECT_EQ(acting.messages.size(), 1) << qPrintable(acting.messages.join(QLatin1Char('|')));
-        EXPECT_TRUE(acting.messages.value(0).startsWith(QStringLiteral("该单据中至少一种商品库存不足")));
+        const TAuditOutcome audit = c.audit(djh);
+        EXPECT_EQ(audit.result, AuditResult::Refused);
+        EXPECT_TRUE(acting.messages.isEmpty()) << qPrintable(acting.messages.join(QLatin1Char('|')));
+        EXPECT_TRUE(audit.reason.startsWith(QStringLiteral("该单据中至少一种商品库存不足")));
         EXPECT_EQ(status(QString::fromLatin1(c.header), QString::fromLatin1(c.status), djh), QStringLiteral("0"));
         EXPECT_EQ(stockOf(QStringLiteral("A")), 50);
         EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh}),
