@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 QSqlDatabase databaseOf(const TSelect& s)
 {
@@ -234,7 +236,8 @@ void TPagedQuery::reload()
         open();
         return;
     }
-    readPage(std::max(m_pageSize, int(m_rows.size())), true);
+    // a list scrolled far down reads its start again, not all it had read
+    readPage(std::clamp(int(m_rows.size()), m_pageSize, 16 * m_pageSize), true);
 }
 
 void TPagedQuery::close()
@@ -260,7 +263,7 @@ void TPagedQuery::setOrder(const QList<TSortKey>& order)
 {
     m_order = order;
     if (m_active)
-        readPage(std::max(m_pageSize, int(m_rows.size())), true);
+        readPage(m_pageSize, true);
 }
 
 void TPagedQuery::sortByField(const QString& field, Qt::SortOrder order)

@@ -65,7 +65,7 @@ public:
 
     // Reads the count and the first page.
     void open();
-    // Reads again from the start, as many rows as were loaded (at least one page).
+    // Reads again from the start, as many rows as were loaded (at least one page, at most 16).
     void reload();
     void close();
     bool isActive() const { return m_active; }

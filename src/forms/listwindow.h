@@ -17,11 +17,15 @@
 //   spec.buttons = TListWindow::maintenanceButtons();
 //   spec.deleteQuestion = "您确定要删除选中的角色吗？";
 //   class TF_Role : public TListWindow {
-//       QVariant addRow() override;               // runs the add dialog, returns the new key
-//       bool modifyRow() override;                // runs the modify dialog on the current row
+//       TF_Role(QWidget* parent) : TListWindow(roleListSpec(), parent) {}
+//       QVariant addRow() override;               // runs the add dialog, returns the new row's key
+//       TOutcome modifyRefusal() override;        // why the current row may not be modified
+//       void modifyRow() override;                // runs the modify dialog on the current row
 //       TOutcome deleteRefusal() override;        // why the current row may not go
-//       void deleteRow() override;
+//       void deleteRow() override;                // deletes it (a core function)
 //   };
+// A dialog the window opens takes its mode and keys as constructor arguments (TF_Admin_Modi(id));
+// the hand-off slots are set only where other windows read them.
 #include "core/pagedquery.h"
 #include "core/sqlquery.h"
 #include "forms/formkit.h"

@@ -201,6 +201,17 @@ TEST_F(FormsKitTest, AddSavesThroughTheFieldTableAndFindsTheNewRow)
     EXPECT_EQ(list->grid()->footerText(QStringLiteral("t_sn")), QStringLiteral("数量：31"));
 }
 
+TEST_F(FormsKitTest, AHeaderSortReadsTheListAgainInThatOrder)
+{
+    list->grid()->sortBy(QStringLiteral("t_price"), Qt::DescendingOrder);
+    EXPECT_EQ(list->rowCount(), 30);
+    EXPECT_EQ(list->grid()->text(0, QStringLiteral("t_sn")), QStringLiteral("T030"));
+    EXPECT_EQ(list->grid()->text(29, QStringLiteral("t_sn")), QStringLiteral("T001"));
+    EXPECT_EQ(list->list()->effectiveOrder().first().field, QStringLiteral("t_price"));
+    list->grid()->sortBy(QString()); // back to the list's own order
+    EXPECT_EQ(list->grid()->text(0, QStringLiteral("t_sn")), QStringLiteral("T001"));
+}
+
 TEST_F(FormsKitTest, RequiredFieldsAndRefusalsKeepTheDialogOpen)
 {
     const struct
