@@ -337,6 +337,7 @@ ScopedSqliteConnection::ScopedSqliteConnection(const QString& path, const QStrin
 
 ScopedSqliteConnection::~ScopedSqliteConnection()
 {
+    dropCachedStatements(m_name);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();

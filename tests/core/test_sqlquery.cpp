@@ -109,7 +109,15 @@ TEST_F(SqlQueryTest, StatementsAreKeptPerTextAndNeverSharedWhileInUse)
         EXPECT_EQ(cachedStatementCount(kConnAccount), before + 1);
         EXPECT_EQ(again.column<int>(), (QList<int>{1, 2, 3, 4, 5}));
     }
-    // closing the connection drops them
+    // closing the connection drops them, also for a connection of one's own
+    QString ownName;
+    {
+        ScopedSqliteConnection own(accountDbPath(), QStringLiteral("own"));
+        ownName = own.db().connectionName();
+        EXPECT_EQ(PreparedSql(sql, own.db()).column<int>().size(), 5);
+        EXPECT_EQ(cachedStatementCount(ownName), 1);
+    }
+    EXPECT_EQ(cachedStatementCount(ownName), 0);
     F_DataModule()->closeAccountDb();
     EXPECT_EQ(cachedStatementCount(kConnAccount), 0);
 }
