@@ -9,7 +9,7 @@
 #include "shell/admin/admin.h"
 #include "forms/formkit.h"
 #include "shell/admin/bqjl.h"
-#include "shell/admin/ownpassword.h"
+#include "core/ownpassword.h"
 #include "shell/admin/pwdmodi.h"
 #include "shell/admin/rjbz.h"
 #include "shell/admin/role.h"

@@ -3,7 +3,7 @@
 #include "core/prompt.h"
 #include "core/session.h"
 #include "forms/formkit.h"
-#include "shell/admin/ownpassword.h"
+#include "core/ownpassword.h"
 #include "widgets/keys.h"
 
 #include <QShowEvent>

@@ -1,4 +1,4 @@
-#include "shell/admin/ownpassword.h"
+#include "core/ownpassword.h"
 
 #include "core/dbo.h"
 #include "core/password.h"
