@@ -86,3 +86,10 @@ QString tipText(qint64 id)
     return getSqlValue(QStringLiteral("select mr_ts from jxc_mryt where id=?"), {id});
 }
 
+
+void setTipsAtStart(bool on)
+{
+    TWriteUnit w({QStringLiteral("jxc_xtcs")});
+    PreparedSql(QStringLiteral("update jxc_xtcs set cs_mryt=?")).exec({on ? 1 : 0});
+    w.commit();
+}

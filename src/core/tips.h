@@ -13,3 +13,5 @@ qint64 previousTip(qint64 current, const QString& today);
 QString tipText(qint64 id);
 // Marks id as the tip shown last on today.
 void markTipShown(qint64 id, const QString& today);
+// Whether the tip of the day opens after login (the parameter cs_mryt).
+void setTipsAtStart(bool on);

@@ -132,6 +132,6 @@ void TF_Mryt::btnNextClick()
 
 void TF_Mryt::btnExitClick()
 {
-    execSql(QStringLiteral("update jxc_xtcs set cs_mryt=?"), {chkDisp->isChecked() ? 1 : 0});
+    setTipsAtStart(chkDisp->isChecked());
     accept();
 }
