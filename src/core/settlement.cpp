@@ -179,3 +179,12 @@ void runSettlement(const QString& date, const QDate& today)
     execSql(QStringLiteral("delete from jxc_nj where nj_sl=0 and nj_ds=0"));
     guard.commit();
 }
+
+TSelect settlementSummaryList()
+{
+    TSelect s;
+    s.sql = QStringLiteral("select * from jxc_nj");
+    s.order = {{QStringLiteral("nj_year"), true, true}, {QStringLiteral("id"), false, false}};
+    s.tables = {QStringLiteral("jxc_nj")};
+    return s;
+}

@@ -6,6 +6,8 @@
 // costs and balances after the date stay exactly as they were.
 //
 // The whole settlement is one transaction: a failure anywhere leaves the database as it was.
+#include "core/pagedquery.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,3 +22,5 @@ bool isAlreadySettled(const QString& date);
 // rolling back) on any failure. today is written as the day the settlement was run.
 void runSettlement(const QString& date, const QDate& today = QDate::currentDate());
 
+// The summary rows of every settlement made (jxc_nj), the latest year first.
+TSelect settlementSummaryList();

@@ -560,7 +560,9 @@ void TGrid::openSql(const QString& sql, const SqlArgs& args)
 
 void TGrid::refresh()
 {
-    if (auto* q = query()) {
+    if (auto* paged = qobject_cast<TPagedQuery*>(m_source.data())) {
+        paged->reload();
+    } else if (auto* q = query()) {
         q->refresh();
     } else {
         m_model->rebuild();
@@ -572,6 +574,8 @@ void TGrid::close()
 {
     if (auto* q = query())
         q->close();
+    else if (auto* paged = qobject_cast<TPagedQuery*>(m_source.data()))
+        paged->close();
     m_model->rebuild();
     onModelReset();
 }

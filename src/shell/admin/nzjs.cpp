@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
+#include "core/pagedquery.h"
 #include "core/settlement.h"
 #include "forms/formkit.h"
 #include "core/ui/columnformat.h"
@@ -119,7 +120,7 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
     cxGrid1View->setFooter(QStringLiteral("nj_ds"), TGrid::FooterKind::Sum);
     cxGrid1View->setFooter(QStringLiteral("nj_sl"), TGrid::FooterKind::Sum);
     cxGrid1View->setFooter(QStringLiteral("nj_je"), TGrid::FooterKind::Sum);
-    Q_Nzjs = F_DataModule()->query(QStringLiteral("Q_Nzjs"));
+    m_summary = new TPagedQuery(this);
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(top);
@@ -133,8 +134,7 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
 
 TF_Nzjs::~TF_Nzjs()
 {
-    if (F_DataModule() && F_DataModule()->hasQuery(QStringLiteral("Q_Nzjs")))
-        Q_Nzjs->close();
+    cxGrid1View->setModel(nullptr);
 }
 
 void TF_Nzjs::showEvent(QShowEvent* e)
@@ -157,9 +157,9 @@ void TF_Nzjs::formActivate()
 
 void TF_Nzjs::reloadList()
 {
-    Q_Nzjs = F_DataModule()->query(QStringLiteral("Q_Nzjs"));
-    openQuery(Q_Nzjs, QStringLiteral("select * from jxc_nj order by nj_year desc,id"));
-    cxGrid1View->setModel(Q_Nzjs);
+    m_summary->setSelect(settlementSummaryList());
+    m_summary->open();
+    cxGrid1View->setModel(m_summary);
     cxGrid1View->fetchAll();
     applyFormats();
 }

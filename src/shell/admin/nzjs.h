@@ -22,7 +22,7 @@ class QLabel;
 class QPushButton;
 class TDateEdit;
 class TGrid;
-class TSharedQuery;
+class TPagedQuery;
 
 class TF_Nzjs : public QDialog
 {
@@ -50,5 +50,5 @@ private:
     QPushButton* btn_Export = nullptr;
     QPushButton* btn_Exit = nullptr;
     TGrid* cxGrid1View = nullptr;
-    TSharedQuery* Q_Nzjs = nullptr;
+    TPagedQuery* m_summary = nullptr; // the settlements made
 };
