@@ -75,6 +75,11 @@ QString TPagedQuery::outerFrom() const
 
 QString TPagedQuery::nextPageSql(SqlArgs* args) const
 {
+    return pageSql(m_pages.isEmpty() ? nullptr : &m_pages.constLast().last, m_pageSize, args);
+}
+
+QString TPagedQuery::pageSql(const QVector<QVariant>* after, int limit, SqlArgs* args) const
+{
     *args = m_select.args;
     QStringList where;
     const QString search = searchCondition(args);
@@ -82,9 +87,9 @@ QString TPagedQuery::nextPageSql(SqlArgs* args) const
         where << search;
 
     const QList<Atom> as = atoms();
-    if (!m_rows.isEmpty()) {
-        // the rows after the last one read, in the list's order
-        const QVector<QVariant>& last = m_rows.constLast();
+    if (after) {
+        // the rows after the given one, in the list's order
+        const QVector<QVariant>& last = *after;
         QVariantList values;
         bool sameDirection = true;
         bool anyNull = false;
@@ -145,15 +150,91 @@ QString TPagedQuery::nextPageSql(SqlArgs* args) const
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
     if (!order.isEmpty())
         sql += QStringLiteral(" order by ") + order.join(QLatin1Char(','));
-    sql += QStringLiteral(" limit ") + QString::number(m_pageSize);
+    sql += QStringLiteral(" limit ") + QString::number(limit);
     return sql;
+}
+
+QVector<QVector<QVariant>> TPagedQuery::runPage(const QVector<QVariant>* after, int limit, bool readFields)
+{
+    SqlArgs args;
+    const QString sql = pageSql(after, limit, &args);
+    PreparedSql page(sql, databaseOf(m_select));
+    QSqlQuery& q = page.exec(args);
+    if (readFields) {
+        const QSqlRecord rec = q.record();
+        m_fields.clear();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+    }
+    const int cols = int(m_fields.size());
+    QVector<QVector<QVariant>> rows;
+    while (q.next()) {
+        QVector<QVariant> row(cols);
+        for (int c = 0; c < cols; ++c)
+            row[c] = q.value(c);
+        rows << row;
+    }
+    q.finish();
+    return rows;
+}
+
+const QVector<QVariant>* TPagedQuery::rowAt(int row) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return nullptr;
+    Page& p = m_pages[row / m_pageSize];
+    const int pageIndex = row / m_pageSize;
+    if (p.rows.isEmpty() && p.count > 0) {
+        // read again after the last row of the page before; rows written meanwhile may shift
+        // it, the list keeps its length until it is read anew
+        auto* self = const_cast<TPagedQuery*>(this);
+        const QVector<QVariant>* after = pageIndex > 0 ? &m_pages.at(pageIndex - 1).last : nullptr;
+        p.rows = self->runPage(after, p.count, false);
+        p.rows.resize(p.count, QVector<QVariant>(m_fields.size()));
+        p.used = ++m_clock;
+        letGoOfPages();
+    } else {
+        p.used = ++m_clock;
+    }
+    return &p.rows.at(row % m_pageSize);
+}
+
+void TPagedQuery::letGoOfPages() const
+{
+    int resident = 0;
+    for (const Page& p : std::as_const(m_pages))
+        resident += p.rows.isEmpty() ? 0 : 1;
+    while (resident > m_residentMax) {
+        int oldest = -1;
+        for (int i = 0; i < m_pages.size(); ++i) {
+            if (!m_pages.at(i).rows.isEmpty() && (oldest < 0 || m_pages.at(i).used < m_pages.at(oldest).used))
+                oldest = i;
+        }
+        m_pages[oldest].rows = {};
+        --resident;
+    }
+}
+
+void TPagedQuery::setResidentPages(int pages)
+{
+    m_residentMax = std::max(2, pages);
+    letGoOfPages();
+}
+
+int TPagedQuery::residentPageCount() const
+{
+    int n = 0;
+    for (const Page& p : std::as_const(m_pages))
+        n += p.rows.isEmpty() ? 0 : 1;
+    return n;
 }
 
 void TPagedQuery::readPage(int rows, bool reset)
 {
     if (reset) {
         beginResetModel();
-        m_rows.clear();
+        m_pages.clear();
+        m_rowCount = 0;
         m_atEnd = false;
         SqlArgs args = m_select.args;
         QString sql = QStringLiteral("select count(*)") + outerFrom();
@@ -163,64 +244,35 @@ void TPagedQuery::readPage(int rows, bool reset)
         m_total = PreparedSql(sql, databaseOf(m_select)).value<int>(args, 0);
     }
     int wanted = rows;
-    const int first = int(m_rows.size());
-    QVector<QVector<QVariant>> fresh;
     while (wanted > 0 && !m_atEnd) {
-        SqlArgs args;
-        const QString sql = nextPageSql(&args);
-        PreparedSql page(sql, databaseOf(m_select));
-        QSqlQuery& q = page.exec(args);
-        if (m_fields.isEmpty() || reset) {
-            const QSqlRecord rec = q.record();
-            QStringList names;
-            for (int i = 0; i < rec.count(); ++i)
-                names << rec.fieldName(i);
-            if (names != m_fields) {
-                if (!reset)
-                    beginResetModel();
-                m_fields = names;
-                if (!reset)
-                    endResetModel();
-            }
-        }
-        int got = 0;
-        const int cols = int(m_fields.size());
-        while (q.next()) {
-            QVector<QVariant> row(cols);
-            for (int c = 0; c < cols; ++c)
-                row[c] = q.value(c);
-            // the next page's keyset is taken from the last row read
-            if (reset)
-                m_rows << row;
-            else
-                fresh << row;
-            ++got;
-        }
-        q.finish();
-        if (!reset && !fresh.isEmpty()) {
-            beginInsertRows(QModelIndex(), first, first + int(fresh.size()) - 1);
-            m_rows << fresh;
-            endInsertRows();
-            fresh.clear();
-        }
-        m_atEnd = got < m_pageSize;
-        wanted -= got;
-        if (got == 0)
+        const QVector<QVector<QVariant>> got =
+            runPage(m_pages.isEmpty() ? nullptr : &m_pages.constLast().last, m_pageSize, reset && m_pages.isEmpty());
+        m_atEnd = got.size() < m_pageSize;
+        if (got.isEmpty())
             break;
+        Page page;
+        page.count = int(got.size());
+        page.last = got.constLast();
+        page.rows = got;
+        page.used = ++m_clock;
+        if (!reset)
+            beginInsertRows(QModelIndex(), m_rowCount, m_rowCount + page.count - 1);
+        m_pages << page;
+        m_rowCount += page.count;
+        if (!reset)
+            endInsertRows();
+        letGoOfPages();
+        wanted -= page.count;
         if (!reset)
             break; // one page per fetch keeps the window answering
     }
+    // rows written by others since the count: the count follows what was read
+    if (m_atEnd)
+        m_total = m_rowCount;
+    m_total = std::max(m_total, m_rowCount);
     if (reset) {
-        // rows written by others since the count: the count follows what was read
-        if (m_atEnd)
-            m_total = int(m_rows.size());
-        m_total = std::max(m_total, int(m_rows.size()));
         endResetModel();
         emit reloaded();
-    } else if (m_atEnd) {
-        m_total = int(m_rows.size());
-    } else {
-        m_total = std::max(m_total, int(m_rows.size()));
     }
 }
 
@@ -237,15 +289,16 @@ void TPagedQuery::reload()
         return;
     }
     // a list scrolled far down reads its start again, not all it had read
-    readPage(std::clamp(int(m_rows.size()), m_pageSize, 16 * m_pageSize), true);
+    readPage(std::clamp(m_rowCount, m_pageSize, 16 * m_pageSize), true);
 }
 
 void TPagedQuery::close()
 {
     beginResetModel();
     m_active = false;
-    m_rows.clear();
-    m_rows.squeeze();
+    m_pages.clear();
+    m_pages.squeeze();
+    m_rowCount = 0;
     m_total = 0;
     m_atEnd = true;
     endResetModel();
@@ -299,9 +352,8 @@ int TPagedQuery::fieldIndex(const QString& field) const
 QVariant TPagedQuery::value(int row, const QString& field) const
 {
     const int c = fieldIndex(field);
-    if (row < 0 || row >= m_rows.size() || c < 0)
-        return {};
-    return m_rows.at(row).at(c);
+    const QVector<QVariant>* r = c < 0 ? nullptr : rowAt(row);
+    return r ? r->value(c) : QVariant();
 }
 
 QString TPagedQuery::text(int row, const QString& field) const
@@ -317,11 +369,11 @@ int TPagedQuery::rowOfKey(const QVariant& key)
     const QString wanted = variantText(key);
     int from = 0;
     for (;;) {
-        for (int r = from; r < m_rows.size(); ++r) {
-            if (variantText(m_rows.at(r).at(c)) == wanted)
+        for (int r = from; r < m_rowCount; ++r) {
+            if (variantText(rowAt(r)->value(c)) == wanted)
                 return r;
         }
-        from = int(m_rows.size());
+        from = m_rowCount;
         if (!canFetchMore())
             return -1;
         fetchMore();
@@ -330,7 +382,7 @@ int TPagedQuery::rowOfKey(const QVariant& key)
 
 int TPagedQuery::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int TPagedQuery::columnCount(const QModelIndex& parent) const
@@ -342,7 +394,8 @@ QVariant TPagedQuery::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return m_rows.value(index.row()).value(index.column());
+    const QVector<QVariant>* r = rowAt(index.row());
+    return r ? r->value(index.column()) : QVariant();
 }
 
 QVariant TPagedQuery::headerData(int section, Qt::Orientation orientation, int role) const

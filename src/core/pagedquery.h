@@ -2,8 +2,9 @@
 // Lists over results of any length: a statement kept by its parts (the select, its order, its
 // unique key, a quick search) and a model that reads it a page at a time. Each page is a
 // statement of its own that is read whole and ended (keyset paging: "the rows after the last
-// one shown"), so no statement stays open on the file, other connections write freely, and a
-// list opened on a million rows costs one page of memory until it is scrolled.
+// one shown"), so no statement stays open on the file and other connections write freely. Only
+// the pages last looked at stay in memory (64 unless set); one scrolled back to is read again
+// after the last row of the page before it, so a million rows cost a few pages of memory.
 //
 // A core function describes the list; the window shows it (forms/listwindow.h does this):
 //   TSelect operatorList()
@@ -62,6 +63,9 @@ public:
     // Rows read per page (256 unless set).
     void setPageSize(int rows);
     int pageSize() const { return m_pageSize; }
+    // Pages kept in memory at most (at least 2).
+    void setResidentPages(int pages);
+    int residentPageCount() const;
 
     // Reads the count and the first page.
     void open();
@@ -108,6 +112,13 @@ signals:
     void reloaded();
 
 private:
+    struct Page
+    {
+        int count = 0;                  // rows of the page
+        QVector<QVariant> last;         // its last row, kept when the page is let go
+        QVector<QVector<QVariant>> rows; // empty while the page is not in memory
+        qint64 used = 0;
+    };
     struct Atom
     {
         QString expr;   // over the outer alias q
@@ -116,6 +127,10 @@ private:
         bool desc = false;
     };
     QList<Atom> atoms() const;
+    QString pageSql(const QVector<QVariant>* after, int limit, SqlArgs* args) const;
+    QVector<QVector<QVariant>> runPage(const QVector<QVariant>* after, int limit, bool readFields);
+    const QVector<QVariant>* rowAt(int row) const;
+    void letGoOfPages() const;
     QString searchCondition(SqlArgs* args) const;
     QString outerFrom() const;
     void readPage(int rows, bool reset);
@@ -130,5 +145,8 @@ private:
     bool m_atEnd = true;
     int m_total = 0;
     QStringList m_fields;
-    QVector<QVector<QVariant>> m_rows;
+    mutable QVector<Page> m_pages; // pages let go of are read again when asked for
+    int m_rowCount = 0;
+    int m_residentMax = 64;
+    mutable qint64 m_clock = 0;
 };

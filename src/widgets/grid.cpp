@@ -1026,7 +1026,8 @@ QString TGrid::footerText(const QString& field) const
 
 double TGrid::sum(const QString& field) const
 {
-    if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()); paged && !m_model->filtered() && paged->canFetchMore())
+    // a paged list sums on the database: its rows are not all in memory
+    if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()); paged && !m_model->filtered())
         return paged->sum(field);
     const TSharedQuery* q = query();
     if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty() && m_model->sourceColumnOf(field) >= 0) {

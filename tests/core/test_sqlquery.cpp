@@ -208,6 +208,22 @@ TEST_F(SqlQueryTest, AListOpensOnItsFirstPageAndFetchesTheRestPageByPage)
     EXPECT_EQ(q.rowOfKey(5000), -1);
     EXPECT_DOUBLE_EQ(q.sum(QStringLiteral("t_price")), getSqlDouble(QStringLiteral("select sum(t_price) from kit_thing")));
 
+    // only the pages last looked at stay in memory; one let go of is read again
+    q.setResidentPages(3);
+    EXPECT_EQ(q.residentPageCount(), 3);
+    for (int r = 0; r < q.rowCount(); ++r)
+        ASSERT_EQ(q.value(r, QStringLiteral("id")).toInt(), r + 1) << r;
+    EXPECT_EQ(q.residentPageCount(), 3);
+    EXPECT_EQ(q.text(0, QStringLiteral("t_sn")), QStringLiteral("S000001"));
+    execSql(QStringLiteral("update kit_thing set t_name='改' where id=2"));
+    EXPECT_EQ(q.text(1, QStringLiteral("t_name")), QStringLiteral("N02")); // the first page is in memory
+    // three other pages looked at since: the first is let go of and read again
+    EXPECT_EQ(q.text(500, QStringLiteral("t_name")), QStringLiteral("N01"));
+    q.text(999, QStringLiteral("id"));
+    q.text(700, QStringLiteral("id"));
+    EXPECT_EQ(q.text(1, QStringLiteral("t_name")), QStringLiteral("改"));
+    EXPECT_EQ(q.rowCount(), 1000);
+
     // the quick search: any case, the like wildcards taken as typed
     execSql(QStringLiteral("update kit_thing set t_name='Ab%c' where id=3"));
     q.setSearch({QStringLiteral("t_name"), QStringLiteral("t_sn")}, QStringLiteral("ab%"));
