@@ -55,6 +55,7 @@ TListWindow::TListWindow(const TListSpec& spec, QWidget* parent) : QDialog(paren
             break;
         case TListButton::Role::Modify:
             connect(button, &QAbstractButton::clicked, this, &TListWindow::btnModiClick);
+            m_modifies = true;
             break;
         case TListButton::Role::Delete:
             connect(button, &QAbstractButton::clicked, this, &TListWindow::btnDeleClick);
@@ -115,7 +116,7 @@ TListWindow::TListWindow(const TListSpec& spec, QWidget* parent) : QDialog(paren
         setTabOrder(lastOfTop, m_grid);
 
     connect(m_grid, &TGrid::rowDoubleClicked, this, [this](int row) {
-        if (row >= 0 && m_buttons.contains(QStringLiteral("btn_Modi")))
+        if (row >= 0 && m_modifies)
             btnModiClick();
     });
     // a re-read on a change notice keeps the row the user was on

@@ -1,9 +1,10 @@
 #pragma once
 // The list window: a row of buttons over a read-only grid of a list the core describes
 // (core/pagedquery.h), an optional quick-search row between them, and the usual work of a
-// maintenance list: 增加 / 修改 / 删除 / 退出, a double click modifying, the row found again by
-// its key after a save, a refusal shown before a delete, the rights of the buttons, and the
-// list re-read when the window is shown and when a change notice names one of its tables.
+// maintenance list: 增加 / 修改 / 删除 / 退出, a double click modifying (where there is a 修改
+// button), the row found again by its key after a save, a refusal shown before a delete, the
+// rights of the buttons, and the list re-read when the window is shown and when a change notice
+// names one of its tables.
 // Enter never closes it; Esc does.
 //
 // A window is a configuration of it:
@@ -182,6 +183,7 @@ private:
     TPagedQuery* m_list = nullptr;
     QHash<QString, QAbstractButton*> m_buttons;
     QLineEdit* m_searchEdit = nullptr;
+    bool m_modifies = false; // a 修改 button: a double click modifies too
     bool m_explicitRead = false;
     QVariant m_keyBeforeReset;
 };
