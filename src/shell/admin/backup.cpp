@@ -4,6 +4,7 @@
 #include "core/dbo.h"
 #include "core/prompt.h"
 #include "core/restore.h"
+#include "shell/admin/restoreflow.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "widgets/keys.h"
@@ -372,7 +373,7 @@ bool TF_Backup::restoreClick()
         return false;
     }
     startProgress(progressBar1);
-    const TRestoreResult r = restoreCurrentDatabase(path);
+    const TRestoreResult r = restoreCurrentAsked(path);
     stopProgress(progressBar1, r.ok());
     if (r.ok() && sessionEnded())
         QDialog::reject();

@@ -5,6 +5,7 @@
 #include "core/restore.h"
 #include "core/session.h"
 #include "core/accountsetlist.h"
+#include "shell/admin/restoreflow.h"
 #include "widgets/keys.h"
 #include "widgets/grid.h"
 
@@ -365,5 +366,5 @@ void TF_Ztgl_Restore::chooseLocation()
 
 bool TF_Ztgl_Restore::run(const QString& path)
 {
-    return restoreAccountDatabase(m_set.zt_dbname, m_set.zt_name, path).ok();
+    return restoreSetAsked(m_set.zt_dbname, m_set.zt_name, path).ok();
 }
