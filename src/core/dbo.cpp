@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/prompt.h"
+#include "core/sqlquery.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
@@ -273,6 +274,8 @@ TF_DataModule::TF_DataModule() = default;
 TF_DataModule::~TF_DataModule()
 {
     closeShared();
+    dropCachedStatements(kConnAccount);
+    dropCachedStatements(kConnRegistry);
     qDeleteAll(m_queries);
     m_queries.clear();
     m_tmp.reset();
@@ -369,6 +372,7 @@ void TF_DataModule::connectAccountDb(const QString& file, TOpenCheck check)
 void TF_DataModule::closeAccountDb()
 {
     closeShared();
+    dropCachedStatements(kConnAccount);
     m_tmp.reset();
     m_tmp2.reset();
     m_select.reset();
@@ -397,6 +401,7 @@ void TF_DataModule::connectRegistryDb()
 void TF_DataModule::closeRegistryDb()
 {
     m_tmpZT.reset();
+    dropCachedStatements(kConnRegistry);
     if (QSqlDatabase::contains(kConnRegistry)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnRegistry, false);
@@ -694,6 +699,7 @@ ScopedSqliteConnection::ScopedSqliteConnection(const QString& path, const QStrin
 
 ScopedSqliteConnection::~ScopedSqliteConnection()
 {
+    dropCachedStatements(m_name);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();

@@ -37,7 +37,7 @@ struct TDocKind
     QString rightsColumn;  // cggl
     // The core audit that posts a pending document of this kind (purchases and sales); nullptr
     // where the window audits the kind itself.
-    AuditResult (*audit)(const QString& djh) = nullptr;
+    TAuditOutcome (*audit)(const QString& djh) = nullptr;
 };
 
 // The descriptor of a prefix ("CJ", "CT", "SC", "ST", "XS", "XT", "LY", "LT", "PD"); nullptr for

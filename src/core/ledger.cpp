@@ -9,48 +9,6 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
-// Prepared statements
-
-PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_q(db), m_sql(sql)
-{
-    m_q.setForwardOnly(true);
-    if (!m_q.prepare(sql))
-        throw sqlFailure(m_q.lastError(), sql);
-}
-
-void PreparedSql::start()
-{
-    if (m_q.isActive())
-        m_q.finish();
-}
-
-QSqlQuery& PreparedSql::finishExec()
-{
-    if (!m_q.exec())
-        throw sqlFailure(m_q.lastError(), m_sql);
-    m_rows = m_q.isSelect() ? 0 : m_q.numRowsAffected();
-    return m_q;
-}
-
-QSqlQuery& PreparedSql::exec(const SqlArgs& args)
-{
-    start();
-    for (int i = 0; i < args.size(); ++i)
-        m_q.bindValue(i, args.at(i));
-    return finishExec();
-}
-
-QVariant PreparedSql::value(const SqlArgs& args)
-{
-    QSqlQuery& q = exec(args);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
-    return v;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Stock ledger
 
 namespace {

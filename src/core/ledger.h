@@ -5,6 +5,7 @@
 // transaction (a savepoint when the caller already holds one), binds every value, and walks only
 // the rows of one goods item or one partner from the given date on.
 #include "core/dbo.h"
+#include "core/sqlquery.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -16,39 +17,6 @@ class LedgerRefusal : public DbError
 {
 public:
     explicit LedgerRefusal(const QString& message) : DbError(DbFault::General, message) {}
-};
-
-// One statement prepared once and run many times with positional bound values. Runs on the
-// account connection unless another is given; throws DbError on any failure.
-class PreparedSql
-{
-public:
-    explicit PreparedSql(const QString& sql, const QSqlDatabase& db = accountDb());
-    PreparedSql(const PreparedSql&) = delete;
-    PreparedSql& operator=(const PreparedSql&) = delete;
-
-    // Runs the statement; the returned query is positioned before the first row.
-    QSqlQuery& exec(const SqlArgs& args = {});
-    // The same with the values bound in order, without building a list (for hot loops).
-    template <typename... T>
-    QSqlQuery& run(const T&... values)
-    {
-        start();
-        int i = 0;
-        (m_q.bindValue(i++, QVariant::fromValue(values)), ...);
-        return finishExec();
-    }
-    // First column of the first row; an invalid QVariant when there is no row.
-    QVariant value(const SqlArgs& args = {});
-    // Rows changed by the last run.
-    int rowsAffected() const { return m_rows; }
-
-private:
-    void start();
-    QSqlQuery& finishExec();
-    QSqlQuery m_q;
-    QString m_sql;
-    int m_rows = 0;
 };
 
 // The stock-ledger recompute with its statements prepared once, for callers that recompute many

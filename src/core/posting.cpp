@@ -376,12 +376,12 @@ void applyPaidDifference(const PaidDifferenceTables& t, const QString& djh, doub
     tx.commit();
 }
 
-AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(const QString&))
+TAuditOutcome auditDocument(const PostKind& k, const QString& djh, void (*post)(const QString&))
 {
     try {
         TransactionGuard tx;
         if (getFirstId(k.lines, QStringLiteral("gl_djh"), djh).isEmpty())
-            return AuditResult::NoLines;
+            return {AuditResult::NoLines, {}};
         fixDuplicateDjh(djh, k.kind);
         QSqlQuery q = selectRows(QStringLiteral("select id,%1,%2,%3,%4 from %5 where gl_djh=? order by id limit 1")
                                      .arg(k.status, k.mode, k.due, k.paid, k.header),
@@ -397,7 +397,7 @@ AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(co
         if (audited) {
             execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
             tx.commit();
-            return AuditResult::AlreadyAudited;
+            return {AuditResult::AlreadyAudited, {}};
         }
         if (const QString closed = closedPeriodRefusal(k.header, djh, false); !closed.isEmpty())
             throw LedgerRefusal(closed);
@@ -415,10 +415,9 @@ AuditResult auditDocument(const PostKind& k, const QString& djh, void (*post)(co
         execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
         post(djh);
         tx.commit();
-        return AuditResult::Posted;
+        return {AuditResult::Posted, {}};
     } catch (const DbError& e) {
-        showMsg(e.message(), kTitleInfo);
-        return e.isBusy() ? AuditResult::Busy : AuditResult::Refused;
+        return {e.isBusy() ? AuditResult::Busy : AuditResult::Refused, e.message()};
     }
 }
 
@@ -464,22 +463,22 @@ void applySalePaidDifference(const QString& djh, const SaleAmounts& amounts)
     applyPaidDifference(t, djh, amounts.receivable, amounts.received);
 }
 
-AuditResult auditPurchaseReceipt(const QString& djh)
+TAuditOutcome auditPurchaseReceipt(const QString& djh)
 {
     return auditDocument(postKind(Kind::CJ), djh, &postPurchaseReceipt);
 }
 
-AuditResult auditPurchaseReturn(const QString& djh)
+TAuditOutcome auditPurchaseReturn(const QString& djh)
 {
     return auditDocument(postKind(Kind::CT), djh, &postPurchaseReturn);
 }
 
-AuditResult auditSale(const QString& djh)
+TAuditOutcome auditSale(const QString& djh)
 {
     return auditDocument(postKind(Kind::XS), djh, &postSale);
 }
 
-AuditResult auditSalesReturn(const QString& djh)
+TAuditOutcome auditSalesReturn(const QString& djh)
 {
     return auditDocument(postKind(Kind::XT), djh, &postSalesReturn);
 }

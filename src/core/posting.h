@@ -42,9 +42,17 @@ enum class AuditResult {
     Posted,         // set to audited and posted
     AlreadyAudited, // was audited already: only pending leftovers of the number were removed
     NoLines,        // the document has no lines: nothing done
-    Refused,        // rolled back; the reason was shown (title "系统提示")
+    Refused,        // rolled back; the outcome carries the reason
     Busy,           // other operators held the database and the user chose not to wait on: nothing
-                    // was written, the document stays as it was entered (the reason was shown)
+                    // was written, the document stays as it was entered (the outcome says why)
+};
+
+// What an audit did; a refusal carries its reason, which the window shows (title "系统提示").
+struct [[nodiscard]] TAuditOutcome
+{
+    AuditResult result = AuditResult::Refused;
+    QString reason;
+    operator AuditResult() const { return result; }
 };
 
 // The audit of a saved document, in one transaction: renumbers clashing pending documents of
@@ -53,7 +61,7 @@ enum class AuditResult {
 // receipts and sales), removes leftover pending headers of the number and posts the document.
 // Questions the window asks first (the shortage check, the prepaid-balance warning) come before
 // this call, after the window's own fixDuplicateDjh.
-AuditResult auditPurchaseReceipt(const QString& djh);
-AuditResult auditPurchaseReturn(const QString& djh);
-AuditResult auditSale(const QString& djh);
-AuditResult auditSalesReturn(const QString& djh);
+TAuditOutcome auditPurchaseReceipt(const QString& djh);
+TAuditOutcome auditPurchaseReturn(const QString& djh);
+TAuditOutcome auditSale(const QString& djh);
+TAuditOutcome auditSalesReturn(const QString& djh);

@@ -2,7 +2,6 @@
 
 #include "core/dbo.h"
 #include "core/paths.h"
-#include "core/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/tempfiles.h"
@@ -48,8 +47,6 @@ TRestoreResult finish(TRestoreResult::Status status, const QString& message, con
     r.status = status;
     r.message = message;
     r.safetyCopy = safety;
-    if (!message.isEmpty())
-        showMsg(message);
     return r;
 }
 
@@ -165,7 +162,7 @@ TBackupResult keepDamagedBytes(const QString& target, const QString& setName)
 
 // Checks, asks, keeps the safety copy and swaps; the account connection is not on dbFile.
 TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, const QString& backupPath,
-                                 const std::function<void()>& beforeSwap,
+                                 const TRestoreConfirm& confirm, const std::function<void()>& beforeSwap,
                                  const std::function<QString(const QString& safetyCopy)>& afterSwap)
 {
     const QString chosen = backupPath.trimmed();
@@ -185,7 +182,7 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
         return finish(TRestoreResult::Status::Refused,
                       QStringLiteral("所选文件不是本系统的帐套数据库，不能恢复！\r\n\r\n") + why);
 
-    if (!askYesNo(restoreQuestion(setName))) {
+    if (!confirm || !confirm(restoreQuestion(setName))) {
         removeWithSideFiles(stage);
         return finish(TRestoreResult::Status::Cancelled, {});
     }
@@ -281,14 +278,15 @@ QString restoreQuestion(const QString& setName)
         .arg(setName);
 }
 
-TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setName, const QString& backupPath)
+TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setName, const QString& backupPath,
+                                      const TRestoreConfirm& confirm)
 {
     if (F_DataModule()->accountConnected() && F_DataModule()->accountFile() == dbFile)
-        return restoreCurrentDatabase(backupPath);
-    return restoreClosedFile(dbFile, setName, backupPath, {}, {});
+        return restoreCurrentDatabase(backupPath, confirm);
+    return restoreClosedFile(dbFile, setName, backupPath, confirm, {}, {});
 }
 
-TRestoreResult restoreCurrentDatabase(const QString& backupPath)
+TRestoreResult restoreCurrentDatabase(const QString& backupPath, const TRestoreConfirm& confirm)
 {
     const QString dbFile = gSession.zt_dbname;
     const QString setName = gSession.zt_name;
@@ -324,10 +322,10 @@ TRestoreResult restoreCurrentDatabase(const QString& backupPath)
         }
     };
 
-    TRestoreResult r = restoreClosedFile(dbFile, setName, backupPath, close, reopen);
+    TRestoreResult r = restoreClosedFile(dbFile, setName, backupPath, confirm, close, reopen);
     if (r.ok() && !gSession.a_name.isEmpty() &&
         getSqlValue(QStringLiteral("select a_name from jxc_admin where a_name=?"), {gSession.a_name}).isEmpty()) {
-        showMsg(QStringLiteral("恢复的数据中没有操作员“%1”，请重新登录！").arg(gSession.a_name));
+        r.notice = QStringLiteral("恢复的数据中没有操作员“%1”，请重新登录！").arg(gSession.a_name);
         endSessionForLogin();
     }
     return r;

@@ -20,7 +20,8 @@ struct TRestoreResult
 {
     enum class Status { Done, Cancelled, Refused, Failed };
     Status status = Status::Refused;
-    QString message;    // what was shown to the user last
+    QString message;    // what the window shows (the core shows nothing)
+    QString notice;     // shown after it: the restored data do not know the logged-in operator
     QString safetyCopy; // full path of the copy of the data before the restore ("" when none)
 
     bool ok() const { return status == Status::Done; }
@@ -28,19 +29,24 @@ struct TRestoreResult
 
 // The question asked before the database of the named set is overwritten.
 QString restoreQuestion(const QString& setName);
+// How the window answers it (through the prompt seam): true goes on.
+using TRestoreConfirm = std::function<bool(const QString& question)>;
 
 // Replaces data/<dbFile> of a set that is not open on the account connection with the backup
 // file: checks the file, asks, keeps a safety copy of the current data in the program folder
 // (setName + "(恢复前)" + stamp + ".DAT") and swaps the checked copy in. A file that another
-// program still has open is not replaced (Refused, nothing changed). Refusals and the outcome
-// are shown ("恢复完成！" on success, with where the earlier data were kept).
-TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setName, const QString& backupPath);
+// program still has open is not replaced (Refused, nothing changed). The question goes to
+// confirm; refusals and the outcome come back in the result's message ("恢复完成！" on success,
+// with where the earlier data were kept) for the window to show.
+TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setName, const QString& backupPath,
+                                      const TRestoreConfirm& confirm);
 
 // The same for the set in use (the session's zt_dbname): the account connection is closed for
 // the swap and opened again; when the restored file does not open, the safety copy is put back.
 // Afterwards the schema is brought up to date and the parameters reloaded; when the restored
-// data no longer know the logged-in operator, the session ends (see endSessionForLogin).
-TRestoreResult restoreCurrentDatabase(const QString& backupPath);
+// data no longer know the logged-in operator, the session ends (see endSessionForLogin) and the
+// result's notice says so.
+TRestoreResult restoreCurrentDatabase(const QString& backupPath, const TRestoreConfirm& confirm);
 
 // ---------------------------------------------------------------------------------------------
 // Clearing the database in use

@@ -1,8 +1,6 @@
 #include "core/settlement.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
-#include "core/restore.h"
 #include "core/schema.h"
 #include "core/session.h"
 
@@ -221,31 +219,11 @@ void runSettlement(const QString& date, const QDate& today)
     checkpointDatabase();
 }
 
-TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* backupFile)
+TSelect settlementSummaryList()
 {
-    const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (isAlreadySettled(d) && !askYesNo(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
-        return TSettlementOutcome::Cancelled;
-    if (!askYesNo(QStringLiteral("数据结算前将备份数据库。\r\n\r\n结算日期【") + d + QStringLiteral("】及之前的所有数据将被删除。") +
-                  QStringLiteral("\r\n\r\n") + QStringLiteral("您确定要进行数据结算吗！")))
-        return TSettlementOutcome::Cancelled;
-
-    if (withBackup) {
-        // Nothing is deleted unless the copy taken just before checks out.
-        const TBackupResult b = backupIntoProgramFolder(QStringLiteral("(数据结算)"));
-        showMsg(backupReport(b, QStringLiteral("备份成功！备份文件保存在：")));
-        if (!b.ok())
-            return TSettlementOutcome::BackupFailed;
-        if (backupFile)
-            *backupFile = b.file;
-    }
-
-    try {
-        runSettlement(d);
-    } catch (const DbError& e) {
-        showMsg(QStringLiteral("数据结算失败，数据没有改动！\r\n\r\n") + e.message());
-        return TSettlementOutcome::Failed;
-    }
-    showMsg(QStringLiteral("结算完成！"));
-    return TSettlementOutcome::Done;
+    TSelect s;
+    s.sql = QStringLiteral("select * from jxc_nj");
+    s.order = {{QStringLiteral("nj_year"), true, true}, {QStringLiteral("id"), false, false}};
+    s.tables = {QStringLiteral("jxc_nj")};
+    return s;
 }

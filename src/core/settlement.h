@@ -6,6 +6,8 @@
 // costs and balances after the date stay exactly as they were.
 //
 // The whole settlement is one transaction: a failure anywhere leaves the database as it was.
+#include "core/pagedquery.h"
+
 #include <QDate>
 #include <QString>
 
@@ -33,15 +35,5 @@ QString closedDateRefusal(const QString& djh, const QString& date, bool cancel);
 // rolling back) on any failure. today is written as the day the settlement was run.
 void runSettlement(const QString& date, const QDate& today = QDate::currentDate());
 
-enum class TSettlementOutcome {
-    Cancelled,    // a question was answered No: nothing changed
-    BackupFailed, // the backup asked for did not succeed: nothing changed (the reason was shown)
-    Failed,       // the settlement failed and was rolled back (the reason was shown)
-    Done          // settled; "结算完成！" was shown
-};
-
-// The settlement as the window runs it: the re-settlement question when the date was settled
-// before, the confirmation, the backup into the program folder when asked for (set name +
-// "(数据结算)" + stamp + ".DAT", checked; its failure stops everything), then runSettlement.
-// backupFile receives the copy's path when one was made.
-TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* backupFile = nullptr);
+// The summary rows of every settlement made (jxc_nj), the latest year first.
+TSelect settlementSummaryList();

@@ -1,6 +1,7 @@
 #include "shell/login.h"
 
 #include "core/dbo.h"
+#include "core/login.h"
 #include "core/paths.h"
 #include "core/password.h"
 #include "core/prompt.h"
@@ -21,18 +22,6 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QVBoxLayout>
-
-namespace {
-const QString kBadPassword = QStringLiteral("用户密码不正确，请重新输入！");
-const QString kDisabled = QStringLiteral("该操作员已停用，不能登录！");
-
-// A stored password of an older database may still be the text itself; it is checked as such
-// once and replaced by its hash.
-bool isHashedPassword(const QString& stored)
-{
-    return stored.startsWith(QLatin1String("pbkdf2$"));
-}
-} // namespace
 
 QString localIpAddress()
 {
@@ -148,12 +137,8 @@ void TF_Login::formActivate()
     try {
         F_DataModule()->connectRegistryDb();
         // The default set first, then the others by code; disabled sets are not offered.
-        QSqlQuery q = selectRows(
-            QStringLiteral("select zt_name,zt_dbname from jxc_xtzt where zt_forbid=0 order by zt_default desc,zt_sn"),
-            {}, registryDb());
-        while (q.next())
-            comZt->addItem(variantText(q.value(0)), variantText(q.value(1)));
-        q.finish();
+        for (const TLoginSet& set : loginAccountSets())
+            comZt->addItem(set.name, set.dbFile);
     } catch (const DbError&) {
         F_DataModule()->closeRegistryDb();
         loginFilling = QStringLiteral("0");
@@ -205,21 +190,10 @@ void TF_Login::setAdminValue()
         return;
     }
 
-    QList<QPair<QString, QString>> rows;
-    try {
-        QSqlQuery q = selectRows(QStringLiteral("select a_name,a_sn from jxc_admin where a_jyt=0 order by id"));
-        while (q.next())
-            rows.append({variantText(q.value(0)), variantText(q.value(1))});
-    } catch (const DbError&) {
-        // An older database without the disabled flag lists every operator.
-        rows.clear();
-        QSqlQuery q = selectRows(QStringLiteral("select a_name,a_sn from jxc_admin order by id"));
-        while (q.next())
-            rows.append({variantText(q.value(0)), variantText(q.value(1))});
-    }
+    const QList<TLoginOperator> operators = loginOperators();
     comAdmin->blockSignals(true);
-    for (const auto& r : rows)
-        comAdmin->addItem(r.first, r.second);
+    for (const TLoginOperator& op : operators)
+        comAdmin->addItem(op.name, op.sn);
     comAdmin->setCurrentIndex(comAdmin->count() > 0 ? 0 : -1);
     comAdmin->blockSignals(false);
     setPwd();
@@ -233,11 +207,7 @@ void TF_Login::setPwd()
     if (comAdmin->currentIndex() < 0 || !F_DataModule()->accountConnected())
         return;
     try {
-        const QString stored =
-            getSqlValue(QStringLiteral("select a_pwd from jxc_admin where a_name=? order by id limit 1"),
-                        {comAdmin->currentText()});
-        const bool empty = isHashedPassword(stored) ? verifyPassword(QString(), stored) : stored.isEmpty();
-        if (empty)
+        if (hasEmptyPassword(comAdmin->currentText()))
             lMsg->setText(QStringLiteral("初始密码为空"));
     } catch (const DbError&) {
         // the hint is only a hint
@@ -247,38 +217,16 @@ void TF_Login::setPwd()
 void TF_Login::btnOKClick()
 {
     const QString name = comAdmin->currentText();
-    bool matched = false;
-    bool disabled = false;
-    QString roleSn;
-    QString legacyId;
-    if (comAdmin->currentIndex() >= 0 && F_DataModule()->accountConnected()) {
-        QSqlQuery q = selectRows(QStringLiteral("select * from jxc_admin where a_name=? order by id"), {name});
-        while (q.next()) {
-            const QSqlRecord rec = q.record();
-            const QString stored = variantText(rec.value(QStringLiteral("a_pwd")));
-            const bool ok = isHashedPassword(stored) ? verifyPassword(tpwd->text(), stored)
-                                                     : passwordForm(tpwd->text()) == stored;
-            if (!ok)
-                continue;
-            matched = true;
-            roleSn = variantText(rec.value(QStringLiteral("r_sn")));
-            if (!isHashedPassword(stored))
-                legacyId = variantText(rec.value(QStringLiteral("id")));
-            const int jyt = rec.indexOf(QStringLiteral("a_jyt"));
-            disabled = jyt >= 0 && variantText(rec.value(jyt)).toInt() != 0;
-            break;
-        }
-        q.finish();
-    }
-    if (!matched || disabled) {
-        showMsg(matched ? kDisabled : kBadPassword);
+    const TResult<QString> role = comAdmin->currentIndex() >= 0 && F_DataModule()->accountConnected()
+                                      ? checkLogin(name, tpwd->text())
+                                      : TResult<QString>::refused(kLoginBadPassword);
+    if (!role) {
+        showMsg(role.reason());
         tpwd->clear();
         tpwd->setFocus();
         return;
     }
-    if (!legacyId.isEmpty()) {
-        execSql(QStringLiteral("update jxc_admin set a_pwd=? where id=?"), {hashPassword(tpwd->text()), legacyId});
-    }
+    const QString roleSn = *role;
 
     gSession.localIp = localIpAddress();
     gSession.a_name = name;

@@ -8,7 +8,7 @@
 #include "core/session.h"
 #include "core/restore.h"
 #include "shell/admin/dailymail.h"
-#include "shell/admin/listparts.h"
+#include "forms/formkit.h"
 #include "shell/admin/xtsd.h"
 #include "shell/artwork.h"
 #include "shell/backuptimer.h"

@@ -21,85 +21,7 @@ QString todayText()
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-qint64 firstId(const QString& sql, const SqlArgs& args = {})
-{
-    const QString v = getSqlValue(sql, args);
-    return v.isEmpty() ? 0 : v.toLongLong();
-}
-
-qint64 firstTip()
-{
-    return firstId(QStringLiteral("select id from jxc_mryt order by id limit 1"));
-}
-
-qint64 lastTip()
-{
-    return firstId(QStringLiteral("select id from jxc_mryt order by id desc limit 1"));
-}
-
 } // namespace
-
-bool hasTips()
-{
-    return firstTip() != 0;
-}
-
-void markTipShown(qint64 id, const QString& today)
-{
-    if (id == 0)
-        return;
-    TransactionGuard tx;
-    execSql(QStringLiteral("update jxc_mryt set mr_state='0'"));
-    execSql(QStringLiteral("update jxc_mryt set mr_state='1',mr_rq=? where id=?"), {today, id});
-    tx.commit();
-}
-
-qint64 openingTip(const QString& today)
-{
-    // Tips not shown last come first, by id.
-    QSqlQuery q = selectRows(QStringLiteral("select id,mr_rq from jxc_mryt order by mr_state,id limit 2"));
-    QList<QPair<qint64, QString>> rows;
-    while (q.next())
-        rows.append({q.value(0).toLongLong(), variantText(q.value(1))});
-    q.finish();
-    if (rows.isEmpty())
-        return 0;
-
-    qint64 id = 0;
-    if (rows.at(0).second != today)
-        id = rows.at(0).first;
-    else if (rows.size() > 1)
-        id = rows.at(1).first;
-    else
-        id = firstTip();
-    markTipShown(id, today);
-    return id;
-}
-
-qint64 nextTip(qint64 current, const QString& today)
-{
-    qint64 id = firstId(QStringLiteral("select id from jxc_mryt where id>? order by id limit 1"), {current});
-    if (id == 0)
-        id = firstTip();
-    markTipShown(id, today);
-    return id;
-}
-
-qint64 previousTip(qint64 current, const QString& today)
-{
-    qint64 id = firstId(QStringLiteral("select id from jxc_mryt where id<? order by id desc limit 1"), {current});
-    if (id == 0)
-        id = lastTip();
-    markTipShown(id, today);
-    return id;
-}
-
-QString tipText(qint64 id)
-{
-    if (id == 0)
-        return {};
-    return getSqlValue(QStringLiteral("select mr_ts from jxc_mryt where id=?"), {id});
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -210,6 +132,6 @@ void TF_Mryt::btnNextClick()
 
 void TF_Mryt::btnExitClick()
 {
-    execSql(QStringLiteral("update jxc_xtcs set cs_mryt=?"), {chkDisp->isChecked() ? 1 : 0});
+    setTipsAtStart(chkDisp->isChecked());
     accept();
 }

@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "core/skinsetting.h"
 #include "shell/artwork.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ QString changeSkin(const QString& name)
         g_current = name;
         return name;
     }
-    execSql(QStringLiteral("update jxc_skin set skin_name=?"), {kDefaultSkin});
+    storeSkin(kDefaultSkin);
     loadStyleSheet(skinFilePath(kDefaultSkin));
     g_current = kDefaultSkin;
     return kDefaultSkin;
@@ -75,16 +76,7 @@ QString changeSkin(const QString& name)
 
 QString operatorSkin()
 {
-    QSqlQuery q = selectRows(QStringLiteral("select skin_name from jxc_skin where a_name=? order by id limit 1"),
-                             {gSession.a_name});
-    if (q.next()) {
-        const QString name = variantText(q.value(0)).trimmed();
-        q.finish();
-        return name.isEmpty() ? kDefaultSkin : name;
-    }
-    q.finish();
-    execSql(QStringLiteral("insert into jxc_skin (skin_name,a_name) values (?,?)"), {kDefaultSkin, gSession.a_name});
-    return kDefaultSkin;
+    return storedSkinOf(gSession.a_name, kDefaultSkin);
 }
 
 QString setAdminSkin()
@@ -94,7 +86,7 @@ QString setAdminSkin()
 
 QString startupSkin()
 {
-    return getSqlValue(QStringLiteral("select skin_name from jxc_skin order by id limit 1"));
+    return firstStoredSkin();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,8 +172,7 @@ void TF_Skin::comSkinChange(int index)
 void TF_Skin::btnOKClick()
 {
     if (comSkin->currentIndex() >= 0) {
-        execSql(QStringLiteral("update jxc_skin set skin_name=? where a_name=?"),
-                {comSkin->currentText(), gSession.a_name});
+        storeSkin(comSkin->currentText(), gSession.a_name);
     }
     accept();
 }

@@ -1,5 +1,10 @@
 #include "widgets/grid.h"
+
+#include "core/pagedquery.h"
 #include "widgets/grid_p.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridfooter.h"
+#include "widgets/gridproxy.h"
 
 #include "core/numfmt.h"
 #include "core/paths.h"
@@ -28,350 +33,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-bool isChecked(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return false;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    const QString t = v.toString().trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok && d != 0;
-}
-
-// "a%b_c" -> a regular expression matching the whole text, case-insensitive.
-QRegularExpression likeRegex(const QString& pattern)
-{
-    QString re;
-    for (QChar c : pattern) {
-        if (c == QLatin1Char('%'))
-            re += QStringLiteral(".*");
-        else if (c == QLatin1Char('_'))
-            re += QLatin1Char('.');
-        else
-            re += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(QRegularExpression::anchoredPattern(re),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-}
-
-int compareValues(const QVariant& a, const QVariant& b, bool numeric, const QCollator& collator)
-{
-    const bool an = a.isNull() || !a.isValid();
-    const bool bn = b.isNull() || !b.isValid();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    if (numeric || (isNumberType(a) && isNumberType(b))) {
-        bool oka = false;
-        bool okb = false;
-        const double x = a.toDouble(&oka);
-        const double y = b.toDouble(&okb);
-        if (oka && okb)
-            return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return collator.compare(variantText(a), variantText(b));
-}
-
-} // namespace
-
-// =============================================================================================
-// Model
-
-TGridModel::TGridModel(TGrid* grid) : QAbstractTableModel(grid), m_grid(grid)
-{
-}
-
-void TGridModel::setSource(QAbstractItemModel* source)
-{
-    for (const auto& c : m_connections)
-        disconnect(c);
-    m_connections.clear();
-    m_source = source;
-    if (source) {
-        m_connections << connect(source, &QAbstractItemModel::modelReset, this, [this]() {
-            rebuild();
-            m_grid->onModelReset();
-        });
-        m_connections << connect(source, &QAbstractItemModel::layoutChanged, this, [this]() {
-            rebuild();
-            m_grid->onModelReset();
-        });
-        m_connections << connect(source, &QAbstractItemModel::rowsInserted, this, &TGridModel::sourceRowsInserted);
-        m_connections << connect(source, &QAbstractItemModel::rowsRemoved, this, [this]() {
-            rebuild();
-            m_grid->onModelReset();
-        });
-        m_connections << connect(source, &QAbstractItemModel::dataChanged, this, [this]() {
-            if (rowCount() > 0 && columnCount() > 0)
-                emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        });
-        m_connections << connect(source, &QObject::destroyed, this, [this]() {
-            m_source = nullptr;
-            rebuild();
-            m_grid->onModelReset();
-        });
-    }
-    rebuild();
-}
-
-void TGridModel::mapColumns()
-{
-    m_fieldIndex.clear();
-    if (m_source) {
-        if (auto* sq = qobject_cast<QSqlQueryModel*>(m_source.data())) {
-            const QSqlRecord rec = sq->record();
-            for (int i = rec.count() - 1; i >= 0; --i) // the first of equal names wins
-                m_fieldIndex.insert(rec.fieldName(i).toLower(), i);
-        } else {
-            for (int i = m_source->columnCount() - 1; i >= 0; --i)
-                m_fieldIndex.insert(m_source->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().toLower(), i);
-        }
-    }
-    m_sourceCols.clear();
-    for (int c = 0; c < m_grid->columnCount(); ++c)
-        m_sourceCols << m_fieldIndex.value(m_grid->columnAt(c).field.toLower(), -1);
-}
-
-int TGridModel::sourceColumnOf(const QString& field) const
-{
-    return m_fieldIndex.value(field.toLower(), -1);
-}
-
-int TGridModel::sourceColumn(int gridColumn) const
-{
-    return m_sourceCols.value(gridColumn, -1);
-}
-
-QVariant TGridModel::sourceValue(int sourceRow, int sourceColumn) const
-{
-    if (!m_source || sourceRow < 0 || sourceColumn < 0)
-        return {};
-    return m_source->data(m_source->index(sourceRow, sourceColumn), Qt::EditRole);
-}
-
-bool TGridModel::accepts(int sourceRow) const
-{
-    if (!containsText.isEmpty() && !containsFields.isEmpty()) {
-        bool any = false;
-        for (const QString& f : containsFields) {
-            if (variantText(sourceValue(sourceRow, sourceColumnOf(f))).contains(containsText, Qt::CaseInsensitive)) {
-                any = true;
-                break;
-            }
-        }
-        if (!any)
-            return false;
-    }
-    for (const auto& [field, re] : likes) {
-        if (!re.match(variantText(sourceValue(sourceRow, sourceColumnOf(field)))).hasMatch())
-            return false;
-    }
-    return true;
-}
-
-void TGridModel::fetchAllSource()
-{
-    if (!m_source)
-        return;
-    while (m_source->canFetchMore(QModelIndex()))
-        m_source->fetchMore(QModelIndex());
-}
-
-void TGridModel::rebuild()
-{
-    beginResetModel();
-    mapColumns();
-    m_rows.clear();
-    if (m_source) {
-        const bool needAll = filtered() || clientSortColumn >= 0;
-        if (needAll) {
-            // the rows this reports inserted are taken in below
-            m_rebuilding = true;
-            fetchAllSource();
-            m_rebuilding = false;
-        }
-        const int n = m_source->rowCount();
-        m_rows.reserve(n);
-        for (int r = 0; r < n; ++r) {
-            if (accepts(r))
-                m_rows << r;
-        }
-        if (clientSortColumn >= 0 && clientSortColumn < m_grid->columnCount()) {
-            const int sc = sourceColumn(clientSortColumn);
-            const bool numeric = m_grid->isNumericColumn(clientSortColumn);
-            QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-            collator.setNumericMode(true);
-            QList<QVariant> keys(n);
-            for (int r : std::as_const(m_rows))
-                keys[r] = sourceValue(r, sc);
-            const bool desc = clientSortOrder == Qt::DescendingOrder;
-            std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
-                const int c = compareValues(keys.at(a), keys.at(b), numeric, collator);
-                return desc ? c > 0 : c < 0;
-            });
-        }
-    }
-    endResetModel();
-}
-
-int TGridModel::rowOfSource(int sourceRow) const
-{
-    return static_cast<int>(m_rows.indexOf(sourceRow));
-}
-
-void TGridModel::sourceRowsInserted(const QModelIndex& parent, int first, int last)
-{
-    if (parent.isValid() || m_rebuilding)
-        return;
-    if (filtered() || clientSortColumn >= 0) {
-        rebuild();
-        m_grid->onModelReset();
-        return;
-    }
-    if (m_rows.size() != first) {
-        // rows inserted in the middle: start again
-        rebuild();
-        m_grid->onModelReset();
-        return;
-    }
-    if (m_sourceCols.isEmpty() || std::all_of(m_sourceCols.cbegin(), m_sourceCols.cend(), [](int c) { return c < 0; }))
-        mapColumns();
-    beginInsertRows(QModelIndex(), static_cast<int>(m_rows.size()), static_cast<int>(m_rows.size()) + last - first);
-    for (int r = first; r <= last; ++r)
-        m_rows << r;
-    endInsertRows();
-    m_grid->updateFooter();
-    emit m_grid->rowsChanged();
-}
-
-void TGridModel::columnsReset()
-{
-    beginResetModel();
-    mapColumns();
-    endResetModel();
-}
-
-int TGridModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int TGridModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_grid->columnCount();
-}
-
-QVariant TGridModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_grid->columnCount())
-        return {};
-    const TGrid::Column& col = m_grid->columnAt(index.column());
-    const QVariant v = sourceValue(m_rows.at(index.row()), sourceColumn(index.column()));
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_grid->formatValue(index.column(), v);
-    case Qt::EditRole:
-        return v;
-    case Qt::ToolTipRole: {
-        const QString t = m_grid->formatValue(index.column(), v);
-        return t.size() > 20 ? t : QVariant();
-    }
-    case Qt::CheckStateRole:
-        if (col.kind == TGrid::ColumnKind::Check)
-            return isChecked(v) ? Qt::Checked : Qt::Unchecked;
-        return {};
-    case Qt::DecorationRole:
-        if (col.icon)
-            return col.icon(v);
-        return {};
-    case Qt::TextAlignmentRole:
-        if (col.kind == TGrid::ColumnKind::Check)
-            return QVariant::fromValue(Qt::AlignCenter);
-        if (m_grid->isNumericColumn(index.column()))
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::ForegroundRole:
-        if (m_grid->m_rowColor) {
-            const QColor c = m_grid->m_rowColor(index.row());
-            if (c.isValid())
-                return c;
-        }
-        return {};
-    default:
-        return {};
-    }
-}
-
-QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_grid->columnCount())
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_grid->columnAt(section).caption;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignCenter);
-    return {};
-}
-
-Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const TGrid::Column& col = m_grid->columnAt(index.column());
-    if (col.editable && !m_grid->m_readOnly) {
-        if (col.kind == TGrid::ColumnKind::Check)
-            f |= Qt::ItemIsUserCheckable;
-        else
-            f |= Qt::ItemIsEditable;
-    }
-    return f;
-}
-
-bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
-        return false;
-    QVariant v = value;
-    if (role == Qt::CheckStateRole)
-        v = value.toInt() == Qt::Checked ? 1 : 0;
-    else if (role != Qt::EditRole)
-        return false;
-    const int row = index.row();
-    const QString field = m_grid->columnAt(index.column()).field;
-    // Reported after the editor has closed: the window's handler usually reloads the list.
-    QPointer<TGrid> grid(m_grid);
-    QTimer::singleShot(0, m_grid, [grid, row, field, v]() {
-        if (grid)
-            emit grid->cellEdited(row, field, v);
-    });
-    return true;
-}
-
-bool TGridModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && m_source && !filtered() && clientSortColumn < 0 && m_source->canFetchMore(QModelIndex());
-}
-
-void TGridModel::fetchMore(const QModelIndex& parent)
-{
-    // one page: the source fetches in its own steps until a page more is loaded
-    const int target = m_source ? m_source->rowCount() + m_grid->m_fetchPage : 0;
-    while (canFetchMore(parent) && m_source->rowCount() < target)
-        m_source->fetchMore(QModelIndex());
-}
-
-void TGridModel::sort(int column, Qt::SortOrder order)
-{
-    if (column >= 0 && column < m_grid->columnCount())
-        m_grid->sortBy(m_grid->columnAt(column).field, order);
-}
 
 // =============================================================================================
 // Header with bands
@@ -454,68 +115,6 @@ void TGridHeader::paintEvent(QPaintEvent* e)
 }
 
 // =============================================================================================
-// Footer
-
-TGridFooter::TGridFooter(TGrid* grid) : QWidget(grid), m_grid(grid)
-{
-    setObjectName(QStringLiteral("gridFooter"));
-    setAutoFillBackground(true);
-}
-
-QSize TGridFooter::sizeHint() const
-{
-    return QSize(100, fontMetrics().height() + 10);
-}
-
-void TGridFooter::recompute()
-{
-    m_texts.clear();
-    bool any = false;
-    for (int c = 0; c < m_grid->columnCount(); ++c) {
-        if (m_grid->columnAt(c).footerKind == TGrid::FooterKind::None)
-            continue;
-        any = true;
-        m_texts.insert(c, m_grid->footerValueText(c));
-    }
-    setVisible(any);
-    update();
-}
-
-void TGridFooter::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QPalette pal = palette();
-    p.fillRect(rect(), pal.color(QPalette::Window));
-    QTableView* view = m_grid->view();
-    QHeaderView* header = view->horizontalHeader();
-    const int origin = view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
-    const int viewportRight = origin + view->viewport()->width();
-    p.setClipRect(QRect(origin, 0, view->viewport()->width(), height()));
-    QColor line = pal.color(QPalette::Mid);
-    p.setPen(line);
-    p.drawLine(0, 0, width(), 0);
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (header->isSectionHidden(logical))
-            continue;
-        const int x = origin + header->sectionViewportPosition(logical);
-        const int w = header->sectionSize(logical);
-        if (x > viewportRight || x + w < origin)
-            continue;
-        const QRect cell(x, 1, w, height() - 2);
-        p.setPen(line);
-        p.drawLine(cell.right(), cell.top() + 2, cell.right(), cell.bottom() - 2);
-        const QString t = m_texts.value(logical);
-        if (t.isEmpty())
-            continue;
-        p.setPen(pal.color(QPalette::WindowText));
-        const Qt::Alignment align = m_grid->isNumericColumn(logical) ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
-        p.drawText(cell.adjusted(4, 0, -5, 0), static_cast<int>(align),
-                   fontMetrics().elidedText(t, Qt::ElideRight, std::max(0, w - 9)));
-    }
-}
-
-// =============================================================================================
 // Editors
 
 TGridDelegate::TGridDelegate(TGrid* grid) : QStyledItemDelegate(grid), m_grid(grid)
@@ -523,6 +122,14 @@ TGridDelegate::TGridDelegate(TGrid* grid) : QStyledItemDelegate(grid), m_grid(gr
 }
 
 QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QWidget* editor = makeEditor(parent, option, index);
+    // the view hears the Enter that commits this editor; it must not pass for the grid's own
+    m_grid->m_editor = editor;
+    return editor;
+}
+
+QWidget* TGridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const TGrid::Column& col = m_grid->columnAt(index.column());
     if (!col.lookup.isEmpty()) {
@@ -953,7 +560,9 @@ void TGrid::openSql(const QString& sql, const SqlArgs& args)
 
 void TGrid::refresh()
 {
-    if (auto* q = query()) {
+    if (auto* paged = qobject_cast<TPagedQuery*>(m_source.data())) {
+        paged->reload();
+    } else if (auto* q = query()) {
         q->refresh();
     } else {
         m_model->rebuild();
@@ -965,6 +574,8 @@ void TGrid::close()
 {
     if (auto* q = query())
         q->close();
+    else if (auto* paged = qobject_cast<TPagedQuery*>(m_source.data()))
+        paged->close();
     m_model->rebuild();
     onModelReset();
 }
@@ -976,6 +587,8 @@ int TGrid::rowCount() const
 
 int TGrid::totalRowCount() const
 {
+    if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()); paged && !m_model->filtered())
+        return paged->totalCount();
     const TSharedQuery* q = query();
     if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty()) {
         const QString n = getSqlValue(QStringLiteral("select count(*) from (") + q->sql() + QStringLiteral(")"), q->args());
@@ -1247,28 +860,22 @@ int sharedCurrentRow(const QAbstractItemModel* query)
 
 void TGrid::setContainsFilter(const QStringList& filterFields, const QString& filterText)
 {
-    m_model->containsFields = filterFields;
-    m_model->containsText = filterText;
+    m_model->filter.containsFields = filterFields;
+    m_model->filter.containsText = filterText;
     m_model->rebuild();
     onModelReset();
 }
 
 void TGrid::setLikeFilter(const QString& field, const QString& pattern)
 {
-    auto& likes = m_model->likes;
-    likes.erase(std::remove_if(likes.begin(), likes.end(), [&](const auto& l) { return l.first.compare(field, Qt::CaseInsensitive) == 0; }),
-                likes.end());
-    if (!pattern.isEmpty())
-        likes.append({field, likeRegex(pattern)});
+    m_model->filter.setLike(field, pattern);
     m_model->rebuild();
     onModelReset();
 }
 
 void TGrid::clearFilter()
 {
-    m_model->containsFields.clear();
-    m_model->containsText.clear();
-    m_model->likes.clear();
+    m_model->filter.clear();
     m_model->rebuild();
     onModelReset();
 }
@@ -1348,6 +955,11 @@ void TGrid::applySort()
     if (m_sortMode == SortMode::Requery) {
         m_model->clientSortColumn = -1;
         const QString expr = col < 0 ? QString() : (m_columns.at(col)->sortExpr.isEmpty() ? m_columns.at(col)->field : m_columns.at(col)->sortExpr);
+        if (auto* paged = qobject_cast<TPagedQuery*>(m_source.data())) {
+            // a paged list orders by its parts: the column's field, then the list's key
+            paged->sortByField(col < 0 ? QString() : m_columns.at(col)->field, m_sortOrder);
+            return;
+        }
         TSharedQuery* q = query();
         if (!q) {
             emit requerySortRequested(m_sortField, expr, m_sortOrder);
@@ -1414,6 +1026,9 @@ QString TGrid::footerText(const QString& field) const
 
 double TGrid::sum(const QString& field) const
 {
+    // a paged list sums on the database: its rows are not all in memory
+    if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()); paged && !m_model->filtered())
+        return paged->sum(field);
     const TSharedQuery* q = query();
     if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty() && m_model->sourceColumnOf(field) >= 0) {
         return getSqlDouble(QStringLiteral("select sum(") + field + QStringLiteral(") from (") + q->sql() + QStringLiteral(")"), q->args());
@@ -1444,22 +1059,7 @@ void TGrid::computeFooterNumbers()
 QString TGrid::footerValueText(int col) const
 {
     const Column& c = *m_columns.at(col);
-    switch (c.footerKind) {
-    case FooterKind::None:
-        return {};
-    case FooterKind::Text:
-        return c.footerText;
-    case FooterKind::Custom:
-        return c.footerText + m_footerValues.value(c.field.toLower());
-    case FooterKind::Count:
-        return c.footerText + QString::number(m_footerCount);
-    case FooterKind::Sum: {
-        const double s = m_footerSums.value(col);
-        const QString& pattern = c.format.footerFormat;
-        return c.footerText + (pattern.isEmpty() ? variantText(s) : formatFloat(pattern, s));
-    }
-    }
-    return {};
+    return footerCellText(c, m_footerCount, m_footerSums.value(col), m_footerValues.value(c.field.toLower()));
 }
 
 void TGrid::updateFooter()
@@ -1548,185 +1148,6 @@ bool TGrid::restoreLayout(const QString& name)
     return exists;
 }
 
-// --- export ----------------------------------------------------------------------------------
-
-QString excelNumberFormat(const QString& pattern)
-{
-    if (pattern.isEmpty())
-        return {};
-    // the first section, outside quotes
-    QString section;
-    QChar quote;
-    for (QChar c : pattern) {
-        if (!quote.isNull()) {
-            section += c;
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-            section += c;
-            continue;
-        }
-        if (c == QLatin1Char(';'))
-            break;
-        section += c;
-    }
-    QString prefix;
-    QString suffix;
-    bool seenDigit = false;
-    bool afterPoint = false;
-    bool thousands = false;
-    bool forcedInt = false;
-    int decimals = 0;
-    int forcedDecimals = 0;
-    for (QChar c : section) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-            continue;
-        const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#');
-        if (placeholder || c == QLatin1Char(',') || c == QLatin1Char('.')) {
-            seenDigit = seenDigit || placeholder || c == QLatin1Char('.');
-            if (c == QLatin1Char('.'))
-                afterPoint = true;
-            else if (c == QLatin1Char(',') && !afterPoint)
-                thousands = true;
-            else if (placeholder && afterPoint) {
-                ++decimals;
-                if (c == QLatin1Char('0'))
-                    forcedDecimals = decimals;
-            } else if (c == QLatin1Char('0'))
-                forcedInt = true;
-            suffix.clear();
-            continue;
-        }
-        if (!seenDigit)
-            prefix += c;
-        else
-            suffix += c;
-    }
-    QString out;
-    auto quoted = [](const QString& s) {
-        QString q = s;
-        q.replace(QLatin1Char('"'), QString());
-        return QLatin1Char('"') + q + QLatin1Char('"');
-    };
-    if (!prefix.isEmpty())
-        out += quoted(prefix);
-    out += thousands ? (forcedInt ? QStringLiteral("#,##0") : QStringLiteral("#,###")) : (forcedInt ? QStringLiteral("0") : QStringLiteral("#"));
-    if (decimals > 0)
-        out += QLatin1Char('.') + QString(forcedDecimals, QLatin1Char('0')) + QString(decimals - forcedDecimals, QLatin1Char('#'));
-    if (!suffix.isEmpty())
-        out += quoted(suffix);
-    return out;
-}
-
-bool TGrid::exportTo(const QString& path, bool xlsx, QString* error) const
-{
-    auto* self = const_cast<TGrid*>(this);
-    self->fetchAll();
-    TSheetData data;
-    data.sheetName = QStringLiteral("Sheet1");
-    QList<int> cols; // grid columns in the order shown
-    for (int visual = 0; visual < m_header->count(); ++visual) {
-        const int logical = m_header->logicalIndex(visual);
-        if (!m_header->isSectionHidden(logical))
-            cols << logical;
-    }
-    const int charWidth = std::max(1, m_view->fontMetrics().averageCharWidth());
-    for (int c : cols) {
-        const Column& col = *m_columns.at(c);
-        TSheetColumn sc;
-        sc.caption = col.caption;
-        sc.width = std::clamp(double(m_header->sectionSize(c)) / charWidth * (col.kind == ColumnKind::Text ? 0.9 : 1.0), 4.0, 80.0);
-        sc.numberFormat = isNumericColumn(c) ? excelNumberFormat(col.format.displayFormat) : QString();
-        sc.isDate = col.kind == ColumnKind::Date;
-        data.columns << sc;
-    }
-    for (const Band& b : m_bands) {
-        int first = INT_MAX;
-        int last = -1;
-        for (const QString& f : b.fields) {
-            const int pos = static_cast<int>(cols.indexOf(columnIndex(f)));
-            if (pos >= 0) {
-                first = std::min(first, pos);
-                last = std::max(last, pos);
-            }
-        }
-        if (last >= 0)
-            data.bands.append({b.caption, first, last - first + 1});
-    }
-    data.rows.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r) {
-        QVariantList row;
-        row.reserve(cols.size());
-        for (int c : cols) {
-            const Column& col = *m_columns.at(c);
-            const QVariant v = m_model->sourceValue(m_model->sourceRow(r), m_model->sourceColumn(c));
-            if (col.kind == ColumnKind::Check) {
-                row << (isChecked(v) ? 1 : 0);
-            } else if (col.display || !col.lookup.isEmpty()) {
-                row << formatValue(c, v);
-            } else if (isNumericColumn(c) && !(v.isNull() || !v.isValid())) {
-                bool ok = false;
-                const double d = isNumberType(v) ? v.toDouble(&ok) : v.toString().trimmed().toDouble(&ok);
-                row << (ok ? QVariant(d) : QVariant(variantText(v)));
-            } else if (v.isNull() || !v.isValid()) {
-                row << QVariant();
-            } else {
-                row << (isNumberType(v) ? v : QVariant(variantText(v)));
-            }
-        }
-        data.rows << row;
-    }
-    bool anyFooter = false;
-    QVariantList footer;
-    for (int c : cols) {
-        const Column& col = *m_columns.at(c);
-        if (col.footerKind == FooterKind::None) {
-            footer << QVariant();
-            continue;
-        }
-        anyFooter = true;
-        if (col.footerKind == FooterKind::Sum && col.footerText.isEmpty())
-            footer << sum(col.field);
-        else if (col.footerKind == FooterKind::Count && col.footerText.isEmpty())
-            footer << totalRowCount();
-        else
-            footer << footerValueText(c);
-    }
-    if (anyFooter)
-        data.footer = footer;
-    return writeWorkbook(path, xlsx ? TWorkbookKind::Xlsx : TWorkbookKind::Xls, data, error);
-}
-
-bool TGrid::exportToExcel()
-{
-    if (rowCount() == 0)
-        return false;
-    const TFileChoice choice = chooseSaveFile(window(), kExcelFilter, QString(), QStringLiteral("导出"));
-    if (!choice.accepted)
-        return false;
-    const bool xlsx = choice.filterIndex == 1;
-    QString path = choice.path;
-    // The kind follows the chosen filter; a name typed with the other workbook ending gets
-    // this one instead, any other name gets it added.
-    const QString ext = xlsx ? QStringLiteral("xlsx") : QStringLiteral("xls");
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != ext) {
-        if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx"))
-            path.chop(suffix.size() + 1);
-        path += QLatin1Char('.') + ext;
-    }
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = exportTo(path, xlsx, &error);
-    QApplication::restoreOverrideCursor();
-    if (!ok)
-        showMsg(error);
-    return ok;
-}
-
 // --- in-place editing ------------------------------------------------------------------------
 
 void TGrid::editCell(int row, const QString& field, const QVariant& v)
@@ -1744,9 +1165,11 @@ bool TGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view) {
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
-            // (while a cell is being edited the editor has the key, not the view)
             if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
-                emit enterPressed(currentRow());
+                // The editor of a cell lets its Enter through to the view once it has queued the
+                // commit: that Enter is the edit's (cellEdited follows), not the grid's.
+                if (!(m_editor && m_editor->isVisible()))
+                    emit enterPressed(currentRow());
                 return true;
             }
         } else if (event->type() == QEvent::FontChange) {

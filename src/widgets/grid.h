@@ -257,7 +257,7 @@ signals:
     void currentRowChanged(int row);
     void rowClicked(int row);
     void rowDoubleClicked(int row);
-    // Enter in the grid (not while editing a cell).
+    // Enter in the grid; the Enter that commits an in-place edit gives cellEdited instead.
     void enterPressed(int row);
     // The right mouse button was released over the grid (the popup menus open on this).
     void contextMenuRequested(const QPoint& globalPos);
@@ -320,6 +320,7 @@ private:
     bool m_multiSelect = false;
     bool m_readOnly = false;
     std::function<QColor(int)> m_rowColor;
+    QPointer<QWidget> m_editor; // the open in-place editor
 };
 
 // The row a grid last focused in a shared query (-1 when none).

@@ -2,6 +2,7 @@
 // Inner parts of the grid: the model between the query and the view, the header with its band
 // row, the footer bar and the in-place editors.
 #include "widgets/grid.h"
+#include "widgets/gridproxy.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -28,11 +29,8 @@ public:
     int rowOfSource(int sourceRow) const;
     QVariant sourceValue(int sourceRow, int sourceColumn) const;
 
-    // filter
-    QStringList containsFields;
-    QString containsText;
-    QList<QPair<QString, QRegularExpression>> likes;
-    bool filtered() const { return (!containsText.isEmpty() && !containsFields.isEmpty()) || !likes.isEmpty(); }
+    TRowFilter filter;
+    bool filtered() const { return filter.active(); }
     // client sort
     int clientSortColumn = -1; // grid column
     Qt::SortOrder clientSortOrder = Qt::AscendingOrder;
@@ -117,5 +115,6 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     TGrid* m_grid;
 };

@@ -6,7 +6,7 @@
 #include "core/paths.h"
 #include "core/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "shell/admin/dailymail.h"
 #include "shell/admin/sendmail.h"
 #include "shell/admin/xtcs.h"

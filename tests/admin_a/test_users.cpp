@@ -7,9 +7,9 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "shell/admin/admin.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "shell/admin/bqjl.h"
-#include "shell/admin/ownpassword.h"
+#include "core/ownpassword.h"
 #include "shell/admin/pwdmodi.h"
 #include "shell/admin/rjbz.h"
 #include "shell/admin/role.h"
@@ -241,7 +241,7 @@ TEST_F(OperatorTest, BuiltinAdministratorKeepsRoleAndStaysEnabled)
 
     // the rule holds below the dialog too
     TOperatorInput in{QStringLiteral("boss"), QString(), QString(), QStringLiteral("100002"), 0, true};
-    EXPECT_TRUE(modifyOperator(value(QStringLiteral("select id from jxc_admin where a_sn='100001'")).toLongLong(), in).isEmpty());
+    EXPECT_TRUE(modifyOperator(value(QStringLiteral("select id from jxc_admin where a_sn='100001'")).toLongLong(), in).isOk());
     EXPECT_EQ(value(QStringLiteral("select r_sn||'/'||a_jy from jxc_admin where a_sn='100001'")), QStringLiteral("100001/0"));
 }
 

@@ -67,8 +67,7 @@ TEST_F(BookFilesTest, SettledClearedAndRestoredBooksAreInTheDatabaseFileAlone)
     expectFileAloneHolds(QStringLiteral("select count(*) from jxc_nj"));
 
     // the restore brings the settled books back, and the upgrade run on them lands in the file too
-    prompt.answers = {true};
-    const TRestoreResult r = restoreCurrentDatabase(b.file);
+    const TRestoreResult r = restoreCurrentDatabase(b.file, [](const QString&) { return true; });
     ASSERT_TRUE(r.ok()) << qPrintable(r.message);
     ASSERT_NE(getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")), QString());
     expectFileAloneHolds(QStringLiteral("select cs_employdate from jxc_xtcs"));
@@ -88,8 +87,8 @@ TEST_F(BookFilesTest, CopiesAndTheirFoldersAreOnTheDiskBeforeSuccess)
 
     addSet(QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb"));
     synced.clear();
-    prompt.answers = {true};
-    const TRestoreResult r = restoreAccountDatabase(QStringLiteral("jxc_100002.mdb"), QStringLiteral("分店"), b.file);
+    const TRestoreResult r = restoreAccountDatabase(QStringLiteral("jxc_100002.mdb"), QStringLiteral("分店"), b.file,
+                                                    [](const QString&) { return true; });
     ASSERT_TRUE(r.ok()) << qPrintable(r.message);
     const QString data = QDir::cleanPath(QFileInfo(dataPath(QString())).absoluteFilePath());
     const QString stage = QDir::cleanPath(dataPath(QStringLiteral("jxc_100002.mdb.restore")));

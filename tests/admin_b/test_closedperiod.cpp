@@ -47,7 +47,7 @@ TEST_F(ClosedPeriodTest, AuditOfADocumentOnOrBeforeTheSettlementDateIsRefused)
         const char* header;
         const char* status;
         std::function<QString(const QString& day)> make;
-        AuditResult (*auditFn)(const QString&);
+        TAuditOutcome (*auditFn)(const QString&);
     };
     const QList<Case> cases = {
         {"jxc_jhd", "j_status",
@@ -68,18 +68,19 @@ TEST_F(ClosedPeriodTest, AuditOfADocumentOnOrBeforeTheSettlementDateIsRefused)
             const QString djh = c.make(day);
             const auto before = snapshot();
             prompt.messages.clear();
-            EXPECT_EQ(c.auditFn(djh), AuditResult::Refused) << c.header << " " << day.toStdString();
-            ASSERT_EQ(prompt.messages.size(), 1);
-            EXPECT_TRUE(prompt.messages.first().contains(QStringLiteral("数据已结算到【2023-12-31】")))
-                << prompt.messages.first().toStdString();
-            EXPECT_TRUE(prompt.messages.first().endsWith(QStringLiteral("不能审核！")));
+            const TAuditOutcome r = c.auditFn(djh);
+            EXPECT_EQ(r.result, AuditResult::Refused) << c.header << " " << day.toStdString();
+            EXPECT_TRUE(prompt.messages.isEmpty()) << "the core shows nothing; the window shows the reason";
+            EXPECT_TRUE(r.reason.contains(QStringLiteral("数据已结算到【2023-12-31】"))) << r.reason.toStdString();
+            EXPECT_TRUE(r.reason.endsWith(QStringLiteral("不能审核！")));
             EXPECT_EQ(status(header, QString::fromLatin1(c.status), djh), QStringLiteral("0"));
             expectSameDatabase(before, snapshot());
         }
         // the day after is open
         prompt.messages.clear();
         const QString open = c.make(QStringLiteral("2024-01-01"));
-        EXPECT_EQ(c.auditFn(open), AuditResult::Posted) << c.header << " " << prompt.messages.join(QLatin1Char('|')).toStdString();
+        const TAuditOutcome posted = c.auditFn(open);
+        EXPECT_EQ(posted.result, AuditResult::Posted) << c.header << " " << posted.reason.toStdString();
     }
     expectBalancesConsistent();
 }
@@ -157,8 +158,9 @@ TEST_F(ClosedPeriodTest, TheLastSettlementDateSurvivesASettlementWithoutDocument
     EXPECT_EQ(lastSettlementDate(), QStringLiteral("2023-12-31"));
 
     const QString djh = newSale(QStringLiteral("2023-12-31"), QStringLiteral("300001"), {{QStringLiteral("A"), 1, 9}});
-    EXPECT_EQ(auditSale(djh), AuditResult::Refused);
-    EXPECT_EQ(prompt.messages.last(), refusalText(djh, false));
+    const TAuditOutcome r = auditSale(djh);
+    EXPECT_EQ(r.result, AuditResult::Refused);
+    EXPECT_EQ(r.reason, refusalText(djh, false));
 }
 
 } // namespace

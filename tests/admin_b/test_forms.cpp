@@ -13,7 +13,7 @@
 #include "core/session.h"
 #include "core/settlement.h"
 #include "platform/spreadsheet/spreadsheet.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "shell/admin/backup.h"
 #include "shell/admin/guide.h"
 #include "shell/admin/nzjs.h"

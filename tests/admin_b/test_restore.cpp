@@ -10,6 +10,7 @@
 #include "core/restore.h"
 #include "core/session.h"
 #include "core/upgrade.h"
+#include "shell/admin/restoreflow.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -76,6 +77,31 @@ protected:
     }
 };
 
+TEST_F(RestoreTest, TheCoreAsksThroughTheWindowsAnswerAndShowsNothing)
+{
+    setWithGoods(QStringLiteral("商品"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const TBackupResult b = backupAccountSet(set, backupsFolder());
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    QStringList asked;
+    const TRestoreResult no = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file, [&](const QString& q) {
+        asked << q;
+        return false;
+    });
+    EXPECT_EQ(no.status, TRestoreResult::Status::Cancelled);
+    EXPECT_EQ(asked, QStringList{restoreQuestion(QStringLiteral("分店"))});
+    const TRestoreResult yes = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file, [](const QString&) { return true; });
+    EXPECT_TRUE(yes.ok()) << qPrintable(yes.message);
+    EXPECT_TRUE(yes.message.startsWith(QStringLiteral("恢复完成！")));
+    const TRestoreResult refused = restoreAccountDatabase(set.zt_dbname, set.zt_name, QStringLiteral("/nowhere/x.DAT"),
+                                                          [](const QString&) { return true; });
+    EXPECT_EQ(refused.status, TRestoreResult::Status::Refused);
+    EXPECT_FALSE(refused.message.isEmpty());
+    // nothing went through the prompt: the window shows what the results say
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
 TEST_F(RestoreTest, BackupThenRestoreGivesBackTheDataAndKeepsTheReplacedOnesAside)
 {
     const QString target = setWithGoods(QStringLiteral("备份时的商品"));
@@ -92,7 +118,7 @@ TEST_F(RestoreTest, BackupThenRestoreGivesBackTheDataAndKeepsTheReplacedOnesAsid
     ASSERT_NE(snapshotOf(target), atBackup);
 
     prompt.answers = {true};
-    const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+    const TRestoreResult r = restoreSetAsked(set.zt_dbname, set.zt_name, b.file);
     ASSERT_TRUE(r.ok()) << qPrintable(r.message);
     EXPECT_EQ(prompt.questions, QStringList{restoreQuestion(QStringLiteral("分店"))});
     EXPECT_EQ(snapshotOf(target), atBackup);
@@ -151,7 +177,7 @@ TEST_F(RestoreTest, AFileThatIsNotAnAccountDatabaseIsRefusedBeforeAnythingIsAske
         SCOPED_TRACE(c.what);
         prompt.questions.clear();
         prompt.answers = {true};
-        const TRestoreResult r = restoreAccountDatabase(QStringLiteral("jxc_100002.mdb"), QStringLiteral("分店"), c.path);
+        const TRestoreResult r = restoreSetAsked(QStringLiteral("jxc_100002.mdb"), QStringLiteral("分店"), c.path);
         EXPECT_EQ(r.status, TRestoreResult::Status::Refused);
         EXPECT_TRUE(r.message.startsWith(c.messageStart)) << qPrintable(r.message);
         EXPECT_TRUE(prompt.questions.isEmpty());
@@ -175,7 +201,7 @@ TEST_F(RestoreTest, AnsweringNoChangesNothing)
     const QByteArray before = digest(target);
 
     prompt.answers = {false};
-    const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+    const TRestoreResult r = restoreSetAsked(set.zt_dbname, set.zt_name, b.file);
     EXPECT_EQ(r.status, TRestoreResult::Status::Cancelled);
     EXPECT_EQ(prompt.questions.size(), 1);
     EXPECT_EQ(digest(target), before);
@@ -197,7 +223,7 @@ TEST_F(RestoreTest, TheSetInUseIsReopenedOnTheRestoredData)
     ASSERT_EQ(gParams.cs_xsws, 4);
 
     prompt.answers = {true};
-    const TRestoreResult r = restoreCurrentDatabase(b.file);
+    const TRestoreResult r = restoreCurrentAsked(b.file);
     ASSERT_TRUE(r.ok()) << qPrintable(r.message);
     EXPECT_TRUE(F_DataModule()->accountConnected());
     EXPECT_EQ(F_DataModule()->accountFile(), kAccountDbFile);
@@ -217,7 +243,7 @@ TEST_F(RestoreTest, RestoredDataWithoutTheOperatorEndSession)
     loginAs(QStringLiteral("小王"));
 
     prompt.answers = {true};
-    const TRestoreResult r = restoreCurrentDatabase(b.file);
+    const TRestoreResult r = restoreCurrentAsked(b.file);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(sessionEnds, 1);
     EXPECT_EQ(gSession.loggedIn, QStringLiteral("0"));
@@ -248,7 +274,7 @@ TEST_F(RestoreTest, ARestoredFileThatCannotBeUsedIsReplacedByTheDataFromBefore)
     const QMap<QString, TableRows> before = snapshot();
 
     prompt.answers = {true};
-    const TRestoreResult r = restoreCurrentDatabase(broken);
+    const TRestoreResult r = restoreCurrentAsked(broken);
     EXPECT_EQ(r.status, TRestoreResult::Status::Failed);
     EXPECT_TRUE(r.message.contains(QStringLiteral("已放回恢复前的数据"))) << qPrintable(r.message);
     EXPECT_TRUE(r.message.contains(QStringLiteral("schema locked")));
@@ -312,7 +338,7 @@ TEST_F(RestoreTest, TheLogBesideTheChosenFileIsPartOfItsData)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         prompt.answers = {true};
-        const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, c.path);
+        const TRestoreResult r = restoreSetAsked(set.zt_dbname, set.zt_name, c.path);
         ASSERT_TRUE(r.ok()) << qPrintable(r.message);
         EXPECT_EQ(rowsIn(target, sql), (TableRows{{QStringLiteral("刚录入的商品")}}));
         EXPECT_EQ(accountDatabaseProblem(target), QString());
@@ -361,7 +387,7 @@ TEST_F(RestoreTest, ADamagedSetCanBeRestoredAndItsBytesAreKeptAside)
         ASSERT_NE(accountDatabaseProblem(target), QString());
 
         prompt.answers = {true};
-        const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+        const TRestoreResult r = restoreSetAsked(set.zt_dbname, set.zt_name, b.file);
         ASSERT_TRUE(r.ok()) << qPrintable(r.message);
         EXPECT_EQ(snapshotOf(target), atBackup);
         EXPECT_TRUE(QFileInfo(r.safetyCopy).fileName().startsWith(QStringLiteral("分店(恢复前)")));
@@ -385,7 +411,7 @@ TEST_F(RestoreTest, ASetThatAnotherProgramHasOpenIsNotReplacedUnderIt)
         ASSERT_TRUE(other.addGoods(QStringLiteral("W1"), QStringLiteral("另一程序录入的商品")));
 
         prompt.answers = {true};
-        const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+        const TRestoreResult r = restoreSetAsked(set.zt_dbname, set.zt_name, b.file);
         EXPECT_EQ(r.status, TRestoreResult::Status::Refused) << qPrintable(r.message);
         EXPECT_TRUE(r.message.contains(QStringLiteral("正在被其他程序使用"))) << qPrintable(r.message);
         EXPECT_TRUE(r.safetyCopy.isEmpty());
@@ -400,7 +426,7 @@ TEST_F(RestoreTest, ASetThatAnotherProgramHasOpenIsNotReplacedUnderIt)
 
     // once it has let go, the restore goes through
     prompt.answers = {true};
-    const TRestoreResult r = restoreAccountDatabase(set.zt_dbname, set.zt_name, b.file);
+    const TRestoreResult r = restoreSetAsked(set.zt_dbname, set.zt_name, b.file);
     ASSERT_TRUE(r.ok()) << qPrintable(r.message);
     EXPECT_EQ(rowsIn(target, sql), TableRows{});
     EXPECT_EQ(rowsIn(r.safetyCopy, sql), (TableRows{{QStringLiteral("W1")}, {QStringLiteral("W2")}}));
@@ -421,7 +447,7 @@ TEST_F(RestoreTest, TheSetInUseIsNotReplacedWhileAnotherProgramHasItOpen)
         ASSERT_TRUE(other.addGoods(QStringLiteral("W1"), QStringLiteral("另一程序录入的商品")));
 
         prompt.answers = {true};
-        const TRestoreResult r = restoreCurrentDatabase(b.file);
+        const TRestoreResult r = restoreCurrentAsked(b.file);
         EXPECT_EQ(r.status, TRestoreResult::Status::Refused) << qPrintable(r.message);
         EXPECT_TRUE(r.message.contains(QStringLiteral("正在被其他程序使用"))) << qPrintable(r.message);
         EXPECT_TRUE(programFiles(QStringLiteral(".DAT")).isEmpty());

@@ -9,6 +9,7 @@
 #include "core/restore.h"
 #include "core/session.h"
 #include "core/settlement.h"
+#include "shell/admin/nzjs.h"
 
 #include <QFileInfo>
 

@@ -10,6 +10,7 @@
 #include "core/ledger.h"
 #include "core/session.h"
 #include "core/settlement.h"
+#include "shell/admin/nzjs.h"
 #include "core/unpost.h"
 
 #include <QDate>

@@ -307,7 +307,7 @@ TEST_F(TwoOperatorsTest, AuditRefusesStockThatAnotherOperatorTookMeanwhile)
     {
         const char* name;
         std::function<QString()> document;
-        AuditResult (*audit)(const QString&);
+        TAuditOutcome (*audit)(const QString&);
         const char* header;
         const char* status;
     };
@@ -326,9 +326,10 @@ TEST_F(TwoOperatorsTest, AuditRefusesStockThatAnotherOperatorTookMeanwhile)
         // the other operator's sale of 50 is saved while this window asks its questions
         ASSERT_TRUE(otherExec(QStringLiteral("update jxc_goods set g_kc=g_kc-50 where g_sn=?"), {QStringLiteral("A")}));
         acting.messages.clear();
-        EXPECT_EQ(c.audit(djh), AuditResult::Refused);
-        EXPECT_EQ(acting.messages.size(), 1) << qPrintable(acting.messages.join(QLatin1Char('|')));
-        EXPECT_TRUE(acting.messages.value(0).startsWith(QStringLiteral("该单据中至少一种商品库存不足")));
+        const TAuditOutcome audit = c.audit(djh);
+        EXPECT_EQ(audit.result, AuditResult::Refused);
+        EXPECT_TRUE(acting.messages.isEmpty()) << qPrintable(acting.messages.join(QLatin1Char('|')));
+        EXPECT_TRUE(audit.reason.startsWith(QStringLiteral("该单据中至少一种商品库存不足")));
         EXPECT_EQ(status(QString::fromLatin1(c.header), QString::fromLatin1(c.status), djh), QStringLiteral("0"));
         EXPECT_EQ(stockOf(QStringLiteral("A")), 50);
         EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh}),
@@ -356,14 +357,15 @@ TEST_F(TwoOperatorsTest, AuditWaitsForABusyDatabaseAndAsksBeforeGivingUp)
         PromptScope scope(&declining);
         QElapsedTimer waited;
         waited.start();
-        EXPECT_EQ(auditSale(djh), AuditResult::Busy);
+        const TAuditOutcome busy = auditSale(djh);
+        EXPECT_EQ(busy.result, AuditResult::Busy);
         EXPECT_GE(waited.elapsed(), 400) << "gave up before the wait was over";
         ASSERT_EQ(declining.questions.size(), 1);
         EXPECT_TRUE(declining.questions[0].startsWith(QStringLiteral("数据库正忙"))) << qPrintable(declining.questions[0]);
         EXPECT_TRUE(declining.questions[0].contains(QStringLiteral("您录入的内容没有丢失")));
         EXPECT_TRUE(declining.questions[0].contains(QStringLiteral("是否继续等待并重试")));
-        ASSERT_EQ(declining.messages.size(), 1);
-        EXPECT_TRUE(declining.messages[0].contains(QStringLiteral("数据没有改动"))) << qPrintable(declining.messages[0]);
+        EXPECT_TRUE(declining.messages.isEmpty()) << "the window shows the reason, not the core";
+        EXPECT_TRUE(busy.reason.contains(QStringLiteral("数据没有改动"))) << qPrintable(busy.reason);
     }
     hold.finish();
     EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), djh), QStringLiteral("0"));

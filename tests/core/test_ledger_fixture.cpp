@@ -297,7 +297,7 @@ QString LedgerTest::auditedStocktaking(const QString& date, const QList<DocLine>
 void LedgerTest::audit(const QString& djh)
 {
     const QString prefix = djh.left(2);
-    AuditResult r = AuditResult::Refused;
+    TAuditOutcome r;
     if (prefix == QLatin1String("CJ"))
         r = auditPurchaseReceipt(djh);
     else if (prefix == QLatin1String("CT"))
@@ -306,9 +306,7 @@ void LedgerTest::audit(const QString& djh)
         r = auditSale(djh);
     else if (prefix == QLatin1String("XT"))
         r = auditSalesReturn(djh);
-    const auto* scripted = dynamic_cast<ScriptedPrompt*>(&::prompt());
-    ASSERT_EQ(r, AuditResult::Posted) << qPrintable(djh) << " "
-                                      << qPrintable(scripted ? scripted->messages.join(QStringLiteral(" | ")) : QString());
+    ASSERT_EQ(r.result, AuditResult::Posted) << qPrintable(djh) << " " << qPrintable(r.reason);
 }
 
 void LedgerTest::expectLedgerConsistent()

@@ -122,9 +122,9 @@ const LiveFileCase kLiveFileCases[] = {
      }},
     {"RestoreOfAnotherSetFromTheLiveFile",
      [](LiveFileRoutineTest& t) {
-         t.questions().answers = {false}; // checked, then not confirmed
-         const TRestoreResult r =
-             restoreAccountDatabase(QStringLiteral("jxc_100002.mdb"), QStringLiteral("分店"), t.path());
+         // checked, then not confirmed
+         const TRestoreResult r = restoreAccountDatabase(QStringLiteral("jxc_100002.mdb"), QStringLiteral("分店"), t.path(),
+                                                         [](const QString&) { return false; });
          EXPECT_EQ(r.status, TRestoreResult::Status::Cancelled) << qPrintable(r.message);
      }},
     {"ChosenAsWorkbookToImport",

@@ -490,7 +490,7 @@ TEST_F(PostingTest, UnitFactorOfZeroOrLessIsRefused)
     {
         const char* lines;
         std::function<QString()> make;
-        AuditResult (*auditFn)(const QString&);
+        TAuditOutcome (*auditFn)(const QString&);
     };
     const QList<Kind> kinds = {
         {"jxc_jhsp", [] { return newReceipt(dayText(-1), QStringLiteral("200001"), {{QStringLiteral("A"), 1, 10}, {QStringLiteral("B"), 1, 10}}); },
@@ -511,9 +511,10 @@ TEST_F(PostingTest, UnitFactorOfZeroOrLessIsRefused)
                     {factor, djh});
             const auto before = snapshot();
             prompt.messages.clear();
-            EXPECT_EQ(k.auditFn(djh), AuditResult::Refused);
-            ASSERT_EQ(prompt.messages.size(), 1);
-            EXPECT_EQ(prompt.messages.first(), QStringLiteral("单据：") + djh + QStringLiteral(" 中商品“B”的单位换算系数为")
+            const TAuditOutcome audit = k.auditFn(djh);
+            EXPECT_EQ(audit.result, AuditResult::Refused);
+            EXPECT_TRUE(prompt.messages.isEmpty()); // the window shows the reason, not the core
+            EXPECT_EQ(audit.reason, QStringLiteral("单据：") + djh + QStringLiteral(" 中商品“B”的单位换算系数为")
                                                    + numberText(factor)
                                                    + QStringLiteral("，\r\n\r\n换算系数必须大于0，不能审核！"));
             expectSameDatabase(before, snapshot());
@@ -560,13 +561,13 @@ TEST_F(PostingTest, FailureHalfWayLeavesTheDatabaseAsItWas)
             const auto before = snapshot();
             prompt.messages.clear();
             const QString prefix = djh.left(2);
-            AuditResult r = prefix == QLatin1String("CJ")   ? auditPurchaseReceipt(djh)
-                            : prefix == QLatin1String("CT") ? auditPurchaseReturn(djh)
-                            : prefix == QLatin1String("XS") ? auditSale(djh)
-                                                            : auditSalesReturn(djh);
-            EXPECT_EQ(r, AuditResult::Refused);
-            ASSERT_EQ(prompt.messages.size(), 1);
-            EXPECT_TRUE(prompt.messages.first().contains(QStringLiteral("注入的故障")));
+            const TAuditOutcome r = prefix == QLatin1String("CJ")   ? auditPurchaseReceipt(djh)
+                                    : prefix == QLatin1String("CT") ? auditPurchaseReturn(djh)
+                                    : prefix == QLatin1String("XS") ? auditSale(djh)
+                                                                    : auditSalesReturn(djh);
+            EXPECT_EQ(r.result, AuditResult::Refused);
+            EXPECT_TRUE(prompt.messages.isEmpty());
+            EXPECT_TRUE(r.reason.contains(QStringLiteral("注入的故障")));
             expectSameDatabase(before, snapshot());
             // the posting routine on its own is just as atomic
             void (*post)(const QString&) = prefix == QLatin1String("CJ")   ? &postPurchaseReceipt

@@ -7,7 +7,7 @@
 #include "core/password.h"
 #include "core/prompt.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "shell/admin/guide.h"
 #include "shell/mainform.h"
 #include "shell/modules.h"

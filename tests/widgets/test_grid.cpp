@@ -464,6 +464,7 @@ TEST_F(GridTest, InPlaceEditsAreReportedAfterTheEditorCloses)
     g->openSql(QStringLiteral("select * from jxc_goods order by g_sn"));
     g->show();
     QSignalSpy edits(g.get(), &TGrid::cellEdited);
+    QSignalSpy enter(g.get(), &TGrid::enterPressed);
     // the window writes the edit and reloads, as the document windows do
     QObject::connect(g.get(), &TGrid::cellEdited, g.get(), [&](int row, const QString& field, const QVariant& value) {
         ASSERT_EQ(field, QStringLiteral("g_kc"));
@@ -483,11 +484,17 @@ TEST_F(GridTest, InPlaceEditsAreReportedAfterTheEditorCloses)
     EXPECT_EQ(editor->text(), QStringLiteral("7.25"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(edits.count(), 1);
+    EXPECT_EQ(enter.count(), 0); // the Enter that commits is the edit's alone
     EXPECT_EQ(edits.at(0).at(0).toInt(), 1);
     EXPECT_EQ(edits.at(0).at(2).toString(), QStringLiteral("7.25"));
     EXPECT_EQ(getSqlValue(QStringLiteral("select g_kc from jxc_goods where g_sn='0002'")), QStringLiteral("7.25"));
     EXPECT_EQ(g->currentText(QStringLiteral("g_sn")), QStringLiteral("0002"));
     EXPECT_EQ(shown(*g, 1, QStringLiteral("g_kc")), QStringLiteral("7.25"));
+    // the next Enter, on the list itself, is the grid's
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_EQ(enter.count(), 1);
+    EXPECT_EQ(edits.count(), 1);
 
     // columns that are not editable, and a read-only grid, report nothing
     g->editCell(1, QStringLiteral("g_name"), QStringLiteral("x"));

@@ -1,30 +1,21 @@
 #pragma once
 // 操作员设置: the operator list with its add and modify dialogs, search, delete, and copy/paste of
-// an operator. The rules (refusals, stored forms) are in operators.h.
-#include "shell/admin/adminui.h"
-#include "shell/admin/operators.h"
+// an operator. The rules (refusals, stored forms) are in core/operators.h.
+#include "core/operators.h"
+#include "forms/fieldtable.h"
+#include "forms/listwindow.h"
 
-#include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
+class QAction;
 class QMenu;
-class QPushButton;
 
-class TF_Admin : public TAdminListForm
+class TF_Admin : public TListWindow
 {
     Q_OBJECT
 public:
     explicit TF_Admin(QWidget* parent = nullptr);
 
     void formActivate() override;
-    void btnAddClick() override;
-    void btnModiClick() override;
-    void btnDeleClick() override;
-    void btnSearch2Click();
+    void btnSearch2Click() { btnSearchClick(); }
     void copyClick();
     void pasteClick();
 
@@ -33,37 +24,30 @@ public:
     const TOperatorCopy& heldCopy() const { return m_copy; }
     QMenu* popupMenu() const { return m_menu; }
 
+protected:
+    QVariant addRow() override;
+    void modifyRow() override;
+    TOutcome deleteRefusal() override;
+    void deleteRow() override;
+
 private:
-    QLineEdit* tkey = nullptr;
-    QPushButton* btnSearch2 = nullptr;
+    void forgetCopy();
     QMenu* m_menu = nullptr;
     QAction* m_paste = nullptr;
     TOperatorCopy m_copy;
 };
 
 // The operator dialog shared by adding and modifying.
-class TF_AdminEdit : public QDialog
+class TF_AdminEdit : public TEditDialog
 {
     Q_OBJECT
-public:
-    bool saveValue(); // true when saved and closed
-
 protected:
     TF_AdminEdit(bool modify, QWidget* parent);
-    void keyPressEvent(QKeyEvent* e) override;
+    TOutcome save(const TRecord& values) override;
     void fillRoles(const QString& selectSn);
-    TOperatorInput input() const;
 
     bool m_modify;
     qint64 m_id = -1;
-    QLineEdit* tname = nullptr;
-    QLineEdit* tpwd = nullptr;
-    QLineEdit* tpwd1 = nullptr;
-    QComboBox* comRole = nullptr;
-    QDoubleSpinBox* tzreoje = nullptr;
-    QCheckBox* chkJy = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
 };
 
 class TF_Admin_Add : public TF_AdminEdit

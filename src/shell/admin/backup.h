@@ -2,6 +2,8 @@
 // Backup and restore of the database in use: "备份/恢复数据库" (settings, manual backup,
 // restore) and the reduced "备份当前数据库" of the first-run wizard, with the saving of the one
 // jxc_backup row they share.
+#include "core/backupsettings.h"
+
 #include <QDialog>
 #include <QString>
 #include <QTimer>
@@ -16,24 +18,6 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
-
-// The longest folder jxc_backup.back_path holds.
-inline constexpr int kBackupPathMax = 200;
-
-struct TBackupSettingsRow
-{
-    bool back_auto = false;
-    QVariant back_sj;   // hours; a null QVariant stores NULL
-    int back_days = 0;
-    QString back_path;
-    bool back_exit = false;
-};
-
-// Replaces the jxc_backup row in one transaction. A path longer than the column holds is
-// refused (returns the message, nothing stored); "" means saved.
-QString saveBackupSettings(const TBackupSettingsRow& row);
-// The stored row (defaults when there is none); false when there is no row.
-bool loadBackupSettings(TBackupSettingsRow* row);
 
 class TF_Backup : public QDialog
 {

@@ -1,7 +1,6 @@
 #include "shell/admin/bqjl.h"
 
-#include "core/dbo.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "widgets/keys.h"
 
 #include <QShowEvent>
@@ -21,20 +20,6 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-QString loadNoteText()
-{
-    return getSqlValue(QStringLiteral("select bq_txt from jxc_bqjl order by id limit 1"));
-}
-
-void saveNoteText(const QString& text)
-{
-    const QString id = getSqlValue(QStringLiteral("select id from jxc_bqjl order by id limit 1"));
-    if (id.isEmpty())
-        execSql(QStringLiteral("insert into jxc_bqjl (bq_txt) values (?)"), {text});
-    else
-        execSql(QStringLiteral("update jxc_bqjl set bq_txt=? where id=?"), {text, id.toLongLong()});
-}
 
 namespace {
 QToolButton* styleButton(QWidget* parent, const QString& name, const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 // 便签记录: one shared rich-text note of the account set, kept in the first row of jxc_bqjl.
+#include "core/notepad.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -10,10 +12,6 @@ class QSpinBox;
 class QTextCharFormat;
 class QTextEdit;
 class QToolButton;
-
-// The stored note ("" when there is no row) and its saving (adds the row when there is none).
-QString loadNoteText();
-void saveNoteText(const QString& text);
 
 class TF_Bqjl : public QDialog
 {

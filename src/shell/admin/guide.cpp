@@ -4,9 +4,9 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
+#include "core/company.h"
+#include "forms/formkit.h"
 #include "shell/admin/backup.h"
-#include "shell/admin/listparts.h"
 #include "shell/mainbuttons.h"
 #include "shell/modules.h"
 
@@ -92,19 +92,21 @@ TF_Guide::TF_Guide(QWidget* parent) : QDialog(parent)
     {
         auto* body = new QWidget;
         auto* g = new QGridLayout(body);
-        tname = namedEdit(body, QStringLiteral("tname"), kCompanyNameMax);
-        tjc = namedEdit(body, QStringLiteral("tjc"), kCompanyShortMax);
-        ttele = namedEdit(body, QStringLiteral("ttele"), kCompanyTeleMax);
-        taddress = namedEdit(body, QStringLiteral("taddress"), kCompanyAddressMax);
-        const QList<QPair<QString, QLineEdit*>> rows = {{QStringLiteral("公司全名："), tname},
-                                                        {QStringLiteral("公司简称："), tjc},
-                                                        {QStringLiteral("联系电话："), ttele},
-                                                        {QStringLiteral("联系地址："), taddress}};
-        for (int i = 0; i < rows.size(); ++i) {
-            g->addWidget(new QLabel(rows[i].first, body), i, 0);
-            g->addWidget(rows[i].second, i, 1);
+        m_company = TFieldTable({
+            {QStringLiteral("tname"), QStringLiteral("c_name"), QStringLiteral("公司全名："), TFieldKind::Text, kCompanyNameMax,
+             false, true},
+            {QStringLiteral("tjc"), QStringLiteral("c_jc"), QStringLiteral("公司简称："), TFieldKind::Text, kCompanyShortMax},
+            {QStringLiteral("ttele"), QStringLiteral("c_tele"), QStringLiteral("联系电话："), TFieldKind::Text, kCompanyTeleMax},
+            {QStringLiteral("taddress"), QStringLiteral("c_address"), QStringLiteral("联系地址："), TFieldKind::Text,
+             kCompanyAddressMax},
+        });
+        m_company.build(body);
+        int row = 0;
+        for (const TField& f : m_company.fields()) {
+            g->addWidget(new QLabel(f.caption, body), row, 0);
+            g->addWidget(m_company.control(f.name), row++, 1);
         }
-        g->setRowStretch(rows.size(), 1);
+        g->setRowStretch(row, 1);
         QPushButton* prev = pageButton(body, QStringLiteral("btnPrev2"), QStringLiteral("上一步"));
         QPushButton* next = pageButton(body, QStringLiteral("btnNext2"), QStringLiteral("下一步"));
         connect(prev, &QPushButton::clicked, this, [this] { showPage(1); });
@@ -300,29 +302,15 @@ void TF_Guide::btnOK1Click()
         accept();
         return;
     }
-    QSqlQuery q = selectRows(QStringLiteral("select c_name,c_jc,c_tele,c_address from jxc_company order by id limit 1"));
-    if (q.next()) {
-        tname->setText(variantText(q.value(0)));
-        tjc->setText(variantText(q.value(1)));
-        ttele->setText(variantText(q.value(2)));
-        taddress->setText(variantText(q.value(3)));
-    }
+    m_company.load(loadCompany());
     showPage(2);
 }
 
 void TF_Guide::btnNext2Click()
 {
-    const QString name = tname->text().trimmed();
-    if (name.isEmpty())
+    if (!m_company.checkRequired()) // without a name the page stays, as it did
         return;
-    const SqlArgs values{name, tjc->text().trimmed(), ttele->text().trimmed(), taddress->text().trimmed()};
-    TransactionGuard guard;
-    const int n = execSql(QStringLiteral("update jxc_company set c_name=?,c_jc=?,c_tele=?,c_address=? "
-                                         "where id=(select min(id) from jxc_company)"),
-                          values);
-    if (n == 0)
-        execSql(QStringLiteral("insert into jxc_company (c_name,c_jc,c_tele,c_address) values (?,?,?,?)"), values);
-    guard.commit();
+    saveCompany(m_company.store());
     showPage(3);
 }
 

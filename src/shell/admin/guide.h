@@ -1,6 +1,8 @@
 #pragma once
 // The first-run wizard ("使用向导"): how the program will be used, the company's details, the
 // clearing of the database, the basic data to set up, and the start of work.
+#include "forms/fieldtable.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -40,10 +42,7 @@ private:
     QRadioButton* rData = nullptr;
     QRadioButton* rUse = nullptr;
     QPushButton* btnOK1 = nullptr;
-    QLineEdit* tname = nullptr;
-    QLineEdit* tjc = nullptr;
-    QLineEdit* ttele = nullptr;
-    QLineEdit* taddress = nullptr;
+    TFieldTable m_company; // the company page's edits and their columns
     QRadioButton* rClear1 = nullptr;
     QRadioButton* rClear2 = nullptr;
     QRadioButton* rClear3 = nullptr;

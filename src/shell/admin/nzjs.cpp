@@ -2,9 +2,11 @@
 
 #include "core/dbo.h"
 #include "core/prompt.h"
+#include "core/restore.h"
 #include "core/session.h"
+#include "core/pagedquery.h"
 #include "core/settlement.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "core/ui/columnformat.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
@@ -18,6 +20,35 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* backupFile)
+{
+    const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (isAlreadySettled(d) && !askYesNo(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
+        return TSettlementOutcome::Cancelled;
+    if (!askYesNo(QStringLiteral("数据结算前将备份数据库。\r\n\r\n结算日期【") + d + QStringLiteral("】及之前的所有数据将被删除。") +
+                  QStringLiteral("\r\n\r\n") + QStringLiteral("您确定要进行数据结算吗！")))
+        return TSettlementOutcome::Cancelled;
+
+    if (withBackup) {
+        // Nothing is deleted unless the copy taken just before checks out.
+        const TBackupResult b = backupIntoProgramFolder(QStringLiteral("(数据结算)"));
+        showMsg(backupReport(b, QStringLiteral("备份成功！备份文件保存在：")));
+        if (!b.ok())
+            return TSettlementOutcome::BackupFailed;
+        if (backupFile)
+            *backupFile = b.file;
+    }
+
+    try {
+        runSettlement(d);
+    } catch (const DbError& e) {
+        showMsg(QStringLiteral("数据结算失败，数据没有改动！\r\n\r\n") + e.message());
+        return TSettlementOutcome::Failed;
+    }
+    showMsg(QStringLiteral("结算完成！"));
+    return TSettlementOutcome::Done;
+}
 
 namespace {
 
@@ -89,7 +120,7 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
     cxGrid1View->setFooter(QStringLiteral("nj_ds"), TGrid::FooterKind::Sum);
     cxGrid1View->setFooter(QStringLiteral("nj_sl"), TGrid::FooterKind::Sum);
     cxGrid1View->setFooter(QStringLiteral("nj_je"), TGrid::FooterKind::Sum);
-    Q_Nzjs = F_DataModule()->query(QStringLiteral("Q_Nzjs"));
+    m_summary = new TPagedQuery(this);
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(top);
@@ -103,8 +134,7 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
 
 TF_Nzjs::~TF_Nzjs()
 {
-    if (F_DataModule() && F_DataModule()->hasQuery(QStringLiteral("Q_Nzjs")))
-        Q_Nzjs->close();
+    cxGrid1View->setModel(nullptr);
 }
 
 void TF_Nzjs::showEvent(QShowEvent* e)
@@ -127,9 +157,9 @@ void TF_Nzjs::formActivate()
 
 void TF_Nzjs::reloadList()
 {
-    Q_Nzjs = F_DataModule()->query(QStringLiteral("Q_Nzjs"));
-    openQuery(Q_Nzjs, QStringLiteral("select * from jxc_nj order by nj_year desc,id"));
-    cxGrid1View->setModel(Q_Nzjs);
+    m_summary->setSelect(settlementSummaryList());
+    m_summary->open();
+    cxGrid1View->setModel(m_summary);
     cxGrid1View->fetchAll();
     applyFormats();
 }

@@ -1,14 +1,28 @@
 #pragma once
 // Year-end settlement ("数据结算"): the date to settle up to, the settlement itself and the
 // list of summary rows of every settlement made, which can be exported.
+#include <QDate>
 #include <QDialog>
+
+enum class TSettlementOutcome {
+    Cancelled,    // a question was answered No: nothing changed
+    BackupFailed, // the backup asked for did not succeed: nothing changed (the reason was shown)
+    Failed,       // the settlement failed and was rolled back (the reason was shown)
+    Done          // settled; "结算完成！" was shown
+};
+
+// The settlement as the window runs it (runSettlement of the core asks and shows nothing): the
+// re-settlement question when the date was settled before, the confirmation, the backup into the program folder when asked for (set name +
+// "(数据结算)" + stamp + ".DAT", checked; its failure stops everything), then runSettlement.
+// backupFile receives the copy's path when one was made.
+TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* backupFile = nullptr);
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class TDateEdit;
 class TGrid;
-class TSharedQuery;
+class TPagedQuery;
 
 class TF_Nzjs : public QDialog
 {
@@ -36,5 +50,5 @@ private:
     QPushButton* btn_Export = nullptr;
     QPushButton* btn_Exit = nullptr;
     TGrid* cxGrid1View = nullptr;
-    TSharedQuery* Q_Nzjs = nullptr;
+    TPagedQuery* m_summary = nullptr; // the settlements made
 };

@@ -2,8 +2,8 @@
 
 #include "core/prompt.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
-#include "shell/admin/ownpassword.h"
+#include "forms/formkit.h"
+#include "core/ownpassword.h"
 #include "widgets/keys.h"
 
 #include <QShowEvent>

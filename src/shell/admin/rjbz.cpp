@@ -2,7 +2,7 @@
 
 #include "core/paths.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "widgets/keys.h"
 #include "shell/mryt.h"
 

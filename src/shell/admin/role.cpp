@@ -2,7 +2,6 @@
 
 #include "core/prompt.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
 
@@ -22,71 +21,64 @@
 // ---------------------------------------------------------------------------------------------
 // TF_Role
 
-TF_Role::TF_Role(QWidget* parent)
-    : TAdminListForm(QStringLiteral("Q_Role"), QStringLiteral("select * from jxc_role order by id"), parent)
+namespace {
+TListSpec roleListSpec()
 {
-    setObjectName(QStringLiteral("F_Role"));
-    setWindowTitle(QStringLiteral("角色管理"));
-    resize(560, 420);
+    TListSpec s;
+    s.objectName = QStringLiteral("F_Role");
+    s.caption = QStringLiteral("角色管理");
+    s.size = {560, 420};
+    s.columns = {{QStringLiteral("r_sn"), QStringLiteral("角色编号"), 120, TGrid::ColumnKind::Text, nullptr,
+                  TGrid::FooterKind::Count, QStringLiteral("记录数：")},
+                 {QStringLiteral("r_name"), QStringLiteral("角色名称"), 300}};
+    s.query = &roleList;
+    s.buttons = TListWindow::maintenanceButtons();
+    s.deleteQuestion = QStringLiteral("您确定要删除选中的角色吗？");
+    return s;
+}
+} // namespace
 
-    cxGridView->addColumn(QStringLiteral("r_sn"), QStringLiteral("角色编号"), 120);
-    cxGridView->addColumn(QStringLiteral("r_name"), QStringLiteral("角色名称"), 300);
-    cxGridView->setFooter(QStringLiteral("r_sn"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
-    bindList();
+TF_Role::TF_Role(QWidget* parent) : TListWindow(roleListSpec(), parent)
+{
 }
 
 bool TF_Role::selectRole(const QString& sn)
 {
-    return cxGridView->locate(QStringLiteral("r_sn"), sn);
+    return locateKey(sn);
 }
 
-void TF_Role::btnAddClick()
+QVariant TF_Role::addRow()
 {
     gHandOff.mode = QStringLiteral("add");
-    {
-        TF_Role_Add dlg(-1, this);
-        execDialog(&dlg);
-    }
+    TF_Role_Add dlg(-1, this);
+    execDialog(&dlg);
     gHandOff.mode.clear();
-    reopen();
-    if (cxGridView->rowCount() > 0)
-        cxGridView->setCurrentRow(cxGridView->rowCount() - 1);
+    return dlg.savedSn().isEmpty() ? QVariant() : QVariant(dlg.savedSn());
 }
 
-void TF_Role::btnModiClick()
+TOutcome TF_Role::modifyRefusal()
 {
-    if (cxGridView->currentRow() < 0)
-        return;
-    const QString sn = currentText(QStringLiteral("r_sn"));
-    const QString refusal = roleModifyRefusal(sn);
-    if (!refusal.isEmpty()) {
-        showMsg(refusal);
-        return;
-    }
+    return roleModifyRefusal(currentText(QStringLiteral("r_sn")));
+}
+
+void TF_Role::modifyRow()
+{
     gHandOff.mode = QStringLiteral("modi");
     {
         TF_Role_Add dlg(currentText(QStringLiteral("id")).toLongLong(), this);
         execDialog(&dlg);
     }
     gHandOff.mode.clear();
-    reopen();
-    selectRole(sn);
 }
 
-void TF_Role::btnDeleClick()
+TOutcome TF_Role::deleteRefusal()
 {
-    if (cxGridView->currentRow() < 0)
-        return;
-    const QString sn = currentText(QStringLiteral("r_sn"));
-    const QString refusal = roleDeleteRefusal(sn);
-    if (!refusal.isEmpty()) {
-        showMsg(refusal);
-        return;
-    }
-    if (!askYesNo(QStringLiteral("您确定要删除选中的角色吗？")))
-        return;
+    return roleDeleteRefusal(currentText(QStringLiteral("r_sn")));
+}
+
+void TF_Role::deleteRow()
+{
     deleteRole(currentText(QStringLiteral("id")).toLongLong());
-    reopen();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,6 +118,7 @@ TF_Role_Add::TF_Role_Add(qint64 roleId, QWidget* parent) : QDialog(parent), m_ro
     root->addWidget(group, 1);
     root->addLayout(buttons.row);
 
+    setEnterKey(this, TEnterKey::Ignore);
     formActivate();
 }
 
@@ -158,7 +151,7 @@ void TF_Role_Add::formActivate()
     tname->clear();
     setChkTree();
     if (gHandOff.mode == QLatin1String("modi") && m_roleId >= 0) {
-        tname->setText(getSqlValue(QStringLiteral("select r_name from jxc_role where id=?"), {m_roleId}));
+        tname->setText(roleName(m_roleId));
         const TRoleRightStrings stored = loadRoleRights(m_roleId);
         for (int gi = 0; gi < chkTree->topLevelItemCount(); ++gi) {
             QTreeWidgetItem* node = chkTree->topLevelItem(gi);
@@ -206,18 +199,12 @@ TRoleRightStrings TF_Role_Add::treeRights() const
 bool TF_Role_Add::btnOKClick()
 {
     const bool modi = gHandOff.mode == QLatin1String("modi");
-    const QString refusal = modi ? modifyRole(m_roleId, tname->text(), treeRights()) : addRole(tname->text(), treeRights());
-    if (!refusal.isEmpty()) {
-        showMsg(refusal);
+    const TOutcome result = modi ? modifyRole(m_roleId, tname->text(), treeRights())
+                                 : addRole(tname->text(), treeRights(), &m_savedSn);
+    if (!result) {
+        showMsg(result.reason());
         return false;
     }
     accept();
     return true;
-}
-
-void TF_Role_Add::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(e);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // 角色管理: the role list and the role dialog with the rights tree (rules in roles.h).
-#include "core/dbo.h"
-#include "shell/admin/adminui.h"
-#include "shell/admin/roles.h"
+#include "core/roles.h"
+#include "forms/listwindow.h"
 
 #include <QDialog>
 
@@ -12,17 +11,20 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-class TF_Role : public TAdminListForm
+class TF_Role : public TListWindow
 {
     Q_OBJECT
 public:
     explicit TF_Role(QWidget* parent = nullptr);
 
-    void btnAddClick() override;
-    void btnModiClick() override;
-    void btnDeleClick() override;
-
     bool selectRole(const QString& sn);
+
+protected:
+    QVariant addRow() override;
+    TOutcome modifyRefusal() override;
+    void modifyRow() override;
+    TOutcome deleteRefusal() override;
+    void deleteRow() override;
 };
 
 // 增加角色: adds a role (hand-off mode "add") or modifies the given one (mode "modi").
@@ -37,15 +39,17 @@ public:
     // The strings the tree gives now, by right column.
     TRoleRightStrings treeRights() const;
     void setAllChecked(bool on);
+    // The code of the role the dialog added ("" before).
+    QString savedSn() const { return m_savedSn; }
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void setChkTree();
 
     qint64 m_roleId;
+    QString m_savedSn;
     QLineEdit* tname = nullptr;
     QTreeWidget* chkTree = nullptr;
     QCheckBox* chkSele = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/admin/sendmail.h"
 
+#include "core/dailymail.h"
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/rights.h"
@@ -9,8 +10,6 @@
 
 #include <QFile>
 #include <QSettings>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -68,32 +67,6 @@ const QList<TMailSheet>& mailSheets()
           {"g_zhxs", "转换系数", Num::Plain},  {"g_sccs", "产品产地", Num::Text},  {"g_bz", "备注", Num::Text}}},
     };
     return sheets;
-}
-
-QString sheetSql(int flag)
-{
-    switch (flag) {
-    case 0:
-        // audited sales of known customers, per goods item, with the goods' current stock; the
-        // quantity in the goods' base unit (ls_zsl), since lines in a case unit and in pieces mix
-        return QStringLiteral(
-            "select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje from jxc_goods a,"
-            "(select d.g_sn,sum(d.ls_zsl) as sl,sum(d.ls_zje) as zje from jxc_lsxssp d,jxc_lsxsd f,jxc_khxx e "
-            "where f.kh_sn=e.kh_sn and d.gl_djh=f.gl_djh and f.ls_status=1 and f.ls_xsrq>=? and f.ls_xsrq<=? "
-            "group by d.g_sn) b where a.g_sn=b.g_sn order by a.id");
-    case 1:
-        return QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=? and "
-                              "(gl_flag='xs' or gl_flag='ly') order by id desc");
-    case 2:
-        return QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=? and "
-                              "(gl_flag='cj' or gl_flag='sc') order by id desc");
-    default:
-        // every enabled goods item but the pseudo goods; the second-unit stock cut toward zero
-        return QStringLiteral(
-            "select a.*,b.gc_name,a.g_kc*a.g_jj as hsje,a.g_kc*a.g_pjjj as kcpjje,"
-            "cast(a.g_kc/a.g_zhxs as integer) as fzkc from jxc_goods a,jxc_goodsclass b "
-            "where a.gc_sn=b.gc_sn and a.g_sn<>'00000000' and a.g_jy=0 order by a.g_sn");
-    }
 }
 
 QString numberFormat(int decimals)
@@ -164,8 +137,6 @@ bool mailAccountFor(int kind, const QString& smtp, const QString& code, const QS
 
 QList<TMailWorkbook> dailyMailWorkbooks(const bool flags[4], const QDate& today)
 {
-    const QString yesterday = today.addDays(-1).toString(kDateFmt);
-    const QString limit = yesterday + QStringLiteral(" 23:59:59");
     QList<TMailWorkbook> books;
     for (const TMailSheet& sheet : mailSheets()) {
         if (!flags[sheet.flag])
@@ -174,16 +145,10 @@ QList<TMailWorkbook> dailyMailWorkbooks(const bool flags[4], const QDate& today)
         book.fileName = QString::fromUtf8(sheet.file);
         for (const TMailColumn& c : sheet.columns)
             book.captions << QString::fromUtf8(c.caption);
-        const SqlArgs args = sheet.flag == 3 ? SqlArgs{} : SqlArgs{yesterday, limit};
-        QSqlQuery q = selectRows(sheetSql(sheet.flag), args);
-        const QSqlRecord rec = q.record();
-        QList<int> cols;
-        for (const TMailColumn& c : sheet.columns)
-            cols << rec.indexOf(QString::fromLatin1(c.field));
-        while (q.next()) {
+        for (const TRecord& r : dailyMailSheetRows(sheet.flag, today)) {
             QVariantList row;
-            for (int i = 0; i < cols.size(); ++i) {
-                const QVariant v = cols[i] < 0 ? QVariant() : q.value(cols[i]);
+            for (int i = 0; i < sheet.columns.size(); ++i) {
+                const QVariant v = r.value(QString::fromLatin1(sheet.columns[i].field));
                 if (sheet.columns[i].kind == Num::Text || v.isNull())
                     row << (v.isNull() ? QVariant() : QVariant(variantText(v)));
                 else
@@ -241,28 +206,13 @@ void TF_SendMail::sendmail(const QDate& today)
 {
     m_last = TSmtpResult();
     const QString todayText = today.toString(kDateFmt);
-    QString kind;
-    QString email;
-    QString smtp;
-    QString code;
-    QString date;
-    bool flags[4] = {false, false, false, false};
-    {
-        QSqlQuery q = selectRows(QStringLiteral("select * from jxc_email order by id limit 1"));
-        if (!q.next()) {
-            gParams.mailDue = QStringLiteral("0");
-            return;
-        }
-        const QSqlRecord r = q.record();
-        kind = variantText(r.value(QStringLiteral("e_lx")));
-        email = variantText(r.value(QStringLiteral("e_email"))).trimmed();
-        smtp = variantText(r.value(QStringLiteral("e_smtp")));
-        code = variantText(r.value(QStringLiteral("e_sqpwd")));
-        date = variantText(r.value(QStringLiteral("e_date")));
-        for (int i = 0; i < 4; ++i)
-            flags[i] = isParamOn(variantText(r.value(QStringLiteral("e_fj%1").arg(i + 1))));
+    const std::optional<TDailyMailSettings> settings = dailyMailSettings();
+    if (!settings) {
+        gParams.mailDue = QStringLiteral("0");
+        return;
     }
-    if (date == todayText) {
+    const QString email = settings->email;
+    if (settings->sentOn == todayText) {
         gParams.mailDue = QStringLiteral("0");
         return;
     }
@@ -270,7 +220,7 @@ void TF_SendMail::sendmail(const QDate& today)
     TSmtpAccount account;
     QString sender;
     QString error;
-    if (!mailAccountFor(kind.toInt(), smtp, code, email, &account, &sender, &error)) {
+    if (!mailAccountFor(settings->kind, settings->smtp, settings->code, email, &account, &sender, &error)) {
         m_last.kind = TSmtpResult::BadInput;
         m_last.error = error;
         writeLog(QStringLiteral("每日数据报表邮件未发送：") + oneLine(error));
@@ -280,7 +230,7 @@ void TF_SendMail::sendmail(const QDate& today)
 
     QStringList files;
     try {
-        files = writeMailWorkbooks(dailyMailWorkbooks(flags, today));
+        files = writeMailWorkbooks(dailyMailWorkbooks(settings->sheets, today));
     } catch (const DbError& e) {
         m_last.kind = TSmtpResult::BadInput;
         m_last.error = e.message();
@@ -301,7 +251,7 @@ void TF_SendMail::sendmail(const QDate& today)
 
     if (m_last.ok()) {
         // counted as sent only now: a failed mail stays due and is tried again next time
-        execSql(QStringLiteral("update jxc_email set e_date=?"), {todayText});
+        markDailyMailSent(todayText);
         gHandOff.mode = QStringLiteral("ok");
     } else {
         writeLog(QStringLiteral("每日数据报表邮件发送失败：") + oneLine(m_last.error));

@@ -3,7 +3,7 @@
 #include "core/dbo.h"
 #include "core/prompt.h"
 #include "core/restore.h"
-#include "shell/admin/adminui.h"
+#include "forms/formkit.h"
 #include "shell/admin/guide.h"
 #include "widgets/keys.h"
 

@@ -1,24 +1,15 @@
 #include "shell/admin/viewlog.h"
 
+#include "core/oplog.h"
 #include "core/prompt.h"
 #include "core/rights.h"
-#include "core/text.h"
-#include "shell/admin/adminui.h"
 #include "widgets/dateedit.h"
-#include "widgets/grid.h"
-#include "widgets/keys.h"
 
-#include <QShowEvent>
-#include <QCloseEvent>
-#include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TLogPeriod logMenuPeriod(int item, const QDate& today)
@@ -45,28 +36,26 @@ TLogPeriod logMenuPeriod(int item, const QDate& today)
     }
 }
 
-void openLogQuery(TSharedQuery* q, const QString& from, const QString& to, const QString& typedKey)
+namespace {
+TListSpec logListSpec()
 {
-    const QString pattern = QStringLiteral("%") + safeText(typedKey.trimmed()) + QStringLiteral("%");
-    openQuery(q,
-              QStringLiteral("select * from jxc_log where log_time>=? and log_time<=? and (log_note like ? or a_name like ?) "
-                             "order by id desc"),
-              {from, to + QStringLiteral(" 23:59:59"), pattern, pattern});
+    TListSpec s;
+    s.objectName = QStringLiteral("F_ViewLog");
+    s.caption = QStringLiteral("查看日志");
+    s.size = {980, 600};
+    s.gridName = QStringLiteral("cxGrid1View");
+    s.columns = {{QStringLiteral("log_time"), QStringLiteral("日志日期"), 160, TGrid::ColumnKind::Text, nullptr,
+                  TGrid::FooterKind::Count, QStringLiteral("记录数：")},
+                 {QStringLiteral("a_name"), QStringLiteral("操作员"), 110},
+                 {QStringLiteral("log_note"), QStringLiteral("日志内容"), 500}};
+    s.buttons = {{QStringLiteral("btn_Dele"), QStringLiteral("清空"), TListButton::Role::Other, 0, QStringLiteral("qtcz"), 16},
+                 {QStringLiteral("btn_Exit"), QStringLiteral("退出"), TListButton::Role::Exit}};
+    return s;
 }
+} // namespace
 
-TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent)
+TF_ViewLog::TF_ViewLog(QWidget* parent) : TListWindow(logListSpec(), parent)
 {
-    setObjectName(QStringLiteral("F_ViewLog"));
-    setWindowTitle(QStringLiteral("查看日志"));
-    resize(980, 600);
-
-    btn_Dele = namedButton(this, QStringLiteral("btn_Dele"), QStringLiteral("清空"));
-    btn_Exit = namedButton(this, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(btn_Dele);
-    top->addWidget(btn_Exit);
-    top->addStretch();
-
     auto makeDate = [this](const QString& name) {
         auto* d = new TDateEdit(this);
         d->setObjectName(name);
@@ -91,22 +80,11 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent)
     filter->addSpacing(16);
     filter->addWidget(new QLabel(QStringLiteral("输入日志记录的相关内容进行查询："), this));
     filter->addWidget(tname, 1);
-
-    Q_Log = F_DataModule()->query(QStringLiteral("Q_Log"));
-    cxGrid1View = new TGrid(this);
-    cxGrid1View->setObjectName(QStringLiteral("cxGrid1View"));
-    cxGrid1View->setReadOnly(true);
-    cxGrid1View->setAutoColumnWidths(true);
-    cxGrid1View->addColumn(QStringLiteral("log_time"), QStringLiteral("日志日期"), 160);
-    cxGrid1View->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 110);
-    cxGrid1View->addColumn(QStringLiteral("log_note"), QStringLiteral("日志内容"), 500);
-    cxGrid1View->setFooter(QStringLiteral("log_time"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
-    cxGrid1View->setModel(Q_Log);
-
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(top);
-    root->addLayout(filter);
-    root->addWidget(cxGrid1View, 1);
+    m_root->insertLayout(1, filter);
+    setQuery([this] {
+        return logList(tdate11->date().toString(QStringLiteral("yyyy-MM-dd")),
+                       tdate12->date().toString(QStringLiteral("yyyy-MM-dd")), tname->text());
+    });
 
     PopupMenu_Date = new QMenu(this);
     PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
@@ -119,51 +97,25 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent)
             PopupMenu_Date->addSeparator();
     }
 
-    connect(btn_Dele, &QPushButton::clicked, this, &TF_ViewLog::btnDeleClick);
-    connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(button(QStringLiteral("btn_Dele")), &QPushButton::clicked, this, &TF_ViewLog::btnDeleClick);
     connect(btnSearch1, &QPushButton::clicked, this, &TF_ViewLog::btnSearch1Click);
     connect(btnMenu1, &QPushButton::clicked, this,
             [this] { PopupMenu_Date->popup(btnMenu1->mapToGlobal(QPoint(0, btnMenu1->height()))); });
     TKeyPreview::of(this)->bind(Qt::Key_F2, btnSearch1);
-    bindEscClose(this);
-}
-
-TF_ViewLog::~TF_ViewLog()
-{
-    cxGrid1View->setModel(nullptr);
-    if (Q_Log)
-        Q_Log->close();
-}
-
-void TF_ViewLog::showEvent(QShowEvent* e)
-{
-    if (!e->spontaneous())
-        formActivate();
-    QDialog::showEvent(e);
-}
-
-void TF_ViewLog::closeEvent(QCloseEvent* e)
-{
-    if (Q_Log)
-        Q_Log->close();
-    QDialog::closeEvent(e);
 }
 
 void TF_ViewLog::formActivate()
 {
-    applyFormFont(this);
-    btn_Dele->setVisible(checkRight(QStringLiteral("qtcz"), 16));
     const QDate today = QDate::currentDate();
     tdate11->setDate(QDate(today.year(), today.month(), 1));
     tdate12->setDate(today);
     tname->clear();
-    btnSearch1Click();
+    TListWindow::formActivate();
 }
 
 void TF_ViewLog::btnSearch1Click()
 {
-    openLogQuery(Q_Log, tdate11->date().toString(QStringLiteral("yyyy-MM-dd")),
-                 tdate12->date().toString(QStringLiteral("yyyy-MM-dd")), tname->text());
+    reread();
 }
 
 void TF_ViewLog::menuDate(int item)
@@ -179,27 +131,14 @@ void TF_ViewLog::btnDeleClick()
     // the button is hidden without the right; the test stands here too for any other way in
     if (!checkRight(QStringLiteral("qtcz"), 16))
         return;
-    if (cxGrid1View->totalRowCount() == 0)
+    if (totalRowCount() == 0)
         return;
     if (!askYesNo(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？")))
         return;
-    execSql(QStringLiteral("delete from jxc_log"));
-    Q_Log->refresh();
-}
-
-int TF_ViewLog::rowCount() const
-{
-    return cxGrid1View->totalRowCount();
+    clearLog();
 }
 
 QString TF_ViewLog::rowText(int row, const QString& field) const
 {
-    return cxGrid1View->text(row, field);
-}
-
-void TF_ViewLog::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return; // Enter in the search text does nothing
-    QDialog::keyPressEvent(e);
+    return grid()->text(row, field);
 }

@@ -3,7 +3,6 @@
 #include "core/paths.h"
 #include "core/prompt.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
 #include "widgets/keys.h"
 #include "widgets/screenfit.h"
 #include "shell/admin/sendmail.h"
@@ -28,6 +27,32 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Each control of the window and the stored column it shows (the window lays them out).
+QList<TField> xtcsFields()
+{
+    const auto text = [](const char* name, const char* column) {
+        return TField{QString::fromLatin1(name), QString::fromLatin1(column), QString(), TFieldKind::Text};
+    };
+    const auto check = [](const QString& name, const QString& column) {
+        return TField{name, column, QString(), TFieldKind::Check};
+    };
+    QList<TField> f = {text("tname", "c_name"), text("tjc", "c_jc"), text("ttele", "c_tele"), text("tlxr", "c_lxr"),
+                       text("taddress", "c_address")};
+    for (const TXtcsFlag& flag : xtcsFlags())
+        f << check(flag.control, flag.column);
+    for (const TXtcsChoice& c : xtcsChoices())
+        f << TField{c.control, c.column, QString(), TFieldKind::Choice};
+    f << text("tzdzk", "cs_zdzk") << text("txsdhs", "cs_cs005") << text("tcgdhs", "cs_cs006") << text("tXsws", "cs_xsws")
+      << text("tCbjs", "cs_cbjs") << text("tzjews", "cs_jews") << text("tXshbfh", "cs_hbfh");
+    f << check(QStringLiteral("chkWxzf"), QStringLiteral("cs_wxzf")) << text("tmchid", "cs_mchid") << text("tkey", "cs_key")
+      << text("tgateway", "cs_gateway");
+    f << TField{QStringLiteral("comLx"), QStringLiteral("e_lx"), QString(), TFieldKind::Choice} << text("tsmtp", "e_smtp")
+      << text("tsqpwd", "e_sqpwd") << text("temail", "e_email");
+    for (int i = 1; i <= 4; ++i)
+        f << check(QStringLiteral("chkFj%1").arg(i), QStringLiteral("e_fj%1").arg(i));
+    return f;
+}
 
 // Flags that sit in a row of their own with an edit beside them.
 bool isCompoundFlag(const QString& column)
@@ -87,6 +112,9 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent)
     // F5 saves as the button does, but without the immediate reload of the parameters
     TKeyPreview::of(this)->bind(Qt::Key_F5, [this] { saveValue(); });
     bindEscClose(this);
+    setEnterKey(this, TEnterKey::Ignore);
+    m_fields = TFieldTable(xtcsFields());
+    m_fields.bind(this);
 }
 
 QWidget* TF_Xtcs::buildCompanyTab()
@@ -265,11 +293,11 @@ QWidget* TF_Xtcs::buildOtherTab()
     chkWxzf->setObjectName(QStringLiteral("chkWxzf"));
     tmchid = namedEdit(RzGroupBox_Wx, QStringLiteral("tmchid"), 64);
     tkey = namedEdit(RzGroupBox_Wx, QStringLiteral("tkey"), 64, true);
+    tgateway = namedEdit(RzGroupBox_Wx, QStringLiteral("tgateway"), 255);
     auto* wx = new QFormLayout(RzGroupBox_Wx);
     wx->addRow(QString(), chkWxzf);
     wx->addRow(QStringLiteral("商户号："), tmchid);
     wx->addRow(QStringLiteral("商户密钥："), tkey);
-    tgateway = namedEdit(RzGroupBox_Wx, QStringLiteral("tgateway"), 255);
     wx->addRow(QStringLiteral("支付网关地址："), tgateway);
     RzGroupBox_Wx->hide();
 
@@ -371,75 +399,13 @@ void TF_Xtcs::formActivate()
     setValues(loadXtcsValues());
 }
 
-void TF_Xtcs::setValues(const TXtcsValues& v)
+void TF_Xtcs::setValues(const TRecord& v)
 {
-    tname->setText(v.c_name);
-    tjc->setText(v.c_jc);
-    ttele->setText(v.c_tele);
-    tlxr->setText(v.c_lxr);
-    taddress->setText(v.c_address);
-
-    m_employDate = v.employDate;
+    // the two numbering buttons may both be off in an old database
     m_numbering->setExclusive(false);
-    for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
-        it.value()->setChecked(v.flags.value(it.key()));
+    m_fields.load(v);
     m_numbering->setExclusive(true);
-    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
-        const int i = v.choices.value(it.key());
-        it.value()->setCurrentIndex(i >= 0 && i < it.value()->count() ? i : 0);
-    }
-    tzdzk->setText(v.zdzk);
-    txsdhs->setText(v.xsdhs);
-    tcgdhs->setText(v.cgdhs);
-    tXsws->setText(v.xsws);
-    tCbjs->setText(v.cbjs);
-    tzjews->setText(v.jews);
-    tXshbfh->setText(v.hbfh);
-    chkWxzf->setChecked(v.wxzf);
-    tmchid->setText(v.mchid);
-    tkey->setText(v.key);
-    tgateway->setText(v.gateway);
-
-    tsmtp->setText(v.smtp);
-    tsqpwd->setText(v.code);
-    temail->setText(v.email);
-    comLx->setCurrentIndex(v.mailKind >= 0 && v.mailKind <= 2 ? v.mailKind : 0);
-    for (int i = 0; i < 4; ++i)
-        chkFj[i]->setChecked(v.fj[i]);
     comLxChange();
-}
-
-TXtcsValues TF_Xtcs::values() const
-{
-    TXtcsValues v;
-    v.c_name = tname->text();
-    v.c_jc = tjc->text();
-    v.c_tele = ttele->text();
-    v.c_lxr = tlxr->text();
-    v.c_address = taddress->text();
-    for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
-        v.flags[it.key()] = it.value()->isChecked();
-    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it)
-        v.choices[it.key()] = it.value()->currentIndex();
-    v.zdzk = tzdzk->text();
-    v.xsdhs = txsdhs->text();
-    v.cgdhs = tcgdhs->text();
-    v.xsws = tXsws->text();
-    v.cbjs = tCbjs->text();
-    v.jews = tzjews->text();
-    v.hbfh = tXshbfh->text();
-    v.employDate = m_employDate;
-    v.wxzf = chkWxzf->isChecked();
-    v.mchid = tmchid->text();
-    v.key = tkey->text();
-    v.gateway = tgateway->text();
-    v.mailKind = comLx->currentIndex();
-    v.smtp = tsmtp->text();
-    v.code = tsqpwd->text();
-    v.email = temail->text();
-    for (int i = 0; i < 4; ++i)
-        v.fj[i] = chkFj[i]->isChecked();
-    return v;
 }
 
 void TF_Xtcs::comLxChange()
@@ -452,17 +418,17 @@ void TF_Xtcs::comLxChange()
 
 bool TF_Xtcs::saveValue()
 {
-    TXtcsValues v = values();
-    const QString refusal = validateXtcs(v);
-    if (!refusal.isEmpty()) {
-        showMsg(refusal);
+    TRecord v = values();
+    const TOutcome valid = validateXtcs(v);
+    if (!valid) {
+        showMsg(valid.reason());
         return false;
     }
     saveXtcsValues(v);
     // the edits show the decimals as they were stored
-    tXsws->setText(v.xsws);
-    tCbjs->setText(v.cbjs);
-    tzjews->setText(v.jews);
+    m_fields.setValue(QStringLiteral("tXsws"), v.value(QStringLiteral("cs_xsws")));
+    m_fields.setValue(QStringLiteral("tCbjs"), v.value(QStringLiteral("cs_cbjs")));
+    m_fields.setValue(QStringLiteral("tzjews"), v.value(QStringLiteral("cs_jews")));
     accept();
     return true;
 }
@@ -510,11 +476,4 @@ void TF_Xtcs::btnEmailClick()
 void TF_Xtcs::btnDbSizeClick()
 {
     lDbSize->setText(databaseSpaceText());
-}
-
-void TF_Xtcs::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(e);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // 系统设置: company information, system parameters and the daily-mail settings of the open
-// account database (rules in xtcsdata.h).
-#include "shell/admin/xtcsdata.h"
+// account database (rules in core/xtcsdata.h). A field table ties each control to its column.
+#include "core/xtcsdata.h"
+#include "forms/fieldtable.h"
 
 #include <QDialog>
 #include <QHash>
@@ -33,19 +34,18 @@ public:
     void btnDbSizeClick();
     void comLxChange();
 
-    // What the controls hold now.
-    TXtcsValues values() const;
+    // What the controls hold now, by column.
+    TRecord values() const { return m_fields.store(); }
     QMenu* mailMenu() const { return PopupMenu_EMail; }
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QWidget* buildCompanyTab();
     QWidget* buildParameterTab();
     QWidget* buildOtherTab();
-    void setValues(const TXtcsValues& v);
+    void setValues(const TRecord& v);
 
     QTabWidget* cxPage = nullptr;
     QLineEdit* tname = nullptr;
@@ -90,5 +90,5 @@ private:
     QPushButton* btnCancel = nullptr;
     QPushButton* btnDefault = nullptr;
 
-    QString m_employDate;
+    TFieldTable m_fields;
 };

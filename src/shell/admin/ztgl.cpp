@@ -4,7 +4,8 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
-#include "shell/admin/adminui.h"
+#include "core/accountsetlist.h"
+#include "shell/admin/restoreflow.h"
 #include "widgets/keys.h"
 #include "widgets/grid.h"
 
@@ -28,73 +29,41 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-void addShortcut(QWidget* w, int key, const std::function<void()>& action)
-{
-    TKeyPreview::of(w)->bind(key, action);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 
-TF_Ztgl::TF_Ztgl(QWidget* parent) : QDialog(parent)
+namespace {
+TListSpec accountSetListSpec()
 {
-    setObjectName(QStringLiteral("F_Ztgl"));
-    setWindowTitle(QStringLiteral("帐套管理"));
-    resize(720, 460);
+    TListSpec s;
+    s.objectName = QStringLiteral("F_Ztgl");
+    s.caption = QStringLiteral("帐套管理");
+    s.size = {720, 460};
+    s.gridName = QStringLiteral("cxGrid_XtztView");
+    s.columns = {{QStringLiteral("zt_sn"), QStringLiteral("编号"), 90, TGrid::ColumnKind::Text, nullptr, TGrid::FooterKind::Text,
+                  QStringLiteral("合计:")},
+                 {QStringLiteral("zt_name"), QStringLiteral("帐套名称"), 220, TGrid::ColumnKind::Text, nullptr, TGrid::FooterKind::Count},
+                 {QStringLiteral("zt_default"), QStringLiteral("默认帐套"), 80, TGrid::ColumnKind::Check},
+                 {QStringLiteral("zt_note"), QStringLiteral("备注"), 240},
+                 {QStringLiteral("zt_forbid"), QStringLiteral("是否禁用"), 80, TGrid::ColumnKind::Check, nullptr,
+                  TGrid::FooterKind::None, QString(), true}};
+    s.query = &accountSetList;
+    s.buttons = TListWindow::maintenanceButtons();
+    s.buttons.insert(2, {QStringLiteral("btn_Backup"), QStringLiteral("备份恢复"), TListButton::Role::Menu});
+    s.deleteQuestion = accountSetDeleteQuestion();
+    s.keepRow = true;
+    return s;
+}
+} // namespace
 
-    auto* top = new QHBoxLayout;
-    btn_Add = namedButton(this, QStringLiteral("btn_Add"), QStringLiteral("增加"));
-    btn_Modi = namedButton(this, QStringLiteral("btn_Modi"), QStringLiteral("修改"));
-    btn_Backup = new QToolButton(this);
-    btn_Backup->setObjectName(QStringLiteral("btn_Backup"));
-    btn_Backup->setText(QStringLiteral("备份恢复"));
-    btn_Backup->setPopupMode(QToolButton::InstantPopup);
-    btn_Backup->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* menu = new QMenu(btn_Backup);
+TF_Ztgl::TF_Ztgl(QWidget* parent) : TListWindow(accountSetListSpec(), parent)
+{
+    QMenu* menu = buttonMenu(QStringLiteral("btn_Backup"));
     QAction* btnBackUp = menu->addAction(QStringLiteral("备份帐套数据到文件(&Y)"));
     btnBackUp->setObjectName(QStringLiteral("btnBackUp"));
     QAction* btnRestore = menu->addAction(QStringLiteral("从帐套备份文件恢复数据(&Z)"));
     btnRestore->setObjectName(QStringLiteral("btnRestore"));
-    btn_Backup->setMenu(menu);
-    btn_Dele = namedButton(this, QStringLiteral("btn_Dele"), QStringLiteral("删除"));
-    btn_Exit = namedButton(this, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
-    for (QWidget* b : {static_cast<QWidget*>(btn_Add), static_cast<QWidget*>(btn_Modi),
-                       static_cast<QWidget*>(btn_Backup), static_cast<QWidget*>(btn_Dele),
-                       static_cast<QWidget*>(btn_Exit)}) {
-        b->setMinimumSize(84, 30);
-        top->addWidget(b);
-    }
-    top->addStretch();
-
-    cxGrid_XtztView = new TGrid(this);
-    cxGrid_XtztView->setObjectName(QStringLiteral("cxGrid_XtztView"));
-    cxGrid_XtztView->setReadOnly(true);
-    cxGrid_XtztView->addColumn(QStringLiteral("zt_sn"), QStringLiteral("编号"), 90);
-    cxGrid_XtztView->addColumn(QStringLiteral("zt_name"), QStringLiteral("帐套名称"), 220);
-    cxGrid_XtztView->addColumn(QStringLiteral("zt_default"), QStringLiteral("默认帐套"), 80, TGrid::ColumnKind::Check);
-    cxGrid_XtztView->addColumn(QStringLiteral("zt_note"), QStringLiteral("备注"), 240);
-    cxGrid_XtztView->addColumn(QStringLiteral("zt_forbid"), QStringLiteral("是否禁用"), 80, TGrid::ColumnKind::Check);
-    cxGrid_XtztView->setColumnVisible(QStringLiteral("zt_forbid"), false);
-    cxGrid_XtztView->setFooter(QStringLiteral("zt_sn"), TGrid::FooterKind::Text, QStringLiteral("合计:"));
-    cxGrid_XtztView->setFooter(QStringLiteral("zt_name"), TGrid::FooterKind::Count);
-    m_model = new QSqlQueryModel(this);
-    m_model->setObjectName(QStringLiteral("QueryXtzt"));
-
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(top);
-    lay->addWidget(cxGrid_XtztView, 1);
-    lay->setSpacing(4);
-
-    connect(btn_Add, &QPushButton::clicked, this, &TF_Ztgl::addClick);
-    connect(btn_Modi, &QPushButton::clicked, this, &TF_Ztgl::modiClick);
-    connect(btn_Dele, &QPushButton::clicked, this, &TF_Ztgl::deleClick);
-    connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnBackUp, &QAction::triggered, this, &TF_Ztgl::backUpClick);
     connect(btnRestore, &QAction::triggered, this, &TF_Ztgl::restoreClick);
-    connect(cxGrid_XtztView, &TGrid::rowDoubleClicked, this, [this](int) { modiClick(); });
 }
 
 TF_Ztgl::~TF_Ztgl()
@@ -102,99 +71,56 @@ TF_Ztgl::~TF_Ztgl()
     formClose();
 }
 
-void TF_Ztgl::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        formActivate();
-}
-
 void TF_Ztgl::formActivate()
 {
     m_closed = false;
-    applyFormFont(this);
     if (!F_DataModule()->registryConnected())
         F_DataModule()->connectRegistryDb();
-    reloadList();
-}
-
-void TF_Ztgl::reloadList()
-{
-    const std::optional<TAccountSet> keep = currentSet();
-    QSqlQuery q(registryDb());
-    q.setForwardOnly(false);
-    runQuery(q, QStringLiteral("select * from jxc_xtzt order by id"));
-    m_model->setQuery(std::move(q));
-    cxGrid_XtztView->setModel(m_model);
-    cxGrid_XtztView->fetchAll();
-    if (keep)
-        selectSet(keep->zt_sn);
-    else if (cxGrid_XtztView->rowCount() > 0)
-        cxGrid_XtztView->setCurrentRow(0);
-}
-
-int TF_Ztgl::rowCount() const
-{
-    return cxGrid_XtztView->rowCount();
+    TListWindow::formActivate();
 }
 
 std::optional<TAccountSet> TF_Ztgl::currentSet() const
 {
-    if (!cxGrid_XtztView || cxGrid_XtztView->rowCount() == 0)
+    if (grid()->rowCount() == 0)
         return std::nullopt;
-    const int row = qMax(0, cxGrid_XtztView->currentRow());
-    TAccountSet s;
-    s.id = cxGrid_XtztView->value(row, QStringLiteral("id")).toLongLong();
-    s.zt_sn = cxGrid_XtztView->text(row, QStringLiteral("zt_sn"));
-    s.zt_name = cxGrid_XtztView->text(row, QStringLiteral("zt_name"));
-    s.zt_default = isParamOn(cxGrid_XtztView->text(row, QStringLiteral("zt_default")));
-    s.zt_forbid = isParamOn(cxGrid_XtztView->text(row, QStringLiteral("zt_forbid")));
-    s.zt_note = cxGrid_XtztView->text(row, QStringLiteral("zt_note"));
-    s.zt_dbname = cxGrid_XtztView->text(row, QStringLiteral("zt_dbname"));
-    return s;
+    const int row = qMax(0, grid()->currentRow());
+    return findAccountSet(grid()->value(row, QStringLiteral("id")).toLongLong());
 }
 
 bool TF_Ztgl::selectSet(const QString& sn)
 {
-    return cxGrid_XtztView->locate(QStringLiteral("zt_sn"), sn);
+    return locateKey(sn);
 }
 
-void TF_Ztgl::addClick()
+QVariant TF_Ztgl::addRow()
 {
     TF_Ztgl_Add dlg(this);
     execDialog(&dlg);
-    formActivate();
-    if (!dlg.createdSn().isEmpty())
-        selectSet(dlg.createdSn());
+    return dlg.createdSn().isEmpty() ? QVariant() : QVariant(dlg.createdSn());
 }
 
-void TF_Ztgl::modiClick()
+void TF_Ztgl::modifyRow()
 {
-    const std::optional<TAccountSet> set = currentSet();
-    if (!set)
-        return;
-    TF_Ztgl_Modi dlg(*set, this);
-    execDialog(&dlg);
-    formActivate();
-    selectSet(set->zt_sn);
-}
-
-void TF_Ztgl::deleClick()
-{
-    const std::optional<TAccountSet> set = currentSet();
-    if (!set)
-        return;
-    const QString refusal = accountSetDeleteRefusal(*set, gSession.zt_dbname);
-    if (!refusal.isEmpty()) {
-        showMsg(refusal);
-        return;
+    if (const std::optional<TAccountSet> set = currentSet()) {
+        TF_Ztgl_Modi dlg(*set, this);
+        execDialog(&dlg);
     }
-    if (!askYesNo(accountSetDeleteQuestion()))
+}
+
+TOutcome TF_Ztgl::deleteRefusal()
+{
+    const std::optional<TAccountSet> set = currentSet();
+    return set ? TOutcome::fromRefusal(accountSetDeleteRefusal(*set, gSession.zt_dbname)) : TOutcome::ok();
+}
+
+void TF_Ztgl::deleteRow()
+{
+    const std::optional<TAccountSet> set = currentSet();
+    if (!set)
         return;
     const TAccountSetResult r = deleteAccountSet(*set, gSession.zt_dbname);
     if (!r.message.isEmpty())
         showMsg(r.message);
-    reloadList();
 }
 
 void TF_Ztgl::backUpClick()
@@ -205,6 +131,7 @@ void TF_Ztgl::backUpClick()
     TF_Ztgl_BackUp dlg(*set, this);
     execDialog(&dlg);
     formActivate();
+    selectSet(set->zt_sn);
 }
 
 void TF_Ztgl::restoreClick()
@@ -219,6 +146,7 @@ void TF_Ztgl::restoreClick()
     TF_Ztgl_Restore dlg(*set, this);
     execDialog(&dlg);
     formActivate();
+    selectSet(set->zt_sn);
 }
 
 void TF_Ztgl::done(int r)
@@ -232,10 +160,7 @@ void TF_Ztgl::formClose()
     if (m_closed)
         return;
     m_closed = true;
-    if (cxGrid_XtztView)
-        cxGrid_XtztView->setModel(nullptr);
-    if (m_model)
-        m_model->clear();
+    list()->close();
     if (F_DataModule())
         F_DataModule()->closeRegistryDb();
     // The main connection is on the set in use whatever happened meanwhile.
@@ -251,6 +176,11 @@ void TF_Ztgl::formClose()
 // ---------------------------------------------------------------------------------------------
 
 namespace {
+
+void addShortcut(QWidget* w, int key, const std::function<void()>& action)
+{
+    TKeyPreview::of(w)->bind(key, action);
+}
 
 QWidget* buttonRow(QDialog* d, const QString& okName, const QString& okText, const QString& cancelName,
                      const QString& cancelText, QPushButton** ok)
@@ -269,82 +199,54 @@ QWidget* buttonRow(QDialog* d, const QString& okName, const QString& okText, con
     return row;
 }
 
-// The name and note edits of a set in a grid (a caller may add rows under them).
-QGridLayout* nameNoteForm(QDialog* d, QLineEdit** name, QLineEdit** note)
-{
-    *name = namedEdit(d, QStringLiteral("tname"), kSetTextMax);
-    *note = namedEdit(d, QStringLiteral("tnote"), kSetTextMax);
-    auto* form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("帐套名称："), d), 0, 0);
-    form->addWidget(*name, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("帐套备注："), d), 1, 0);
-    form->addWidget(*note, 1, 1);
-    return form;
-}
-
-// Lays the form out over 确定 / 取消; 确定 and F5 accept once save() succeeds.
-void finishSetDialog(QDialog* d, QGridLayout* form, const std::function<bool()>& save)
-{
-    QPushButton* ok = nullptr;
-    QWidget* buttons = buttonRow(d, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"), QStringLiteral("btnCancel"),
-                                 QStringLiteral("取消(Esc)"), &ok);
-    auto* lay = new QVBoxLayout(d);
-    lay->addLayout(form);
-    lay->addSpacing(8);
-    lay->addWidget(buttons);
-    d->setMinimumWidth(380);
-    const auto saveAndAccept = [d, save] {
-        if (save())
-            d->accept();
-    };
-    QObject::connect(ok, &QPushButton::clicked, d, saveAndAccept);
-    addShortcut(d, Qt::Key_F5, saveAndAccept);
-}
-
 } // namespace
 
-TF_Ztgl_Add::TF_Ztgl_Add(QWidget* parent) : QDialog(parent)
+TZtglSetDialog::TZtglSetDialog(const QString& objectName, const QString& caption, bool withDefault, QWidget* parent)
+    : TEditDialog({objectName, caption, QString(),
+                   withDefault ? QList<TField>{{QStringLiteral("tname"), QStringLiteral("zt_name"), QStringLiteral("帐套名称："),
+                                                TFieldKind::Text, kSetTextMax},
+                                               {QStringLiteral("tnote"), QStringLiteral("zt_note"), QStringLiteral("帐套备注："),
+                                                TFieldKind::Text, kSetTextMax},
+                                               {QStringLiteral("chkDefault"), QStringLiteral("zt_default"),
+                                                QStringLiteral("默认帐套"), TFieldKind::Check}}
+                               : QList<TField>{{QStringLiteral("tname"), QStringLiteral("zt_name"), QStringLiteral("帐套名称："),
+                                                TFieldKind::Text, kSetTextMax},
+                                               {QStringLiteral("tnote"), QStringLiteral("zt_note"), QStringLiteral("帐套备注："),
+                                                TFieldKind::Text, kSetTextMax}}},
+                  parent)
 {
-    setObjectName(QStringLiteral("F_Ztgl_Add"));
-    setWindowTitle(QStringLiteral("建立新帐套"));
-    applyFormFont(this);
-    finishSetDialog(this, nameNoteForm(this, &tname, &tnote), [this] { return saveValue(); });
+    setMinimumWidth(380);
 }
 
-bool TF_Ztgl_Add::saveValue()
+TF_Ztgl_Add::TF_Ztgl_Add(QWidget* parent)
+    : TZtglSetDialog(QStringLiteral("F_Ztgl_Add"), QStringLiteral("建立新帐套"), false, parent)
 {
-    const TAccountSetResult r = createAccountSet(tname->text(), tnote->text());
-    if (!r.ok) {
-        showMsg(r.message);
-        return false;
-    }
+}
+
+TOutcome TF_Ztgl_Add::save(const TRecord& values)
+{
+    const TAccountSetResult r = createAccountSet(values.text(QStringLiteral("zt_name")), values.text(QStringLiteral("zt_note")));
+    if (!r.ok)
+        return TOutcome::refused(r.message);
     m_sn = r.sn;
-    return true;
+    return TOutcome::ok();
 }
 
-TF_Ztgl_Modi::TF_Ztgl_Modi(const TAccountSet& set, QWidget* parent) : QDialog(parent), m_set(set)
+TF_Ztgl_Modi::TF_Ztgl_Modi(const TAccountSet& set, QWidget* parent)
+    : TZtglSetDialog(QStringLiteral("F_Ztgl_Modi"), QStringLiteral("修改帐套"), true, parent), m_set(set)
 {
-    setObjectName(QStringLiteral("F_Ztgl_Modi"));
-    setWindowTitle(QStringLiteral("修改帐套"));
-    applyFormFont(this);
-    QGridLayout* form = nameNoteForm(this, &tname, &tnote);
-    chkDefault = new QCheckBox(QStringLiteral("默认帐套"), this);
-    chkDefault->setObjectName(QStringLiteral("chkDefault"));
-    tname->setText(set.zt_name);
-    tnote->setText(set.zt_note);
-    chkDefault->setChecked(set.zt_default);
-    form->addWidget(chkDefault, 2, 1);
-    finishSetDialog(this, form, [this] { return saveValue(); });
+    TRecord r;
+    r.set(QStringLiteral("zt_name"), set.zt_name);
+    r.set(QStringLiteral("zt_note"), set.zt_note);
+    r.set(QStringLiteral("zt_default"), set.zt_default ? 1 : 0);
+    m_fields.load(r);
 }
 
-bool TF_Ztgl_Modi::saveValue()
+TOutcome TF_Ztgl_Modi::save(const TRecord& values)
 {
-    const TAccountSetResult r = modifyAccountSet(m_set.id, tname->text(), tnote->text(), chkDefault->isChecked());
-    if (!r.ok) {
-        showMsg(r.message);
-        return false;
-    }
-    return true;
+    const TAccountSetResult r = modifyAccountSet(m_set.id, values.text(QStringLiteral("zt_name")), values.text(QStringLiteral("zt_note")),
+                                                 fromSql<bool>(values.value(QStringLiteral("zt_default"))));
+    return r.ok ? TOutcome::ok() : TOutcome::refused(r.message);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,5 +366,5 @@ void TF_Ztgl_Restore::chooseLocation()
 
 bool TF_Ztgl_Restore::run(const QString& path)
 {
-    return restoreAccountDatabase(m_set.zt_dbname, m_set.zt_name, path).ok();
+    return restoreSetAsked(m_set.zt_dbname, m_set.zt_name, path).ok();
 }

@@ -4,6 +4,8 @@
 // connection stays on the set in use throughout (copies are consistent database copies that
 // need no closed file, and the main window's timers may read the database meanwhile).
 #include "core/accountsets.h"
+#include "forms/fieldtable.h"
+#include "forms/listwindow.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -17,7 +19,7 @@ class QSqlQueryModel;
 class QToolButton;
 class TGrid;
 
-class TF_Ztgl : public QDialog
+class TF_Ztgl : public TListWindow
 {
     Q_OBJECT
 public:
@@ -26,65 +28,66 @@ public:
 
     // Font of the parameters, registry connected, list read again (at opening and after each
     // dialog).
-    void formActivate();
-    void reloadList();
+    void formActivate() override;
+    void reloadList() { reread(); }
     // The set of the current row (none for an empty list).
     std::optional<TAccountSet> currentSet() const;
     bool selectSet(const QString& sn);
-    int rowCount() const;
 
     // What the buttons do.
-    void addClick();
-    void modiClick();
-    void deleClick();
+    void addClick() { btnAddClick(); }
+    void modiClick() { btnModiClick(); }
+    void deleClick() { btnDeleClick(); }
     void backUpClick();
     void restoreClick();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    QVariant addRow() override;
+    void modifyRow() override;
+    TOutcome deleteRefusal() override;
+    void deleteRow() override;
     void done(int r) override;
 
 private:
     void formClose();
-    TGrid* cxGrid_XtztView = nullptr;
-    QSqlQueryModel* m_model = nullptr; // QueryXtzt
-    QPushButton* btn_Add = nullptr;
-    QPushButton* btn_Modi = nullptr;
-    QToolButton* btn_Backup = nullptr;
-    QPushButton* btn_Dele = nullptr;
-    QPushButton* btn_Exit = nullptr;
     bool m_closed = false;
 };
 
+// The name and note of a set, shared by "建立新帐套" and "修改帐套".
+class TZtglSetDialog : public TEditDialog
+{
+    Q_OBJECT
+protected:
+    TZtglSetDialog(const QString& objectName, const QString& caption, bool withDefault, QWidget* parent);
+};
+
 // "建立新帐套"
-class TF_Ztgl_Add : public QDialog
+class TF_Ztgl_Add : public TZtglSetDialog
 {
     Q_OBJECT
 public:
     explicit TF_Ztgl_Add(QWidget* parent = nullptr);
-    // Creates the set; false (with the message shown) keeps the dialog open.
-    bool saveValue();
     QString createdSn() const { return m_sn; }
 
+protected:
+    TOutcome save(const TRecord& values) override;
+
 private:
-    QLineEdit* tname = nullptr;
-    QLineEdit* tnote = nullptr;
     QString m_sn;
 };
 
 // "修改帐套"
-class TF_Ztgl_Modi : public QDialog
+class TF_Ztgl_Modi : public TZtglSetDialog
 {
     Q_OBJECT
 public:
     TF_Ztgl_Modi(const TAccountSet& set, QWidget* parent = nullptr);
-    bool saveValue();
+
+protected:
+    TOutcome save(const TRecord& values) override;
 
 private:
     TAccountSet m_set;
-    QLineEdit* tname = nullptr;
-    QLineEdit* tnote = nullptr;
-    QCheckBox* chkDefault = nullptr;
 };
 
 // The shared shape of "帐套数据备份到文件" and "从备份文件恢复帐套数据".

@@ -1,4 +1,4 @@
-#include "shell/admin/xtcsdata.h"
+#include "core/xtcsdata.h"
 
 #include "core/dbo.h"
 #include "core/schema.h"
@@ -112,51 +112,44 @@ const QList<TXtcsChoice>& xtcsChoices()
     return list;
 }
 
-TXtcsValues loadXtcsValues()
+TRecord loadXtcsValues()
 {
-    TXtcsValues v;
-    {
-        QSqlQuery q = selectRows(QStringLiteral("select c_name,c_jc,c_tele,c_lxr,c_address from jxc_company order by id limit 1"));
-        if (q.next()) {
-            v.c_name = variantText(q.value(0));
-            v.c_jc = variantText(q.value(1));
-            v.c_tele = variantText(q.value(2));
-            v.c_lxr = variantText(q.value(3));
-            v.c_address = variantText(q.value(4));
-        }
+    TRecord v;
+    const auto put = [&v](const QString& column, const QVariant& value) { v.set(column, value); };
+    if (const auto r = readRecord(QStringLiteral("select c_name,c_jc,c_tele,c_lxr,c_address from jxc_company order by id limit 1"))) {
+        for (const QString& c : r->columns())
+            put(c, r->text(c));
     }
+    QSqlRecord r;
     {
         QSqlQuery q = selectRows(QStringLiteral("select * from jxc_xtcs order by id limit 1"));
-        if (q.next()) {
-            const QSqlRecord r = q.record();
-            v.employDate = variantText(r.value(QStringLiteral("cs_employdate")));
-            for (const TXtcsFlag& f : xtcsFlags())
-                v.flags[f.column] = fieldBool(r, f.column);
-            for (const TXtcsChoice& c : xtcsChoices())
-                v.choices[c.column] = fieldInt(r, c.column);
-            v.xsws = QString::number(fieldInt(r, QStringLiteral("cs_xsws")));
-            v.cbjs = QString::number(fieldInt(r, QStringLiteral("cs_cbjs")));
-            v.jews = QString::number(fieldInt(r, QStringLiteral("cs_jews")));
-            v.xsdhs = QString::number(fieldInt(r, QStringLiteral("cs_cs005")));
-            v.cgdhs = QString::number(fieldInt(r, QStringLiteral("cs_cs006")));
-            v.zdzk = numberText(r.value(QStringLiteral("cs_zdzk")).toDouble());
-            v.hbfh = variantText(r.value(QStringLiteral("cs_hbfh")));
-            v.wxzf = fieldBool(r, QStringLiteral("cs_wxzf"));
-            v.mchid = variantText(r.value(QStringLiteral("cs_mchid")));
-            v.key = variantText(r.value(QStringLiteral("cs_key")));
-            v.gateway = variantText(r.value(QStringLiteral("cs_gateway")));
-        }
+        if (q.next())
+            r = q.record();
+    }
+    if (!r.isEmpty()) {
+        for (const TXtcsFlag& f : xtcsFlags())
+            put(f.column, fieldBool(r, f.column) ? 1 : 0);
+        for (const TXtcsChoice& c : xtcsChoices())
+            put(c.column, fieldInt(r, c.column));
+        for (const char* column : {"cs_xsws", "cs_cbjs", "cs_jews", "cs_cs005", "cs_cs006"})
+            put(QString::fromLatin1(column), QString::number(fieldInt(r, QString::fromLatin1(column))));
+        put(QStringLiteral("cs_zdzk"), numberText(r.value(QStringLiteral("cs_zdzk")).toDouble()));
+        put(QStringLiteral("cs_hbfh"), variantText(r.value(QStringLiteral("cs_hbfh"))));
+        put(QStringLiteral("cs_wxzf"), fieldBool(r, QStringLiteral("cs_wxzf")) ? 1 : 0);
+        put(QStringLiteral("cs_mchid"), variantText(r.value(QStringLiteral("cs_mchid"))));
+        put(QStringLiteral("cs_key"), variantText(r.value(QStringLiteral("cs_key"))));
+        put(QStringLiteral("cs_gateway"), variantText(r.value(QStringLiteral("cs_gateway"))));
     }
     {
         QSqlQuery q = selectRows(QStringLiteral("select * from jxc_email order by id limit 1"));
         if (q.next()) {
-            const QSqlRecord r = q.record();
-            v.smtp = variantText(r.value(QStringLiteral("e_smtp")));
-            v.code = variantText(r.value(QStringLiteral("e_sqpwd")));
-            v.email = variantText(r.value(QStringLiteral("e_email")));
-            v.mailKind = fieldInt(r, QStringLiteral("e_lx"));
-            for (int i = 0; i < 4; ++i)
-                v.fj[i] = fieldBool(r, QStringLiteral("e_fj%1").arg(i + 1));
+            const QSqlRecord m = q.record();
+            put(QStringLiteral("e_lx"), fieldInt(m, QStringLiteral("e_lx")));
+            put(QStringLiteral("e_smtp"), variantText(m.value(QStringLiteral("e_smtp"))));
+            put(QStringLiteral("e_sqpwd"), variantText(m.value(QStringLiteral("e_sqpwd"))));
+            put(QStringLiteral("e_email"), variantText(m.value(QStringLiteral("e_email"))));
+            for (int i = 1; i <= 4; ++i)
+                put(QStringLiteral("e_fj%1").arg(i), fieldBool(m, QStringLiteral("e_fj%1").arg(i)) ? 1 : 0);
         }
     }
     return v;
@@ -180,11 +173,12 @@ QString validateMailSettings(int kind, const QString& smtp, const QString& code,
     return {};
 }
 
-QString validateXtcs(const TXtcsValues& v)
+TOutcome validateXtcs(const TRecord& v)
 {
-    if (v.c_name.trimmed().isEmpty() || v.c_jc.trimmed().isEmpty())
-        return QStringLiteral("公司信息必须填写！");
-    return validateMailSettings(v.mailKind, v.smtp, v.code, v.email);
+    if (v.text(QStringLiteral("c_name")).trimmed().isEmpty() || v.text(QStringLiteral("c_jc")).trimmed().isEmpty())
+        return TOutcome::refused(QStringLiteral("公司信息必须填写！"));
+    return TOutcome::fromRefusal(validateMailSettings(v.value(QStringLiteral("e_lx")).toInt(), v.text(QStringLiteral("e_smtp")),
+                                                      v.text(QStringLiteral("e_sqpwd")), v.text(QStringLiteral("e_email"))));
 }
 
 int forceDecimals(const QString& text)
@@ -193,71 +187,68 @@ int forceDecimals(const QString& text)
     return n < 0 ? 0 : (n > 8 ? 8 : n);
 }
 
-void saveXtcsValues(TXtcsValues& v)
+void saveXtcsValues(TRecord& v)
 {
-    const int xsws = forceDecimals(v.xsws);
-    const int cbjs = forceDecimals(v.cbjs);
-    const int jews = forceDecimals(v.jews);
-    v.xsws = QString::number(xsws);
-    v.cbjs = QString::number(cbjs);
-    v.jews = QString::number(jews);
+    const auto text = [&v](const char* column) { return v.text(QString::fromLatin1(column)); };
+    const auto on = [&v](const QString& column) { return fromSql<bool>(v.value(column)); };
+    const int xsws = forceDecimals(text("cs_xsws"));
+    const int cbjs = forceDecimals(text("cs_cbjs"));
+    const int jews = forceDecimals(text("cs_jews"));
+    v.set(QStringLiteral("cs_xsws"), QString::number(xsws));
+    v.set(QStringLiteral("cs_cbjs"), QString::number(cbjs));
+    v.set(QStringLiteral("cs_jews"), QString::number(jews));
+    const QString employDate = getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
 
-    TransactionGuard tx;
+    TWriteUnit tx({QStringLiteral("jxc_company"), QStringLiteral("jxc_xtcs"), QStringLiteral("jxc_email")});
 
     execSql(QStringLiteral("update jxc_company set c_name=?,c_jc=?,c_tele=?,c_lxr=?,c_address=?"),
-            {firstChars(safeTextLite(v.c_name.trimmed()), 64), firstChars(safeTextLite(v.c_jc.trimmed()), 16),
-             safeTextLite(v.c_tele.trimmed()), safeTextLite(v.c_lxr.trimmed()),
-             firstChars(safeTextLite(v.c_address.trimmed()), 128)});
+            {firstChars(safeTextLite(text("c_name").trimmed()), 64), firstChars(safeTextLite(text("c_jc").trimmed()), 16),
+             safeTextLite(text("c_tele").trimmed()), safeTextLite(text("c_lxr").trimmed()),
+             firstChars(safeTextLite(text("c_address").trimmed()), 128)});
 
     // The parameters row is replaced whole: columns the form does not show are left empty.
-    QStringList cols;
-    SqlArgs args;
-    auto put = [&](const QString& column, const QVariant& value) {
-        cols << column;
-        args << value;
-    };
+    TRecord row;
     for (const TXtcsFlag& f : xtcsFlags()) {
-        bool on = v.flags.value(f.column);
+        bool flagOn = on(f.column);
         if (f.column == QLatin1String("cs_cs003"))
-            on = on && v.flags.value(QStringLiteral("cs_fzdw"));
-        put(f.column, on ? 1 : 0);
+            flagOn = flagOn && on(QStringLiteral("cs_fzdw"));
+        row.set(f.column, flagOn ? 1 : 0);
     }
     for (const TXtcsChoice& c : xtcsChoices())
-        put(c.column, v.choices.value(c.column));
+        row.set(c.column, v.value(c.column).toInt());
     double zdzk = 0;
-    if (v.flags.value(QStringLiteral("cs_jhzk"))) {
+    if (on(QStringLiteral("cs_jhzk"))) {
         bool ok = false;
-        zdzk = QLocale::c().toDouble(v.zdzk.trimmed(), &ok);
+        zdzk = QLocale::c().toDouble(text("cs_zdzk").trimmed(), &ok);
         if (!ok || zdzk < 0)
             zdzk = 0;
     }
-    put(QStringLiteral("cs_zdzk"), zdzk);
-    put(QStringLiteral("cs_cs005"), v.flags.value(QStringLiteral("cs_cs015")) ? editInt(v.xsdhs) : 0);
-    put(QStringLiteral("cs_cs006"), v.flags.value(QStringLiteral("cs_cs019")) ? editInt(v.cgdhs) : 0);
-    put(QStringLiteral("cs_xsws"), xsws);
-    put(QStringLiteral("cs_cbjs"), cbjs);
-    put(QStringLiteral("cs_jews"), v.flags.value(QStringLiteral("cs_zjews")) ? jews : 0);
-    put(QStringLiteral("cs_hbfh"), v.hbfh.trimmed());
-    put(QStringLiteral("cs_employdate"), v.employDate);
-    put(QStringLiteral("cs_wxzf"), v.wxzf ? 1 : 0);
-    put(QStringLiteral("cs_mchid"), v.mchid.trimmed());
-    put(QStringLiteral("cs_key"), v.key.trimmed());
-    put(QStringLiteral("cs_gateway"), v.gateway.trimmed());
+    row.set(QStringLiteral("cs_zdzk"), zdzk);
+    row.set(QStringLiteral("cs_cs005"), on(QStringLiteral("cs_cs015")) ? editInt(text("cs_cs005")) : 0);
+    row.set(QStringLiteral("cs_cs006"), on(QStringLiteral("cs_cs019")) ? editInt(text("cs_cs006")) : 0);
+    row.set(QStringLiteral("cs_xsws"), xsws);
+    row.set(QStringLiteral("cs_cbjs"), cbjs);
+    row.set(QStringLiteral("cs_jews"), on(QStringLiteral("cs_zjews")) ? jews : 0);
+    row.set(QStringLiteral("cs_hbfh"), text("cs_hbfh").trimmed());
+    row.set(QStringLiteral("cs_employdate"), employDate);
+    row.set(QStringLiteral("cs_wxzf"), on(QStringLiteral("cs_wxzf")) ? 1 : 0);
+    row.set(QStringLiteral("cs_mchid"), text("cs_mchid").trimmed());
+    row.set(QStringLiteral("cs_key"), text("cs_key").trimmed());
+    row.set(QStringLiteral("cs_gateway"), text("cs_gateway").trimmed());
 
     execSql(QStringLiteral("delete from jxc_xtcs"));
-    execSql(QStringLiteral("insert into jxc_xtcs (%1) values (%2)")
-                .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-            args);
+    insertRecord(QStringLiteral("jxc_xtcs"), row);
 
-    const bool mailOn = v.mailKind != 0;
+    const int mailKind = v.value(QStringLiteral("e_lx")).toInt();
+    const bool mailOn = mailKind != 0;
     bool fj[4];
     bool any = false;
     for (int i = 0; i < 4; ++i) {
-        fj[i] = mailOn && v.fj[i];
+        fj[i] = mailOn && on(QStringLiteral("e_fj%1").arg(i + 1));
         any = any || fj[i];
     }
-    const SqlArgs mailArgs{v.smtp.trimmed(), v.code.trimmed(), v.email.trimmed(), v.mailKind, fj[0] ? 1 : 0, fj[1] ? 1 : 0,
-                           fj[2] ? 1 : 0, fj[3] ? 1 : 0, (mailOn && any) ? 1 : 0};
+    const SqlArgs mailArgs{text("e_smtp").trimmed(), text("e_sqpwd").trimmed(), text("e_email").trimmed(), mailKind,
+                           fj[0] ? 1 : 0, fj[1] ? 1 : 0, fj[2] ? 1 : 0, fj[3] ? 1 : 0, (mailOn && any) ? 1 : 0};
     if (getSqlValue(QStringLiteral("select count(*) from jxc_email")).toInt() == 0) {
         execSql(QStringLiteral("insert into jxc_email (e_smtp,e_sqpwd,e_email,e_lx,e_fj1,e_fj2,e_fj3,e_fj4,e_send,"
                                "e_fj5,e_fj6,e_fj7,e_fj8,e_fj9,e_date) values (?,?,?,?,?,?,?,?,?,0,0,0,0,0,'')"),

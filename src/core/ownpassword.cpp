@@ -1,23 +1,13 @@
-#include "shell/admin/ownpassword.h"
+#include "core/ownpassword.h"
 
 #include "core/dbo.h"
+#include "core/login.h"
 #include "core/password.h"
 
 #include <QSqlQuery>
 
-namespace {
-
-// As at login: a password of an older database may still be stored as its compared form
-// rather than as a hash; it is accepted here too, so that such an operator is never locked out.
-bool storedPasswordMatches(const QString& typed, const QString& stored)
-{
-    if (stored.startsWith(QLatin1String("pbkdf2$")))
-        return verifyPassword(typed, stored);
-    return passwordForm(typed) == stored;
-}
-
-} // namespace
-
+// As at login, a password of an older database may still be stored as its compared form rather
+// than as a hash; it is accepted here too, so that such an operator is never locked out.
 bool operatorPasswordMatches(const QString& operatorName, const QString& typed)
 {
     QSqlQuery q = selectRows(QStringLiteral("select a_pwd from jxc_admin where a_name=?"), {operatorName});

@@ -1,7 +1,10 @@
 #pragma once
 // Operators (jxc_admin): adding, modifying, deleting, copying and pasting, with the refusals the
 // operator list shows. Passwords are stored as salted hashes of their compared form
-// (core/password.h); a refusal is returned as its message text, "" means done.
+// (core/password.h).
+#include "core/pagedquery.h"
+#include "core/sqlquery.h"
+
 #include <QString>
 
 inline const QString kBuiltinAdminSn = QStringLiteral("100001");
@@ -16,14 +19,20 @@ struct TOperatorInput
     bool disabled = false;
 };
 
-// Adds an operator; returns "" or the refusal message.
-QString addOperator(const TOperatorInput& in, QString* newSn = nullptr);
+// The operator list: every column of jxc_admin with the role's name r_name, by id, found again
+// by a_sn.
+TSelect operatorList();
+// a_sn, a_name, r_sn, a_zreoje and a_jy of the operator with the given id.
+std::optional<TRecord> operatorRecord(qint64 id);
+
+// Adds an operator.
+TOutcome addOperator(const TOperatorInput& in, QString* newSn = nullptr);
 // Modifies the operator with the given id. An empty password keeps the stored one. The
 // built-in administrator keeps its role and stays enabled whatever the input says.
-QString modifyOperator(qint64 id, const TOperatorInput& in);
+TOutcome modifyOperator(qint64 id, const TOperatorInput& in);
 
-// Refusal text for deleting the operator, "" when it may be deleted (the caller asks first).
-QString operatorDeleteRefusal(const QString& sn, const QString& name);
+// Why the operator may not be deleted (the caller asks before deleting).
+TOutcome operatorDeleteRefusal(const QString& sn, const QString& name);
 void deleteOperator(const QString& sn);
 
 // What "复制操作员" holds; the password travels as its stored hash and is never shown.

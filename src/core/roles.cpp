@@ -1,10 +1,9 @@
-#include "shell/admin/roles.h"
+#include "core/roles.h"
 
 #include "core/codes.h"
 #include "core/dbo.h"
 #include "core/text.h"
 
-#include <QSqlQuery>
 
 const QList<TRightGroup>& rightsTree()
 {
@@ -43,14 +42,26 @@ TRoleRightStrings fitToTree(const TRoleRightStrings& stored)
 TRoleRightStrings loadRoleRights(qint64 id)
 {
     TRoleRightStrings r;
-    QSqlQuery q = selectRows(QStringLiteral("select cggl,xsgl,kcgl,tjgl,wlzk,qtcz from jxc_role where id=?"), {id});
-    if (q.next()) {
-        const QStringList cols{QStringLiteral("cggl"), QStringLiteral("xsgl"), QStringLiteral("kcgl"),
-                               QStringLiteral("tjgl"), QStringLiteral("wlzk"), QStringLiteral("qtcz")};
-        for (int i = 0; i < cols.size(); ++i)
-            r.insert(cols[i], variantText(q.value(i)));
+    if (const auto rec = readRecord(QStringLiteral("select cggl,xsgl,kcgl,tjgl,wlzk,qtcz from jxc_role where id=?"), {id})) {
+        for (const QString& column : rec->columns())
+            r.insert(column, rec->text(column));
     }
     return r;
+}
+
+TSelect roleList()
+{
+    TSelect s;
+    s.sql = QStringLiteral("select * from jxc_role");
+    s.order = {{QStringLiteral("id"), false, false}};
+    s.key = QStringLiteral("r_sn");
+    s.tables = {QStringLiteral("jxc_role")};
+    return s;
+}
+
+QString roleName(qint64 id)
+{
+    return PreparedSql(QStringLiteral("select r_name from jxc_role where id=?")).value<QString>({id}, QString());
 }
 
 namespace {
@@ -62,23 +73,27 @@ QString nextRoleSn()
 
 bool roleNameTaken(const QString& name, qint64 exceptId)
 {
-    if (exceptId < 0)
-        return !getSqlValue(QStringLiteral("select r_name from jxc_role where r_name=? collate nocase"), {name}).isEmpty();
-    return !getSqlValue(QStringLiteral("select r_name from jxc_role where r_name=? collate nocase and id<>?"), {name, exceptId})
-                .isEmpty();
+    return PreparedSql(QStringLiteral("select 1 from jxc_role where r_name=? collate nocase and id<>?"))
+        .optional<int>({name, exceptId})
+        .has_value();
+}
+
+QString roleSnOf(qint64 id)
+{
+    return PreparedSql(QStringLiteral("select r_sn from jxc_role where id=?")).value<QString>({id}, QString());
 }
 
 } // namespace
 
-QString addRole(const QString& typedName, const TRoleRightStrings& rights, QString* newSn)
+TOutcome addRole(const QString& typedName, const TRoleRightStrings& rights, QString* newSn)
 {
     if (typedName.trimmed().isEmpty())
-        return QStringLiteral("角色名称必须填写！");
+        return TOutcome::refused(QStringLiteral("角色名称必须填写！"));
     const QString name = safeTextLite(typedName.trimmed());
     if (roleNameTaken(name, -1))
-        return QStringLiteral("角色名称已经存在，请重新输入！");
+        return TOutcome::refused(QStringLiteral("角色名称已经存在，请重新输入！"));
     const TRoleRightStrings r = fitToTree(rights);
-    TransactionGuard tx;
+    TWriteUnit tx({QStringLiteral("jxc_role")});
     const QString sn = nextRoleSn();
     execSql(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl,xsgl,kcgl,tjgl,rcgl,wlzk,qtcz) values (?,?,?,?,?,?,?,?,?)"),
             {sn, name, r.value(QStringLiteral("cggl")), r.value(QStringLiteral("xsgl")), r.value(QStringLiteral("kcgl")),
@@ -87,48 +102,52 @@ QString addRole(const QString& typedName, const TRoleRightStrings& rights, QStri
     tx.commit();
     if (newSn)
         *newSn = sn;
-    return {};
+    return TOutcome::ok();
 }
 
-QString modifyRole(qint64 id, const QString& typedName, const TRoleRightStrings& rights)
+TOutcome modifyRole(qint64 id, const QString& typedName, const TRoleRightStrings& rights)
 {
     if (typedName.trimmed().isEmpty())
-        return QStringLiteral("角色名称必须填写！");
-    const QString refusal = roleModifyRefusal(getSqlValue(QStringLiteral("select r_sn from jxc_role where id=?"), {id}));
-    if (!refusal.isEmpty())
+        return TOutcome::refused(QStringLiteral("角色名称必须填写！"));
+    const TOutcome refusal = roleModifyRefusal(roleSnOf(id));
+    if (!refusal)
         return refusal;
     const QString name = safeTextLite(typedName.trimmed());
     if (roleNameTaken(name, id))
-        return QStringLiteral("角色名称已经存在，请重新输入！");
+        return TOutcome::refused(QStringLiteral("角色名称已经存在，请重新输入！"));
     const TRoleRightStrings r = fitToTree(rights);
+    TWriteUnit tx({QStringLiteral("jxc_role")});
     execSql(QStringLiteral("update jxc_role set r_name=?,cggl=?,xsgl=?,kcgl=?,tjgl=?,rcgl=?,wlzk=?,qtcz=? where id=?"),
             {name, r.value(QStringLiteral("cggl")), r.value(QStringLiteral("xsgl")), r.value(QStringLiteral("kcgl")),
              r.value(QStringLiteral("tjgl")), QStringLiteral(""), r.value(QStringLiteral("wlzk")),
              r.value(QStringLiteral("qtcz")), id});
-    return {};
+    tx.commit();
+    return TOutcome::ok();
 }
 
-QString roleModifyRefusal(const QString& roleSn)
+TOutcome roleModifyRefusal(const QString& roleSn)
 {
     if (roleSn == kAdminRoleSn)
-        return QStringLiteral("系统管理员不能修改！");
-    return {};
+        return TOutcome::refused(QStringLiteral("系统管理员不能修改！"));
+    return TOutcome::ok();
 }
 
-QString roleDeleteRefusal(const QString& roleSn)
+TOutcome roleDeleteRefusal(const QString& roleSn)
 {
-    if (!getSqlValue(QStringLiteral("select r_sn from jxc_admin where r_sn=? limit 1"), {roleSn}).isEmpty())
-        return QStringLiteral("该角色已在使用，不能删除！");
+    if (PreparedSql(QStringLiteral("select 1 from jxc_admin where r_sn=? limit 1")).optional<int>({roleSn}))
+        return TOutcome::refused(QStringLiteral("该角色已在使用，不能删除！"));
     if (roleSn == kAdminRoleSn)
-        return QStringLiteral("系统管理员不能删除！");
-    return {};
+        return TOutcome::refused(QStringLiteral("系统管理员不能删除！"));
+    return TOutcome::ok();
 }
 
 void deleteRole(qint64 id)
 {
     // the administrator role and a role in use stay, whoever calls
-    const QString sn = getSqlValue(QStringLiteral("select r_sn from jxc_role where id=?"), {id});
-    if (sn.isEmpty() || !roleDeleteRefusal(sn).isEmpty())
+    const QString sn = roleSnOf(id);
+    if (sn.isEmpty() || !roleDeleteRefusal(sn))
         return;
-    execSql(QStringLiteral("delete from jxc_role where id=?"), {id});
+    TWriteUnit tx({QStringLiteral("jxc_role")});
+    PreparedSql(QStringLiteral("delete from jxc_role where id=?")).exec({id});
+    tx.commit();
 }

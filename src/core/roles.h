@@ -1,6 +1,9 @@
 #pragma once
 // Roles (jxc_role) and the rights tree: six groups, each writing one right string whose
 // character n is "1" when the group's n-th right is granted.
+#include "core/pagedquery.h"
+#include "core/sqlquery.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -29,11 +32,16 @@ TRoleRightStrings allRights(bool granted);
 TRoleRightStrings fitToTree(const TRoleRightStrings& stored);
 TRoleRightStrings loadRoleRights(qint64 id);
 
-// Adds or modifies a role; returns "" or the refusal message. rights are written at the tree's
-// lengths; rcgl is written empty.
-QString addRole(const QString& typedName, const TRoleRightStrings& rights, QString* newSn = nullptr);
-QString modifyRole(qint64 id, const QString& typedName, const TRoleRightStrings& rights);
+// The role list: every column of jxc_role, by id, found again by r_sn.
+TSelect roleList();
+// The stored name of a role ("" when there is none).
+QString roleName(qint64 id);
 
-QString roleModifyRefusal(const QString& roleSn);
-QString roleDeleteRefusal(const QString& roleSn);
+// Adds or modifies a role; rights are written at the tree's lengths; rcgl is written empty.
+// A new role's code comes back in newSn.
+TOutcome addRole(const QString& typedName, const TRoleRightStrings& rights, QString* newSn = nullptr);
+TOutcome modifyRole(qint64 id, const QString& typedName, const TRoleRightStrings& rights);
+
+TOutcome roleModifyRefusal(const QString& roleSn);
+TOutcome roleDeleteRefusal(const QString& roleSn);
 void deleteRole(qint64 id);

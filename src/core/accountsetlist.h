@@ -1,0 +1,6 @@
+#pragma once
+// The account-set window's list of registered sets (jxc_xtzt of the registry database).
+#include "core/pagedquery.h"
+
+// Every column of jxc_xtzt, by id, found again by zt_sn; on the registry connection.
+TSelect accountSetList();

@@ -1,0 +1,79 @@
+#include "core/login.h"
+
+#include "core/password.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+bool isHashed(const QString& stored)
+{
+    return stored.startsWith(QLatin1String("pbkdf2$"));
+}
+} // namespace
+
+bool storedPasswordMatches(const QString& typed, const QString& stored)
+{
+    return isHashed(stored) ? verifyPassword(typed, stored) : passwordForm(typed) == stored;
+}
+
+QList<TLoginSet> loginAccountSets()
+{
+    return PreparedSql(QStringLiteral("select zt_name,zt_dbname from jxc_xtzt where zt_forbid=0 order by zt_default desc,zt_sn"),
+                       registryDb())
+        .rows<TLoginSet>({}, [](const TSqlRow& r) { return TLoginSet{r.get<QString>(0), r.get<QString>(1)}; });
+}
+
+QList<TLoginOperator> loginOperators()
+{
+    const auto make = [](const TSqlRow& r) { return TLoginOperator{r.get<QString>(0), r.get<QString>(1)}; };
+    try {
+        return PreparedSql(QStringLiteral("select a_name,a_sn from jxc_admin where a_jyt=0 order by id")).rows<TLoginOperator>({}, make);
+    } catch (const DbError&) {
+        // an older database without the disabled flag lists every operator
+        return PreparedSql(QStringLiteral("select a_name,a_sn from jxc_admin order by id")).rows<TLoginOperator>({}, make);
+    }
+}
+
+bool hasEmptyPassword(const QString& operatorName)
+{
+    const QString stored = PreparedSql(QStringLiteral("select a_pwd from jxc_admin where a_name=? order by id limit 1"))
+                               .value<QString>({operatorName}, QString());
+    return isHashed(stored) ? verifyPassword(QString(), stored) : stored.isEmpty();
+}
+
+TResult<QString> checkLogin(const QString& operatorName, const QString& typed)
+{
+    bool matched = false;
+    bool disabled = false;
+    QString roleSn;
+    qint64 legacyId = -1;
+    {
+        PreparedSql s(QStringLiteral("select * from jxc_admin where a_name=? order by id"));
+        QSqlQuery& q = s.exec({operatorName});
+        while (q.next()) {
+            const QSqlRecord rec = q.record();
+            const QString stored = variantText(rec.value(QStringLiteral("a_pwd")));
+            if (!storedPasswordMatches(typed, stored))
+                continue;
+            matched = true;
+            roleSn = variantText(rec.value(QStringLiteral("r_sn")));
+            if (!isHashed(stored))
+                legacyId = rec.value(QStringLiteral("id")).toLongLong();
+            const int jyt = rec.indexOf(QStringLiteral("a_jyt"));
+            disabled = jyt >= 0 && variantText(rec.value(jyt)).toInt() != 0;
+            break;
+        }
+        q.finish();
+    }
+    if (!matched)
+        return TResult<QString>::refused(kLoginBadPassword);
+    if (disabled)
+        return TResult<QString>::refused(kLoginDisabled);
+    if (legacyId >= 0) {
+        TWriteUnit w({QStringLiteral("jxc_admin")});
+        PreparedSql(QStringLiteral("update jxc_admin set a_pwd=? where id=?")).exec({hashPassword(typed), legacyId});
+        w.commit();
+    }
+    return roleSn;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// Lists over results of any length: a statement kept by its parts (the select, its order, its
+// unique key, a quick search) and a model that reads it a page at a time. Each page is a
+// statement of its own that is read whole and ended (keyset paging: "the rows after the last
+// one shown"), so no statement stays open on the file and other connections write freely. Only
+// the pages last looked at stay in memory (64 unless set); one scrolled back to is read again
+// after the last row of the page before it, so a million rows cost a few pages of memory.
+//
+// A core function describes the list; the window shows it (forms/listwindow.h does this):
+//   TSelect operatorList()
+//   {
+//       TSelect s;
+//       s.sql = "select a.*,b.r_name from jxc_admin a,jxc_role b where a.r_sn=b.r_sn";
+//       s.order = {{"id"}};
+//       s.key = "id";
+//       s.tables = {"jxc_admin", "jxc_role"};
+//       return s;
+//   }
+#include "core/dbo.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// One key of an order, by the name of an output column of the select.
+struct TSortKey
+{
+    QString field;
+    bool desc = false;
+    // A column that may hold NULL is ordered NULL first (last when descending) on every engine.
+    bool nullable = true;
+};
+
+// A select by its parts.
+struct TSelect
+{
+    // The statement without an order clause. Its output columns have distinct names and
+    // include the key.
+    QString sql;
+    SqlArgs args;
+    // The list's own order (by output column names); the key ends every order.
+    QList<TSortKey> order;
+    // A unique, never-NULL output column: keeps the order total, so that every row is shown
+    // once however the rows are paged; also the column a list finds a row by.
+    QString key = QStringLiteral("id");
+    // The tables whose change notices make an open list re-read.
+    QStringList tables;
+    // The connection it runs on ("" = the account database).
+    QString connection;
+};
+
+class TPagedQuery : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TPagedQuery(QObject* parent = nullptr);
+
+    void setSelect(const TSelect& select);
+    const TSelect& select() const { return m_select; }
+    // Rows read per page (256 unless set).
+    void setPageSize(int rows);
+    int pageSize() const { return m_pageSize; }
+    // Pages kept in memory at most (at least 2).
+    void setResidentPages(int pages);
+    int residentPageCount() const;
+
+    // Reads the count and the first page.
+    void open();
+    // Reads again from the start, as many rows as were loaded (at least one page, at most 16).
+    void reload();
+    void close();
+    bool isActive() const { return m_active; }
+
+    // Quick search: rows where any of the fields contains the text (any case); an empty text
+    // or no fields removes it. Re-reads an open list.
+    void setSearch(const QStringList& fields, const QString& text);
+    QString searchText() const { return m_searchText; }
+    // Orders by the keys (then the key); an empty list goes back to the select's order.
+    // Re-reads an open list.
+    void setOrder(const QList<TSortKey>& order);
+    void sortByField(const QString& field, Qt::SortOrder order);
+    QList<TSortKey> effectiveOrder() const;
+
+    // Rows of the whole result (with the search), whatever is loaded.
+    int totalCount() const { return m_total; }
+    // Sum of a field over the whole result (with the search).
+    double sum(const QString& field) const;
+
+    QStringList fields() const { return m_fields; }
+    int fieldIndex(const QString& field) const;
+    QVariant value(int row, const QString& field) const;
+    QString text(int row, const QString& field) const;
+    // Row whose key has the value, reading further pages as needed; -1 when there is none.
+    int rowOfKey(const QVariant& key);
+
+    // The statement of the next page and its arguments (for tests and the benchmark).
+    QString nextPageSql(SqlArgs* args) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The field names, in every role: grids map their columns by them.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+signals:
+    // The rows were read again from the start (opened, re-sorted, searched, re-read on a notice).
+    void reloaded();
+
+private:
+    struct Page
+    {
+        int count = 0;                  // rows of the page
+        QVector<QVariant> last;         // its last row, kept when the page is let go
+        QVector<QVector<QVariant>> rows; // empty while the page is not in memory
+        qint64 used = 0;
+    };
+    struct Atom
+    {
+        QString expr;   // over the outer alias q
+        QString field;  // output column whose value the atom compares
+        bool isNullFlag = false;
+        bool desc = false;
+    };
+    QList<Atom> atoms() const;
+    QString pageSql(const QVector<QVariant>* after, int limit, SqlArgs* args) const;
+    QVector<QVector<QVariant>> runPage(const QVector<QVariant>* after, int limit, bool readFields);
+    const QVector<QVariant>* rowAt(int row) const;
+    void letGoOfPages() const;
+    QString searchCondition(SqlArgs* args) const;
+    QString outerFrom() const;
+    void readPage(int rows, bool reset);
+    void onNotice(const QStringList& tables);
+
+    TSelect m_select;
+    QList<TSortKey> m_order;
+    QStringList m_searchFields;
+    QString m_searchText;
+    int m_pageSize = 256;
+    bool m_active = false;
+    bool m_atEnd = true;
+    int m_total = 0;
+    QStringList m_fields;
+    mutable QVector<Page> m_pages; // pages let go of are read again when asked for
+    int m_rowCount = 0;
+    int m_residentMax = 64;
+    mutable qint64 m_clock = 0;
+};

@@ -1,0 +1,279 @@
+#pragma once
+// Typed statements of the database layer: outcomes and refusals as values, prepared statements
+// kept per SQL text, typed reads (a value, an optional value, a row into a struct), records of
+// named columns for writes, and the write unit that announces which tables a commit changed.
+//
+// A core function, typically:
+//   TOutcome deleteThing(qint64 id)
+//   {
+//       if (PreparedSql("select 1 from jxc_used where thing=?").optional<int>({id}))
+//           return TOutcome::refused("已在使用，不能删除！");
+//       TWriteUnit w({"jxc_thing"});                 // one transaction, one change notice
+//       PreparedSql("delete from jxc_thing where id=?").exec({id});
+//       w.commit();
+//       return TOutcome::ok();
+//   }
+//   struct TThing { qint64 id; QString name; };
+//   std::optional<TThing> thing(qint64 id)
+//   {
+//       return PreparedSql("select id,name from jxc_thing where id=?").row<TThing>({id}, [](const TSqlRow& r) {
+//           return TThing{r.get<qint64>(0), r.get<QString>(1)};
+//       });
+//   }
+#include "core/dbo.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// ---------------------------------------------------------------------------------------------
+// Outcomes
+
+// What a routine that may refuse returns: done, or refused with the reason the window shows.
+class [[nodiscard]] TOutcome
+{
+public:
+    static TOutcome ok() { return TOutcome(); }
+    static TOutcome refused(const QString& reason) { return TOutcome(reason); }
+    // "" means done: for routines whose refusal texts are built elsewhere.
+    static TOutcome fromRefusal(const QString& reasonOrEmpty) { return TOutcome(reasonOrEmpty); }
+
+    bool isOk() const { return m_reason.isEmpty(); }
+    explicit operator bool() const { return isOk(); }
+    const QString& reason() const { return m_reason; }
+
+private:
+    TOutcome() = default;
+    explicit TOutcome(const QString& reason) : m_reason(reason) {}
+    QString m_reason;
+};
+
+// A value, or the reason there is none.
+template <typename T>
+class [[nodiscard]] TResult
+{
+public:
+    TResult(T value) : m_value(std::move(value)) {}
+    TResult(const TOutcome& refusal) : m_reason(refusal.reason()) {}
+    static TResult refused(const QString& reason) { return TResult(TOutcome::refused(reason)); }
+
+    bool isOk() const { return m_value.has_value(); }
+    explicit operator bool() const { return isOk(); }
+    const T& value() const { return *m_value; }
+    const T& operator*() const { return *m_value; }
+    const T* operator->() const { return &*m_value; }
+    const QString& reason() const { return m_reason; }
+    TOutcome outcome() const { return isOk() ? TOutcome::ok() : TOutcome::refused(m_reason); }
+
+private:
+    std::optional<T> m_value;
+    QString m_reason;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Typed values
+
+// Conversion of a database value to a C++ type: QString ("" for NULL, numbers in their shortest
+// form), double, int, qint64, bool (isParamOn's test: "", "0" and "False" are false), QDate
+// (from "yyyy-MM-dd" text) and QVariant as it stands.
+template <typename T>
+T fromSql(const QVariant& v);
+
+// One row of a result, read by position or by column name.
+class TSqlRow
+{
+public:
+    explicit TSqlRow(const QSqlQuery& q) : m_q(q) {}
+    QVariant raw(int i) const { return m_q.value(i); }
+    QVariant raw(const QString& column) const { return m_q.value(column); }
+    template <typename T>
+    T get(int i) const { return fromSql<T>(m_q.value(i)); }
+    template <typename T>
+    T get(const QString& column) const { return fromSql<T>(m_q.value(column)); }
+
+private:
+    const QSqlQuery& m_q;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Prepared statements
+
+// One statement, prepared once per connection and SQL text and kept for the next object with
+// the same text (a statement in use is never shared: a second user of the same text gets a
+// statement of its own). Values are bound by position. Every failure throws DbError with the
+// statement's text. Reads end their statement as soon as the rows are taken, so no statement is
+// left open on the file.
+class PreparedSql
+{
+public:
+    explicit PreparedSql(const QString& sql, const QSqlDatabase& db = accountDb());
+    ~PreparedSql();
+    PreparedSql(const PreparedSql&) = delete;
+    PreparedSql& operator=(const PreparedSql&) = delete;
+
+    // Runs the statement; the returned query is positioned before the first row. A walk over it
+    // ends with the next run or when this object goes.
+    QSqlQuery& exec(const SqlArgs& args = {});
+    // The same with the values bound in order, without building a list (for hot loops).
+    template <typename... T>
+    QSqlQuery& run(const T&... values)
+    {
+        start();
+        int i = 0;
+        (query().bindValue(i++, QVariant::fromValue(values)), ...);
+        return finishExec();
+    }
+    // Rows changed by the last run.
+    int rowsAffected() const { return m_rows; }
+
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant value(const SqlArgs& args = {});
+    // First column of the first row as T; fallback when there is no row.
+    template <typename T>
+    T value(const SqlArgs& args, const T& fallback)
+    {
+        const std::optional<T> v = optional<T>(args);
+        return v ? *v : fallback;
+    }
+    // First column of the first row as T; nullopt when there is no row (a NULL is a value).
+    template <typename T>
+    std::optional<T> optional(const SqlArgs& args = {})
+    {
+        QSqlQuery& q = exec(args);
+        std::optional<T> out;
+        if (q.next())
+            out = fromSql<T>(q.value(0));
+        q.finish();
+        return out;
+    }
+    // The first row made into a struct; nullopt when there is none.
+    template <typename Row>
+    std::optional<Row> row(const SqlArgs& args, const std::function<Row(const TSqlRow&)>& make)
+    {
+        QSqlQuery& q = exec(args);
+        std::optional<Row> out;
+        if (q.next())
+            out = make(TSqlRow(q));
+        q.finish();
+        return out;
+    }
+    // Every row made into a struct.
+    template <typename Row>
+    QList<Row> rows(const SqlArgs& args, const std::function<Row(const TSqlRow&)>& make)
+    {
+        QSqlQuery& q = exec(args);
+        QList<Row> out;
+        while (q.next())
+            out << make(TSqlRow(q));
+        q.finish();
+        return out;
+    }
+    // Every row's first column as T.
+    template <typename T>
+    QList<T> column(const SqlArgs& args = {})
+    {
+        QSqlQuery& q = exec(args);
+        QList<T> out;
+        while (q.next())
+            out << fromSql<T>(q.value(0));
+        q.finish();
+        return out;
+    }
+
+    QString sql() const { return m_sql; }
+
+private:
+    QSqlQuery& query();
+    void start();
+    QSqlQuery& finishExec();
+    struct Lease;
+    Lease* m_lease;
+    QString m_sql;
+    int m_rows = 0;
+};
+
+// Statements kept for a connection; dropped when the connection closes.
+void dropCachedStatements(const QString& connectionName);
+int cachedStatementCount(const QString& connectionName);
+
+// ---------------------------------------------------------------------------------------------
+// Records: named values for a row
+
+// Columns with their values in order: what an edit dialog stores and a core function writes.
+class TRecord
+{
+public:
+    void set(const QString& column, const QVariant& value);
+    bool has(const QString& column) const;
+    QVariant value(const QString& column) const;
+    QString text(const QString& column) const;
+    void remove(const QString& column);
+    const QStringList& columns() const { return m_columns; }
+    const SqlArgs& args() const { return m_values; }
+    bool isEmpty() const { return m_columns.isEmpty(); }
+
+private:
+    QStringList m_columns;
+    SqlArgs m_values;
+};
+
+// The first row of a select as a record (every column by its name); nullopt when none.
+std::optional<TRecord> readRecord(const QString& sql, const SqlArgs& args = {}, const QSqlDatabase& db = accountDb());
+// "insert into <table> (cols) values (?,..)" with the record's values; returns the new row id.
+qint64 insertRecord(const QString& table, const TRecord& r, const QSqlDatabase& db = accountDb());
+// "update <table> set col=?,.. where <where>"; returns the rows changed.
+int updateRecord(const QString& table, const TRecord& r, const QString& where, const SqlArgs& whereArgs = {},
+                 const QSqlDatabase& db = accountDb());
+
+// ---------------------------------------------------------------------------------------------
+// Dialect
+
+// "<expr> like ? escape '\'" and its argument: rows whose expr contains the text, any case.
+// The one place that knows how an engine spells a case-insensitive "contains".
+QString containsCondition(const QString& expr);
+QVariant containsArgument(const QString& text);
+
+// ---------------------------------------------------------------------------------------------
+// Change notices
+
+// After a commit that changed tables, one notice names them (lower case); open lists whose
+// tables are named re-read, and only those.
+class TChangeNotices : public QObject
+{
+    Q_OBJECT
+public:
+    static TChangeNotices* instance();
+    // Emits now, or at the commit of the outermost write unit open.
+    static void post(const QStringList& tables);
+
+signals:
+    void tablesChanged(const QStringList& tables);
+};
+
+// True when any of the watched tables is named in a notice.
+bool noticeConcerns(const QStringList& notice, const QStringList& watched);
+
+// Writes that belong together and the tables they change: a transaction (TransactionGuard) that
+// posts one change notice naming the tables after the outermost unit commits; nothing is posted
+// when it rolls back.
+class TWriteUnit
+{
+public:
+    explicit TWriteUnit(const QStringList& tables, const QSqlDatabase& db = accountDb());
+    ~TWriteUnit();
+    // Another table changed inside the unit.
+    void touch(const QString& table);
+    void commit();
+    TWriteUnit(const TWriteUnit&) = delete;
+    TWriteUnit& operator=(const TWriteUnit&) = delete;
+
+private:
+    TransactionGuard m_tx;
+    QStringList m_tables;
+    bool m_done = false;
+};

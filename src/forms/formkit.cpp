@@ -1,0 +1,211 @@
+#include "forms/formkit.h"
+
+#include "core/session.h"
+#include "widgets/typedfilter.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVariant>
+
+QPushButton* namedButton(QWidget* parent, const QString& objectName, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* namedLabel(QWidget* parent, const QString& objectName, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(objectName);
+    return l;
+}
+
+QLineEdit* namedEdit(QWidget* parent, const QString& objectName, int maxLength, bool masked)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(objectName);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    if (masked)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+void applyFormFont(QWidget* form)
+{
+    if (gParams.fontSize < 8 || gParams.fontSize > 12)
+        return;
+    QFont f = form->font();
+    if (f.pointSize() != gParams.fontSize) {
+        f.setPointSize(gParams.fontSize);
+        form->setFont(f);
+    }
+}
+
+void filterTypedChars(QLineEdit* edit)
+{
+    installTypedCharFilter(edit);
+}
+
+namespace {
+
+// Enter that reaches the dialog (no control took it) does what the dialog asks, never closes it.
+class EnterKeyFilter : public QObject
+{
+public:
+    EnterKeyFilter(QDialog* dialog, TEnterKey behaviour) : QObject(dialog), m_behaviour(behaviour), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+    TEnterKey m_behaviour;
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != m_dialog || e->type() != QEvent::KeyPress)
+            return false;
+        const auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+            return false;
+        if (m_behaviour == TEnterKey::NextField)
+            focusNext();
+        return true;
+    }
+
+private:
+    void focusNext()
+    {
+        QWidget* from = m_dialog->focusWidget();
+        if (!from)
+            return;
+        for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && m_dialog->isAncestorOf(w)) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+    QDialog* m_dialog;
+};
+
+TDialogRunner& dialogRunner()
+{
+    static TDialogRunner r;
+    return r;
+}
+
+TExternalOpener& externalOpener()
+{
+    static TExternalOpener o;
+    return o;
+}
+
+// Ends the loop when the watched window is hidden or closed.
+class HideWatcher : public QObject
+{
+public:
+    HideWatcher(QWidget* w, QEventLoop* loop) : QObject(w), m_loop(loop) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop* m_loop;
+};
+
+} // namespace
+
+void setEnterKey(QDialog* dialog, TEnterKey behaviour)
+{
+    static const char* const kProperty = "orvEnterKeyFilter";
+    if (auto* existing = static_cast<EnterKeyFilter*>(dialog->property(kProperty).value<QObject*>())) {
+        existing->m_behaviour = behaviour;
+        return;
+    }
+    dialog->setProperty(kProperty, QVariant::fromValue<QObject*>(new EnterKeyFilter(dialog, behaviour)));
+}
+
+int execDialog(QDialog* dialog)
+{
+    if (dialogRunner())
+        return dialogRunner()(dialog);
+    return dialog->exec();
+}
+
+DialogRunnerScope::DialogRunnerScope(TDialogRunner runner) : m_prev(dialogRunner())
+{
+    dialogRunner() = std::move(runner);
+}
+
+DialogRunnerScope::~DialogRunnerScope()
+{
+    dialogRunner() = m_prev;
+}
+
+void runModalLoop(QWidget* w)
+{
+    w->setWindowFlag(Qt::Window, true);
+    w->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    auto* watcher = new HideWatcher(w, &loop);
+    w->show();
+    if (w->isVisible())
+        loop.exec();
+    delete watcher;
+}
+
+int runModalWindow(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w))
+        return execDialog(d);
+    runModalLoop(w);
+    return 0;
+}
+
+void openExternal(const QString& urlOrPath)
+{
+    if (externalOpener()) {
+        externalOpener()(urlOrPath);
+        return;
+    }
+    const QUrl url = QFileInfo(urlOrPath).isAbsolute() ? QUrl::fromLocalFile(urlOrPath) : QUrl(urlOrPath);
+    QDesktopServices::openUrl(url);
+}
+
+ExternalOpenerScope::ExternalOpenerScope(TExternalOpener opener) : m_prev(externalOpener())
+{
+    externalOpener() = std::move(opener);
+}
+
+ExternalOpenerScope::~ExternalOpenerScope()
+{
+    externalOpener() = m_prev;
+}
+
+TOkCancelRow okCancelRow(QDialog* dialog)
+{
+    TOkCancelRow r;
+    r.ok = namedButton(dialog, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    r.cancel = namedButton(dialog, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
+    QObject::connect(r.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    r.row = new QHBoxLayout;
+    r.row->addStretch();
+    r.row->addWidget(r.ok);
+    r.row->addWidget(r.cancel);
+    bindSaveKey(dialog, r.ok);
+    bindEscClose(dialog);
+    return r;
+}
