@@ -279,6 +279,14 @@ TEST_F(ProductionTest, PendingLinesAndAmounts)
     EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select sc_sfje from jxc_scrkd where gl_djh=?"), {st}), -104);
     loginAs(QStringLiteral("admin"));
 
+    // deleting a pending document logs its kind
+    for (const bool isReturn : {false, true}) {
+        const QString other = savedWith(isReturn, {DocLine(QStringLiteral("C"), 1, 4)});
+        ASSERT_TRUE(deletePendingDocument(productionKind(isReturn), other).ok);
+        EXPECT_EQ(lastLog(), (isReturn ? QStringLiteral("删除生产退库单：") : QStringLiteral("删除生产入库单：")) + other);
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_scrksp where gl_djh=?"), {other}), (TableRows{{0}}));
+    }
+
     // the last line's deletion takes the document with it
     ASSERT_EQ(deletePendingLine(productionKind(true), lineA).value, QStringLiteral("kept"));
     const qint64 lineC = getSqlValue(QStringLiteral("select id from jxc_scrksp where gl_djh=?"), {st}).toLongLong();
