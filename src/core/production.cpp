@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/codes.h"
 #include "core/goods.h"
+#include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -30,31 +31,9 @@ bool fzdwOn()
     return gParams.on(QStringLiteral("cs_fzdw"));
 }
 
-double lineAmountRounded(double v)
-{
-    return gParams.on(QStringLiteral("cs_zjews")) ? roundTotal(v) : v;
-}
-
-QString baseUnitOf(const QString& goods)
-{
-    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
-}
-
 int flagOf(const TDocKind& k)
 {
     return k.prefix == QLatin1String("ST") ? -1 : 1;
-}
-
-QString endOfDay(const QString& to)
-{
-    return to + QStringLiteral(" 23:59:59");
-}
-
-// An empty text counts as on: only "0" and "False" save without auditing.
-bool auditAtSave()
-{
-    const QString shdj = gParams.value(QStringLiteral("cs_shdj"));
-    return shdj != QLatin1String("0") && shdj != QLatin1String("False");
 }
 
 } // namespace
@@ -89,7 +68,7 @@ TDocOutcome scanProductionBarcode(TEntryDoc& doc, const QString& scanned)
     if (goods.isEmpty())
         return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
 
-    QString unit = baseUnitOf(goods);
+    QString unit = goodsBaseUnit(goods);
     double factor = 1;
     double price = getSqlDouble(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {goods});
     if (fzdwOn()) {
@@ -123,7 +102,7 @@ TDocOutcome scanProductionBarcode(TEntryDoc& doc, const QString& scanned)
     } else {
         execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,sc_dj,sc_sl,sc_zje,g_sn,sc_flag,a_name,g_zhxs,sc_zsl,dw_name,"
                                "g_sptm,t_ph) values (?,?,1,?,?,1,?,?,?,?,?,'')"),
-                {doc.number, price, lineAmountRounded(price), goods, gSession.a_name, factor, factor, unit, code});
+                {doc.number, price, amountByTotals(price), goods, gSession.a_name, factor, factor, unit, code});
         id = QString::number(lastInsertId());
     }
     tx.commit();
@@ -168,10 +147,7 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
         return r;
     }
     const bool atOnce = auditAtSave();
-    const QString question =
-        atOnce ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“生产入库查询”中取消审核！")
-               : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核"
-                                "\r\n\r\n单据”面板中，进行修改及审核操作！");
+    const QString question = saveQuestion(atOnce, QStringLiteral("生产入库查询"));
     if (!askYesNo(question))
         return r;
     const int sign = flagOf(k);
@@ -227,7 +203,7 @@ QString productionLineCaption(const QString& newGoods)
 
 double productionUnitPrice(const QString& goods, const QString& unit)
 {
-    if (unit.isEmpty() || unit == baseUnitOf(goods))
+    if (unit.isEmpty() || unit == goodsBaseUnit(goods))
         return getSqlDouble(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {goods});
     return getSqlDouble(QStringLiteral("select g_pjjj from jxc_goodsdw where g_sn=? and dw_name=? order by id limit 1"),
                         {goods, unit});
@@ -235,36 +211,16 @@ double productionUnitPrice(const QString& goods, const QString& unit)
 
 double productionLineAmount(double price, double qty)
 {
-    return lineAmountRounded(price * qty);
+    return amountByTotals(price * qty);
 }
 
 TProductionLineInit productionLineInit(TProductionLineMode mode, const QString& goods, qint64 rowId)
 {
-    TProductionLineInit r;
-    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc,g_pjjj "
-                                            "from jxc_goods where g_sn=?"),
-                             {goods});
-    if (g.next()) {
-        r.found = true;
-        r.g_sn = g.value(0).toString();
-        r.g_name = g.value(1).toString();
-        r.gg_name = g.value(2).toString();
-        r.baseUnit = g.value(3).toString();
-        r.color_name = g.value(4).toString();
-        r.g_bz = g.value(5).toString();
-        r.g_sccs = g.value(6).toString();
-        r.g_kc = g.value(7).toDouble();
-        r.price = g.value(8).toDouble();
-    }
-    g.finish();
-    r.units << r.baseUnit;
-    if (fzdwOn()) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
-        while (u.next())
-            r.units << u.value(0).toString();
-    }
-    r.unit = r.baseUnit;
+    // The goods panel and units are those of the purchase line dialog; the price is the cost.
+    TProductionLineInit r = purchaseLineInit(TPurchaseLineMode::BasketAdd, goods);
+    r.price = productionUnitPrice(goods, r.baseUnit);
     r.qty = mode == TProductionLineMode::BasketAdd ? 1 : 0;
+    r.partNo.clear();
     std::optional<QSqlQuery> row;
     if (mode == TProductionLineMode::Entry || mode == TProductionLineMode::Pending)
         row = selectRows(QStringLiteral("select sc_dj,sc_sl,t_ph,dw_name from jxc_scrksp where id=?"), {rowId});
@@ -285,39 +241,21 @@ TDocOutcome saveProductionLine(TProductionLineMode mode, qint64 rowId, const TPr
 {
     if (in.qty <= 0)
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
-    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double factor = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
-    const double price = roundMoney(in.price);
-    const QString remark = safeText(in.remark.trimmed()).left(64);
-    const SqlArgs values{price, in.qty, in.amount, remark, in.qty * factor, factor, unit, barcode};
-
+    const TLineValues values{in.goods, roundMoney(in.price), in.qty, in.amount, safeText(in.remark.trimmed()).left(64),
+                             factor, unit, barcode};
+    static const QHash<TProductionLineMode, TLineTarget> targets = {
+        {TProductionLineMode::Entry, TLineTarget::EntryLine},
+        {TProductionLineMode::Pending, TLineTarget::PendingLine},
+        {TProductionLineMode::BasketAdd, TLineTarget::NewBasketRow},
+        {TProductionLineMode::BasketModify, TLineTarget::BasketRow},
+    };
     TransactionGuard tx;
-    QString id = QString::number(rowId);
-    switch (mode) {
-    case TProductionLineMode::Entry:
-        execSql(QStringLiteral("update jxc_scrksp set sc_dj=?,sc_sl=?,sc_zje=?,t_ph=?,sc_zsl=?,g_zhxs=?,dw_name=?,g_sptm=? "
-                               "where id=?"),
-                SqlArgs(values) << rowId);
-        break;
-    case TProductionLineMode::Pending:
-        execSql(QStringLiteral("update jxc_scrksp set sc_dj=?,sc_sl=?,sc_zje=?,t_ph=?,sc_zsl=?,g_zhxs=?,dw_name=?,g_sptm=?,"
-                               "a_name=? where id=?"),
-                SqlArgs(values) << gSession.a_name << rowId);
+    const QString id = writeLineValues(targets.value(mode), QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId, values);
+    if (mode == TProductionLineMode::Pending)
         updateProductionPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_scrksp where id=?"), {rowId}));
-        break;
-    case TProductionLineMode::BasketAdd:
-        execSql(QStringLiteral("insert into jxc_tempspxf (ts_dj,ts_sl,ts_zje,t_ph,ts_zsl,g_zhxs,dw_name,g_sptm,g_sn,ts_dzl,"
-                               "a_name) values (?,?,?,?,?,?,?,?,?,1,?)"),
-                SqlArgs(values) << in.goods << gSession.a_name);
-        id = QString::number(lastInsertId());
-        break;
-    case TProductionLineMode::BasketModify:
-        execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,ts_zsl=?,g_zhxs=?,dw_name=?,g_sptm=? "
-                               "where id=?"),
-                SqlArgs(values) << rowId);
-        break;
-    }
     tx.commit();
     return TDocOutcome::done(id);
 }
@@ -342,7 +280,7 @@ TDocOutcome productionPickerAddDirect(const QStringList& goodsList)
         g.finish();
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,g_zhxs,ts_zsl,dw_name,"
                                "g_sptm) values (?,?,1,?,1,?,'',1,1,?,?)"),
-                {goods, price, lineAmountRounded(price), gSession.a_name, unit, barcode});
+                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode});
         ++added;
     }
     tx.commit();
@@ -498,11 +436,7 @@ AuditResult auditProduction(const QString& number)
 
 TDocOutcome auditProductionList(const QStringList& numbers)
 {
-    int posted = 0;
-    for (const QString& n : numbers)
-        if (auditProduction(n) == AuditResult::Posted)
-            ++posted;
-    return TDocOutcome::done(QString::number(posted));
+    return auditEach(numbers, &auditProduction);
 }
 
 AuditResult auditProductionAsked(const QString& number)
@@ -528,7 +462,7 @@ void openProductionPending(const TDocKind& k, const QString& keyText, TSharedQue
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrkdwsh"));
-    const QString key = sqlLikeContains(safeText(keyText.trimmed()));
+    const QString key = typedContains(keyText);
     openQuery(q,
               QStringLiteral("select a.*,e.de_name from jxc_scrkd a,jxc_dept e where a.de_sn=e.de_sn and a.sc_status=0 "
                              "and a.sc_flag=? and (a.gl_djh like ? escape '\\' or a.sc_note like ? escape '\\') "
@@ -553,7 +487,7 @@ QString deptClause(const QString& column, const QString& dept, SqlArgs& args)
 {
     if (dept.trimmed().isEmpty())
         return QString();
-    args << sqlLikeContains(safeText(dept.trimmed()));
+    args << typedContains(dept);
     return QStringLiteral(" and %1 like ? escape '\\'").arg(column);
 }
 
@@ -565,8 +499,8 @@ void openProductionDocList(const TDocKind& k, const QString& from, const QString
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrk11"));
     const bool isReturn = flagOf(k) < 0;
-    SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"), flagOf(k), from, endOfDay(to),
-                 sqlLikeContains(safeText(key.trimmed()))};
+    SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"), flagOf(k), from, endOfDayText(to),
+                 typedContains(key)};
     const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
     // Receipts count the lines as entered, each in its own unit; returns count base units.
     const QString qty = isReturn ? QStringLiteral("sum(sc_flag*sc_zsl)") : QStringLiteral("sum(sc_flag*sc_sl)");
@@ -594,8 +528,8 @@ void openProductionSummary(const TDocKind& k, const QString& from, const QString
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrk21"));
-    const QString kp = sqlLikeContains(safeText(key.trimmed()));
-    SqlArgs args{flagOf(k), from, endOfDay(to)};
+    const QString kp = typedContains(key);
+    SqlArgs args{flagOf(k), from, endOfDayText(to)};
     const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
     args << kp << kp << kp;
     openQuery(q,
@@ -614,7 +548,7 @@ void openProductionSummaryLines(const TDocKind& k, const QString& goods, const Q
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrk22"));
-    SqlArgs args{flagOf(k), goods, from, endOfDay(to)};
+    SqlArgs args{flagOf(k), goods, from, endOfDayText(to)};
     QString clause;
     if (!deptCode.isEmpty()) {
         clause = QStringLiteral(" and b.de_sn=?");
@@ -634,9 +568,9 @@ void openProductionDetail(const TDocKind& k, const QString& from, const QString&
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrk3"));
     const bool isReturn = flagOf(k) < 0;
-    const QString kp = sqlLikeContains(safeText(key.trimmed()));
+    const QString kp = typedContains(key);
     SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"),
-                 isReturn ? QStringLiteral("st") : QStringLiteral("sc"), from, endOfDay(to), kp, kp, kp};
+                 isReturn ? QStringLiteral("st") : QStringLiteral("sc"), from, endOfDayText(to), kp, kp, kp};
     const QString clause = deptClause(QStringLiteral("ghs_name"), dept, args);
     openQuery(q,
               QStringLiteral("select *,? as scnote from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=? "

@@ -74,18 +74,9 @@ bool productionLineModeFromText(const QString& text, TProductionLineMode* mode);
 // The caption by the window that opened it ("scrk" or "sctk" in gHandOff.newGoods).
 QString productionLineCaption(const QString& newGoods);
 
-struct TProductionLineInit
-{
-    bool found = false;
-    QString g_sn, g_name, gg_name, baseUnit, color_name, g_bz, g_sccs;
-    double g_kc = 0;
-    QStringList units; // base unit first, then (cs_fzdw on) the extra units
-    double price = 0;  // cost price
-    double qty = 0;
-    QString unit;
-    QString remark;
-    double amount = 0; // quantity x price (a stored amount is replaced)
-};
+// What the dialog shows: the goods panel and units as the purchase line dialog's; price is the
+// cost price, partNo is not used.
+using TProductionLineInit = TPurchaseLineInit;
 TProductionLineInit productionLineInit(TProductionLineMode mode, const QString& goods, qint64 rowId = 0);
 // The cost price of a unit: the goods' g_pjjj for its base unit, the extra unit's own g_pjjj else.
 double productionUnitPrice(const QString& goods, const QString& unit);

@@ -4,6 +4,7 @@
 #include "core/capital.h"
 #include "core/codes.h"
 #include "core/goods.h"
+#include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -23,29 +24,14 @@ const TDocKind& K()
     return purchaseReturnKind();
 }
 
-bool zjewsOn()
-{
-    return gParams.on(QStringLiteral("cs_zjews"));
-}
-
-double totalRounded(double v)
-{
-    return zjewsOn() ? roundTotal(v) : v;
-}
-
 bool negativeStockAllowed()
 {
     return isParamOn(gParams.value(QStringLiteral("cs_kc")));
 }
 
-QString endOfDay(const QString& to)
-{
-    return to + QStringLiteral(" 23:59:59");
-}
-
 QString keyPattern(const QString& text)
 {
-    return sqlLikeContains(safeText(text.trimmed()));
+    return typedContains(text);
 }
 
 QString supplierPattern(const QString& text)
@@ -100,7 +86,7 @@ TReturnTakeover takeOverWholeReturn(TEntryDoc& doc)
 
 double purchaseReturnEntryTotal(const QString& number)
 {
-    return totalRounded(getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=? and a_name=?"),
+    return amountByTotals(getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=? and a_name=?"),
                                      {number, gSession.a_name}));
 }
 
@@ -115,15 +101,11 @@ TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseRetu
         r.outcome = TDocOutcome::refused(QStringLiteral("请选择供货商！"));
         return r;
     }
-    const QString shdj = gParams.value(QStringLiteral("cs_shdj"));
-    const bool atOnce = shdj != QLatin1String("0") && shdj != QLatin1String("False");
-    const QString question =
-        atOnce ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“退货查询”中取消审核！")
-               : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核"
-                                "\r\n\r\n单据”面板中，进行修改及审核操作！");
+    const bool atOnce = auditAtSave();
+    const QString question = saveQuestion(atOnce, QStringLiteral("退货查询"));
     if (!askYesNo(question))
         return r;
-    const double received = totalRounded(in.received);
+    const double received = amountByTotals(in.received);
     {
         TransactionGuard tx;
         claimNumberForSave(K(), doc);
@@ -183,7 +165,7 @@ TPurchaseLineInit purchaseReturnLineInit(TReturnLineMode mode, const QString& go
             r.unit = row->value(3).toString();
     }
     r.partNo.clear();
-    r.amount = totalRounded(r.price * r.qty);
+    r.amount = amountByTotals(r.price * r.qty);
     return r;
 }
 
@@ -196,9 +178,7 @@ TDocOutcome savePurchaseReturnLine(TReturnLineMode mode, qint64 rowId, const TRe
 {
     if (in.qty <= 0)
         return TDocOutcome::refused(QStringLiteral("退货数量不能为0或负数！"));
-    const QString unit = in.unit.isEmpty()
-                             ? getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {in.goods})
-                             : in.unit;
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
     const double factor = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(in.goods, unit) : 1;
     const double stock = getSqlDouble(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {in.goods});
     if (in.qty * factor > stock) {
@@ -208,37 +188,18 @@ TDocOutcome savePurchaseReturnLine(TReturnLineMode mode, qint64 rowId, const TRe
             return TDocOutcome::stopped();
     }
     const double price = roundMoney(in.price);
-    const double amount = totalRounded(price * in.qty);
-    const QString remark = safeText(in.remark.trimmed()).left(60);
-    const QString barcode = getUnitBarcode(in.goods, unit);
-    const SqlArgs values{price, in.qty, amount, remark, factor, in.qty * factor, unit, barcode};
-
+    const TLineValues values{in.goods, price, in.qty, amountByTotals(price * in.qty), safeText(in.remark.trimmed()).left(60),
+                             factor, unit, getUnitBarcode(in.goods, unit)};
+    static const QHash<TReturnLineMode, TLineTarget> targets = {
+        {TReturnLineMode::Entry, TLineTarget::EntryLine},
+        {TReturnLineMode::Pending, TLineTarget::PendingLine},
+        {TReturnLineMode::BasketAdd, TLineTarget::NewBasketRow},
+        {TReturnLineMode::BasketModify, TLineTarget::BasketRow},
+    };
     TransactionGuard tx;
-    QString id = QString::number(rowId);
-    switch (mode) {
-    case TReturnLineMode::Entry:
-        execSql(QStringLiteral("update jxc_thsp set th_dj=?,th_sl=?,th_zje=?,t_ph=?,g_zhxs=?,th_zsl=?,dw_name=?,g_sptm=? "
-                               "where id=?"),
-                SqlArgs(values) << rowId);
-        break;
-    case TReturnLineMode::Pending:
-        execSql(QStringLiteral("update jxc_thsp set th_dj=?,th_sl=?,th_zje=?,t_ph=?,g_zhxs=?,th_zsl=?,dw_name=?,g_sptm=?,"
-                               "a_name=? where id=?"),
-                SqlArgs(values) << gSession.a_name << rowId);
+    const QString id = writeLineValues(targets.value(mode), QStringLiteral("jxc_thsp"), QStringLiteral("th"), rowId, values);
+    if (mode == TReturnLineMode::Pending)
         updateReturnPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_thsp where id=?"), {rowId}));
-        break;
-    case TReturnLineMode::BasketAdd:
-        execSql(QStringLiteral("insert into jxc_tempspxf (ts_dj,ts_sl,ts_zje,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm,g_sn,a_name,"
-                               "ts_dzl) values (?,?,?,?,?,?,?,?,?,?,1)"),
-                SqlArgs(values) << in.goods << gSession.a_name);
-        id = QString::number(lastInsertId());
-        break;
-    case TReturnLineMode::BasketModify:
-        execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,g_zhxs=?,ts_zsl=?,dw_name=?,g_sptm=? "
-                               "where id=?"),
-                SqlArgs(values) << rowId);
-        break;
-    }
     tx.commit();
     return TDocOutcome::done(id);
 }
@@ -286,7 +247,7 @@ TDocOutcome purchaseReturnPickerAdd(const QStringList& goodsList)
         const double price = purchasePriceOf(goods);
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,"
                                "dw_name,g_sptm) values (?,?,1,?,1,?,'','',1,1,?,?)"),
-                {goods, price, totalRounded(price), gSession.a_name, unit, barcode});
+                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode});
         ++added;
     }
     tx.commit();
@@ -364,18 +325,15 @@ AuditResult checkPurchaseReturn(const QString& number)
 
 TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
 {
-    int posted = 0;
-    for (const QString& n : numbers) {
+    return auditEach(numbers, [](const QString& n) {
         const QString date = getSqlValue(QStringLiteral("select th_thrq from jxc_thd where gl_djh=? order by id limit 1"), {n});
         const QString hook = checkBeforeAudit(n, date);
         if (hook != QLatin1String("ok")) {
             showMsg(hook, kTitleInfo);
-            continue;
+            return AuditResult::Refused;
         }
-        if (checkPurchaseReturn(n) == AuditResult::Posted)
-            ++posted;
-    }
-    return TDocOutcome::done(QString::number(posted));
+        return checkPurchaseReturn(n);
+    });
 }
 
 TPurchaseReturnAuditView purchaseReturnAuditView(const QString& number)
@@ -418,7 +376,7 @@ TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received
         break;
     }
     execSql(QStringLiteral("update jxc_thd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
-            {-totalRounded(received), safeTextLite(note.trimmed()).left(200), number});
+            {-amountByTotals(received), safeTextLite(note.trimmed()).left(200), number});
     const AuditResult result = auditPurchaseReturn(number);
     if (result == AuditResult::Refused)
         return TDocOutcome::stopped(); // rolled back; the audit has said why
@@ -430,7 +388,7 @@ void updateReturnPendingAmounts(const QString& number)
 {
     if (number.isEmpty())
         return;
-    const double x = totalRounded(getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=?"), {number}));
+    const double x = amountByTotals(getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=?"), {number}));
     if (isParamOn(gParams.value(QStringLiteral("cs_cgje"))))
         execSql(QStringLiteral("update jxc_thd set th_yfje=? where gl_djh=? and th_status=0"), {-x, number});
     else
@@ -481,7 +439,7 @@ void openPurchaseReturnDocList(const QString& from, const QString& to, const QSt
                              "jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.th_status=1 and (a.gl_djh like ? escape '\\' "
                              "or b.ghs_name like ? escape '\\' or b.ghs_jm like ? escape '\\') and a.th_thrq>=? "
                              "and a.th_thrq<=? order by a.gl_djh desc"),
-              {k, k, k, from, endOfDay(to)});
+              {k, k, k, from, endOfDayText(to)});
 }
 
 void openPurchaseReturnDocLines(const QString& number, TSharedQuery* q)
@@ -501,7 +459,7 @@ void openPurchaseReturnSummary(const QString& from, const QString& to, const QSt
                              "and d.th_thrq>=? and d.th_thrq<=? and (d.gl_djh like ? escape '\\' "
                              "or e.ghs_name like ? escape '\\' or e.ghs_jm like ? escape '\\') group by c.g_sn) b "
                              "where a.g_sn=b.g_sn order by a.id"),
-              {from, endOfDay(to), k, k, k});
+              {from, endOfDayText(to), k, k, k});
 }
 
 void openPurchaseReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& key,
@@ -514,7 +472,7 @@ void openPurchaseReturnGoodsRows(const QString& goods, const QString& from, cons
               QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' and g_sn=? "
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
                              "order by id"),
-              {goods, k, k, from, endOfDay(to)});
+              {goods, k, k, from, endOfDayText(to)});
 }
 
 void openPurchaseReturnDetail(const QString& from, const QString& to, const QString& key, TSharedQuery* q)
@@ -526,7 +484,7 @@ void openPurchaseReturnDetail(const QString& from, const QString& to, const QStr
               QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' "
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
                              "order by id"),
-              {k, k, from, endOfDay(to)});
+              {k, k, from, endOfDayText(to)});
 }
 
 // ---- Printing ------------------------------------------------------------------------------------------

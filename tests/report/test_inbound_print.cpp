@@ -51,8 +51,9 @@ protected:
         EXPECT_TRUE(commitProductionBasket(productionKind(isReturn), &d).ok);
         const TProductionSaveResult r =
             saveProduction(productionKind(isReturn), d, {QStringLiteral("生产部"), QStringLiteral("100002"), QStringLiteral("首件")});
-        if (!pending)
+        if (!pending) {
             EXPECT_EQ(auditProduction(r.number), AuditResult::Posted);
+        }
         return r.number;
     }
 

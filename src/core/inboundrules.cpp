@@ -1,0 +1,78 @@
+#include "core/inboundrules.h"
+
+#include "core/dbo.h"
+#include "core/goods.h"
+#include "core/rounding.h"
+#include "core/session.h"
+#include "core/text.h"
+
+double amountByTotals(double amount)
+{
+    return gParams.on(QStringLiteral("cs_zjews")) ? roundTotal(amount) : amount;
+}
+
+QString goodsBaseUnit(const QString& goods)
+{
+    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
+}
+
+QString endOfDayText(const QString& to)
+{
+    return to + QStringLiteral(" 23:59:59");
+}
+
+QString typedContains(const QString& typed)
+{
+    return sqlLikeContains(safeText(typed.trimmed()));
+}
+
+bool auditAtSave()
+{
+    const QString shdj = gParams.value(QStringLiteral("cs_shdj"));
+    return shdj != QLatin1String("0") && shdj != QLatin1String("False");
+}
+
+QString saveQuestion(bool atOnce, const QString& queryTab)
+{
+    if (atOnce)
+        return QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“") + queryTab
+               + QStringLiteral("”中取消审核！");
+    return QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核"
+                          "\r\n\r\n单据”面板中，进行修改及审核操作！");
+}
+
+TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResult(const QString&)>& audit)
+{
+    int posted = 0;
+    for (const QString& n : numbers)
+        if (audit(n) == AuditResult::Posted)
+            ++posted;
+    return TDocOutcome::done(QString::number(posted));
+}
+
+QString writeLineValues(TLineTarget target, const QString& linesTable, const QString& prefix, qint64 rowId,
+                        const TLineValues& v)
+{
+    const SqlArgs values{v.price, v.qty, v.amount, v.remark, v.qty * v.factor, v.factor, v.unit, v.barcode};
+    const QString lineSet = QStringLiteral("update %1 set %2_dj=?,%2_sl=?,%2_zje=?,t_ph=?,%2_zsl=?,g_zhxs=?,dw_name=?,g_sptm=?")
+                                .arg(linesTable, prefix);
+    switch (target) {
+    case TLineTarget::EntryLine:
+        execSql(lineSet + QStringLiteral(" where id=?"), SqlArgs(values) << rowId);
+        break;
+    case TLineTarget::PendingLine:
+        execSql(lineSet + QStringLiteral(",a_name=? where id=?"), SqlArgs(values) << gSession.a_name << rowId);
+        break;
+    case TLineTarget::NewBasketRow:
+        execSql(QStringLiteral("insert into jxc_tempspxf (ts_dj,ts_sl,ts_zje,t_ph,ts_zsl,g_zhxs,dw_name,g_sptm,g_sn,a_name,"
+                               "ts_dzl,g_xlh) values (?,?,?,?,?,?,?,?,?,?,1,'')"),
+                SqlArgs(values) << v.goods << gSession.a_name);
+        return QString::number(lastInsertId());
+    case TLineTarget::BasketRow:
+        execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,ts_zsl=?,g_zhxs=?,dw_name=?,g_sptm=? "
+                               "where id=?"),
+                SqlArgs(values) << rowId);
+        break;
+    }
+    return QString::number(rowId);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Small rules the production and purchase-return roads share: amounts by the totals decimals, the
+// save confirmation, typed search text, the audit of a list, and the writing of a line dialog's
+// values into a document line or a basket row.
+#include "core/docentry.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The amount rounded to the totals decimals when cs_zjews is on, unchanged otherwise.
+double amountByTotals(double amount);
+QString goodsBaseUnit(const QString& goods);
+// The inclusive end of a date range as compared with stored texts.
+QString endOfDayText(const QString& to);
+// A typed search text as a bound "contains" pattern (safeText applied, wildcards escaped).
+QString typedContains(const QString& typed);
+// cs_shdj: save and audit at once; an empty text counts as on, only "0" and "False" are off.
+bool auditAtSave();
+// The confirmation asked before a save; queryTab names the tab where an audit can be cancelled.
+QString saveQuestion(bool atOnce, const QString& queryTab);
+// "审核数据": audit runs for every number in list order; value = the number posted.
+TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResult(const QString&)>& audit);
+
+// Where a line dialog writes its values.
+enum class TLineTarget
+{
+    EntryLine,    // a line of the entry document
+    PendingLine,  // a line of a pending document: it becomes the current operator's
+    NewBasketRow, // a new row of the operator's basket
+    BasketRow     // a row of the basket
+};
+struct TLineValues
+{
+    QString goods;
+    double price = 0;
+    double qty = 0;
+    double amount = 0;
+    QString remark;
+    double factor = 1;
+    QString unit;
+    QString barcode;
+};
+// Writes the values into row rowId of the line table (columns prefix + "_dj", "_sl", "_zje",
+// "_zsl") or of the basket; value: the row's id.
+QString writeLineValues(TLineTarget target, const QString& linesTable, const QString& prefix, qint64 rowId,
+                        const TLineValues& v);
