@@ -2,7 +2,9 @@
 
 #include "core/dbo.h"
 #include "core/goods.h"
+#include "core/purchase.h"
 #include "core/rounding.h"
+#include "core/schema.h"
 #include "core/session.h"
 #include "core/text.h"
 
@@ -75,4 +77,29 @@ QString writeLineValues(TLineTarget target, const QString& linesTable, const QSt
         break;
     }
     return QString::number(rowId);
+}
+
+TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString& pendingNumber, const QString& lineColumns,
+                              const QString& basketValues, const std::function<void(const QString&)>& recompute)
+{
+    if (basketRowCount() == 0)
+        return TDocOutcome::stopped();
+    TransactionGuard tx;
+    QString number = pendingNumber;
+    if (number.isEmpty()) {
+        if (!entry)
+            throw DbError(QStringLiteral("没有要写入的单据！"));
+        // The operator's earlier lines move along, so that none is posted in another's document.
+        claimNumberForLines(k, *entry);
+        number = entry->number;
+    }
+    const int n = execSql(QStringLiteral("insert into %1 (%2) select ?,%3 from jxc_tempspxf where a_name=? and ts_dzl>0 "
+                                         "order by id")
+                              .arg(k.lines, lineColumns, basketValues),
+                          {number, gSession.a_name});
+    if (!pendingNumber.isEmpty())
+        recompute(pendingNumber);
+    clearTempspxf();
+    tx.commit();
+    return TDocOutcome::done(QString::number(n));
 }

@@ -45,3 +45,11 @@ struct TLineValues
 // "_zsl") or of the basket; value: the row's id.
 QString writeLineValues(TLineTarget target, const QString& linesTable, const QString& prefix, qint64 rowId,
                         const TLineValues& v);
+
+// "确定(F5)" of a picker: the operator's basket becomes lines of the entry document (the operator's
+// lines first moved off a number another operator's lines use) or, with pendingNumber, of that
+// pending document, whose amounts recompute then updates; the basket is emptied. lineColumns and
+// basketValues name the columns of the line table and what each takes from the basket, the first
+// being the number. value = the lines written; stopped for an empty basket.
+TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString& pendingNumber, const QString& lineColumns,
+                              const QString& basketValues, const std::function<void(const QString&)>& recompute);

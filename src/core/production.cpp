@@ -289,27 +289,10 @@ TDocOutcome productionPickerAddDirect(const QStringList& goodsList)
 
 TDocOutcome commitProductionBasket(const TDocKind& k, TEntryDoc* entry, const QString& pendingNumber)
 {
-    if (basketRowCount() == 0)
-        return TDocOutcome::stopped();
-    TransactionGuard tx;
-    QString number = pendingNumber;
-    if (number.isEmpty()) {
-        if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
-        // Moves the operator's earlier lines along, so that they are not posted in another
-        // operator's document.
-        claimNumberForLines(k, *entry);
-        number = entry->number;
-    }
-    const int n = execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,sc_dj,sc_sl,sc_zje,g_sn,a_name,sc_flag,t_ph,g_zhxs,"
-                                         "sc_zsl,dw_name,g_sptm) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,?,t_ph,g_zhxs,ts_zsl,"
-                                         "dw_name,g_sptm from jxc_tempspxf where a_name=? and ts_dzl>0 order by id"),
-                          {number, flagOf(k), gSession.a_name});
-    if (!pendingNumber.isEmpty())
-        updateProductionPendingAmounts(pendingNumber);
-    clearTempspxf();
-    tx.commit();
-    return TDocOutcome::done(QString::number(n));
+    return commitBasketLines(k, entry, pendingNumber,
+                             QStringLiteral("gl_djh,sc_dj,sc_sl,sc_zje,g_sn,a_name,sc_flag,t_ph,g_zhxs,sc_zsl,dw_name,g_sptm"),
+                             QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,%1,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm").arg(flagOf(k)),
+                             &updateProductionPendingAmounts);
 }
 
 // ---- Audit ------------------------------------------------------------------------------------------

@@ -256,26 +256,10 @@ TDocOutcome purchaseReturnPickerAdd(const QStringList& goodsList)
 
 TDocOutcome commitPurchaseReturnBasket(TEntryDoc* entry, const QString& pendingNumber)
 {
-    if (basketRowCount() == 0)
-        return TDocOutcome::stopped();
-    TransactionGuard tx;
-    QString number = pendingNumber;
-    if (number.isEmpty()) {
-        if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
-        // The operator's earlier lines move along, so that none is posted in another's document.
-        claimNumberForLines(K(), *entry);
-        number = entry->number;
-    }
-    const int n = execSql(QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph,g_zhxs,th_zsl,"
-                                         "dw_name,g_sptm) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,g_zhxs,ts_zsl,dw_name,"
-                                         "g_sptm from jxc_tempspxf where a_name=? and ts_dzl>0 order by id"),
-                          {number, gSession.a_name});
-    if (!pendingNumber.isEmpty())
-        updateReturnPendingAmounts(pendingNumber);
-    clearTempspxf();
-    tx.commit();
-    return TDocOutcome::done(QString::number(n));
+    return commitBasketLines(K(), entry, pendingNumber,
+                             QStringLiteral("gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph,g_zhxs,th_zsl,dw_name,g_sptm"),
+                             QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm"),
+                             &updateReturnPendingAmounts);
 }
 
 // ---- Audit ----------------------------------------------------------------------------------------
