@@ -48,6 +48,26 @@ bool isProductionReturnNumber(const QString& number)
     return number.left(2).toUpper() == QLatin1String("ST");
 }
 
+// ---- Department panel ------------------------------------------------------------------------
+
+void openProductionDepartments(const QString& filterText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Dept2"));
+    const QString p = typedContains(filterText);
+    openQuery(q,
+              QStringLiteral("select * from jxc_dept where de_name like ? escape '\\' or de_sn like ? escape '\\' order by id"),
+              {p, p});
+}
+
+TDepartment defaultDepartment()
+{
+    QSqlQuery q = selectRows(QStringLiteral("select de_sn,de_name from jxc_dept order by id limit 1"));
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString()};
+}
+
 // ---- Entry tab -------------------------------------------------------------------------------
 
 TDocOutcome scanProductionBarcode(TEntryDoc& doc, const QString& scanned)

@@ -27,6 +27,17 @@ const TDocKind& productionKind(bool isReturn);
 // True for a production return's number ("ST...").
 bool isProductionReturnNumber(const QString& number);
 
+// ---- Department panel ------------------------------------------------------------------------
+
+// The department panel (Q_Dept2): departments whose name or code contains filterText, by id.
+void openProductionDepartments(const QString& filterText = QString(), TSharedQuery* q = nullptr);
+struct TDepartment
+{
+    QString de_sn, de_name; // empty when there is no department
+};
+// The entry document's department at activation: the first by id.
+TDepartment defaultDepartment();
+
 // ---- Entry tab -------------------------------------------------------------------------------
 
 // Enter in the barcode field of the receipt window: the text before a full-width comma "，" is the

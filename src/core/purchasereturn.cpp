@@ -54,6 +54,18 @@ const TDocKind& purchaseReturnKind()
 
 // ---- Entry tab -------------------------------------------------------------------------------
 
+void openReturnSuppliers(const QString& filterText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Ghsxx"));
+    const QString p = sqlLikeContains(filterText.trimmed());
+    openQuery(q,
+              QStringLiteral("select * from jxc_ghsxx where ghs_forbid=0 and (ghs_name like ? escape '\\' "
+                             "or ghs_jm like ? escape '\\' or ghs_sn like ? escape '\\' or ghs_tele like ? escape '\\' "
+                             "or ghs_address like ? escape '\\') order by id"),
+              {p, p, p, p, p});
+}
+
 TReturnTakeover takeOverWholeReturn(TEntryDoc& doc)
 {
     TReturnTakeover t;

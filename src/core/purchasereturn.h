@@ -26,6 +26,10 @@ const TDocKind& purchaseReturnKind();
 
 // ---- Entry tab -------------------------------------------------------------------------------
 
+// The supplier panel (Q_Ghsxx): enabled suppliers by id whose name, short code, code, telephone or
+// address contains filterText ("" for all).
+void openReturnSuppliers(const QString& filterText = QString(), TSharedQuery* q = nullptr);
+
 // What the entry tab shows after the takeover of a whole receipt.
 struct TReturnTakeover
 {

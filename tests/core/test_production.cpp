@@ -401,6 +401,23 @@ TEST_F(ProductionTest, SaveWithDirectAuditAndTheHeaderCarriesOnlyTheOperatorsLin
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 4);
 }
 
+TEST_F(ProductionTest, DepartmentPanelAndDefault)
+{
+    const TDepartment d = defaultDepartment();
+    EXPECT_EQ(d.de_sn, QStringLiteral("100001"));
+    EXPECT_EQ(d.de_name, QStringLiteral("默认部门"));
+    TSharedQuery q(QStringLiteral("Q_Dept2"));
+    openProductionDepartments(QString(), &q);
+    EXPECT_EQ(q.rowCount(), 5);
+    openProductionDepartments(QStringLiteral("设备"), &q);
+    ASSERT_EQ(q.rowCount(), 1);
+    EXPECT_EQ(q.text(0, QStringLiteral("de_sn")), QStringLiteral("100003"));
+    openProductionDepartments(QStringLiteral("100004"), &q);
+    EXPECT_EQ(q.rowCount(), 1);
+    openProductionDepartments(QStringLiteral("_"), &q);
+    EXPECT_EQ(q.rowCount(), 0);
+}
+
 TEST_F(ProductionTest, ChangeOfDateDepartmentAndNote)
 {
     goods(QStringLiteral("A"), 2);

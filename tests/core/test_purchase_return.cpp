@@ -178,8 +178,9 @@ TEST_F(PurchaseReturnTest, LineDialogTestsTheStockInBaseUnits)
         const TDocOutcome o = savePurchaseReturnLine(TReturnLineMode::BasketAdd, 0, {QStringLiteral("S"), 2.005, c.qty, c.unit, QString()});
         EXPECT_EQ(o.message, QString::fromUtf8(c.refusal));
         EXPECT_EQ(prompt.questions.size(), c.asked ? 1 : 0);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(prompt.questions.first(), QStringLiteral("库存数量小于退货数量，退货后将产生负库存，继续退货吗?"));
+        }
         const bool written = *c.refusal == 0 && c.answer;
         EXPECT_EQ(basketRowCount(), before + (written ? 1 : 0));
         if (written) {
@@ -306,6 +307,28 @@ TEST_F(PurchaseReturnTest, TwoOperatorsUnderOneNumberKeepTheirLines)
               (TableRows{{QStringLiteral("B")}, {QStringLiteral("A")}}));
     EXPECT_EQ(status(QStringLiteral("jxc_thd"), QStringLiteral("th_status"), shared), QStringLiteral("0"));
     EXPECT_EQ(rows(QStringLiteral("select g_sn from jxc_thsp where gl_djh=?"), {shared}), (TableRows{{QStringLiteral("C")}}));
+}
+
+TEST_F(PurchaseReturnTest, SupplierPanelListsEnabledSuppliersByTheTypedText)
+{
+    execSql(QStringLiteral("update jxc_ghsxx set ghs_forbid=1 where ghs_sn='200002'"));
+    TSharedQuery q(QStringLiteral("Q_Ghsxx"));
+    const QList<std::pair<QString, QStringList>> cases = {
+        {QString(), {QStringLiteral("100001"), kSupplier}},
+        {QStringLiteral("宁波"), {kSupplier}},
+        {QStringLiteral("0571-1"), {kSupplier}}, // telephone
+        {QStringLiteral("温州"), {}},                                      // disabled
+        {QStringLiteral("%"), {}},
+    };
+    for (const auto& [typed, expect] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        openReturnSuppliers(typed, &q);
+        QStringList got;
+        for (int i = 0; i < q.rowCount(); ++i)
+            got << q.text(i, QStringLiteral("ghs_sn"));
+        got.removeAll(QString());
+        EXPECT_EQ(got, expect);
+    }
 }
 
 TEST_F(PurchaseReturnTest, SaveRefusesAnEmptyDocumentAndAMissingSupplier)
