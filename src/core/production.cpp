@@ -387,8 +387,8 @@ void postProduction(const QString& number, bool isReturn)
             // returns at the money decimals); the recompute that follows sets the final one.
             double average = r.price;
             if (stock > 0)
-                average = isReturn ? roundTo((kc * pjjj + r.amount) / stock, gParams.moneyDecimals())
-                                   : roundTo((kc * pjjj + r.amount) / stock, 2);
+                average = isReturn ? roundTo((kc * pjjj + r.amount) / stock + 0.0000005, gParams.moneyDecimals())
+                                   : roundTo((kc * pjjj + r.amount) / stock + 0.0005, 2);
             if (isReturn)
                 returnUpdate.exec({average, stock, r.goods});
             else
