@@ -35,8 +35,8 @@ struct TDocKind
     QString lineAmount;    // jh_zje ("" when the lines carry no amount)
     QString kindName;      // "采购进货单" (the log's and the messages' name of the kind)
     QString rightsColumn;  // cggl
-    // The core audit that posts a pending document of this kind (purchases and sales); nullptr
-    // where the window audits the kind itself.
+    // The core audit that posts a pending document of this kind (purchases, sales, production);
+    // nullptr where the window audits the kind itself.
     AuditResult (*audit)(const QString& djh) = nullptr;
 };
 
