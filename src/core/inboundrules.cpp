@@ -52,6 +52,21 @@ TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResul
     return TDocOutcome::done(QString::number(posted));
 }
 
+bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target)
+{
+    if (mode == tag)
+        *target = TLineTarget::EntryLine;
+    else if (mode == tag + QStringLiteral("_add"))
+        *target = TLineTarget::NewBasketRow;
+    else if (mode == tag + QStringLiteral("_modi"))
+        *target = TLineTarget::BasketRow;
+    else if (mode == tag + pendingSuffix)
+        *target = TLineTarget::PendingLine;
+    else
+        return false;
+    return true;
+}
+
 QString writeLineValues(TLineTarget target, const QString& linesTable, const QString& prefix, qint64 rowId,
                         const TLineValues& v)
 {

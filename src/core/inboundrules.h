@@ -30,6 +30,10 @@ enum class TLineTarget
     NewBasketRow, // a new row of the operator's basket
     BasketRow     // a row of the basket
 };
+// The target of a line dialog's mode text: tag ("scrk", "cgth") the entry line, tag + "_add" a new
+// basket row, tag + "_modi" a basket row, tag + pendingSuffix a pending line; false for another text.
+bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target);
+
 struct TLineValues
 {
     QString goods;

@@ -198,19 +198,6 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
 
 // ---- Line dialog -------------------------------------------------------------------------------
 
-bool productionLineModeFromText(const QString& text, TProductionLineMode* mode)
-{
-    static const QHash<QString, TProductionLineMode> modes = {
-        {QStringLiteral("scrk"), TProductionLineMode::Entry},
-        {QStringLiteral("scrk_add"), TProductionLineMode::BasketAdd},
-        {QStringLiteral("scrk_modi"), TProductionLineMode::BasketModify},
-        {QStringLiteral("scrk_modi2"), TProductionLineMode::Pending},
-    };
-    if (!modes.contains(text))
-        return false;
-    *mode = modes.value(text);
-    return true;
-}
 
 QString productionLineCaption(const QString& newGoods)
 {
@@ -234,17 +221,17 @@ double productionLineAmount(double price, double qty)
     return amountByTotals(price * qty);
 }
 
-TProductionLineInit productionLineInit(TProductionLineMode mode, const QString& goods, qint64 rowId)
+TProductionLineInit productionLineInit(TLineTarget mode, const QString& goods, qint64 rowId)
 {
     // The goods panel and units are those of the purchase line dialog; the price is the cost.
     TProductionLineInit r = purchaseLineInit(TPurchaseLineMode::BasketAdd, goods);
     r.price = productionUnitPrice(goods, r.baseUnit);
-    r.qty = mode == TProductionLineMode::BasketAdd ? 1 : 0;
+    r.qty = mode == TLineTarget::NewBasketRow ? 1 : 0;
     r.partNo.clear();
     std::optional<QSqlQuery> row;
-    if (mode == TProductionLineMode::Entry || mode == TProductionLineMode::Pending)
+    if (mode == TLineTarget::EntryLine || mode == TLineTarget::PendingLine)
         row = selectRows(QStringLiteral("select sc_dj,sc_sl,t_ph,dw_name from jxc_scrksp where id=?"), {rowId});
-    else if (mode == TProductionLineMode::BasketModify)
+    else if (mode == TLineTarget::BasketRow)
         row = selectRows(QStringLiteral("select ts_dj,ts_sl,t_ph,dw_name from jxc_tempspxf where id=?"), {rowId});
     if (row && row->next()) {
         r.price = row->value(0).toDouble();
@@ -257,7 +244,7 @@ TProductionLineInit productionLineInit(TProductionLineMode mode, const QString& 
     return r;
 }
 
-TDocOutcome saveProductionLine(TProductionLineMode mode, qint64 rowId, const TProductionLineInput& in)
+TDocOutcome saveProductionLine(TLineTarget mode, qint64 rowId, const TProductionLineInput& in)
 {
     if (in.qty <= 0)
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
@@ -266,15 +253,9 @@ TDocOutcome saveProductionLine(TProductionLineMode mode, qint64 rowId, const TPr
     const double factor = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
     const TLineValues values{in.goods, roundMoney(in.price), in.qty, in.amount, safeText(in.remark.trimmed()).left(64),
                              factor, unit, barcode};
-    static const QHash<TProductionLineMode, TLineTarget> targets = {
-        {TProductionLineMode::Entry, TLineTarget::EntryLine},
-        {TProductionLineMode::Pending, TLineTarget::PendingLine},
-        {TProductionLineMode::BasketAdd, TLineTarget::NewBasketRow},
-        {TProductionLineMode::BasketModify, TLineTarget::BasketRow},
-    };
     TransactionGuard tx;
-    const QString id = writeLineValues(targets.value(mode), QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId, values);
-    if (mode == TProductionLineMode::Pending)
+    const QString id = writeLineValues(mode, QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId, values);
+    if (mode == TLineTarget::PendingLine)
         updateProductionPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_scrksp where id=?"), {rowId}));
     tx.commit();
     return TDocOutcome::done(id);

@@ -13,6 +13,7 @@
 // with the exact text to show; questions go through the prompt seam.
 #include "core/docentry.h"
 #include "core/goodspick.h"
+#include "core/inboundrules.h"
 #include "core/purchase.h"
 
 #include <QList>
@@ -74,21 +75,16 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
 
 // ---- Line dialog -------------------------------------------------------------------------------
 
-enum class TProductionLineMode
-{
-    Entry,        // "scrk": the selected entry line
-    BasketAdd,    // "scrk_add": a new basket row of the picker
-    BasketModify, // "scrk_modi": the selected basket row
-    Pending       // "scrk_modi2": the selected line of a pending document
-};
-bool productionLineModeFromText(const QString& text, TProductionLineMode* mode);
+// The dialog's modes (gHandOff.mode) name what it writes (core/inboundrules.h):
+// lineTargetFromMode(mode, "scrk", "_modi2", &target): "scrk" EntryLine, "scrk_add" NewBasketRow,
+// "scrk_modi" BasketRow, "scrk_modi2" PendingLine.
 // The caption by the window that opened it ("scrk" or "sctk" in gHandOff.newGoods).
 QString productionLineCaption(const QString& newGoods);
 
 // What the dialog shows: the goods panel and units as the purchase line dialog's; price is the
 // cost price, partNo is not used.
 using TProductionLineInit = TPurchaseLineInit;
-TProductionLineInit productionLineInit(TProductionLineMode mode, const QString& goods, qint64 rowId = 0);
+TProductionLineInit productionLineInit(TLineTarget mode, const QString& goods, qint64 rowId = 0);
 // The cost price of a unit: the goods' g_pjjj for its base unit, the extra unit's own g_pjjj else.
 double productionUnitPrice(const QString& goods, const QString& unit);
 // Quantity x price, rounded to the totals decimals when cs_zjews is on.
@@ -104,10 +100,10 @@ struct TProductionLineInput
     QString remark;
 };
 // "确定(F5)": refuses a quantity of 0 or below ("数量不能为0或负数，重新输入！"); the price is stored
-// rounded to the money decimals, the amount as typed. Entry and Pending rewrite line rowId (Pending
-// makes it the current operator's line and recomputes the document's amounts), BasketAdd appends a
-// basket row, BasketModify rewrites basket row rowId. value = the row's id.
-TDocOutcome saveProductionLine(TProductionLineMode mode, qint64 rowId, const TProductionLineInput& in);
+// rounded to the money decimals, the amount as typed. EntryLine and PendingLine rewrite line rowId
+// (PendingLine makes it the current operator's line and recomputes the document's amounts),
+// NewBasketRow appends a basket row, BasketRow rewrites basket row rowId. value = the row's id.
+TDocOutcome saveProductionLine(TLineTarget mode, qint64 rowId, const TProductionLineInput& in);
 
 // ---- Goods picker ------------------------------------------------------------------------------
 

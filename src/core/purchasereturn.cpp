@@ -145,29 +145,16 @@ TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseRetu
 
 // ---- Line dialog -------------------------------------------------------------------------------
 
-bool returnLineModeFromText(const QString& text, TReturnLineMode* mode)
-{
-    static const QHash<QString, TReturnLineMode> modes = {
-        {QStringLiteral("cgth"), TReturnLineMode::Entry},
-        {QStringLiteral("cgth_add"), TReturnLineMode::BasketAdd},
-        {QStringLiteral("cgth_modi"), TReturnLineMode::BasketModify},
-        {QStringLiteral("cgth_modish"), TReturnLineMode::Pending},
-    };
-    if (!modes.contains(text))
-        return false;
-    *mode = modes.value(text);
-    return true;
-}
 
-TPurchaseLineInit purchaseReturnLineInit(TReturnLineMode mode, const QString& goods, qint64 rowId)
+TPurchaseLineInit purchaseReturnLineInit(TLineTarget mode, const QString& goods, qint64 rowId)
 {
     // The goods panel, units and price by cs_cgdj are those of the purchase line dialog.
     TPurchaseLineInit r = purchaseLineInit(TPurchaseLineMode::BasketAdd, goods);
     r.qty = 1;
     std::optional<QSqlQuery> row;
-    if (mode == TReturnLineMode::Entry || mode == TReturnLineMode::Pending)
+    if (mode == TLineTarget::EntryLine || mode == TLineTarget::PendingLine)
         row = selectRows(QStringLiteral("select th_dj,th_sl,t_ph,dw_name from jxc_thsp where id=?"), {rowId});
-    else if (mode == TReturnLineMode::BasketModify)
+    else if (mode == TLineTarget::BasketRow)
         row = selectRows(QStringLiteral("select ts_dj,ts_sl,t_ph,dw_name from jxc_tempspxf where id=?"), {rowId});
     if (row && row->next()) {
         r.price = row->value(0).toDouble();
@@ -186,7 +173,7 @@ QString pendingReturnSupplier(const QString& number)
     return getSqlValue(QStringLiteral("select ghs_sn from jxc_thd where gl_djh=? order by id limit 1"), {number});
 }
 
-TDocOutcome savePurchaseReturnLine(TReturnLineMode mode, qint64 rowId, const TReturnLineInput& in)
+TDocOutcome savePurchaseReturnLine(TLineTarget mode, qint64 rowId, const TReturnLineInput& in)
 {
     if (in.qty <= 0)
         return TDocOutcome::refused(QStringLiteral("退货数量不能为0或负数！"));
@@ -202,15 +189,9 @@ TDocOutcome savePurchaseReturnLine(TReturnLineMode mode, qint64 rowId, const TRe
     const double price = roundMoney(in.price);
     const TLineValues values{in.goods, price, in.qty, amountByTotals(price * in.qty), safeText(in.remark.trimmed()).left(60),
                              factor, unit, getUnitBarcode(in.goods, unit)};
-    static const QHash<TReturnLineMode, TLineTarget> targets = {
-        {TReturnLineMode::Entry, TLineTarget::EntryLine},
-        {TReturnLineMode::Pending, TLineTarget::PendingLine},
-        {TReturnLineMode::BasketAdd, TLineTarget::NewBasketRow},
-        {TReturnLineMode::BasketModify, TLineTarget::BasketRow},
-    };
     TransactionGuard tx;
-    const QString id = writeLineValues(targets.value(mode), QStringLiteral("jxc_thsp"), QStringLiteral("th"), rowId, values);
-    if (mode == TReturnLineMode::Pending)
+    const QString id = writeLineValues(mode, QStringLiteral("jxc_thsp"), QStringLiteral("th"), rowId, values);
+    if (mode == TLineTarget::PendingLine)
         updateReturnPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_thsp where id=?"), {rowId}));
     tx.commit();
     return TDocOutcome::done(id);

@@ -13,6 +13,7 @@
 // text; questions go through the prompt seam.
 #include "core/docentry.h"
 #include "core/goodspick.h"
+#include "core/inboundrules.h"
 #include "core/purchase.h"
 
 #include <QList>
@@ -70,18 +71,13 @@ TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseRetu
 
 // ---- Line dialog -------------------------------------------------------------------------------
 
-enum class TReturnLineMode
-{
-    Entry,        // "cgth": the selected entry line
-    BasketAdd,    // "cgth_add": a new basket row of the picker
-    BasketModify, // "cgth_modi": the selected basket row
-    Pending       // "cgth_modish": the selected line of a pending return
-};
-bool returnLineModeFromText(const QString& text, TReturnLineMode* mode);
+// The dialog's modes (gHandOff.mode) name what it writes (core/inboundrules.h):
+// lineTargetFromMode(mode, "cgth", "_modish", &target): "cgth" EntryLine, "cgth_add" NewBasketRow,
+// "cgth_modi" BasketRow, "cgth_modish" PendingLine.
 
 // Initial values (TPurchaseLineInit without amount and part number): the goods' price by cs_cgdj and
-// quantity 1 for BasketAdd, the stored values of the line or basket row of rowId otherwise.
-TPurchaseLineInit purchaseReturnLineInit(TReturnLineMode mode, const QString& goods, qint64 rowId = 0);
+// quantity 1 for NewBasketRow, the stored values of the line or basket row of rowId otherwise.
+TPurchaseLineInit purchaseReturnLineInit(TLineTarget mode, const QString& goods, qint64 rowId = 0);
 // The supplier whose purchases the history shows: the entry's (listMode "cgth") or the pending
 // return's (listMode "cgth_wsh", its number given).
 QString pendingReturnSupplier(const QString& number);
@@ -97,10 +93,10 @@ struct TReturnLineInput
 // "确定(F5)": refuses a quantity of 0 or below ("退货数量不能为0或负数！"); when quantity x factor is
 // more than the stock: refused with "库存数量小于退货数量，不能退货！" (cs_kc off) or asked
 // "库存数量小于退货数量，退货后将产生负库存，继续退货吗?" (on; No stops). Price rounded to the money
-// decimals, amount = price x quantity (totals decimals with cs_zjews). Entry and Pending rewrite line
-// rowId (Pending makes it the current operator's and recomputes the return's amounts), BasketAdd
-// appends a basket row, BasketModify rewrites basket row rowId. value = the row's id.
-TDocOutcome savePurchaseReturnLine(TReturnLineMode mode, qint64 rowId, const TReturnLineInput& in);
+// decimals, amount = price x quantity (totals decimals with cs_zjews). EntryLine and PendingLine
+// rewrite line rowId (PendingLine makes it the current operator's and recomputes the return's
+// amounts), NewBasketRow appends a basket row, BasketRow rewrites basket row rowId. value = the row's id.
+TDocOutcome savePurchaseReturnLine(TLineTarget mode, qint64 rowId, const TReturnLineInput& in);
 
 // ---- Goods picker ------------------------------------------------------------------------------
 

@@ -45,7 +45,7 @@ protected:
         TEntryDoc d{provisionalNumber(productionKind(isReturn), date), date};
         EXPECT_TRUE(productionPickerAddDirect({goods}).ok);
         const qint64 row = getSqlValue(QStringLiteral("select max(id) from jxc_tempspxf")).toLongLong();
-        EXPECT_TRUE(saveProductionLine(TProductionLineMode::BasketModify, row, {goods, price, qty, price * qty, QString(), QString()}).ok);
+        EXPECT_TRUE(saveProductionLine(TLineTarget::BasketRow, row, {goods, price, qty, price * qty, QString(), QString()}).ok);
         EXPECT_TRUE(commitProductionBasket(productionKind(isReturn), &d).ok);
         const TProductionSaveResult r = saveProduction(productionKind(isReturn), d, {QStringLiteral("生产部"), QStringLiteral("100002"), QString()});
         EXPECT_EQ(auditProduction(r.number), AuditResult::Posted);

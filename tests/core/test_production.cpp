@@ -57,7 +57,7 @@ protected:
             const qint64 row = getSqlValue(QStringLiteral("select max(id) from jxc_tempspxf where a_name=?"), {gSession.a_name})
                                    .toLongLong();
             const QString unit = l.factor == 1 ? QString() : QStringLiteral("箱");
-            EXPECT_TRUE(saveProductionLine(TProductionLineMode::BasketModify, row,
+            EXPECT_TRUE(saveProductionLine(TLineTarget::BasketRow, row,
                                            {l.goods, l.price, l.qty, l.price * l.qty, unit, QString()})
                             .ok);
         }
@@ -102,12 +102,12 @@ TEST_F(ProductionTest, BarcodeEntryWithAnExtraUnitToAuditAndCancel)
     // the picker adds one row per goods at its rounded average, the line dialog sets 3 of them
     ASSERT_EQ(productionPickerAddDirect({QStringLiteral("P2")}).value, QStringLiteral("1"));
     const qint64 row = getSqlValue(QStringLiteral("select id from jxc_tempspxf where g_sn='P2'")).toLongLong();
-    const TProductionLineInit init = productionLineInit(TProductionLineMode::BasketModify, QStringLiteral("P2"), row);
+    const TProductionLineInit init = productionLineInit(TLineTarget::BasketRow, QStringLiteral("P2"), row);
     EXPECT_EQ(init.price, 8);
     EXPECT_EQ(init.qty, 1);
-    EXPECT_EQ(saveProductionLine(TProductionLineMode::BasketModify, row, {QStringLiteral("P2"), 8, 0, 0, QString(), QString()}).message,
+    EXPECT_EQ(saveProductionLine(TLineTarget::BasketRow, row, {QStringLiteral("P2"), 8, 0, 0, QString(), QString()}).message,
               QStringLiteral("数量不能为0或负数，重新输入！"));
-    ASSERT_TRUE(saveProductionLine(TProductionLineMode::BasketModify, row, {QStringLiteral("P2"), 8, 3, 24, QString(), QString()}).ok);
+    ASSERT_TRUE(saveProductionLine(TLineTarget::BasketRow, row, {QStringLiteral("P2"), 8, 3, 24, QString(), QString()}).ok);
     ASSERT_EQ(commitProductionBasket(productionKind(false), &d).value, QStringLiteral("1"));
     EXPECT_EQ(basketRowCount(), 0);
     EXPECT_DOUBLE_EQ(productionEntryTotal(productionKind(false), d.number), 94);
@@ -271,9 +271,9 @@ TEST_F(ProductionTest, PendingLinesAndAmounts)
     EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select sc_yfje from jxc_scrkd where gl_djh=?"), {st}), -14);
     loginAs(QStringLiteral("李四"));
     const qint64 lineA = getSqlValue(QStringLiteral("select id from jxc_scrksp where gl_djh=? and g_sn='A'"), {st}).toLongLong();
-    const TProductionLineInit init = productionLineInit(TProductionLineMode::Pending, QStringLiteral("A"), lineA);
+    const TProductionLineInit init = productionLineInit(TLineTarget::PendingLine, QStringLiteral("A"), lineA);
     EXPECT_EQ(init.qty, 1);
-    ASSERT_TRUE(saveProductionLine(TProductionLineMode::Pending, lineA, {QStringLiteral("A"), 100.0 / 3, 3, 100, QString(), QString()}).ok);
+    ASSERT_TRUE(saveProductionLine(TLineTarget::PendingLine, lineA, {QStringLiteral("A"), 100.0 / 3, 3, 100, QString(), QString()}).ok);
     EXPECT_EQ(rows(QStringLiteral("select a_name,sc_dj,sc_zje from jxc_scrksp where id=?"), {lineA}),
               (TableRows{{QStringLiteral("李四"), 33.33, 100.0}}));
     EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select sc_sfje from jxc_scrkd where gl_djh=?"), {st}), -104);
@@ -399,6 +399,24 @@ TEST_F(ProductionTest, SaveWithDirectAuditAndTheHeaderCarriesOnlyTheOperatorsLin
               QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“生产入库查询”中取消审核！"));
     EXPECT_EQ(status(QStringLiteral("jxc_scrkd"), QStringLiteral("sc_status"), number), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 4);
+}
+
+TEST(LineDialogModes, NameWhatTheDialogWrites)
+{
+    const QList<std::tuple<const char*, const char*, const char*, bool, TLineTarget>> cases = {
+        {"scrk", "scrk", "_modi2", true, TLineTarget::EntryLine},     {"scrk_add", "scrk", "_modi2", true, TLineTarget::NewBasketRow},
+        {"scrk_modi", "scrk", "_modi2", true, TLineTarget::BasketRow}, {"scrk_modi2", "scrk", "_modi2", true, TLineTarget::PendingLine},
+        {"cgth_modish", "cgth", "_modish", true, TLineTarget::PendingLine}, {"cgth_modi2", "cgth", "_modish", false, TLineTarget::EntryLine},
+        {"scrk_modish", "scrk", "_modi2", false, TLineTarget::EntryLine}, {"", "scrk", "_modi2", false, TLineTarget::EntryLine},
+    };
+    for (const auto& [mode, tag, suffix, known, target] : cases) {
+        SCOPED_TRACE(mode);
+        TLineTarget t = TLineTarget::EntryLine;
+        EXPECT_EQ(lineTargetFromMode(QString::fromLatin1(mode), QString::fromLatin1(tag), QString::fromLatin1(suffix), &t), known);
+        if (known) {
+            EXPECT_EQ(t, target);
+        }
+    }
 }
 
 TEST_F(ProductionTest, DepartmentPanelAndDefault)

@@ -61,8 +61,8 @@ protected:
             EXPECT_TRUE(purchaseReturnPickerAdd({g}).ok);
             const qint64 row = getSqlValue(QStringLiteral("select max(id) from jxc_tempspxf where a_name=?"), {gSession.a_name})
                                    .toLongLong();
-            const TPurchaseLineInit init = purchaseReturnLineInit(TReturnLineMode::BasketModify, g, row);
-            EXPECT_TRUE(savePurchaseReturnLine(TReturnLineMode::BasketModify, row, {g, init.price, q, QString(), QString()}).ok);
+            const TPurchaseLineInit init = purchaseReturnLineInit(TLineTarget::BasketRow, g, row);
+            EXPECT_TRUE(savePurchaseReturnLine(TLineTarget::BasketRow, row, {g, init.price, q, QString(), QString()}).ok);
         }
         EXPECT_TRUE(commitPurchaseReturnBasket(&d).ok);
         const TPurchaseReturnSaveResult r = savePurchaseReturn(d, save(received));
@@ -175,7 +175,7 @@ TEST_F(PurchaseReturnTest, LineDialogTestsTheStockInBaseUnits)
         prompt.questions.clear();
         prompt.defaultAnswer = c.answer;
         const int before = basketRowCount();
-        const TDocOutcome o = savePurchaseReturnLine(TReturnLineMode::BasketAdd, 0, {QStringLiteral("S"), 2.005, c.qty, c.unit, QString()});
+        const TDocOutcome o = savePurchaseReturnLine(TLineTarget::NewBasketRow, 0, {QStringLiteral("S"), 2.005, c.qty, c.unit, QString()});
         EXPECT_EQ(o.message, QString::fromUtf8(c.refusal));
         EXPECT_EQ(prompt.questions.size(), c.asked ? 1 : 0);
         if (c.asked) {
@@ -272,7 +272,7 @@ TEST_F(PurchaseReturnTest, PendingAmountsFollowTheLinesAndTheReceivedSetting)
     loginAs(QStringLiteral("李四"));
     const qint64 lineB = getSqlValue(QStringLiteral("select id from jxc_thsp where gl_djh=? and g_sn='B'"), {ct}).toLongLong();
     EXPECT_EQ(pendingReturnSupplier(ct), kSupplier);
-    ASSERT_TRUE(savePurchaseReturnLine(TReturnLineMode::Pending, lineB, {QStringLiteral("B"), 6, 2, QString(), QString()}).ok);
+    ASSERT_TRUE(savePurchaseReturnLine(TLineTarget::PendingLine, lineB, {QStringLiteral("B"), 6, 2, QString(), QString()}).ok);
     EXPECT_EQ(rows(QStringLiteral("select a_name,th_zje from jxc_thsp where id=?"), {lineB}), (TableRows{{QStringLiteral("李四"), 12.0}}));
     EXPECT_EQ(rows(QStringLiteral("select th_yfje,th_sfje from jxc_thd where gl_djh=?"), {ct}), (TableRows{{-32.0, -32.0}}));
 }

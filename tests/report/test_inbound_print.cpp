@@ -47,7 +47,7 @@ protected:
         TEntryDoc d{provisionalNumber(productionKind(isReturn), dayText(-1)), dayText(-1)};
         EXPECT_TRUE(productionPickerAddDirect({goods}).ok);
         const qint64 row = getSqlValue(QStringLiteral("select max(id) from jxc_tempspxf")).toLongLong();
-        EXPECT_TRUE(saveProductionLine(TProductionLineMode::BasketModify, row, {goods, price, qty, price * qty, QString(), QString()}).ok);
+        EXPECT_TRUE(saveProductionLine(TLineTarget::BasketRow, row, {goods, price, qty, price * qty, QString(), QString()}).ok);
         EXPECT_TRUE(commitProductionBasket(productionKind(isReturn), &d).ok);
         const TProductionSaveResult r =
             saveProduction(productionKind(isReturn), d, {QStringLiteral("生产部"), QStringLiteral("100002"), QStringLiteral("首件")});
