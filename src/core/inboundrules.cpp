@@ -8,6 +8,8 @@
 #include "core/session.h"
 #include "core/text.h"
 
+#include <optional>
+
 double amountByTotals(double amount)
 {
     return gParams.on(QStringLiteral("cs_zjews")) ? roundTotal(amount) : amount;
@@ -65,6 +67,29 @@ bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& 
     else
         return false;
     return true;
+}
+
+TPurchaseLineInit lineDialogInit(TLineTarget target, const QString& goods, const QString& linesTable, const QString& prefix,
+                                 qint64 rowId, double newPrice, double newQty)
+{
+    TPurchaseLineInit r = purchaseLineInit(TPurchaseLineMode::BasketAdd, goods);
+    r.partNo.clear();
+    r.price = newPrice;
+    r.qty = newQty;
+    std::optional<QSqlQuery> row;
+    if (target == TLineTarget::EntryLine || target == TLineTarget::PendingLine)
+        row = selectRows(QStringLiteral("select %2_dj,%2_sl,t_ph,dw_name from %1 where id=?").arg(linesTable, prefix), {rowId});
+    else if (target == TLineTarget::BasketRow)
+        row = selectRows(QStringLiteral("select ts_dj,ts_sl,t_ph,dw_name from jxc_tempspxf where id=?"), {rowId});
+    if (row && row->next()) {
+        r.price = row->value(0).toDouble();
+        r.qty = row->value(1).toDouble();
+        r.remark = row->value(2).toString();
+        if (!row->value(3).toString().isEmpty())
+            r.unit = row->value(3).toString();
+    }
+    r.amount = amountByTotals(r.price * r.qty);
+    return r;
 }
 
 QString writeLineValues(TLineTarget target, const QString& linesTable, const QString& prefix, qint64 rowId,

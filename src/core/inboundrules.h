@@ -3,6 +3,7 @@
 // save confirmation, typed search text, the audit of a list, and the writing of a line dialog's
 // values into a document line or a basket row.
 #include "core/docentry.h"
+#include "core/purchase.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,13 @@ struct TLineValues
     QString unit;
     QString barcode;
 };
+// What a line dialog shows for a target: the goods panel and units as the purchase line dialog's
+// (partNo unused), the given price and quantity for a new row, else the stored price, quantity,
+// remark and unit of line rowId (columns prefix + "_dj", "_sl") or basket row rowId; the amount is
+// quantity x price by the totals rule.
+TPurchaseLineInit lineDialogInit(TLineTarget target, const QString& goods, const QString& linesTable, const QString& prefix,
+                                 qint64 rowId, double newPrice, double newQty);
+
 // Writes the values into row rowId of the line table (columns prefix + "_dj", "_sl", "_zje",
 // "_zsl") or of the basket; value: the row's id.
 QString writeLineValues(TLineTarget target, const QString& linesTable, const QString& prefix, qint64 rowId,

@@ -223,25 +223,8 @@ double productionLineAmount(double price, double qty)
 
 TProductionLineInit productionLineInit(TLineTarget mode, const QString& goods, qint64 rowId)
 {
-    // The goods panel and units are those of the purchase line dialog; the price is the cost.
-    TProductionLineInit r = purchaseLineInit(TPurchaseLineMode::BasketAdd, goods);
-    r.price = productionUnitPrice(goods, r.baseUnit);
-    r.qty = mode == TLineTarget::NewBasketRow ? 1 : 0;
-    r.partNo.clear();
-    std::optional<QSqlQuery> row;
-    if (mode == TLineTarget::EntryLine || mode == TLineTarget::PendingLine)
-        row = selectRows(QStringLiteral("select sc_dj,sc_sl,t_ph,dw_name from jxc_scrksp where id=?"), {rowId});
-    else if (mode == TLineTarget::BasketRow)
-        row = selectRows(QStringLiteral("select ts_dj,ts_sl,t_ph,dw_name from jxc_tempspxf where id=?"), {rowId});
-    if (row && row->next()) {
-        r.price = row->value(0).toDouble();
-        r.qty = row->value(1).toDouble();
-        r.remark = row->value(2).toString();
-        if (!row->value(3).toString().isEmpty())
-            r.unit = row->value(3).toString();
-    }
-    r.amount = productionLineAmount(r.price, r.qty);
-    return r;
+    return lineDialogInit(mode, goods, QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId,
+                          productionUnitPrice(goods, QString()), mode == TLineTarget::NewBasketRow ? 1 : 0);
 }
 
 TDocOutcome saveProductionLine(TLineTarget mode, qint64 rowId, const TProductionLineInput& in)

@@ -148,24 +148,7 @@ TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseRetu
 
 TPurchaseLineInit purchaseReturnLineInit(TLineTarget mode, const QString& goods, qint64 rowId)
 {
-    // The goods panel, units and price by cs_cgdj are those of the purchase line dialog.
-    TPurchaseLineInit r = purchaseLineInit(TPurchaseLineMode::BasketAdd, goods);
-    r.qty = 1;
-    std::optional<QSqlQuery> row;
-    if (mode == TLineTarget::EntryLine || mode == TLineTarget::PendingLine)
-        row = selectRows(QStringLiteral("select th_dj,th_sl,t_ph,dw_name from jxc_thsp where id=?"), {rowId});
-    else if (mode == TLineTarget::BasketRow)
-        row = selectRows(QStringLiteral("select ts_dj,ts_sl,t_ph,dw_name from jxc_tempspxf where id=?"), {rowId});
-    if (row && row->next()) {
-        r.price = row->value(0).toDouble();
-        r.qty = row->value(1).toDouble();
-        r.remark = row->value(2).toString();
-        if (!row->value(3).toString().isEmpty())
-            r.unit = row->value(3).toString();
-    }
-    r.partNo.clear();
-    r.amount = amountByTotals(r.price * r.qty);
-    return r;
+    return lineDialogInit(mode, goods, QStringLiteral("jxc_thsp"), QStringLiteral("th"), rowId, purchasePriceOf(goods), 1);
 }
 
 QString pendingReturnSupplier(const QString& number)
