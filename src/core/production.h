@@ -78,6 +78,7 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
 // The dialog's modes (gHandOff.mode) name what it writes (core/inboundrules.h):
 // lineTargetFromMode(mode, "scrk", "_modi2", &target): "scrk" EntryLine, "scrk_add" NewBasketRow,
 // "scrk_modi" BasketRow, "scrk_modi2" PendingLine.
+
 // The caption by the window that opened it ("scrk" or "sctk" in gHandOff.newGoods).
 QString productionLineCaption(const QString& newGoods);
 

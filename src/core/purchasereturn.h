@@ -74,9 +74,9 @@ TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseRetu
 // The dialog's modes (gHandOff.mode) name what it writes (core/inboundrules.h):
 // lineTargetFromMode(mode, "cgth", "_modish", &target): "cgth" EntryLine, "cgth_add" NewBasketRow,
 // "cgth_modi" BasketRow, "cgth_modish" PendingLine.
-
-// Initial values (TPurchaseLineInit without amount and part number): the goods' price by cs_cgdj and
-// quantity 1 for NewBasketRow, the stored values of the line or basket row of rowId otherwise.
+// Initial values (partNo unused; the dialog has no amount field): the goods' price by cs_cgdj and
+// quantity 1 for NewBasketRow, the stored values of the line or basket row of rowId otherwise. The
+// unit's price (a change of unit) is purchasePriceOf(goods, unit); the history openPurchaseHistory.
 TPurchaseLineInit purchaseReturnLineInit(TLineTarget mode, const QString& goods, qint64 rowId = 0);
 // The supplier whose purchases the history shows: the entry's (listMode "cgth") or the pending
 // return's (listMode "cgth_wsh", its number given).
