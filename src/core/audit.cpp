@@ -25,6 +25,8 @@ const NumberedKind kNumberedKinds[] = {
     {"CT", "jxc_thd", "th_status", "th_thrq", "jxc_thsp"},
     {"XS", "jxc_lsxsd", "ls_status", "ls_xsrq", "jxc_lsxssp"},
     {"XT", "jxc_xsthd", "th_status", "th_xsrq", "jxc_xsthsp"},
+    {"SC", "jxc_scrkd", "sc_status", "sc_rq", "jxc_scrksp"},
+    {"ST", "jxc_scrkd", "sc_status", "sc_rq", "jxc_scrksp"},
 };
 
 struct PendingGroup

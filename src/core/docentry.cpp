@@ -1,6 +1,7 @@
 #include "core/docentry.h"
 
 #include "core/codes.h"
+#include "core/production.h"
 #include "core/prompt.h"
 #include "core/rights.h"
 #include "core/rounding.h"
@@ -10,6 +11,13 @@
 #include <QDate>
 
 namespace {
+
+// The production audit is the window's own flow (it shows its refusals itself); the descriptor
+// takes its result in the shape of the core audits.
+TAuditOutcome productionAuditOutcome(const QString& djh)
+{
+    return {auditProduction(djh), {}};
+}
 
 QString S(const char16_t* s)
 {
@@ -29,9 +37,9 @@ const QList<TDocKind>& kinds()
         {S(u"CT"), S(u"cgth"), S(u"jxc_thd"), S(u"jxc_thsp"), S(u"th_thrq"), S(u"th_status"), S(u"th_note"), S(u"ghs_sn"),
          S(u"th_dj"), S(u"th_sl"), S(u"th_zsl"), S(u"th_zje"), S(u"采购退货单"), S(u"cggl"), &auditPurchaseReturn},
         {S(u"SC"), S(u"scrk"), S(u"jxc_scrkd"), S(u"jxc_scrksp"), S(u"sc_rq"), S(u"sc_status"), S(u"sc_note"), S(u"de_sn"),
-         S(u"sc_dj"), S(u"sc_sl"), S(u"sc_zsl"), S(u"sc_zje"), S(u"生产入库单"), S(u"cggl"), nullptr},
+         S(u"sc_dj"), S(u"sc_sl"), S(u"sc_zsl"), S(u"sc_zje"), S(u"生产入库单"), S(u"cggl"), &productionAuditOutcome},
         {S(u"ST"), S(u"sctk"), S(u"jxc_scrkd"), S(u"jxc_scrksp"), S(u"sc_rq"), S(u"sc_status"), S(u"sc_note"), S(u"de_sn"),
-         S(u"sc_dj"), S(u"sc_sl"), S(u"sc_zsl"), S(u"sc_zje"), S(u"次品返工单"), S(u"cggl"), nullptr},
+         S(u"sc_dj"), S(u"sc_sl"), S(u"sc_zsl"), S(u"sc_zje"), S(u"生产退库单"), S(u"cggl"), &productionAuditOutcome},
         {S(u"XS"), S(u"spxs"), S(u"jxc_lsxsd"), S(u"jxc_lsxssp"), S(u"ls_xsrq"), S(u"ls_status"), S(u"ls_note"), S(u"kh_sn"),
          S(u"ls_dj"), S(u"ls_sl"), S(u"ls_zsl"), S(u"ls_zje"), S(u"商品销售单"), S(u"xsgl"), &auditSale},
         {S(u"XT"), S(u"xsth"), S(u"jxc_xsthd"), S(u"jxc_xsthsp"), S(u"th_xsrq"), S(u"th_status"), S(u"th_note"), S(u"kh_sn"),
@@ -279,4 +287,11 @@ TDocOutcome changePendingDocument(const TDocKind& k, const QString& oldNumber, c
         execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=?").arg(k.lines), {n, oldNumber});
     tx.commit();
     return TDocOutcome::done(n);
+}
+
+AuditResult showAuditOutcome(const TAuditOutcome& outcome)
+{
+    if (!outcome.reason.isEmpty())
+        showMsg(outcome.reason, kTitleInfo);
+    return outcome.result;
 }

@@ -35,10 +35,14 @@ struct TDocKind
     QString lineAmount;    // jh_zje ("" when the lines carry no amount)
     QString kindName;      // "采购进货单" (the log's and the messages' name of the kind)
     QString rightsColumn;  // cggl
-    // The core audit that posts a pending document of this kind (purchases and sales); nullptr
-    // where the window audits the kind itself.
+    // The core audit that posts a pending document of this kind (purchases, sales, production);
+    // nullptr where the window audits the kind itself.
     TAuditOutcome (*audit)(const QString& djh) = nullptr;
 };
+
+// For the audit flows of the entry windows that show their own refusals: shows the core audit's
+// reason (title "系统提示") when there is one and gives its result.
+AuditResult showAuditOutcome(const TAuditOutcome& outcome);
 
 // The descriptor of a prefix ("CJ", "CT", "SC", "ST", "XS", "XT", "LY", "LT", "PD"); nullptr for
 // any other prefix.

@@ -619,7 +619,7 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
             r.outcome = TDocOutcome::refused(hook);
             return r;
         }
-        r.audited = auditPurchaseReceipt(doc.number) == AuditResult::Posted;
+        r.audited = showAuditOutcome(auditPurchaseReceipt(doc.number)) == AuditResult::Posted;
     }
     return r;
 }
@@ -634,7 +634,7 @@ AuditResult auditPendingPurchase(const QString& number)
         showMsg(hook, kTitleInfo);
         return AuditResult::Refused;
     }
-    return auditPurchaseReceipt(number);
+    return showAuditOutcome(auditPurchaseReceipt(number));
 }
 
 TDocOutcome auditPurchaseList(const QStringList& numbers)
@@ -695,9 +695,9 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
     if (settlement == 0)
         applyPurchasePaidDifference(number, {.payable = payable, .paid = paid});
     // The audit sets the discount (payable − paid in mode 0), the status and checker, and posts.
-    const AuditResult result = auditPurchaseReceipt(number);
-    if (result == AuditResult::Refused)
-        return TDocOutcome::stopped(); // rolled back; the audit has said why
+    const AuditResult result = showAuditOutcome(auditPurchaseReceipt(number));
+    if (result == AuditResult::Refused || result == AuditResult::Busy)
+        return TDocOutcome::stopped(); // rolled back; the reason was shown
     tx.commit();
     return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
 }

@@ -519,3 +519,25 @@ TEST_F(PurchaseTest, LeavingTheDateFieldRenumbersTheOperatorsLines)
     EXPECT_FALSE(futureDateQuestion(dayText(1)).isEmpty());
     EXPECT_TRUE(futureDateQuestion(dayText(0)).isEmpty());
 }
+
+// The entry window's audit flows show what the core audit refused; nothing is posted.
+TEST_F(PurchaseTest, AuditFlowsShowTheCoreAuditsRefusal)
+{
+    goods(QStringLiteral("A"), 10);
+    const QString djh = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A"), 2, 10)});
+    execSql(QStringLiteral("update jxc_jhsp set g_zhxs=0 where gl_djh=?"), {djh});
+    const auto refusedWithReason = [&](const char* flow) {
+        SCOPED_TRACE(flow);
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_TRUE(prompt.messages.first().endsWith(QStringLiteral("换算系数必须大于0，不能审核！")))
+            << qPrintable(prompt.messages.first());
+        EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), djh), QStringLiteral("0"));
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh}), QStringLiteral("0"));
+        prompt.messages.clear();
+    };
+    prompt.messages.clear();
+    EXPECT_EQ(auditPendingPurchase(djh), AuditResult::Refused);
+    refusedWithReason("pending tab");
+    EXPECT_FALSE(auditPurchaseWithSettlement(djh, 20, 1, QString()).ok);
+    refusedWithReason("audit dialog");
+}

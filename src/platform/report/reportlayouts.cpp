@@ -552,8 +552,8 @@ TRptTemplate goodsList()
 
 // ---------------------------------------------------------------------------- purchase lists
 
-// The lists of the purchase receipt window: its rows under the file's own name, landscape.
-TRptTemplate purchaseList(const QString& file)
+// The lists of the inbound windows and statistics: their rows under the file's own name, landscape.
+TRptTemplate inboundList(const QString& file)
 {
     const QString ds = QString(file).remove(QStringLiteral(".fr3"));
     struct C
@@ -564,39 +564,110 @@ TRptTemplate purchaseList(const QString& file)
         const char* fmt;   // "money", "qty" or "" (text)
         bool sum;
     };
-    QString title, heading;
-    QList<C> cols;
-    bool ranged = true;
-    if (ds == QLatin1String("cgjhdsh")) {
-        title = QStringLiteral("待审核采购单");
-        heading = QStringLiteral("待 审 核 采 购 单");
-        ranged = false;
-        cols = {{"序号", 10, "", "", false},          {"单据编号", 34, "gl_djh", "", false},   {"开单日期", 22, "j_jhrq", "", false},
-                {"供货商", 50, "ghs_name", "", false}, {"应付金额", 24, "j_yfje", "money", true}, {"实付金额", 24, "j_sfje", "money", true},
-                {"优惠金额", 20, "j_yhje", "money", true}, {"未付金额", 24, "wfje", "money", true}, {"操作员", 18, "a_name", "", false},
-                {"备注", 51, "j_note", "", false}};
-    } else if (ds == QLatin1String("cgjhdjb")) {
-        title = QStringLiteral("采购入库单据表");
-        heading = QStringLiteral("[bTitle]");
-        cols = {{"序号", 10, "", "", false},          {"单据编号", 32, "djh", "", false},      {"开单日期", 20, "rq", "", false},
-                {"供货商", 44, "ghs_name", "", false}, {"应付金额", 22, "yfje", "money", true},  {"实付金额", 22, "sfje", "money", true},
-                {"优惠金额", 18, "yhje", "money", true}, {"未付金额", 22, "wfje", "money", true}, {"审核人", 16, "j_checker", "", false},
-                {"审核日期", 20, "j_chkrq", "", false}, {"操作员", 16, "a_name", "", false},      {"备注", 35, "dnote", "", false}};
-    } else if (ds == QLatin1String("cgjhhzb")) {
-        title = QStringLiteral("采购入库汇总表");
-        heading = QStringLiteral("采 购 入 库 汇 总 表");
-        cols = {{"序号", 10, "", "", false},           {"商品编号", 30, "g_sn", "", false},     {"商品名称", 66, "g_name", "", false},
-                {"规格型号", 36, "gg_name", "", false}, {"单位", 14, "dw_name", "", false},      {"颜色", 16, "color_name", "", false},
-                {"进货数量", 28, "sl", "qty", true},    {"进货金额", 30, "zje", "money", true},  {"当前库存", 24, "g_kc", "qty", false},
-                {"备注", 23, "g_bz", "", false}};
-    } else if (ds == QLatin1String("cgjhmxb")) {
-        title = QStringLiteral("采购入库明细表");
-        heading = QStringLiteral("采 购 入 库 明 细 表");
-        cols = {{"序号", 10, "", "", false},             {"日期", 20, "gl_kdrq", "", false},    {"单据编号", 32, "gl_djh", "", false},
-                {"供货商", 36, "ghs_name", "", false},    {"商品编号", 26, "g_sn", "", false},    {"商品名称", 50, "g_name", "", false},
-                {"单位", 12, "dw_name", "", false},       {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "gl_sl", "qty", true},
-                {"金额", 24, "gl_zje", "money", true},    {"备注", 27, "gl_note", "", false}};
-    }
+    struct L
+    {
+        const char* file;
+        const char* title;
+        const char* heading;
+        bool ranged;
+        QList<C> cols;
+    };
+    // Widths add up to the landscape page's 277 mm.
+    static const QList<L> layouts = {
+        {"cgjhdsh", "待审核采购单", "待 审 核 采 购 单", false,
+         {{"序号", 10, "", "", false},          {"单据编号", 34, "gl_djh", "", false},   {"开单日期", 22, "j_jhrq", "", false},
+          {"供货商", 50, "ghs_name", "", false}, {"应付金额", 24, "j_yfje", "money", true}, {"实付金额", 24, "j_sfje", "money", true},
+          {"优惠金额", 20, "j_yhje", "money", true}, {"未付金额", 24, "wfje", "money", true}, {"操作员", 18, "a_name", "", false},
+          {"备注", 51, "j_note", "", false}}},
+        {"cgjhdjb", "采购入库单据表", "[bTitle]", true,
+         {{"序号", 10, "", "", false},          {"单据编号", 32, "djh", "", false},      {"开单日期", 20, "rq", "", false},
+          {"供货商", 44, "ghs_name", "", false}, {"应付金额", 22, "yfje", "money", true},  {"实付金额", 22, "sfje", "money", true},
+          {"优惠金额", 18, "yhje", "money", true}, {"未付金额", 22, "wfje", "money", true}, {"审核人", 16, "j_checker", "", false},
+          {"审核日期", 20, "j_chkrq", "", false}, {"操作员", 16, "a_name", "", false},      {"备注", 35, "dnote", "", false}}},
+        {"cgjhhzb", "采购入库汇总表", "采 购 入 库 汇 总 表", true,
+         {{"序号", 10, "", "", false},           {"商品编号", 30, "g_sn", "", false},     {"商品名称", 66, "g_name", "", false},
+          {"规格型号", 36, "gg_name", "", false}, {"单位", 14, "dw_name", "", false},      {"颜色", 16, "color_name", "", false},
+          {"进货数量", 28, "sl", "qty", true},    {"进货金额", 30, "zje", "money", true},  {"当前库存", 24, "g_kc", "qty", false},
+          {"备注", 23, "g_bz", "", false}}},
+        {"cgjhmxb", "采购入库明细表", "采 购 入 库 明 细 表", true,
+         {{"序号", 10, "", "", false},             {"日期", 20, "gl_kdrq", "", false},    {"单据编号", 32, "gl_djh", "", false},
+          {"供货商", 36, "ghs_name", "", false},    {"商品编号", 26, "g_sn", "", false},    {"商品名称", 50, "g_name", "", false},
+          {"单位", 12, "dw_name", "", false},       {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "gl_sl", "qty", true},
+          {"金额", 24, "gl_zje", "money", true},    {"备注", 27, "gl_note", "", false}}},
+        {"cgthdsh", "采购退货待审核", "待 审 核 采 购 退 货 单", false,
+         {{"序号", 10, "", "", false},           {"单据编号", 34, "gl_djh", "", false},    {"开单日期", 22, "th_thrq", "", false},
+          {"供货商", 56, "ghs_name", "", false},  {"应收金额", 26, "th_yfje", "money", true}, {"实收金额", 26, "th_sfje", "money", true},
+          {"未付金额", 26, "wfje", "money", true}, {"操作员", 20, "a_name", "", false},      {"备注", 57, "th_note", "", false}}},
+        {"cgthdjb", "采购退货单据表", "采 购 退 货 单 据 表", true,
+         {{"序号", 10, "", "", false},          {"单据编号", 32, "gl_djh", "", false},   {"开单日期", 20, "th_thrq", "", false},
+          {"供货商", 46, "ghs_name", "", false}, {"应付金额", 24, "yfje", "money", true},  {"实付金额", 24, "sfje", "money", true},
+          {"欠款金额", 24, "wfje", "money", true}, {"审核人", 18, "th_checker", "", false}, {"审核日期", 20, "th_chkrq", "", false},
+          {"操作员", 18, "a_name", "", false},   {"备注", 41, "th_note", "", false}}},
+        {"cgthhzb", "采购退货汇总表", "采 购 退 货 汇 总 表", true,
+         {{"序号", 10, "", "", false},           {"商品编号", 30, "g_sn", "", false},     {"商品名称", 66, "g_name", "", false},
+          {"规格型号", 36, "gg_name", "", false}, {"单位", 14, "dw_name", "", false},      {"颜色", 16, "color_name", "", false},
+          {"退货数量", 28, "sl", "qty", true},    {"退货金额", 30, "zje", "money", true},  {"库存数量", 24, "g_kc", "qty", false},
+          {"备注", 23, "g_bz", "", false}}},
+        {"cgthmxb", "采购退货明细表", "采 购 退 货 明 细 表", true,
+         {{"序号", 10, "", "", false},             {"日期", 20, "gl_kdrq", "", false},    {"单据编号", 32, "gl_djh", "", false},
+          {"供货商", 36, "ghs_name", "", false},    {"商品编号", 26, "g_sn", "", false},    {"商品名称", 50, "g_name", "", false},
+          {"单位", 12, "dw_name", "", false},       {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "sl", "qty", true},
+          {"金额", 24, "zje", "money", true},       {"备注", 27, "gl_note", "", false}}},
+        {"scrkdsh", "生产入库待审核", "待 审 核 生 产 入 库 单", false,
+         {{"序号", 10, "", "", false},           {"单据编号", 36, "gl_djh", "", false},      {"生产日期", 24, "sc_rq", "", false},
+          {"生产成本", 30, "sc_yfje", "money", true}, {"生产部门", 50, "de_name", "", false}, {"操作员", 24, "a_name", "", false},
+          {"备注", 103, "sc_note", "", false}}},
+        {"sctkdsh", "生产退库待审核", "待 审 核 次 品 返 工 单", false,
+         {{"序号", 10, "", "", false},           {"单据编号", 36, "gl_djh", "", false},      {"返工日期", 24, "sc_rq", "", false},
+          {"返工成本", 30, "sc_yfje", "money", true}, {"返工部门", 50, "de_name", "", false}, {"操作员", 24, "a_name", "", false},
+          {"备注", 103, "sc_note", "", false}}},
+        {"scrkdjb", "生产入库单据表", "生 产 入 库 单 据 表", true,
+         {{"序号", 10, "", "", false},         {"单据编号", 34, "gl_djh", "", false}, {"生产日期", 22, "sc_rq", "", false},
+          {"生产数量", 26, "zsl", "qty", true}, {"生产成本", 28, "zje", "money", true}, {"生产部门", 40, "de_name", "", false},
+          {"操作员", 20, "a_name", "", false},  {"审核人", 20, "sc_checker", "", false}, {"审核日期", 22, "sc_chkrq", "", false},
+          {"备注", 55, "sc_note", "", false}}},
+        {"sctkdjb", "生产退库单据表", "次 品 返 工 单 据 表", true,
+         {{"序号", 10, "", "", false},         {"单据编号", 34, "gl_djh", "", false}, {"返工日期", 22, "sc_rq", "", false},
+          {"返工数量", 26, "zsl", "qty", true}, {"返工成本", 28, "zje", "money", true}, {"返工部门", 40, "de_name", "", false},
+          {"操作员", 20, "a_name", "", false},  {"审核人", 20, "sc_checker", "", false}, {"审核日期", 22, "sc_chkrq", "", false},
+          {"备注", 55, "sc_note", "", false}}},
+        {"scrkhzb", "生产入库汇总表", "生 产 入 库 汇 总 表", true,
+         {{"序号", 10, "", "", false},           {"生产部门", 40, "de_name", "", false}, {"商品编号", 32, "g_sn", "", false},
+          {"商品名称", 70, "g_name", "", false},  {"单位", 14, "dw_name", "", false},     {"规格型号", 36, "gg_name", "", false},
+          {"颜色", 17, "color_name", "", false},  {"生产数量", 28, "zsl", "qty", true},   {"总成本", 30, "zje", "money", true}}},
+        {"sctkhzb", "生产退库汇总表", "次 品 返 工 汇 总 表", true,
+         {{"序号", 10, "", "", false},           {"返工部门", 40, "de_name", "", false}, {"商品编号", 32, "g_sn", "", false},
+          {"商品名称", 70, "g_name", "", false},  {"单位", 14, "dw_name", "", false},     {"规格型号", 36, "gg_name", "", false},
+          {"颜色", 17, "color_name", "", false},  {"返工数量", 28, "zsl", "qty", true},   {"总成本", 30, "zje", "money", true}}},
+        {"scrkmxb", "生产入库明细表", "生 产 入 库 明 细 表", true,
+         {{"序号", 10, "", "", false},          {"单据编号", 32, "gl_djh", "", false},  {"开单日期", 20, "gl_kdrq", "", false},
+          {"商品编号", 26, "g_sn", "", false},   {"商品名称", 50, "g_name", "", false},  {"单位", 12, "dw_name", "", false},
+          {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "gl_sl", "qty", true},    {"总成本", 24, "gl_zje", "money", true},
+          {"生产部门", 28, "ghs_name", "", false}, {"操作员", 16, "a_name", "", false}, {"备注", 19, "t_ph", "", false}}},
+        {"sctkmxb", "生产退库明细表", "次 品 返 工 明 细 表", true,
+         {{"序号", 10, "", "", false},          {"单据编号", 32, "gl_djh", "", false},  {"开单日期", 20, "gl_kdrq", "", false},
+          {"商品编号", 26, "g_sn", "", false},   {"商品名称", 50, "g_name", "", false},  {"单位", 12, "dw_name", "", false},
+          {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "gl_sl", "qty", true},    {"总成本", 24, "gl_zje", "money", true},
+          {"返工部门", 28, "ghs_name", "", false}, {"操作员", 16, "a_name", "", false}, {"备注", 19, "t_ph", "", false}}},
+        {"rktjb", "入库统计表", "入 库 统 计 表", true,
+         {{"序号", 10, "", "", false},           {"单据号", 32, "gl_djh", "", false},    {"入库日期", 20, "gl_kdrq", "", false},
+          {"相关单位", 40, "ghs_name", "", false}, {"商品编号", 26, "g_sn", "", false},   {"商品名称", 55, "g_name", "", false},
+          {"单价", 22, "gl_dj", "money", false},  {"数量", 22, "gl_sl", "qty", true},     {"总金额", 26, "gl_zje", "money", true},
+          {"单位", 24, "dw_name", "", false}}},
+        {"thtjb", "退货统计表", "退 货 统 计 表", true,
+         {{"序号", 10, "", "", false},           {"单据号", 32, "gl_djh", "", false},    {"退货日期", 20, "gl_kdrq", "", false},
+          {"相关单位", 40, "ghs_name", "", false}, {"商品编号", 26, "g_sn", "", false},   {"商品名称", 55, "g_name", "", false},
+          {"单价", 22, "gl_dj", "money", false},  {"数量", 22, "gl_sl", "qty", true},     {"总金额", 26, "gl_zje", "money", true},
+          {"单位", 24, "dw_name", "", false}}},
+    };
+    const L* layout = &layouts.first();
+    for (const L& l : layouts)
+        if (ds == QLatin1String(l.file))
+            layout = &l;
+    const QString title = QString::fromUtf8(layout->title);
+    const QString heading = QString::fromUtf8(layout->heading);
+    const bool ranged = layout->ranged;
+    const QList<C>& cols = layout->cols;
     const auto of = [&](const char* f) { return QStringLiteral("[%1.\"%2\"]").arg(ds, QLatin1String(f)); };
     TRptTemplate t;
     t.title = title;
@@ -651,16 +722,28 @@ TRptTemplate purchaseList(const QString& file)
     return t;
 }
 
+// The list templates of the inbound windows and statistics, all laid out by inboundList.
+const QStringList& inboundListFiles()
+{
+    static const QStringList lists = {
+        QStringLiteral("cgjhdsh.fr3"), QStringLiteral("cgjhdjb.fr3"), QStringLiteral("cgjhhzb.fr3"), QStringLiteral("cgjhmxb.fr3"),
+        QStringLiteral("cgthdsh.fr3"), QStringLiteral("cgthdjb.fr3"), QStringLiteral("cgthhzb.fr3"), QStringLiteral("cgthmxb.fr3"),
+        QStringLiteral("scrkdsh.fr3"), QStringLiteral("scrkdjb.fr3"), QStringLiteral("scrkhzb.fr3"), QStringLiteral("scrkmxb.fr3"),
+        QStringLiteral("sctkdsh.fr3"), QStringLiteral("sctkdjb.fr3"), QStringLiteral("sctkhzb.fr3"), QStringLiteral("sctkmxb.fr3"),
+        QStringLiteral("rktjb.fr3"),   QStringLiteral("thtjb.fr3")};
+    return lists;
+}
+
 } // namespace
 
 QStringList shippedReportFiles()
 {
     return QStringList{QStringLiteral("cgjh.fr3"),  QStringLiteral("cgjh2.fr3"), QStringLiteral("cgth.fr3"),  QStringLiteral("cgth2.fr3"),
-            QStringLiteral("scrkd.fr3"), QStringLiteral("sctkd.fr3"), QStringLiteral("spxs.fr3"),  QStringLiteral("spxs4.fr3"),
-            QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
-            QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3"), QStringLiteral("spxx.fr3"),
-            QStringLiteral("cgjhdsh.fr3"), QStringLiteral("cgjhdjb.fr3"), QStringLiteral("cgjhhzb.fr3"), QStringLiteral("cgjhmxb.fr3")}
-         + shippedListReportFiles();
+                       QStringLiteral("scrkd.fr3"), QStringLiteral("sctkd.fr3"), QStringLiteral("spxs.fr3"),  QStringLiteral("spxs4.fr3"),
+                       QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
+                       QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3"),
+                       QStringLiteral("spxx.fr3")}
+           + inboundListFiles() + shippedListReportFiles();
 }
 
 bool shippedReportTemplate(const QString& file, TRptTemplate* out)
@@ -712,9 +795,8 @@ bool shippedReportTemplate(const QString& file, TRptTemplate* out)
         *out = priceTags();
     else if (f == QLatin1String("spxx.fr3"))
         *out = goodsList();
-    else if (f == QLatin1String("cgjhdsh.fr3") || f == QLatin1String("cgjhdjb.fr3") || f == QLatin1String("cgjhhzb.fr3")
-             || f == QLatin1String("cgjhmxb.fr3"))
-        *out = purchaseList(f);
+    else if (inboundListFiles().contains(f))
+        *out = inboundList(f);
     else if (!shippedListReportTemplate(f, out))
         return false;
     out->sortBands();

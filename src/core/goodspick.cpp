@@ -1,0 +1,89 @@
+#include "core/goodspick.h"
+
+#include "core/dbo.h"
+#include "core/goods.h"
+
+#include <QHash>
+
+namespace {
+
+struct Where
+{
+    QString sql;
+    SqlArgs args;
+};
+
+Where pickWhere(const TGoodsPickFilter& f)
+{
+    Where w;
+    w.sql = QStringLiteral(" from jxc_goods a where a.g_jy=0 and a.g_sn<>'00000000'");
+    if (!f.categoryCode.isEmpty()) {
+        w.sql += QStringLiteral(" and a.gc_sn=?");
+        w.args << f.categoryCode;
+    }
+    if (f.boughtOnly) {
+        w.sql += QStringLiteral(" and a.g_sn in (select b.g_sn from jxc_jhsp b,jxc_jhd c where b.gl_djh=c.gl_djh "
+                                "and c.ghs_sn=?)");
+        w.args << f.supplier;
+    }
+    if (f.inStockOnly)
+        w.sql += QStringLiteral(" and a.g_kc>0");
+    const QString t = f.searchText.trimmed().toUpper();
+    if (!t.isEmpty()) {
+        w.sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
+                                "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' "
+                                "or a.color_name like ? escape '\\')");
+        const QString p = sqlLikeContains(t);
+        for (int i = 0; i < 6; ++i)
+            w.args << p;
+    }
+    return w;
+}
+
+QString pickOrder(const TGoodsPickFilter& f)
+{
+    static const QHash<QString, QString> columns = {
+        {QStringLiteral("g_sn"), QStringLiteral("a.g_sn")},       {QStringLiteral("g_name"), QStringLiteral("a.g_name")},
+        {QStringLiteral("dw_name"), QStringLiteral("a.dw_name")}, {QStringLiteral("gg_name"), QStringLiteral("a.gg_name")},
+        {QStringLiteral("color_name"), QStringLiteral("a.color_name")}, {QStringLiteral("g_jj"), QStringLiteral("a.g_jj")},
+        {QStringLiteral("g_pjjj"), QStringLiteral("a.g_pjjj")},   {QStringLiteral("g_kc"), QStringLiteral("a.g_kc")},
+        {QStringLiteral("kc_sl"), QStringLiteral("a.g_kc")},      {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
+    };
+    const QString c = columns.value(f.sortField);
+    if (c.isEmpty())
+        return QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc");
+    const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
+    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
+}
+
+} // namespace
+
+QList<TGoodsPickRow> inboundGoodsPage(const TGoodsPickFilter& f, int offset, int limit)
+{
+    Where w = pickWhere(f);
+    QSqlQuery q = selectRows(QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sptm,a.g_jj,a.g_pjjj,"
+                                            "a.g_kc")
+                                 + w.sql + pickOrder(f) + QStringLiteral(" limit ? offset ?"),
+                             w.args << limit << offset);
+    QList<TGoodsPickRow> rows;
+    while (q.next()) {
+        TGoodsPickRow r;
+        r.g_sn = q.value(0).toString();
+        r.g_name = q.value(1).toString();
+        r.dw_name = q.value(2).toString();
+        r.gg_name = q.value(3).toString();
+        r.color_name = q.value(4).toString();
+        r.g_sptm = q.value(5).toString();
+        r.g_jj = q.value(6).toDouble();
+        r.g_pjjj = q.value(7).toDouble();
+        r.g_kc = q.value(8).toDouble();
+        rows << r;
+    }
+    return rows;
+}
+
+int inboundGoodsCount(const TGoodsPickFilter& f)
+{
+    const Where w = pickWhere(f);
+    return getSqlValue(QStringLiteral("select count(*)") + w.sql, w.args).toInt();
+}

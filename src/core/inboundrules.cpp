@@ -1,0 +1,145 @@
+#include "core/inboundrules.h"
+
+#include "core/dbo.h"
+#include "core/goods.h"
+#include "core/purchase.h"
+#include "core/rounding.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/text.h"
+
+#include <optional>
+
+double amountByTotals(double amount)
+{
+    return gParams.on(QStringLiteral("cs_zjews")) ? roundTotal(amount) : amount;
+}
+
+QString goodsBaseUnit(const QString& goods)
+{
+    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
+}
+
+QString endOfDayText(const QString& to)
+{
+    return to + QStringLiteral(" 23:59:59");
+}
+
+QString typedContains(const QString& typed)
+{
+    return sqlLikeContains(safeText(typed.trimmed()));
+}
+
+bool auditAtSave()
+{
+    const QString shdj = gParams.value(QStringLiteral("cs_shdj"));
+    return shdj != QLatin1String("0") && shdj != QLatin1String("False");
+}
+
+QString saveQuestion(bool atOnce, const QString& queryTab)
+{
+    if (atOnce)
+        return QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“") + queryTab
+               + QStringLiteral("”中取消审核！");
+    return QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核"
+                          "\r\n\r\n单据”面板中，进行修改及审核操作！");
+}
+
+TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResult(const QString&)>& audit)
+{
+    int posted = 0;
+    for (const QString& n : numbers)
+        if (audit(n) == AuditResult::Posted)
+            ++posted;
+    return TDocOutcome::done(QString::number(posted));
+}
+
+bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target)
+{
+    if (mode == tag)
+        *target = TLineTarget::EntryLine;
+    else if (mode == tag + QStringLiteral("_add"))
+        *target = TLineTarget::NewBasketRow;
+    else if (mode == tag + QStringLiteral("_modi"))
+        *target = TLineTarget::BasketRow;
+    else if (mode == tag + pendingSuffix)
+        *target = TLineTarget::PendingLine;
+    else
+        return false;
+    return true;
+}
+
+TPurchaseLineInit lineDialogInit(TLineTarget target, const QString& goods, const QString& linesTable, const QString& prefix,
+                                 qint64 rowId, double newPrice, double newQty)
+{
+    TPurchaseLineInit r = purchaseLineInit(TPurchaseLineMode::BasketAdd, goods);
+    r.partNo.clear();
+    r.price = newPrice;
+    r.qty = newQty;
+    std::optional<QSqlQuery> row;
+    if (target == TLineTarget::EntryLine || target == TLineTarget::PendingLine)
+        row = selectRows(QStringLiteral("select %2_dj,%2_sl,t_ph,dw_name from %1 where id=?").arg(linesTable, prefix), {rowId});
+    else if (target == TLineTarget::BasketRow)
+        row = selectRows(QStringLiteral("select ts_dj,ts_sl,t_ph,dw_name from jxc_tempspxf where id=?"), {rowId});
+    if (row && row->next()) {
+        r.price = row->value(0).toDouble();
+        r.qty = row->value(1).toDouble();
+        r.remark = row->value(2).toString();
+        if (!row->value(3).toString().isEmpty())
+            r.unit = row->value(3).toString();
+    }
+    r.amount = amountByTotals(r.price * r.qty);
+    return r;
+}
+
+QString writeLineValues(TLineTarget target, const QString& linesTable, const QString& prefix, qint64 rowId,
+                        const TLineValues& v)
+{
+    const SqlArgs values{v.price, v.qty, v.amount, v.remark, v.qty * v.factor, v.factor, v.unit, v.barcode};
+    const QString lineSet = QStringLiteral("update %1 set %2_dj=?,%2_sl=?,%2_zje=?,t_ph=?,%2_zsl=?,g_zhxs=?,dw_name=?,g_sptm=?")
+                                .arg(linesTable, prefix);
+    switch (target) {
+    case TLineTarget::EntryLine:
+        execSql(lineSet + QStringLiteral(" where id=?"), SqlArgs(values) << rowId);
+        break;
+    case TLineTarget::PendingLine:
+        execSql(lineSet + QStringLiteral(",a_name=? where id=?"), SqlArgs(values) << gSession.a_name << rowId);
+        break;
+    case TLineTarget::NewBasketRow:
+        execSql(QStringLiteral("insert into jxc_tempspxf (ts_dj,ts_sl,ts_zje,t_ph,ts_zsl,g_zhxs,dw_name,g_sptm,g_sn,a_name,"
+                               "ts_dzl,g_xlh) values (?,?,?,?,?,?,?,?,?,?,1,'')"),
+                SqlArgs(values) << v.goods << gSession.a_name);
+        return QString::number(lastInsertId());
+    case TLineTarget::BasketRow:
+        execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,ts_zsl=?,g_zhxs=?,dw_name=?,g_sptm=? "
+                               "where id=?"),
+                SqlArgs(values) << rowId);
+        break;
+    }
+    return QString::number(rowId);
+}
+
+TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString& pendingNumber, const QString& lineColumns,
+                              const QString& basketValues, const std::function<void(const QString&)>& recompute)
+{
+    if (basketRowCount() == 0)
+        return TDocOutcome::stopped();
+    TransactionGuard tx;
+    QString number = pendingNumber;
+    if (number.isEmpty()) {
+        if (!entry)
+            throw DbError(QStringLiteral("没有要写入的单据！"));
+        // The operator's earlier lines move along, so that none is posted in another's document.
+        claimNumberForLines(k, *entry);
+        number = entry->number;
+    }
+    const int n = execSql(QStringLiteral("insert into %1 (%2) select ?,%3 from jxc_tempspxf where a_name=? and ts_dzl>0 "
+                                         "order by id")
+                              .arg(k.lines, lineColumns, basketValues),
+                          {number, gSession.a_name});
+    if (!pendingNumber.isEmpty())
+        recompute(pendingNumber);
+    clearTempspxf();
+    tx.commit();
+    return TDocOutcome::done(QString::number(n));
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Small rules the production and purchase-return roads share: amounts by the totals decimals, the
+// save confirmation, typed search text, the audit of a list, and the writing of a line dialog's
+// values into a document line or a basket row.
+#include "core/docentry.h"
+#include "core/purchase.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The amount rounded to the totals decimals when cs_zjews is on, unchanged otherwise.
+double amountByTotals(double amount);
+QString goodsBaseUnit(const QString& goods);
+// The inclusive end of a date range as compared with stored texts.
+QString endOfDayText(const QString& to);
+// A typed search text as a bound "contains" pattern (safeText applied, wildcards escaped).
+QString typedContains(const QString& typed);
+// cs_shdj: save and audit at once; an empty text counts as on, only "0" and "False" are off.
+bool auditAtSave();
+// The confirmation asked before a save; queryTab names the tab where an audit can be cancelled.
+QString saveQuestion(bool atOnce, const QString& queryTab);
+// "审核数据": audit runs for every number in list order; value = the number posted.
+TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResult(const QString&)>& audit);
+
+// Where a line dialog writes its values.
+enum class TLineTarget
+{
+    EntryLine,    // a line of the entry document
+    PendingLine,  // a line of a pending document: it becomes the current operator's
+    NewBasketRow, // a new row of the operator's basket
+    BasketRow     // a row of the basket
+};
+// The target of a line dialog's mode text: tag ("scrk", "cgth") the entry line, tag + "_add" a new
+// basket row, tag + "_modi" a basket row, tag + pendingSuffix a pending line; false for another text.
+bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target);
+
+struct TLineValues
+{
+    QString goods;
+    double price = 0;
+    double qty = 0;
+    double amount = 0;
+    QString remark;
+    double factor = 1;
+    QString unit;
+    QString barcode;
+};
+// What a line dialog shows for a target: the goods panel and units as the purchase line dialog's
+// (partNo unused), the given price and quantity for a new row, else the stored price, quantity,
+// remark and unit of line rowId (columns prefix + "_dj", "_sl") or basket row rowId; the amount is
+// quantity x price by the totals rule.
+TPurchaseLineInit lineDialogInit(TLineTarget target, const QString& goods, const QString& linesTable, const QString& prefix,
+                                 qint64 rowId, double newPrice, double newQty);
+
+// Writes the values into row rowId of the line table (columns prefix + "_dj", "_sl", "_zje",
+// "_zsl") or of the basket; value: the row's id.
+QString writeLineValues(TLineTarget target, const QString& linesTable, const QString& prefix, qint64 rowId,
+                        const TLineValues& v);
+
+// "确定(F5)" of a picker: the operator's basket becomes lines of the entry document (the operator's
+// lines first moved off a number another operator's lines use) or, with pendingNumber, of that
+// pending document, whose amounts recompute then updates; the basket is emptied. lineColumns and
+// basketValues name the columns of the line table and what each takes from the basket, the first
+// being the number. value = the lines written; stopped for an empty basket.
+TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString& pendingNumber, const QString& lineColumns,
+                              const QString& basketValues, const std::function<void(const QString&)>& recompute);

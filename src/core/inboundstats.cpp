@@ -1,0 +1,177 @@
+#include "core/inboundstats.h"
+
+#include "core/dbo.h"
+#include "core/goods.h"
+#include "core/production.h"
+#include "core/purchasereturn.h"
+#include "core/session.h"
+#include "core/text.h"
+
+namespace {
+
+QString S(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+} // namespace
+
+void openStatsPartners(const QString& filterText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Ghsxx"));
+    const QString p = sqlLikeContains(filterText.trimmed());
+    openQuery(q,
+              QStringLiteral("select * from (select ghs_sn,ghs_name,ghs_tele,ghs_address,ghs_lxr,ghs_jm from jxc_ghsxx "
+                             "where ghs_forbid=0 union select 'd'||de_sn as ghs_sn,de_name as ghs_name,'' as ghs_tele,"
+                             "'' as ghs_address,'' as ghs_lxr,'' as ghs_jm from jxc_dept) p where (p.ghs_name like ? "
+                             "escape '\\' or p.ghs_jm like ? escape '\\' or p.ghs_sn like ? escape '\\') order by p.ghs_sn"),
+              {p, p, p});
+}
+
+void openStatsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
+                      const QString& partner, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Rktj"));
+    const bool receipts = kind == TStatsKind::Receipts;
+    const QString k = sqlLikeContains(safeText(key.trimmed()));
+    SqlArgs args{from, to + QStringLiteral(" 23:59:59")};
+    QString sql = QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=?");
+    if (receipts) {
+        sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or gg_name like ? escape '\\' "
+                              "or g_jm like ? escape '\\' or gl_note like ? escape '\\' or t_ph like ? escape '\\')");
+        args << k << k << k << k << k << k;
+    } else {
+        sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')");
+        args << k << k << k;
+    }
+    const QString purchaseFlag = receipts ? QStringLiteral("cj") : QStringLiteral("ct");
+    const QString productionFlag = receipts ? QStringLiteral("sc") : QStringLiteral("st");
+    if (partner.isEmpty()) {
+        sql += QStringLiteral(" and (gl_flag=? or gl_flag=?)");
+        args << purchaseFlag << productionFlag;
+    } else if (partner.startsWith(u'd')) {
+        sql += QStringLiteral(" and gl_flag=? and ghs_sn=?");
+        args << productionFlag << partner.mid(1);
+    } else {
+        sql += QStringLiteral(" and gl_flag=? and ghs_sn=?");
+        args << purchaseFlag << partner;
+    }
+    openQuery(q, sql + QStringLiteral(" order by id desc"), args);
+}
+
+QStringList statsKindFilterCaptions(TStatsKind kind)
+{
+    if (kind == TStatsKind::Receipts)
+        return {S(u"所有单据(&X)"), S(u"采购入库单(&Y)"), S(u"生产入库单(&Z)")};
+    return {S(u"所有单据(&X)"), S(u"采购退单(&Y)"), S(u"次品返工单(&Z)")};
+}
+
+QStringList statsKindFilterFlags(TStatsKind kind, int item)
+{
+    const bool receipts = kind == TStatsKind::Receipts;
+    if (item == 1)
+        return {receipts ? QStringLiteral("cj") : QStringLiteral("ct")};
+    if (item == 2)
+        return {receipts ? QStringLiteral("sc") : QStringLiteral("st")};
+    return {};
+}
+
+QList<TStatsColumn> statsColumns(TStatsKind kind, bool canSeeJj)
+{
+    const bool receipts = kind == TStatsKind::Receipts;
+    const QString ys = gParams.value(QStringLiteral("cs_ys"));
+    const bool colour = ys != QLatin1String("0") && ys != QLatin1String("False");
+    const QString possk = gParams.value(QStringLiteral("cs_possk"));
+    const bool remark = possk != QLatin1String("0") && possk != QLatin1String("False");
+    QList<TStatsColumn> c;
+    c << TStatsColumn{QStringLiteral("gl_djh"), S(u"单据号"), QString()}
+      << TStatsColumn{QStringLiteral("gl_kdrq"), receipts ? S(u"入库日期") : S(u"退货日期"), QString()}
+      << TStatsColumn{QStringLiteral("ghs_name"), S(u"相关单位"), QString()}
+      << TStatsColumn{QStringLiteral("g_sn"), S(u"商品编号"), QString()}
+      << TStatsColumn{QStringLiteral("g_name"), S(u"商品名称"), QString()};
+    if (canSeeJj)
+        c << TStatsColumn{QStringLiteral("gl_dj"), S(u"单价"), QStringLiteral("money")};
+    c << TStatsColumn{QStringLiteral("gl_sl"), S(u"数量"), QStringLiteral("qty")};
+    if (canSeeJj)
+        c << TStatsColumn{QStringLiteral("gl_zje"), S(u"总金额"), QStringLiteral("money")};
+    c << TStatsColumn{QStringLiteral("dw_name"), S(u"单位"), QString()}
+      << TStatsColumn{QStringLiteral("gg_name"), S(u"规格型号"), QString()};
+    if (colour)
+        c << TStatsColumn{QStringLiteral("color_name"), S(u"颜色"), QString()};
+    if (remark)
+        c << TStatsColumn{QStringLiteral("t_ph"), S(u"备注"), QString()};
+    if (receipts)
+        c << TStatsColumn{QStringLiteral("gl_note"), S(u"单据备注"), QString()};
+    return c;
+}
+
+QStringList dateMenuCaptions()
+{
+    return {S(u"今天(&T)"), S(u"昨天(&U)"), S(u"前天(&V)"), S(u"最近七天(&W)"),
+            S(u"最近一月(&X)"), S(u"本月(&Y)"), S(u"上月(&Z)"), S(u"所有时间(&A)")};
+}
+
+TDateRange dateMenuRange(int item, const QDate& today)
+{
+    const QString f = QStringLiteral("yyyy-MM-dd");
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate lastMonthStart = monthStart.addMonths(-1);
+    const auto range = [&f](const QDate& a, const QDate& b) { return TDateRange{a.toString(f), b.toString(f)}; };
+    switch (item) {
+    case 0:
+        return range(today, today);
+    case 1:
+        return range(today.addDays(-1), today.addDays(-1));
+    case 2:
+        return range(today.addDays(-2), today.addDays(-2));
+    case 3:
+        return range(today.addDays(-7), today);
+    case 4:
+        return range(lastMonthStart, today);
+    case 5:
+        return range(monthStart, today);
+    case 6:
+        return range(lastMonthStart, monthStart.addDays(-1));
+    default:
+        return {QStringLiteral("2000-01-01"), QStringLiteral("9999-12-31")};
+    }
+}
+
+TDocPrintJob statsSourcePrintJob(TStatsKind kind, const QString& number)
+{
+    const QString prefix = number.left(2).toUpper();
+    if (kind == TStatsKind::Receipts) {
+        if (prefix == QLatin1String("CJ"))
+            return purchasePrintJob(number);
+        if (prefix == QLatin1String("SC"))
+            return productionPrintJob(number);
+    } else {
+        if (prefix == QLatin1String("CT"))
+            return purchaseReturnPrintJob(number);
+        if (prefix == QLatin1String("ST"))
+            return productionPrintJob(number);
+    }
+    return {};
+}
+
+TListPrint statsListPrint(TStatsKind kind, const QString& from, const QString& to)
+{
+    TListPrint p;
+    p.dataSet = kind == TStatsKind::Receipts ? QStringLiteral("rktjb") : QStringLiteral("thtjb");
+    p.templateFile = p.dataSet + QStringLiteral(".fr3");
+    p.variables = inboundListPrintVariables(p.dataSet, from, to);
+    return p;
+}
+
+QMap<QString, QString> inboundListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
+{
+    QMap<QString, QString> v;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    if (!QString(listTemplate).remove(QStringLiteral(".fr3")).endsWith(QStringLiteral("dsh"))) {
+        v[QStringLiteral("date1")] = from;
+        v[QStringLiteral("date2")] = to;
+    }
+    return v;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The receipt statistics ("入库统计表": purchase receipts "cj" and production receipts "sc") and the
+// return statistics ("退货统计表": purchase returns "ct" and production returns "st"): the partner
+// list of suppliers and departments, the ledger-row listing, the kind filter, the date menu, the
+// source-document preview and the listing print. Also the variables every inbound list print
+// receives. Read only: nothing here writes.
+#include "core/purchase.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class TSharedQuery;
+
+enum class TStatsKind
+{
+    Receipts, // TF_Rktj
+    Returns   // TF_Rkthtj
+};
+
+// Partner list (Q_Ghsxx): enabled suppliers and every department, a department keyed "d" + its
+// code, ordered by key; rows whose name, short code or key contains filterText ("" for all).
+void openStatsPartners(const QString& filterText = QString(), TSharedQuery* q = nullptr);
+
+// The listing (Q_Rktj): the kinds' ledger rows dated from .. to (inclusive), newest row first.
+// key: goods number, name, short code (receipts also specification, document and line remark);
+// partner: "" all, a supplier code (purchase rows of it only) or "d" + department code (production
+// rows of it only).
+void openStatsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
+                      const QString& partner, TSharedQuery* q = nullptr);
+
+// The kind filter "数据过滤": item 0 "所有单据(&X)", 1 the purchase kind, 2 the production kind. The
+// menu's captions, and the gl_flag values a row must have to stay (empty: every row stays).
+QStringList statsKindFilterCaptions(TStatsKind kind);
+QStringList statsKindFilterFlags(TStatsKind kind, int item);
+
+// One column of the listing grid and of its export, in order.
+struct TStatsColumn
+{
+    QString field;
+    QString caption;
+    QString format; // "money", "qty" or "" (text)
+};
+// The visible columns: prices and amounts only with the purchase-price right, colour and remark by
+// their parameters (cs_ys, cs_possk); the return statistics have no document remark.
+QList<TStatsColumn> statsColumns(TStatsKind kind, bool canSeeJj);
+
+// The date menu: 0 "今天(&T)", 1 "昨天(&U)", 2 "前天(&V)", 3 "最近七天(&W)" (today − 7 to today),
+// 4 "最近一月(&X)", 5 "本月(&Y)", 6 "上月(&Z)", 7 "所有时间(&A)" (2000-01-01 to 9999-12-31).
+struct TDateRange
+{
+    QString from; // "yyyy-MM-dd"
+    QString to;
+};
+QStringList dateMenuCaptions();
+TDateRange dateMenuRange(int item, const QDate& today = QDate::currentDate());
+
+// "查看单据": the preview of the row's document by its prefix (receipts "CJ", "SC"; returns "CT",
+// "ST"); an empty template for any other prefix (nothing to show).
+TDocPrintJob statsSourcePrintJob(TStatsKind kind, const QString& number);
+
+// "打印": the listing template (rktjb.fr3 or thtjb.fr3), the name of its data set and its variables.
+struct TListPrint
+{
+    QString templateFile;
+    QString dataSet;
+    QMap<QString, QString> variables;
+};
+TListPrint statsListPrint(TStatsKind kind, const QString& from, const QString& to);
+
+// The variables of an inbound list template (cgth*, scrk*, sctk*, rktjb, thtjb): comName and, except
+// for the pending lists (…dsh), the range date1 and date2 ("yyyy-MM-dd").
+QMap<QString, QString> inboundListPrintVariables(const QString& listTemplate, const QString& from, const QString& to);

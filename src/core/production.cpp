@@ -1,0 +1,675 @@
+#include "core/production.h"
+
+#include "core/audit.h"
+#include "core/codes.h"
+#include "core/goods.h"
+#include "core/inboundrules.h"
+#include "core/ledger.h"
+#include "core/prices.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/rounding.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/stockcheck.h"
+#include "core/text.h"
+
+#include <QDate>
+#include <optional>
+
+namespace {
+
+const QString kPseudo = QStringLiteral("00000000");
+
+QString todayText()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool fzdwOn()
+{
+    return gParams.on(QStringLiteral("cs_fzdw"));
+}
+
+int flagOf(const TDocKind& k)
+{
+    return k.prefix == QLatin1String("ST") ? -1 : 1;
+}
+
+} // namespace
+
+const TDocKind& productionKind(bool isReturn)
+{
+    return *findDocKind(isReturn ? QStringLiteral("ST") : QStringLiteral("SC"));
+}
+
+bool isProductionReturnNumber(const QString& number)
+{
+    return number.left(2).toUpper() == QLatin1String("ST");
+}
+
+// ---- Department panel ------------------------------------------------------------------------
+
+void openProductionDepartments(const QString& filterText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Dept2"));
+    const QString p = typedContains(filterText);
+    openQuery(q,
+              QStringLiteral("select * from jxc_dept where de_name like ? escape '\\' or de_sn like ? escape '\\' order by id"),
+              {p, p});
+}
+
+TDepartment defaultDepartment()
+{
+    QSqlQuery q = selectRows(QStringLiteral("select de_sn,de_name from jxc_dept order by id limit 1"));
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString()};
+}
+
+// ---- Entry tab -------------------------------------------------------------------------------
+
+TDocOutcome scanProductionBarcode(TEntryDoc& doc, const QString& scanned)
+{
+    QString code = scanned.trimmed();
+    const int comma = code.indexOf(QStringLiteral("，"));
+    if (comma >= 0)
+        code = code.left(comma).trimmed();
+    if (code.isEmpty())
+        return TDocOutcome::stopped();
+    QString goods = getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? order by id limit 1"),
+                                {code, code});
+    if (goods.isEmpty() && fzdwOn()) {
+        goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodsdw where g_sptm=? order by id limit 1"), {code});
+        if (goods.isEmpty())
+            goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodstm where g_sptm=? order by id limit 1"), {code});
+    }
+    if (goods.isEmpty())
+        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+
+    QString unit = goodsBaseUnit(goods);
+    double factor = 1;
+    double price = getSqlDouble(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {goods});
+    if (fzdwOn()) {
+        QSqlQuery u = selectRows(QStringLiteral("select dw_name,g_zhxs,g_pjjj from jxc_goodsdw where g_sn=? and g_sptm=? "
+                                                "order by id limit 1"),
+                                 {goods, code});
+        if (u.next()) {
+            unit = u.value(0).toString();
+            factor = u.value(1).toDouble();
+            price = u.value(2).toDouble();
+        }
+    }
+    price = roundMoney(price);
+
+    const TDocKind& k = productionKind(false);
+    TransactionGuard tx;
+    claimNumberForLines(k, doc);
+    QString id;
+    if (gParams.on(QStringLiteral("cs_barcode")))
+        id = getSqlValue(QStringLiteral("select id from jxc_scrksp where gl_djh=? and g_sn=? and g_sptm=? and a_name=? "
+                                        "order by id limit 1"),
+                         {doc.number, goods, code, gSession.a_name});
+    if (!id.isEmpty()) {
+        if (gParams.on(QStringLiteral("cs_zjews")))
+            execSql(QStringLiteral("update jxc_scrksp set sc_sl=sc_sl+1,sc_zsl=sc_zsl+g_zhxs,"
+                                   "sc_zje=round(sc_dj*(sc_sl+1)+0.000000001,?) where id=?"),
+                    {gParams.totalDecimals(), id});
+        else
+            execSql(QStringLiteral("update jxc_scrksp set sc_sl=sc_sl+1,sc_zsl=sc_zsl+g_zhxs,sc_zje=sc_dj*(sc_sl+1) where id=?"),
+                    {id});
+    } else {
+        execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,sc_dj,sc_sl,sc_zje,g_sn,sc_flag,a_name,g_zhxs,sc_zsl,dw_name,"
+                               "g_sptm,t_ph) values (?,?,1,?,?,1,?,?,?,?,?,'')"),
+                {doc.number, price, amountByTotals(price), goods, gSession.a_name, factor, factor, unit, code});
+        id = QString::number(lastInsertId());
+    }
+    tx.commit();
+    return TDocOutcome::done(id);
+}
+
+double productionEntryTotal(const TDocKind& k, const QString& number)
+{
+    return getSqlDouble(QStringLiteral("select sum(sc_zje) from %1 where gl_djh=? and a_name=?").arg(k.lines),
+                        {number, gSession.a_name});
+}
+
+TDocOutcome deleteProductionEntryLine(const TDocKind& k, qint64 lineId)
+{
+    if (!askYesNo(QStringLiteral("您确定要删除当前选中的产品吗！")))
+        return TDocOutcome::stopped();
+    TransactionGuard tx;
+    QSqlQuery q = selectRows(QStringLiteral("select g_sn,gl_djh from %1 where id=?").arg(k.lines), {lineId});
+    if (!q.next())
+        return TDocOutcome::stopped();
+    const QString goods = q.value(0).toString();
+    const QString number = q.value(1).toString();
+    q.finish();
+    execSql(QStringLiteral("delete from %1 where id=?").arg(k.lines), {lineId});
+    // The operator's other lines of the goods go with it; another operator's lines under a shared
+    // provisional number are not the operator's to delete.
+    execSql(QStringLiteral("delete from %1 where g_sn=? and gl_djh=? and a_name=?").arg(k.lines),
+            {goods, number, gSession.a_name});
+    tx.commit();
+    return TDocOutcome::done();
+}
+
+TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TProductionSaveInput& in)
+{
+    TProductionSaveResult r;
+    if (entryLineCount(k, doc.number) == 0) {
+        r.outcome = TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
+        return r;
+    }
+    if (in.deptName.trimmed().isEmpty() || in.dept.isEmpty()) {
+        r.outcome = TDocOutcome::refused(QStringLiteral("请选择生产部门！"));
+        return r;
+    }
+    const bool atOnce = auditAtSave();
+    const QString question = saveQuestion(atOnce, QStringLiteral("生产入库查询"));
+    if (!askYesNo(question))
+        return r;
+    const int sign = flagOf(k);
+    {
+        TransactionGuard tx;
+        claimNumberForSave(k, doc);
+        // The header carries the document's own lines: those of the operator under the number.
+        const double total = productionEntryTotal(k, doc.number);
+        execSql(QStringLiteral("insert into jxc_scrkd (gl_djh,ghs_sn,ck_sn,de_sn,u_sn,a_name,sc_flag,sc_rq,sc_note,sc_yfje,"
+                               "sc_sfje,sc_status,sc_checker) values (?,'','',?,'',?,?,?,?,?,?,0,'')"),
+                {doc.number, in.dept, gSession.a_name, sign, doc.date, safeText(in.note.trimmed()).left(200), sign * total,
+                 sign * total});
+        if (!atOnce) {
+            const QString what = sign < 0 ? QStringLiteral("增加次品返工商品") : QStringLiteral("增加未审核生产入库单");
+            writeLog(what + doc.number + QStringLiteral("，共") + QString::number(entryLineCount(k, doc.number))
+                     + QStringLiteral("种商品"));
+        }
+        tx.commit();
+    }
+    r.number = doc.number;
+    r.outcome = TDocOutcome::done(doc.number);
+    if (atOnce) {
+        const AuditResult a = auditProduction(doc.number);
+        r.audited = a == AuditResult::Posted;
+    }
+    return r;
+}
+
+// ---- Line dialog -------------------------------------------------------------------------------
+
+
+QString productionLineCaption(const QString& newGoods)
+{
+    if (newGoods == QLatin1String("sctk"))
+        return QStringLiteral("生产退库商品设置");
+    if (newGoods == QLatin1String("scrk"))
+        return QStringLiteral("生产入库商品设置");
+    return QString();
+}
+
+double productionUnitPrice(const QString& goods, const QString& unit)
+{
+    if (unit.isEmpty() || unit == goodsBaseUnit(goods))
+        return getSqlDouble(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {goods});
+    return getSqlDouble(QStringLiteral("select g_pjjj from jxc_goodsdw where g_sn=? and dw_name=? order by id limit 1"),
+                        {goods, unit});
+}
+
+double productionLineAmount(double price, double qty)
+{
+    return amountByTotals(price * qty);
+}
+
+TProductionLineInit productionLineInit(TLineTarget mode, const QString& goods, qint64 rowId)
+{
+    return lineDialogInit(mode, goods, QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId,
+                          productionUnitPrice(goods, QString()), mode == TLineTarget::NewBasketRow ? 1 : 0);
+}
+
+TDocOutcome saveProductionLine(TLineTarget mode, qint64 rowId, const TProductionLineInput& in)
+{
+    if (in.qty <= 0)
+        return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
+    const QString barcode = getUnitBarcode(in.goods, unit);
+    const double factor = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
+    const TLineValues values{in.goods, roundMoney(in.price), in.qty, in.amount, safeText(in.remark.trimmed()).left(64),
+                             factor, unit, barcode};
+    TransactionGuard tx;
+    const QString id = writeLineValues(mode, QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId, values);
+    if (mode == TLineTarget::PendingLine)
+        updateProductionPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_scrksp where id=?"), {rowId}));
+    tx.commit();
+    return TDocOutcome::done(id);
+}
+
+// ---- Goods picker ------------------------------------------------------------------------------
+
+TDocOutcome productionPickerAddDirect(const QStringList& goodsList)
+{
+    if (goodsList.isEmpty())
+        return TDocOutcome::stopped();
+    if (goodsList.size() > 300)
+        return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
+    int added = 0;
+    TransactionGuard tx;
+    for (const QString& goods : goodsList) {
+        QSqlQuery g = selectRows(QStringLiteral("select g_pjjj,dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
+        if (!g.next())
+            continue;
+        const double price = roundMoney(g.value(0).toDouble());
+        const QString unit = g.value(1).toString();
+        const QString barcode = g.value(2).toString();
+        g.finish();
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,g_zhxs,ts_zsl,dw_name,"
+                               "g_sptm) values (?,?,1,?,1,?,'',1,1,?,?)"),
+                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode});
+        ++added;
+    }
+    tx.commit();
+    return TDocOutcome::done(QString::number(added));
+}
+
+TDocOutcome commitProductionBasket(const TDocKind& k, TEntryDoc* entry, const QString& pendingNumber)
+{
+    return commitBasketLines(k, entry, pendingNumber,
+                             QStringLiteral("gl_djh,sc_dj,sc_sl,sc_zje,g_sn,a_name,sc_flag,t_ph,g_zhxs,sc_zsl,dw_name,g_sptm"),
+                             QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,%1,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm").arg(flagOf(k)),
+                             &updateProductionPendingAmounts);
+}
+
+// ---- Audit ------------------------------------------------------------------------------------------
+
+namespace {
+
+struct NewRow
+{
+    qint64 id;
+    QString goods;
+    double qty;
+    double amount;
+    double price;
+};
+
+void postProduction(const QString& number, bool isReturn)
+{
+    QSqlQuery h = selectRows(QStringLiteral("select id,de_sn,sc_note,sc_rq from jxc_scrkd where gl_djh=? and sc_status=0 "
+                                            "order by id limit 1"),
+                             {number});
+    if (!h.next())
+        throw LedgerRefusal(QStringLiteral("单据：%1 尚未保存，不能审核！").arg(number));
+    const qint64 headerId = h.value(0).toLongLong();
+    const QString dept = h.value(1).toString();
+    const QString note = h.value(2).toString();
+    const QString date = h.value(3).toString();
+    h.finish();
+    const QString today = todayText();
+    execSql(QStringLiteral("update jxc_scrkd set sc_status=1,sc_checker=?,sc_chkrq=? where id=?"),
+            {gSession.a_name, today, headerId});
+    execSql(QStringLiteral("delete from jxc_scrkd where sc_status=0 and gl_djh=?"), {number});
+    const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {dept});
+    // A unit factor of 0 would give the ledger row no price: refused as a whole.
+    if (!getSqlValue(QStringLiteral("select id from jxc_scrksp where gl_djh=? and (g_zhxs is null or g_zhxs<=0) limit 1"),
+                     {number})
+             .isEmpty())
+        throw LedgerRefusal(QStringLiteral("单据：%1 中有商品的单位换算系数不大于0，不能审核！").arg(number));
+    execSql(QStringLiteral("update jxc_scrksp set id2=id where gl_djh=?"), {number});
+    const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
+    const int sign = isReturn ? -1 : 1;
+    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
+                           "gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_kc,gl_kczje,gl_sqsl,"
+                           "gl_sqje,gl_note,gl_pjjj,gl_checker,gl_chkrq,t_ph,id2) "
+                           "select ?,b.gl_djh,?,b.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,b.sc_dj/b.g_zhxs,"
+                           "?*b.sc_zsl,?*b.sc_zje,0,b.a_name,?,?,b.sc_zsl,'',0,0,0,0,0,?,d.g_pjjj,?,?,b.t_ph,b.id2 "
+                           "from jxc_scrksp b,jxc_goods d where b.gl_djh=? and b.g_sn=d.g_sn order by b.id"),
+            {isReturn ? QStringLiteral("st") : QStringLiteral("sc"), date, sign, sign, dept, deptName, note,
+             gSession.a_name, today, number});
+
+    std::vector<NewRow> rows;
+    {
+        QSqlQuery q = selectRows(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj from jxc_goodslist where gl_djh=? "
+                                                "and id>? and g_sn<>? order by id"),
+                                 {number, before, kPseudo});
+        while (q.next())
+            rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
+                            q.value(4).toDouble()});
+    }
+    PreparedSql goodsRead(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"));
+    PreparedSql receiptUpdate(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=?,g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=? "
+                                             "where g_sn=?"));
+    PreparedSql returnUpdate(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=?,g_cgpl=coalesce(g_cgpl,0)-1 where g_sn=?"));
+    StockLedgerRecalc recalc;
+    for (const NewRow& r : rows) {
+        QSqlQuery& g = goodsRead.exec({r.goods});
+        if (g.next()) {
+            const double kc = g.value(0).toDouble();
+            const double pjjj = g.value(1).toDouble();
+            g.finish();
+            const double stock = kc + r.qty;
+            // The provisional average of the window's own formula (receipts at two decimals,
+            // returns at the money decimals); the recompute that follows sets the final one.
+            double average = r.price;
+            if (stock > 0)
+                average = isReturn ? roundTo((kc * pjjj + r.amount) / stock + 0.0000005, gParams.moneyDecimals())
+                                   : roundTo((kc * pjjj + r.amount) / stock + 0.0005, 2);
+            if (isReturn)
+                returnUpdate.exec({average, stock, r.goods});
+            else
+                receiptUpdate.exec({average, stock, r.price, r.goods});
+        } else {
+            g.finish();
+        }
+        recalc.run(r.id, false);
+    }
+    writeLog((isReturn ? QStringLiteral("生产退库单") : QStringLiteral("生产入库单")) + number
+             + QStringLiteral("通过审核，共") + QString::number(rows.size()) + QStringLiteral("种商品"));
+}
+
+} // namespace
+
+AuditResult auditProduction(const QString& number)
+{
+    const bool isReturn = isProductionReturnNumber(number);
+    QSqlQuery h = selectRows(QStringLiteral("select sc_status,sc_rq from jxc_scrkd where gl_djh=? order by sc_status desc,id "
+                                            "limit 1"),
+                             {number});
+    if (!h.next())
+        return AuditResult::NoLines;
+    if (variantText(h.value(0)) == QLatin1String("1"))
+        return AuditResult::AlreadyAudited;
+    const QString date = h.value(1).toString();
+    h.finish();
+    const QString hook = checkBeforeAudit(number, date);
+    if (hook != QLatin1String("ok")) {
+        showMsg(hook, kTitleInfo);
+        return AuditResult::Refused;
+    }
+    try {
+        TransactionGuard tx;
+        // Another operator's pending document of the same number keeps its lines under a number
+        // of its own instead of being posted here.
+        fixDuplicateDjh(number, isReturn ? QStringLiteral("ST") : QStringLiteral("SC"));
+        if (isReturn && !confirmStockShortage(checkStockShortage(number, QStringLiteral("ST"))))
+            return AuditResult::Refused;
+        postProduction(number, isReturn);
+        tx.commit();
+        return AuditResult::Posted;
+    } catch (const DbError& e) {
+        showMsg(e.message(), kTitleInfo);
+        return AuditResult::Refused;
+    }
+}
+
+TDocOutcome auditProductionList(const QStringList& numbers)
+{
+    return auditEach(numbers, &auditProduction);
+}
+
+AuditResult auditProductionAsked(const QString& number)
+{
+    if (!askYesNo(QStringLiteral("您确定要审核当前选中的单据吗！")))
+        return AuditResult::Refused;
+    return auditProduction(number);
+}
+
+void updateProductionPendingAmounts(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    const double s =
+        getSqlDouble(QStringLiteral("select sum(sc_zje) from jxc_scrksp where g_sn<>? and gl_djh=?"), {kPseudo, number});
+    const double v = isProductionReturnNumber(number) ? -s : s;
+    execSql(QStringLiteral("update jxc_scrkd set sc_yfje=?,sc_sfje=? where gl_djh=? and sc_status=0"), {v, v, number});
+}
+
+// ---- Lists ----------------------------------------------------------------------------------------
+
+void openProductionPending(const TDocKind& k, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrkdwsh"));
+    const QString key = typedContains(keyText);
+    openQuery(q,
+              QStringLiteral("select a.*,e.de_name from jxc_scrkd a,jxc_dept e where a.de_sn=e.de_sn and a.sc_status=0 "
+                             "and a.sc_flag=? and (a.gl_djh like ? escape '\\' or a.sc_note like ? escape '\\') "
+                             "order by a.gl_djh"),
+              {flagOf(k), key, key});
+}
+
+void openProductionPendingLines(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrkspwsh"));
+    openQuery(q,
+              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_scrksp a,jxc_goods b where a.g_sn=b.g_sn "
+                             "and a.gl_djh=? order by a.id"),
+              {number});
+}
+
+namespace {
+
+// The department condition of the query tab: part of its name, nothing for an empty field.
+QString deptClause(const QString& column, const QString& dept, SqlArgs& args)
+{
+    if (dept.trimmed().isEmpty())
+        return QString();
+    args << typedContains(dept);
+    return QStringLiteral(" and %1 like ? escape '\\'").arg(column);
+}
+
+} // namespace
+
+void openProductionDocList(const TDocKind& k, const QString& from, const QString& to, const QString& dept,
+                           const QString& key, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrk11"));
+    const bool isReturn = flagOf(k) < 0;
+    SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"), flagOf(k), from, endOfDayText(to),
+                 typedContains(key)};
+    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    // Receipts count the lines as entered, each in its own unit; returns count base units.
+    const QString qty = isReturn ? QStringLiteral("sum(sc_flag*sc_zsl)") : QStringLiteral("sum(sc_flag*sc_sl)");
+    openQuery(q,
+              QStringLiteral("select a.*,c.de_name,e.zsl,a.sc_sfje as zje,? as scnote from jxc_scrkd a,jxc_dept c,"
+                             "(select gl_djh,%1 as zsl from jxc_scrksp group by gl_djh) e where a.de_sn=c.de_sn "
+                             "and a.sc_status=1 and a.gl_djh=e.gl_djh and a.sc_flag=? and a.sc_rq>=? and a.sc_rq<=? "
+                             "and a.gl_djh like ? escape '\\'%2 order by a.gl_djh desc")
+                  .arg(qty, clause),
+              args);
+}
+
+void openProductionDocLines(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrk12"));
+    openQuery(q,
+              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_scrksp a,jxc_goods b where a.g_sn=b.g_sn "
+                             "and a.gl_djh=? order by a.id"),
+              {number});
+}
+
+void openProductionSummary(const TDocKind& k, const QString& from, const QString& to, const QString& dept,
+                           const QString& key, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrk21"));
+    const QString kp = typedContains(key);
+    SqlArgs args{flagOf(k), from, endOfDayText(to)};
+    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    args << kp << kp << kp;
+    openQuery(q,
+              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje "
+                             "from jxc_goods a,(select m.g_sn,n.de_sn,sum(m.sc_flag*m.sc_zsl) as zsl,"
+                             "sum(m.sc_flag*m.sc_zje) as zje from jxc_scrksp m,jxc_scrkd n where m.gl_djh=n.gl_djh "
+                             "and n.sc_flag=? and n.sc_status=1 and n.sc_rq>=? and n.sc_rq<=? group by m.g_sn,n.de_sn) b,"
+                             "jxc_dept c where a.g_sn=b.g_sn and b.de_sn=c.de_sn%1 and (a.g_sn like ? escape '\\' "
+                             "or a.g_name like ? escape '\\' or a.g_jm like ? escape '\\') order by b.de_sn,a.g_sn")
+                  .arg(clause),
+              args);
+}
+
+void openProductionSummaryLines(const TDocKind& k, const QString& goods, const QString& deptCode, const QString& from,
+                                const QString& to, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrk22"));
+    SqlArgs args{flagOf(k), goods, from, endOfDayText(to)};
+    QString clause;
+    if (!deptCode.isEmpty()) {
+        clause = QStringLiteral(" and b.de_sn=?");
+        args << deptCode;
+    }
+    openQuery(q,
+              QStringLiteral("select a.*,b.sc_rq,b.sc_note,e.de_name,b.sc_checker,b.sc_chkrq,a.sc_flag*a.sc_zsl as scsl,"
+                             "b.sc_sfje as sczje from jxc_scrksp a,jxc_scrkd b,jxc_dept e where a.gl_djh=b.gl_djh "
+                             "and b.sc_flag=? and b.de_sn=e.de_sn and a.g_sn=? and b.sc_rq>=? and b.sc_rq<=?%1 order by a.id")
+                  .arg(clause),
+              args);
+}
+
+void openProductionDetail(const TDocKind& k, const QString& from, const QString& to, const QString& dept,
+                          const QString& key, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrk3"));
+    const bool isReturn = flagOf(k) < 0;
+    const QString kp = typedContains(key);
+    SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"),
+                 isReturn ? QStringLiteral("st") : QStringLiteral("sc"), from, endOfDayText(to), kp, kp, kp};
+    const QString clause = deptClause(QStringLiteral("ghs_name"), dept, args);
+    openQuery(q,
+              QStringLiteral("select *,? as scnote from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=? "
+                             "and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')%1 "
+                             "order by id desc")
+                  .arg(clause),
+              args);
+}
+
+// ---- Change of date, department and note ---------------------------------------------------
+
+namespace {
+
+struct ModiKind
+{
+    QString header, lines, date, note;
+};
+
+std::optional<ModiKind> modiKind(const QString& number)
+{
+    const QString p = number.left(2).toUpper();
+    if (p == QLatin1String("SC") || p == QLatin1String("ST"))
+        return ModiKind{QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_scrksp"), QStringLiteral("sc_rq"),
+                        QStringLiteral("sc_note")};
+    if (p == QLatin1String("LY") || p == QLatin1String("LT"))
+        return ModiKind{QStringLiteral("jxc_bmlyd"), QStringLiteral("jxc_bmlysp"), QStringLiteral("ly_rq"),
+                        QStringLiteral("ly_note")};
+    return std::nullopt;
+}
+
+} // namespace
+
+TModiDateView modiDateView(const QString& number)
+{
+    TModiDateView v;
+    const auto k = modiKind(number);
+    if (!k)
+        return v;
+    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,a.%1,a.de_sn,e.de_name,a.%2 from %3 a left join jxc_dept e "
+                                            "on a.de_sn=e.de_sn where a.gl_djh=? order by a.id limit 1")
+                                 .arg(k->date, k->note, k->header),
+                             {number});
+    if (!q.next())
+        return v;
+    v.found = true;
+    v.number = q.value(0).toString();
+    v.kind = v.number.left(2).toUpper();
+    v.date = q.value(1).toString().left(10);
+    v.deptCode = q.value(2).toString();
+    v.deptName = q.value(3).toString();
+    v.note = q.value(4).toString();
+    return v;
+}
+
+QString modiDateNumber(const QString& oldNumber, const QString& oldDate, const QString& date)
+{
+    const auto k = modiKind(oldNumber);
+    if (!k || date == oldDate)
+        return oldNumber;
+    return getNewDjhByDate(k->lines, QStringLiteral("gl_djh"), oldNumber.left(2).toUpper(), date);
+}
+
+TDocOutcome saveModiDate(const QString& oldNumber, const QString& proposedNumber, const QString& date,
+                         const QString& deptCode, const QString& note)
+{
+    const auto k = modiKind(oldNumber);
+    if (!k)
+        return TDocOutcome::refused(QStringLiteral("单据：%1 不是本系统的单据类型！").arg(oldNumber));
+    if (deptCode.isEmpty())
+        return TDocOutcome::refused(QStringLiteral("请选择部门！"));
+    const QString prefix = oldNumber.left(2).toUpper();
+    const TDocKind& dk = docKindOf(prefix);
+    TransactionGuard tx;
+    QSqlQuery h = selectRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? order by %2 desc,id limit 1")
+                                 .arg(dk.dateColumn, dk.statusColumn, dk.header),
+                             {oldNumber});
+    if (!h.next())
+        return TDocOutcome::refused(QStringLiteral("单据：%1 不存在！").arg(oldNumber));
+    const QString oldDate = h.value(0).toString().left(10);
+    const bool audited = variantText(h.value(1)) == QLatin1String("1");
+    h.finish();
+    if (audited)
+        return TDocOutcome::refused(QStringLiteral("单据：%1 已经审核，不能修改！").arg(oldNumber));
+    QString n = proposedNumber.isEmpty() ? oldNumber : proposedNumber;
+    if (date != oldDate) {
+        // The new number is tested against the headers too: a saved document of another day may
+        // hold it without lines of another operator.
+        if (isUsedByOtherOperator(k->lines, QStringLiteral("gl_djh"), n)
+            || (n != oldNumber && existsValue(k->header, QStringLiteral("gl_djh"), n)))
+            n = std::max(getNewDjhByDate(k->lines, QStringLiteral("gl_djh"), prefix, date),
+                         getNewDjhByDate(k->header, QStringLiteral("gl_djh"), prefix, date));
+    } else {
+        n = oldNumber;
+    }
+    execSql(QStringLiteral("update %1 set gl_djh=?,de_sn=?,%2=?,%3=? where gl_djh=?").arg(k->header, k->date, k->note),
+            {n, deptCode, date, safeText(note.trimmed()).left(100), oldNumber});
+    if (n != oldNumber)
+        execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=?").arg(k->lines), {n, oldNumber});
+    tx.commit();
+    return TDocOutcome::done(n);
+}
+
+// ---- Printing ----------------------------------------------------------------------------------------
+
+TDocPrintJob productionEntryPrintJob(const TDocKind& k, const QString& number, const QString& date,
+                                     const QString& deptName, const QString& note)
+{
+    TDocPrintJob job;
+    const bool isReturn = flagOf(k) < 0;
+    job.templateFile = isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3");
+    job.lines = getPrintLinesSql(number, k.prefix);
+    job.clearVariablesFirst = false;
+    QMap<QString, QString>& v = job.variables;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    v[QStringLiteral("comTele")] = gCompany.c_tele;
+    v[QStringLiteral("comLxr")] = gCompany.c_lxr;
+    v[QStringLiteral("comAddress")] = gCompany.c_address;
+    v[QStringLiteral("jhDate")] = date;
+    v[QStringLiteral("deName")] = deptName;
+    v[QStringLiteral("Note")] = note;
+    v[QStringLiteral("checker")] = QString();
+    v[QStringLiteral("chkrq")] = QString();
+    return job;
+}
+
+TDocPrintJob productionPrintJob(const QString& number)
+{
+    TDocPrintJob job;
+    const bool isReturn = isProductionReturnNumber(number);
+    job.templateFile = isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3");
+    job.lines = getPrintLinesSql(number, isReturn ? QStringLiteral("ST") : QStringLiteral("SC"));
+    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("scrk"));
+    setPrintVariables(job.variables, number, QStringLiteral("scrk"));
+    return job;
+}

@@ -1,0 +1,482 @@
+#include "core/purchasereturn.h"
+
+#include "core/audit.h"
+#include "core/capital.h"
+#include "core/codes.h"
+#include "core/goods.h"
+#include "core/inboundrules.h"
+#include "core/ledger.h"
+#include "core/prices.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/rounding.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/stockcheck.h"
+#include "core/text.h"
+
+#include <optional>
+
+namespace {
+
+const TDocKind& K()
+{
+    return purchaseReturnKind();
+}
+
+bool negativeStockAllowed()
+{
+    return isParamOn(gParams.value(QStringLiteral("cs_kc")));
+}
+
+QString keyPattern(const QString& text)
+{
+    return typedContains(text);
+}
+
+QString supplierPattern(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t == QStringLiteral("全部供货商") || t == QStringLiteral("当前供货商"))
+        return sqlLikeContains(QString());
+    return keyPattern(t);
+}
+
+const QString kShortRefused = QStringLiteral("库存数量小于退货数量，不能退货！");
+const QString kShortAsked = QStringLiteral("库存数量小于退货数量，退货后将产生负库存，继续退货吗?");
+
+} // namespace
+
+const TDocKind& purchaseReturnKind()
+{
+    return *findDocKind(QStringLiteral("CT"));
+}
+
+// ---- Entry tab -------------------------------------------------------------------------------
+
+void openReturnSuppliers(const QString& filterText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Ghsxx"));
+    const QString p = sqlLikeContains(filterText.trimmed());
+    openQuery(q,
+              QStringLiteral("select * from jxc_ghsxx where ghs_forbid=0 and (ghs_name like ? escape '\\' "
+                             "or ghs_jm like ? escape '\\' or ghs_sn like ? escape '\\' or ghs_tele like ? escape '\\' "
+                             "or ghs_address like ? escape '\\') order by id"),
+              {p, p, p, p, p});
+}
+
+TReturnTakeover takeOverWholeReturn(TEntryDoc& doc)
+{
+    TReturnTakeover t;
+    const QString receipt = gHandOff.returnDjh;
+    gHandOff.returnDjh.clear();
+    if (receipt.isEmpty())
+        return t;
+    QSqlQuery q = selectRows(QStringLiteral("select a.j_yfje,a.j_sfje,a.j_note,a.ghs_sn,b.ghs_name from jxc_jhd a,jxc_ghsxx b "
+                                            "where a.ghs_sn=b.ghs_sn and a.gl_djh=? order by a.j_status desc,a.id limit 1"),
+                             {receipt});
+    if (!q.next())
+        return t;
+    t.found = true;
+    t.receipt = receipt;
+    t.payable = q.value(0).toDouble();
+    t.paid = q.value(1).toDouble();
+    t.note = q.value(2).toString();
+    t.supplier = q.value(3).toString();
+    t.supplierName = q.value(4).toString();
+    q.finish();
+    TransactionGuard tx;
+    claimNumberForLines(K(), doc);
+    t.lines = execSql(QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph,g_zhxs,th_zsl,dw_name,"
+                                     "g_sptm) select ?,jh_dj,jh_sl,jh_zje,g_sn,?,t_ph,g_zhxs,jh_zsl,dw_name,g_sptm "
+                                     "from jxc_jhsp where gl_djh=? order by id"),
+                      {doc.number, gSession.a_name, receipt});
+    tx.commit();
+    return t;
+}
+
+double purchaseReturnEntryTotal(const QString& number)
+{
+    return amountByTotals(getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=? and a_name=?"),
+                                     {number, gSession.a_name}));
+}
+
+TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseReturnSaveInput& in)
+{
+    TPurchaseReturnSaveResult r;
+    if (entryLineCount(K(), doc.number) == 0) {
+        r.outcome = TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
+        return r;
+    }
+    if (in.supplierName.trimmed().isEmpty()) {
+        r.outcome = TDocOutcome::refused(QStringLiteral("请选择供货商！"));
+        return r;
+    }
+    const bool atOnce = auditAtSave();
+    const QString question = saveQuestion(atOnce, QStringLiteral("退货查询"));
+    if (!askYesNo(question))
+        return r;
+    const double received = amountByTotals(in.received);
+    {
+        TransactionGuard tx;
+        claimNumberForSave(K(), doc);
+        const double payable = purchaseReturnEntryTotal(doc.number);
+        execSql(QStringLiteral("insert into jxc_thd (gl_djh,ghs_sn,ck_sn,th_thrq,th_yfje,th_sfje,u_sn,th_note,a_name,"
+                               "th_status,th_checker,th_qk,th_jsfs) values (?,?,'',?,?,?,'',?,?,0,'',0,1)"),
+                {doc.number, in.supplier, doc.date, -payable, -received, in.note.trimmed().left(200), gSession.a_name});
+        if (!atOnce)
+            writeLog(QStringLiteral("增加未审核退货单") + doc.number + QStringLiteral("，共")
+                     + QString::number(entryLineCount(K(), doc.number)) + QStringLiteral("种商品"));
+        tx.commit();
+    }
+    r.number = doc.number;
+    r.outcome = TDocOutcome::done(doc.number);
+    if (atOnce) {
+        const QString hook = checkBeforeAudit(doc.number, doc.date);
+        if (hook != QLatin1String("ok")) {
+            r.outcome = TDocOutcome::refused(hook);
+            return r;
+        }
+        r.audited = checkPurchaseReturn(doc.number) == AuditResult::Posted;
+    }
+    return r;
+}
+
+// ---- Line dialog -------------------------------------------------------------------------------
+
+
+TPurchaseLineInit purchaseReturnLineInit(TLineTarget mode, const QString& goods, qint64 rowId)
+{
+    return lineDialogInit(mode, goods, QStringLiteral("jxc_thsp"), QStringLiteral("th"), rowId, purchasePriceOf(goods), 1);
+}
+
+QString pendingReturnSupplier(const QString& number)
+{
+    return getSqlValue(QStringLiteral("select ghs_sn from jxc_thd where gl_djh=? order by id limit 1"), {number});
+}
+
+TDocOutcome savePurchaseReturnLine(TLineTarget mode, qint64 rowId, const TReturnLineInput& in)
+{
+    if (in.qty <= 0)
+        return TDocOutcome::refused(QStringLiteral("退货数量不能为0或负数！"));
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
+    const double factor = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(in.goods, unit) : 1;
+    const double stock = getSqlDouble(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {in.goods});
+    if (in.qty * factor > stock) {
+        if (!negativeStockAllowed())
+            return TDocOutcome::refused(kShortRefused);
+        if (!askYesNo(kShortAsked))
+            return TDocOutcome::stopped();
+    }
+    const double price = roundMoney(in.price);
+    const TLineValues values{in.goods, price, in.qty, amountByTotals(price * in.qty), safeText(in.remark.trimmed()).left(60),
+                             factor, unit, getUnitBarcode(in.goods, unit)};
+    TransactionGuard tx;
+    const QString id = writeLineValues(mode, QStringLiteral("jxc_thsp"), QStringLiteral("th"), rowId, values);
+    if (mode == TLineTarget::PendingLine)
+        updateReturnPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_thsp where id=?"), {rowId}));
+    tx.commit();
+    return TDocOutcome::done(id);
+}
+
+// ---- Goods picker ------------------------------------------------------------------------------
+
+TGoodsPickFilter purchaseReturnPickFilter(const QString& supplier, const QString& categoryCode, const QString& searchText)
+{
+    TGoodsPickFilter f;
+    f.categoryCode = categoryCode;
+    f.searchText = searchText;
+    f.inStockOnly = !negativeStockAllowed();
+    f.boughtOnly = isParamOn(gParams.value(QStringLiteral("cs_ct")));
+    f.supplier = supplier;
+    return f;
+}
+
+TDocOutcome purchaseReturnPickerAdd(const QStringList& goodsList)
+{
+    if (goodsList.isEmpty())
+        return TDocOutcome::stopped();
+    std::optional<bool> shortageAccepted; // one answer serves the whole batch
+    int added = 0;
+    TransactionGuard tx;
+    for (const QString& goods : goodsList) {
+        QSqlQuery g = selectRows(QStringLiteral("select g_kc,dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
+        if (!g.next())
+            continue;
+        const double stock = g.value(0).toDouble();
+        const QString unit = g.value(1).toString();
+        const QString barcode = g.value(2).toString();
+        g.finish();
+        if (stock < 1) {
+            if (!shortageAccepted) {
+                if (!negativeStockAllowed()) {
+                    showMsg(kShortRefused, kTitleInfo);
+                    shortageAccepted = false;
+                } else {
+                    shortageAccepted = askYesNo(kShortAsked);
+                }
+            }
+            if (!*shortageAccepted)
+                continue;
+        }
+        const double price = purchasePriceOf(goods);
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,"
+                               "dw_name,g_sptm) values (?,?,1,?,1,?,'','',1,1,?,?)"),
+                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode});
+        ++added;
+    }
+    tx.commit();
+    return TDocOutcome::done(QString::number(added));
+}
+
+TDocOutcome commitPurchaseReturnBasket(TEntryDoc* entry, const QString& pendingNumber)
+{
+    return commitBasketLines(K(), entry, pendingNumber,
+                             QStringLiteral("gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph,g_zhxs,th_zsl,dw_name,g_sptm"),
+                             QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm"),
+                             &updateReturnPendingAmounts);
+}
+
+// ---- Audit ----------------------------------------------------------------------------------------
+
+namespace {
+
+enum class Ready
+{
+    Go,
+    NoLines,
+    Already,
+    Stopped
+};
+
+// The steps before the posting: lines, duplicate numbers, an audit that happened meanwhile, and the
+// shortage question.
+Ready prepareReturnAudit(const QString& number)
+{
+    if (getFirstId(QStringLiteral("jxc_thsp"), QStringLiteral("gl_djh"), number).isEmpty())
+        return Ready::NoLines;
+    fixDuplicateDjh(number, QStringLiteral("CT"));
+    if (!getSqlValue(QStringLiteral("select id from jxc_thd where gl_djh=? and th_status=1 limit 1"), {number}).isEmpty()) {
+        execSql(QStringLiteral("delete from jxc_thd where th_status=0 and gl_djh=?"), {number});
+        return Ready::Already;
+    }
+    if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("CT"))))
+        return Ready::Stopped;
+    return Ready::Go;
+}
+
+} // namespace
+
+AuditResult checkPurchaseReturn(const QString& number)
+{
+    switch (prepareReturnAudit(number)) {
+    case Ready::NoLines:
+        return AuditResult::NoLines;
+    case Ready::Already:
+        return AuditResult::AlreadyAudited;
+    case Ready::Stopped:
+        return AuditResult::Refused;
+    case Ready::Go:
+        break;
+    }
+    return showAuditOutcome(auditPurchaseReturn(number));
+}
+
+TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
+{
+    return auditEach(numbers, [](const QString& n) {
+        const QString date = getSqlValue(QStringLiteral("select th_thrq from jxc_thd where gl_djh=? order by id limit 1"), {n});
+        const QString hook = checkBeforeAudit(n, date);
+        if (hook != QLatin1String("ok")) {
+            showMsg(hook, kTitleInfo);
+            return AuditResult::Refused;
+        }
+        return checkPurchaseReturn(n);
+    });
+}
+
+TPurchaseReturnAuditView purchaseReturnAuditView(const QString& number)
+{
+    TPurchaseReturnAuditView v;
+    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.ghs_name,a.th_thrq,a.a_name,a.th_note,a.th_yfje,a.th_sfje "
+                                            "from jxc_thd a left join jxc_ghsxx b on a.ghs_sn=b.ghs_sn where a.gl_djh=? "
+                                            "order by a.th_status desc,a.id limit 1"),
+                             {number});
+    if (!q.next())
+        return v;
+    v.found = true;
+    v.number = q.value(0).toString();
+    v.supplierName = q.value(1).toString();
+    v.date = q.value(2).toString();
+    v.author = q.value(3).toString();
+    v.note = q.value(4).toString();
+    v.payable = -q.value(5).toDouble();
+    v.received = -q.value(6).toDouble();
+    return v;
+}
+
+TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received, const QString& note)
+{
+    if (getFirstId(QStringLiteral("jxc_thsp"), QStringLiteral("gl_djh"), number).isEmpty())
+        return TDocOutcome::stopped();
+    const QString date = getSqlValue(QStringLiteral("select th_thrq from jxc_thd where gl_djh=? order by id limit 1"), {number});
+    const QString hook = checkBeforeAudit(number, date);
+    if (hook != QLatin1String("ok"))
+        return TDocOutcome::refused(hook);
+    TransactionGuard tx;
+    switch (prepareReturnAudit(number)) {
+    case Ready::NoLines:
+    case Ready::Stopped:
+        return TDocOutcome::stopped();
+    case Ready::Already:
+        tx.commit();
+        return TDocOutcome::done(QStringLiteral("already"));
+    case Ready::Go:
+        break;
+    }
+    execSql(QStringLiteral("update jxc_thd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
+            {-amountByTotals(received), safeTextLite(note.trimmed()).left(200), number});
+    const AuditResult result = showAuditOutcome(auditPurchaseReturn(number));
+    if (result == AuditResult::Refused || result == AuditResult::Busy)
+        return TDocOutcome::stopped(); // rolled back; the reason was shown
+    tx.commit();
+    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+}
+
+void updateReturnPendingAmounts(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    const double x = amountByTotals(getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=?"), {number}));
+    if (isParamOn(gParams.value(QStringLiteral("cs_cgje"))))
+        execSql(QStringLiteral("update jxc_thd set th_yfje=? where gl_djh=? and th_status=0"), {-x, number});
+    else
+        execSql(QStringLiteral("update jxc_thd set th_yfje=?,th_sfje=? where gl_djh=? and th_status=0"), {-x, -x, number});
+}
+
+// ---- Lists --------------------------------------------------------------------------------------------
+
+void openPurchaseReturnPending(const QString& supplierText, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
+    const QString s = supplierPattern(supplierText);
+    const QString k = keyPattern(keyText);
+    openQuery(q,
+              QStringLiteral("select a.*,b.ghs_name,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje from jxc_thd a,"
+                             "jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.th_status=0 and (b.ghs_name like ? escape '\\' "
+                             "or b.ghs_jm like ? escape '\\' or b.ghs_sn like ? escape '\\') and (a.gl_djh like ? escape '\\' "
+                             "or a.th_note like ? escape '\\') order by a.gl_djh"),
+              {s, s, s, k, k});
+}
+
+namespace {
+
+void openReturnLines(const QString& number, TSharedQuery* q)
+{
+    openQuery(q,
+              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_thsp a "
+                             "left join jxc_goods b on a.g_sn=b.g_sn where a.gl_djh=? order by a.id"),
+              {number});
+}
+
+} // namespace
+
+void openPurchaseReturnPendingLines(const QString& number, TSharedQuery* q)
+{
+    openReturnLines(number, q ? q : F_DataModule()->query(QStringLiteral("Q_Shsp")));
+}
+
+void openPurchaseReturnDocList(const QString& from, const QString& to, const QString& key, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Thd"));
+    const QString k = keyPattern(key);
+    openQuery(q,
+              QStringLiteral("select a.*,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje,a.th_yfje as yfje,"
+                             "a.th_sfje as sfje,b.ghs_name,b.ghs_jm,'采购退货' as gtype,0 as yhje from jxc_thd a,"
+                             "jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.th_status=1 and (a.gl_djh like ? escape '\\' "
+                             "or b.ghs_name like ? escape '\\' or b.ghs_jm like ? escape '\\') and a.th_thrq>=? "
+                             "and a.th_thrq<=? order by a.gl_djh desc"),
+              {k, k, k, from, endOfDayText(to)});
+}
+
+void openPurchaseReturnDocLines(const QString& number, TSharedQuery* q)
+{
+    openReturnLines(number, q ? q : F_DataModule()->query(QStringLiteral("Q_Thsp2")));
+}
+
+void openPurchaseReturnSummary(const QString& from, const QString& to, const QString& key, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsHZ"));
+    const QString k = keyPattern(key);
+    openQuery(q,
+              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
+                             "from jxc_goods a,(select c.g_sn,sum(c.th_zsl) as sl,sum(c.th_zje) as zje from jxc_thsp c,"
+                             "jxc_thd d,jxc_ghsxx e where c.gl_djh=d.gl_djh and d.ghs_sn=e.ghs_sn and d.th_status=1 "
+                             "and d.th_thrq>=? and d.th_thrq<=? and (d.gl_djh like ? escape '\\' "
+                             "or e.ghs_name like ? escape '\\' or e.ghs_jm like ? escape '\\') group by c.g_sn) b "
+                             "where a.g_sn=b.g_sn order by a.id"),
+              {from, endOfDayText(to), k, k, k});
+}
+
+void openPurchaseReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& key,
+                                 TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsListTh"));
+    const QString k = keyPattern(key);
+    openQuery(q,
+              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' and g_sn=? "
+                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
+                             "order by id"),
+              {goods, k, k, from, endOfDayText(to)});
+}
+
+void openPurchaseReturnDetail(const QString& from, const QString& to, const QString& key, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
+    const QString k = keyPattern(key);
+    openQuery(q,
+              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' "
+                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
+                             "order by id"),
+              {k, k, from, endOfDayText(to)});
+}
+
+// ---- Printing ------------------------------------------------------------------------------------------
+
+TDocPrintJob purchaseReturnPrintJob(const QString& number, const TReturnWindowPrint* w)
+{
+    TDocPrintJob job;
+    job.templateFile = gSession.canSeeJj ? QStringLiteral("cgth.fr3") : QStringLiteral("cgth2.fr3");
+    job.lines = getPrintLinesSql(number, QStringLiteral("CT"));
+    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("cgth"));
+    if (!w) {
+        setPrintVariables(job.variables, number, QStringLiteral("cgth"));
+        return job;
+    }
+    QMap<QString, QString>& v = job.variables;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    v[QStringLiteral("comTele")] = gCompany.c_tele;
+    v[QStringLiteral("comLxr")] = gCompany.c_lxr;
+    v[QStringLiteral("comAddress")] = gCompany.c_address;
+    QSqlQuery g = selectRows(QStringLiteral("select ghs_name,ghs_lxr,ghs_tele,ghs_address from jxc_ghsxx where ghs_sn=?"),
+                             {w->supplier});
+    const bool found = g.next();
+    v[QStringLiteral("ghsName")] = found ? g.value(0).toString() : w->supplierName.trimmed();
+    v[QStringLiteral("ghsLxr")] = found ? g.value(1).toString() : QString();
+    v[QStringLiteral("ghsTele")] = found ? g.value(2).toString() : QString();
+    v[QStringLiteral("ghsAddress")] = found ? g.value(3).toString() : QString();
+    g.finish();
+    v[QStringLiteral("jhDate")] = w->date;
+    v[QStringLiteral("Note")] = w->note;
+    v[QStringLiteral("checker")] = QString();
+    v[QStringLiteral("chkrq")] = QString();
+    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
+    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->received, 'f', 2));
+    return job;
+}
