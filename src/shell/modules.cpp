@@ -44,4 +44,7 @@ void registerAllModules()
     registerShellModules();
     registerAdminModulesA();
     registerAdminModulesB();
+    registerGoodsModules();
+    registerPartnerModules();
+    registerInboundModules();
 }

@@ -25,4 +25,7 @@ QList<TModuleEntry> registeredModules();
 void registerShellModules();
 void registerAdminModulesA();
 void registerAdminModulesB();
+void registerGoodsModules();    // src/basicdata
+void registerPartnerModules();  // src/basicdata
+void registerInboundModules();  // src/inbound
 void registerAllModules();

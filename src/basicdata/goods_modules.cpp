@@ -1,0 +1,6 @@
+#include "shell/modules.h"
+
+// The goods windows behind the main window's buttons.
+void registerGoodsModules()
+{
+}
