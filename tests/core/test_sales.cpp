@@ -1,0 +1,291 @@
+// The sales road through the core calls the sales window and its dialogs make: barcode scans in
+// the base and an extra unit, the picker over the customer's earlier goods, a gift line, the save
+// with "按实付款结算" and a paid difference, the audit with its stock and prepaid questions, the
+// books it writes, the cancel, and the whole-sale return into a sales return and its audit. Also
+// the numbers: every path that writes lines moves the operator's earlier lines off a number
+// another operator took, and the payment record goes along.
+#include "test_ledger_fixture.h"
+
+#include "core/docentry.h"
+#include "core/posting.h"
+#include "core/sales.h"
+#include "core/salesreturn.h"
+#include "core/session.h"
+#include "core/unpost.h"
+
+#include <functional>
+
+namespace {
+
+const QString kCustomer = QStringLiteral("300001");
+const QString kCustomerName = QStringLiteral("城东超市");
+
+QStringList gMoves;
+void recordMove(const QString& from, const QString& to)
+{
+    gMoves << from + QStringLiteral("->") + to;
+}
+
+class SalesTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        prompt.defaultAnswer = true;
+        addCustomer(kCustomer, kCustomerName, QStringLiteral("杭州"));
+        setParam(QStringLiteral("cs_shdj"), 0);
+        setParam(QStringLiteral("cs_fzdw"), 1);
+        setParam(QStringLiteral("cs_barcode"), 1);
+        setParam(QStringLiteral("cs_zjews"), 0);
+        setParam(QStringLiteral("cs_kc"), 1);
+        setParam(QStringLiteral("cs_xsjgts"), QStringLiteral("1"));
+        setParam(QStringLiteral("cs_cs001"), 1);
+        gMoves.clear();
+        setSaleRenumberHook(&recordMove);
+    }
+    void TearDown() override
+    {
+        setSaleRenumberHook(nullptr);
+        LedgerTest::TearDown();
+    }
+    static void goods(const QString& sn, double price, const QString& barcode)
+    {
+        addGoods(sn, QStringLiteral("商品") + sn);
+        execSql(QStringLiteral("update jxc_goods set g_sj=?,g_sptm=? where g_sn=?"), {price, barcode, sn});
+    }
+    static TEntryDoc newEntry(const QString& date = dayText(0))
+    {
+        return {provisionalNumber(saleKind(), date), date};
+    }
+    static TSaleSaveInput saveInput(int settlement, double paid)
+    {
+        TSaleSaveInput in;
+        in.customerName = kCustomerName;
+        in.customer = kCustomer;
+        in.note = QStringLiteral("门店零售");
+        in.settlement = settlement;
+        in.paid = paid;
+        return in;
+    }
+    static double khbj(const QString& goods)
+    {
+        return getSqlDouble(QStringLiteral("select kb_dj from jxc_khbj where kh_sn=? and g_sn=?"), {kCustomer, goods});
+    }
+};
+
+} // namespace
+
+TEST_F(SalesTest, TheRoadFromScanToAuditCancelAndWholeReturn)
+{
+    goods(QStringLiteral("A"), 10, QStringLiteral("6901"));
+    goods(QStringLiteral("B"), 2, QStringLiteral("6902"));
+    goods(QStringLiteral("C"), 6, QStringLiteral("6903"));
+    goods(QStringLiteral("D"), 30, QStringLiteral("6904"));
+    goods(QStringLiteral("G"), 50, QStringLiteral("6905"));
+    execSql(QStringLiteral("update jxc_goods set g_iszp=1 where g_sn='G'"));
+    execSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_sj) values ('B','箱','6902X',12,22)"));
+    execSql(QStringLiteral("insert into jxc_goodstm (g_sn,g_tmbz,g_sptm) values ('C','红色','6903R')"));
+    addOpening(QStringLiteral("A"), dayText(-30), 10, 4);
+    addOpening(QStringLiteral("B"), dayText(-30), 100, 1.5);
+    addOpening(QStringLiteral("C"), dayText(-30), 5, 3);
+    addOpening(QStringLiteral("D"), dayText(-30), 10, 20);
+    addOpening(QStringLiteral("G"), dayText(-30), 1, 25); // one gift in stock
+    // An earlier audited sale of D to the customer: the picker's customer list.
+    audit(newSale(dayText(-10), kCustomer, {DocLine(QStringLiteral("D"), 1, 30)}));
+
+    TEntryDoc doc = newEntry();
+    const QString first = doc.number;
+    const TSaleTarget target{kCustomer, doc.date};
+
+    // Two scans of A make one line of 2; a box of B (12 pieces at the box price, costed per box);
+    // C by its extra barcode carries the barcode remark.
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral(" 6901 ")).ok);
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6902X")).ok);
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6903R")).ok);
+    EXPECT_EQ(scanSaleBarcode(doc, kCustomer, QStringLiteral("x' or '1'='1")).message,
+              QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_sl,ls_zsl,dw_name,ls_dj,ls_zje,ls_cbj,ls_zcb,ls_cbj2,g_tmbz from jxc_lsxssp "
+                                  "where gl_djh=? order by id"),
+                   {doc.number}),
+              (TableRows{{QStringLiteral("A"), 2.0, 2.0, QStringLiteral("个"), 10.0, 20.0, 4.0, 8.0, 4.0, QString()},
+                         {QStringLiteral("B"), 1.0, 12.0, QStringLiteral("箱"), 22.0, 22.0, 18.0, 18.0, 1.5, QString()},
+                         {QStringLiteral("C"), 1.0, 1.0, QStringLiteral("个"), 6.0, 6.0, 3.0, 3.0, 3.0,
+                          QStringLiteral(" 红色")}}));
+
+    // The picker limited to the customer's goods offers D only; D added twice at the customer's
+    // last price 30, cost 20.
+    TSalePickerFilter f;
+    f.customerOnly = true;
+    f.customer = kCustomer;
+    const QList<TSalePickerRow> mine = salePickerGoodsPage(f, 0);
+    ASSERT_EQ(mine.size(), 1);
+    EXPECT_EQ(mine.first().g_sn, QStringLiteral("D"));
+    EXPECT_EQ(salePickerGoodsCount(f), 1);
+    ASSERT_TRUE(salePickerAddDirect({QStringLiteral("D")}, 2, target, doc.number).ok);
+    // The gift: G, one piece, through the gift dialog's basket row.
+    EXPECT_TRUE(giftPickerCheck(QStringLiteral("G")).ok);
+    ASSERT_TRUE(saveGiftLine(TSaleLineMode::BasketAdd, 0, target, {QStringLiteral("G"), 1, QStringLiteral("赠送"), {}, {}, 1}).ok);
+    EXPECT_EQ(giftPickerCheck(QStringLiteral("G")).message, QStringLiteral("该商品已加入，不能重复加入！"));
+    ASSERT_TRUE(commitSaleBasket(&doc).ok);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_sl,ls_dj,ls_zje,ls_cbj,ls_zcb,t_zp from jxc_lsxssp where gl_djh=? and g_sn in "
+                                  "('D','G') order by id"),
+                   {doc.number}),
+              (TableRows{{QStringLiteral("D"), 2.0, 30.0, 60.0, 20.0, 40.0, QString()},
+                         {QStringLiteral("G"), 1.0, 0.0, 0.0, 25.0, 25.0, QStringLiteral("(赠品)")}}));
+    const double owed = 20 + 22 + 6 + 60; // 108
+    EXPECT_DOUBLE_EQ(saleEntryOwed(doc.number), owed);
+    EXPECT_EQ(doc.number, first);
+    EXPECT_TRUE(gMoves.isEmpty());
+
+    // Saved pending with "按实付款结算": 100 paid, the pseudo line carries −8.
+    const TSaleSaveResult saved = saveSale(doc, saveInput(0, 100));
+    ASSERT_TRUE(saved.outcome.ok) << saved.outcome.message.toStdString();
+    EXPECT_FALSE(saved.audited);
+    EXPECT_EQ(rows(QStringLiteral("select kh_sn,ls_yfje,ls_sfje,ls_status,ls_jsfs,ls_note from jxc_lsxsd where gl_djh=?"), {first}),
+              (TableRows{{kCustomer, owed, 100.0, 0, 0, QStringLiteral("门店零售")}}));
+    EXPECT_EQ(rows(QStringLiteral("select ls_zje from jxc_lsxssp where gl_djh=? and g_sn='00000000'"), {first}),
+              (TableRows{{-8.0}}));
+
+    // Audit: C (5 in stock) is sold out by another sale meanwhile; the shortage is asked, Yes.
+    audit(newSale(dayText(0), kCustomer, {DocLine(QStringLiteral("C"), 5, 6)}, 1, 30));
+    prompt.questions.clear();
+    EXPECT_EQ(auditPendingSale(first), AuditResult::Posted);
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_TRUE(prompt.questions.first().contains(QStringLiteral("“C”"))) << prompt.questions.first().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select ls_status,ls_checker,ls_yhje from jxc_lsxsd where gl_djh=?"), {first}),
+              (TableRows{{1, QStringLiteral("admin"), 8.0}}));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 8);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 88);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("C")), -1);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("D")), 7);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("G")), 0);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,gl_sl,gl_zje,gl_cbj,gl_zcb,gl_lr from jxc_goodslist where gl_djh=? and gl_flag='xs' "
+                                  "and g_sn in ('A','B','G') order by g_sn"),
+                   {first}),
+              (TableRows{{QStringLiteral("A"), 2.0, 20.0, 4.0, 8.0, 12.0},
+                         {QStringLiteral("B"), 12.0, 22.0, 1.5, 18.0, 4.0},
+                         {QStringLiteral("G"), 1.0, 0.0, 25.0, 25.0, -25.0}}));
+    // The customer owes what the two sales left open: 0 of this one, 30 − 30 of the other.
+    EXPECT_DOUBLE_EQ(customerBalance(kCustomer), 0);
+    EXPECT_DOUBLE_EQ(khbj(QStringLiteral("A")), 10);
+    EXPECT_DOUBLE_EQ(khbj(QStringLiteral("B")), 22.0 / 12); // per piece
+    expectLedgerConsistent();
+    expectBalancesConsistent();
+
+    // Cancel takes the books back.
+    gHandOff.unpostResult.clear();
+    unpostSale(first);
+    EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 10);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 100);
+    EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), first), QStringLiteral("0"));
+
+    // Audited again through the dialog, then returned whole.
+    ASSERT_TRUE(auditSaleWithSettlement(first, 100, 0, QStringLiteral("再审")).ok);
+    EXPECT_EQ(handOverWholeSaleReturn(QStringLiteral("XS000")).ok, false);
+    ASSERT_TRUE(handOverWholeSaleReturn(first).ok);
+    TEntryDoc back{provisionalNumber(salesReturnKind(), dayText(0)), dayText(0)};
+    const TWholeSaleReturn taken = takeOverWholeSaleReturn(back);
+    ASSERT_TRUE(taken.found);
+    EXPECT_TRUE(gHandOff.returnDjh.isEmpty());
+    EXPECT_EQ(taken.customer, kCustomer);
+    EXPECT_DOUBLE_EQ(taken.owed, owed);
+    EXPECT_EQ(taken.lines, 6); // gift and pseudo line included
+    EXPECT_DOUBLE_EQ(returnEntryPayable(back.number), owed);
+    TReturnSaveInput rin{kCustomerName, kCustomer, QStringLiteral("整单退货"), 100};
+    const TReturnSaveResult rsaved = saveSalesReturn(back, rin);
+    ASSERT_TRUE(rsaved.outcome.ok);
+    EXPECT_EQ(rows(QStringLiteral("select th_yfje,th_sfje,th_jsfs,th_status from jxc_xsthd where gl_djh=?"), {back.number}),
+              (TableRows{{-owed, -100.0, 1, 0}}));
+    const TReturnAuditView rv = salesReturnAuditView(back.number);
+    EXPECT_DOUBLE_EQ(rv.payable, owed);
+    EXPECT_DOUBLE_EQ(rv.paidBack, 100);
+    ASSERT_TRUE(auditSalesReturnWithPaid(back.number, 92, QStringLiteral("退回")).ok);
+    EXPECT_EQ(rows(QStringLiteral("select th_sfje,th_status,th_note from jxc_xsthd where gl_djh=?"), {back.number}),
+              (TableRows{{-92.0, 1, QStringLiteral("退回")}}));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 10);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 100);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("G")), 1);
+    // 100 received for the sale, 92 paid back for goods worth 108: the customer is owed 16.
+    EXPECT_DOUBLE_EQ(customerBalance(kCustomer), -16);
+    expectLedgerConsistent();
+    expectBalancesConsistent();
+}
+
+TEST_F(SalesTest, ScanQuestionsAndRepeatedScansByParameter)
+{
+    goods(QStringLiteral("A"), 10, QStringLiteral("6901"));
+    addOpening(QStringLiteral("A"), dayText(-30), 0.5, 4); // half a piece counts as short
+
+    TEntryDoc doc = newEntry();
+    setParam(QStringLiteral("cs_kc"), 0);
+    EXPECT_EQ(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).message, QStringLiteral("库存数量小于销售数量，不能出库！"));
+    setParam(QStringLiteral("cs_kc"), 1);
+    prompt.answers = {false};
+    EXPECT_FALSE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"));
+    EXPECT_EQ(entryLineCount(saleKind(), doc.number), 0);
+
+    setParam(QStringLiteral("cs_barcode"), 0);
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
+    EXPECT_EQ(entryLineCount(saleKind(), doc.number), 2);
+    setParam(QStringLiteral("cs_barcode"), 1);
+    setParam(QStringLiteral("cs_zjews"), 1);
+    setParam(QStringLiteral("cs_jews"), 0);
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
+    EXPECT_EQ(rows(QStringLiteral("select ls_sl,ls_zje,ls_zcb from jxc_lsxssp where gl_djh=? order by id"), {doc.number}),
+              (TableRows{{2.0, 20.0, 8.0}, {1.0, 10.0, 4.0}}));
+}
+
+TEST_F(SalesTest, EveryPathThatWritesLinesMovesTheOperatorsEarlierLinesAndThePayment)
+{
+    goods(QStringLiteral("A"), 10, QStringLiteral("6901"));
+    goods(QStringLiteral("K"), 50, QString());
+    addOpening(QStringLiteral("A"), dayText(-30), 100, 4);
+    execSql(QStringLiteral("update jxc_goods set g_tssp=1 where g_sn='K'"));
+    execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) values ('K','A',2,'','')"));
+
+    using Path = std::function<void(TEntryDoc&)>;
+    const QList<std::pair<const char*, Path>> paths = {
+        {"barcode", [](TEntryDoc& d) { ASSERT_TRUE(scanSaleBarcode(d, kCustomer, QStringLiteral("6901")).ok); }},
+        {"kit", [](TEntryDoc& d) { ASSERT_TRUE(issueSaleKit(d, kCustomer, QStringLiteral("K"), 1).ok); }},
+        {"picker",
+         [](TEntryDoc& d) {
+             ASSERT_TRUE(salePickerAddDirect({QStringLiteral("A")}, 1, {kCustomer, d.date}, d.number).ok);
+             ASSERT_TRUE(commitSaleBasket(&d).ok);
+         }},
+        {"import",
+         [](TEntryDoc& d) {
+             TImportRun run;
+             ASSERT_TRUE(stageSaleImport({{QStringLiteral("A"), QStringLiteral("商品A"), QStringLiteral("10"), QString(),
+                                           QStringLiteral("1"), QString()}},
+                                         &run)
+                             .ok);
+             ASSERT_TRUE(commitSaleImport(d, run).ok);
+         }},
+    };
+    for (const auto& [name, path] : paths) {
+        SCOPED_TRACE(name);
+        execSql(QStringLiteral("delete from jxc_lsxssp"));
+        gMoves.clear();
+        TEntryDoc mine = newEntry();
+        ASSERT_TRUE(scanSaleBarcode(mine, kCustomer, QStringLiteral("6901")).ok); // an earlier line
+        const QString start = mine.number;
+        // Another operator's line reaches the same number meanwhile.
+        execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,a_name,ls_dzl,ls_zsl,g_zhxs,t_zp) "
+                               "values (?,'A',10,1,10,'小王',1,1,1,'')"),
+                {start});
+        path(mine);
+        EXPECT_NE(mine.number, start);
+        EXPECT_EQ(gMoves, QStringList{start + QStringLiteral("->") + mine.number});
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxssp where gl_djh=? and a_name='admin'"), {start}),
+                  QStringLiteral("0"));
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxssp where gl_djh=? and a_name='小王'"), {start}),
+                  QStringLiteral("1"));
+        // The earlier line came along.
+        EXPECT_GE(getSqlDouble(QStringLiteral("select sum(ls_sl) from jxc_lsxssp where gl_djh=?"), {mine.number}), 2);
+    }
+}
