@@ -11,6 +11,7 @@
 #include "core/sales.h"
 #include "core/salesreturn.h"
 #include "core/session.h"
+#include "core/text.h"
 #include "core/unpost.h"
 
 #include <functional>
@@ -288,4 +289,225 @@ TEST_F(SalesTest, EveryPathThatWritesLinesMovesTheOperatorsEarlierLinesAndThePay
         // The earlier line came along.
         EXPECT_GE(getSqlDouble(QStringLiteral("select sum(ls_sl) from jxc_lsxssp where gl_djh=?"), {mine.number}), 2);
     }
+}
+
+TEST_F(SalesTest, AuditQuestionsFollowTheSettlementChosen)
+{
+    goods(QStringLiteral("A"), 100, QStringLiteral("6901"));
+    addOpening(QStringLiteral("A"), dayText(-30), 100, 40);
+    // The customer has 300 paid in advance: a return of goods worth 300 with nothing paid back.
+    audit(newSalesReturn(dayText(-5), kCustomer, {DocLine(QStringLiteral("A"), 3, 100)}, 0));
+    ASSERT_DOUBLE_EQ(customerBalance(kCustomer), -300);
+    const QString prepaidQ = QStringLiteral("该客户当前的预付款余额为：300，\r\n\r\n不足以支付本单的金额。\r\n\r\n继续保存吗？");
+
+    struct Case
+    {
+        const char* name;
+        int stored;     // the settlement saved with the sale
+        int chosen;     // the settlement chosen in the audit dialog
+        double paid;
+        bool asked;     // the prepaid question
+    };
+    const QList<Case> cases = {
+        {"rest to the balance, not covered", 1, 1, 0, true},
+        {"rest to the balance, covered", 1, 1, 200, false},
+        {"saved as paid, audited with the rest to the balance", 0, 1, 0, true},
+        {"saved with the rest to the balance, audited as paid", 1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString djh = newSale(dayText(0), kCustomer, {DocLine(QStringLiteral("A"), 5, 100)}, c.stored, 0);
+        prompt.questions.clear();
+        prompt.answers = {false};
+        const TDocOutcome r = auditSaleWithSettlement(djh, c.paid, c.chosen, QString());
+        EXPECT_EQ(prompt.questions.contains(prepaidQ), c.asked);
+        EXPECT_EQ(r.ok, !c.asked);
+        EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), djh), c.asked ? QStringLiteral("0")
+                                                                                               : QStringLiteral("1"));
+        if (r.ok) {
+            prompt.answers.clear();
+            gHandOff.unpostResult.clear();
+            unpostSale(djh);
+        }
+        execSql(QStringLiteral("delete from jxc_lsxsd where gl_djh=?"), {djh});
+        execSql(QStringLiteral("delete from jxc_lsxssp where gl_djh=?"), {djh});
+    }
+
+    // The window's audit of a sale saved with the rest to the balance asks the same, and so does
+    // its save; without cs_cs001 nothing is asked.
+    const QString pending = newSale(dayText(0), kCustomer, {DocLine(QStringLiteral("A"), 5, 100)}, 1, 0);
+    prompt.questions.clear();
+    prompt.answers = {false};
+    EXPECT_EQ(auditPendingSale(pending), AuditResult::Refused);
+    EXPECT_EQ(prompt.questions, QStringList{prepaidQ});
+    TEntryDoc doc = newEntry();
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
+    setParam(QStringLiteral("cs_jews"), 2);
+    prompt.questions.clear();
+    prompt.answers = {false};
+    const TSaleSaveResult refused = saveSale(doc, saveInput(1, 0)); // 100 owed, 300 prepaid: covered
+    EXPECT_FALSE(refused.outcome.ok);
+    EXPECT_EQ(prompt.questions.size(), 1); // only the save confirmation, answered No
+    setParam(QStringLiteral("cs_cs001"), 0);
+    prompt.questions.clear();
+    prompt.answers = {true};
+    EXPECT_EQ(auditPendingSale(pending), AuditResult::Posted);
+    EXPECT_TRUE(prompt.questions.isEmpty());
+}
+
+TEST_F(SalesTest, StockShortageAtAuditIsAskedOrRefusedBySetting)
+{
+    goods(QStringLiteral("A"), 10, QStringLiteral("6901"));
+    addOpening(QStringLiteral("A"), dayText(-30), 2, 4);
+    const QString djh = newSale(dayText(0), kCustomer, {DocLine(QStringLiteral("A"), 3, 10)});
+    setParam(QStringLiteral("cs_kc"), 0);
+    prompt.messages.clear();
+    EXPECT_EQ(auditPendingSale(djh), AuditResult::Refused);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages.first().contains(QStringLiteral("“A”")));
+    setParam(QStringLiteral("cs_kc"), 1);
+    prompt.answers = {false};
+    EXPECT_EQ(auditPendingSale(djh), AuditResult::Refused);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 2);
+    prompt.answers = {true};
+    EXPECT_EQ(auditPendingSale(djh), AuditResult::Posted);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), -1);
+}
+
+TEST_F(SalesTest, PaidDifferenceAtSaveAndInTheAuditDialog)
+{
+    goods(QStringLiteral("A"), 60, QStringLiteral("6901"));
+    goods(QStringLiteral("B"), 40, QStringLiteral("6902"));
+    addOpening(QStringLiteral("A"), dayText(-30), 10, 30);
+    addOpening(QStringLiteral("B"), dayText(-30), 10, 20);
+    struct Case
+    {
+        const char* xsjgts;
+        double storedOwed;
+        QList<double> lines; // A, B, pseudo
+        double discount;     // ls_yhje after the audit
+    };
+    for (const Case& c : {Case{"1", 100, {60, 40, -10}, 10}, Case{"0", 90, {55, 35}, 0}}) {
+        SCOPED_TRACE(c.xsjgts);
+        setParam(QStringLiteral("cs_xsjgts"), QString::fromLatin1(c.xsjgts));
+        TEntryDoc doc = newEntry();
+        ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
+        ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6902")).ok);
+        const TSaleSaveResult saved = saveSale(doc, saveInput(0, 90));
+        ASSERT_TRUE(saved.outcome.ok);
+        EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select ls_yfje from jxc_lsxsd where gl_djh=?"), {saved.number}), c.storedOwed);
+        QList<double> lines;
+        for (const QVariantList& r : rows(QStringLiteral("select ls_zje from jxc_lsxssp where gl_djh=? order by id"), {saved.number}))
+            lines << r.first().toDouble();
+        EXPECT_EQ(lines, c.lines);
+        ASSERT_TRUE(auditSaleWithSettlement(saved.number, 90, 0, QString()).ok);
+        EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select ls_yhje from jxc_lsxsd where gl_djh=?"), {saved.number}), c.discount);
+        EXPECT_DOUBLE_EQ(customerBalance(kCustomer), 0);
+        expectBalancesConsistent();
+    }
+}
+
+TEST_F(SalesTest, LineDialogGiftDialogAndGridEditsOnEntryAndPendingLines)
+{
+    goods(QStringLiteral("B"), 2, QStringLiteral("6902"));
+    execSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_sj) values ('B','箱','6902X',12,22)"));
+    addOpening(QStringLiteral("B"), dayText(-30), 100, 1.5);
+    setParam(QStringLiteral("cs_zdzk"), QStringLiteral("0.7"));
+    setParam(QStringLiteral("cs_xsje"), QStringLiteral("0"));
+
+    // A line of the entry tab rewritten in boxes; a zero price with an amount sets the price.
+    TEntryDoc doc = newEntry();
+    const qint64 id = scanSaleBarcode(doc, kCustomer, QStringLiteral("6902")).value.toLongLong();
+    const TSaleTarget target{kCustomer, doc.date};
+    TSaleLineInit init = saleLineInit(TSaleLineMode::Entry, QStringLiteral("B"), target, id);
+    EXPECT_EQ(init.units, (QStringList{QStringLiteral("个"), QStringLiteral("箱")}));
+    EXPECT_DOUBLE_EQ(init.cost, 1.5);
+    TSaleLineInput in{QStringLiteral("B"), 0, 1, 3, 66, QStringLiteral("箱"), QStringLiteral("a'b"), QStringLiteral("L1"),
+                      QStringLiteral("K9"), init.cost, init.g_kc};
+    ASSERT_TRUE(saveSaleLine(TSaleLineMode::Entry, id, in).ok);
+    EXPECT_EQ(rows(QStringLiteral("select ls_dj,ls_sl,ls_zsl,g_zhxs,dw_name,g_sptm,ls_zje,ls_cbj,ls_zcb,ls_cbj2,t_ph,t_lh,t_khdh "
+                                  "from jxc_lsxssp where id=?"),
+                   {id}),
+              (TableRows{{22.0, 3.0, 36.0, 12.0, QStringLiteral("箱"), QStringLiteral("6902X"), 66.0, 18.0, 54.0, 1.5,
+                          safeText(QStringLiteral("a'b")), QStringLiteral("L1"), QStringLiteral("K9")}}));
+
+    // Grid edits: quantity 0 counts as 1 and the cost follows; a discount below the minimum is none.
+    setSaleLineQty(id, QStringLiteral("0"), false);
+    setSaleLineDiscount(id, QStringLiteral("0.5"));
+    EXPECT_EQ(rows(QStringLiteral("select ls_sl,ls_zsl,ls_zcb,ls_zje,ls_dzl from jxc_lsxssp where id=?"), {id}),
+              (TableRows{{1.0, 12.0, 18.0, 22.0, 1.0}}));
+    setSaleLineDiscount(id, QStringLiteral("0.8"));
+    setSaleLinePrice(id, QStringLiteral("-5"), false);
+    EXPECT_EQ(rows(QStringLiteral("select ls_dj,ls_zje,ls_dzl from jxc_lsxssp where id=?"), {id}), (TableRows{{0.0, 0.0, 0.8}}));
+
+    // A pending sale entered by another operator: the line dialog and the gift dialog take the
+    // current operator and recompute the sale's amounts.
+    const QString pending = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("B"), 2, 2), DocLine(QStringLiteral("B"), 1, 0, 1,
+                                                                                                         QStringLiteral("(赠品)"))},
+                                    1, 4, QStringLiteral("小王"));
+    const TSaleTarget pt = pendingSaleTarget(pending);
+    EXPECT_EQ(pt.customer, kCustomer);
+    EXPECT_EQ(pt.date, dayText(-1));
+    const QList<QVariantList> ids = rows(QStringLiteral("select id from jxc_lsxssp where gl_djh=? order by id"), {pending});
+    const qint64 saleLine = ids.at(0).first().toLongLong();
+    const qint64 giftLine = ids.at(1).first().toLongLong();
+    TSaleLineInput p{QStringLiteral("B"), 2.5, 1, 4, 10, QString(), {}, {}, {}, 1.5, 100};
+    ASSERT_TRUE(saveSaleLine(TSaleLineMode::Pending, saleLine, p).ok);
+    EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {pending}), (TableRows{{10.0, 10.0}}));
+    ASSERT_TRUE(saveGiftLine(TSaleLineMode::Pending, giftLine, pt, {QStringLiteral("B"), 2, {}, {}, {}, 100}).ok);
+    EXPECT_EQ(rows(QStringLiteral("select a_name,ls_dj,ls_zje,ls_dzl,ls_sl,ls_cbj,ls_zcb,t_zp from jxc_lsxssp where gl_djh=? "
+                                  "order by id"),
+                   {pending}),
+              (TableRows{{QStringLiteral("admin"), 2.5, 10.0, 1.0, 4.0, 1.5, 6.0, QString()},
+                         {QStringLiteral("admin"), 0.0, 0.0, 1.0, 2.0, 1.5, 3.0, QStringLiteral("(赠品)")}}));
+    // A gift above the stock shown is asked whatever cs_kc says.
+    setParam(QStringLiteral("cs_kc"), 0);
+    prompt.answers = {false};
+    EXPECT_FALSE(saveGiftLine(TSaleLineMode::Pending, giftLine, pt, {QStringLiteral("B"), 3, {}, {}, {}, 2}).ok);
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("库存数量小于赠送数量，赠送后将产生负库存，继续赠送吗?"));
+
+    // The pending grid's quantity edit keeps the amounts in step too.
+    setSaleLineQty(saleLine, QStringLiteral("2"), true);
+    EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {pending}), (TableRows{{5.0, 5.0}}));
+}
+
+TEST_F(SalesTest, ImportChecksEveryRowAndStagesNoNumberAsAText)
+{
+    goods(QStringLiteral("A"), 10, QStringLiteral("6901"));
+    goods(QStringLiteral("B"), 20, QStringLiteral("6902"));
+    addOpening(QStringLiteral("A"), dayText(-30), 10, 4);
+    const QList<QStringList> sheet = {
+        {QStringLiteral("A"), QStringLiteral("商品A"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("备")},
+        {QStringLiteral("B"), QStringLiteral("别名"), QStringLiteral("20"), QStringLiteral("0.9"), QStringLiteral("2")},
+        {QStringLiteral("Z'"), QStringLiteral("不存在"), QStringLiteral("1"), QString(), QStringLiteral("1")},
+        {QStringLiteral("A"), QStringLiteral("商品A"), QStringLiteral("十元"), QString(), QStringLiteral("1")},
+        {QStringLiteral("A"), QStringLiteral("商品A"), QStringLiteral("-1"), QString(), QStringLiteral("1")},
+        {QStringLiteral("A"), QStringLiteral("商品A"), QString(), QString(), QStringLiteral("两个")},
+        {QStringLiteral("A"), QStringLiteral("商品A"), QString(), QString(), QString()},
+        {QStringLiteral("A"), QStringLiteral("商品A"), QString(), QString(), QStringLiteral("0")},
+    };
+    TImportRun run;
+    ASSERT_TRUE(stageSaleImport(sheet, &run).ok);
+    EXPECT_EQ(run.read, 8);
+    EXPECT_EQ(run.failed, 6);
+    EXPECT_EQ(rows(QStringLiteral("select ghs_sn,ts_note,ts_dj,ts_dzl,ts_sl,ts_zje,ts_cbj,ts_zcb from jxc_tempspxf where a_name='admin' "
+                                  "order by id")),
+              (TableRows{{QStringLiteral("0"), QStringLiteral("可顺利导入"), 10.0, 1.0, 3.0, 30.0, 4.0, 12.0},
+                         {QStringLiteral("1"), QStringLiteral("商品名称和编号不一致"), 20.0, 0.9, 2.0, 36.0, 0.0, 0.0},
+                         {QStringLiteral("2"), QStringLiteral("商品不存在"), 1.0, 1.0, 1.0, 1.0, 0.0, 0.0},
+                         {QStringLiteral("2"), QStringLiteral("单价不是有效的数字"), 0.0, 1.0, 1.0, 0.0, 4.0, 4.0},
+                         {QStringLiteral("2"), QStringLiteral("单价不能为负数"), -1.0, 1.0, 1.0, -1.0, 4.0, 4.0},
+                         {QStringLiteral("2"), QStringLiteral("数量不是有效的数字"), 0.0, 1.0, 0.0, 0.0, 4.0, 0.0},
+                         {QStringLiteral("2"), QStringLiteral("数量不能为空"), 0.0, 1.0, 0.0, 0.0, 4.0, 0.0},
+                         {QStringLiteral("2"), QStringLiteral("数量不能为零或负数"), 0.0, 1.0, 0.0, 0.0, 4.0, 0.0}}));
+    TEntryDoc doc = newEntry();
+    const TDocOutcome done = commitSaleImport(doc, run);
+    ASSERT_TRUE(done.ok);
+    EXPECT_EQ(done.value, QStringLiteral("导入完毕\r\n\r\n共8条记录\r\n\r\n成功导入2条\r\n\r\n失败6条\r\n\r\n重复的商品不能导入！"));
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_dj,ls_sl,ls_zje,ls_dzl,ls_cbj,ls_cbj2,t_ph from jxc_lsxssp where gl_djh=? order by id"),
+                   {doc.number}),
+              (TableRows{{QStringLiteral("A"), 10.0, 3.0, 30.0, 1.0, 4.0, 4.0, QStringLiteral("备")},
+                         {QStringLiteral("B"), 20.0, 2.0, 36.0, 0.9, 0.0, 0.0, QString()}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name='admin'")), QStringLiteral("0"));
+    EXPECT_EQ(commitSaleImport(doc, TImportRun{}).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));
 }
