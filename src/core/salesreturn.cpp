@@ -437,6 +437,56 @@ void openReturnDocList(const QString& from, const QString& to, const QString& ke
               {k, k, k, from, to});
 }
 
+void openReturnSummary(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsKhHZ"));
+    const QString k = sqlLikeContains(safeText(keyText.trimmed()));
+    openQuery(q,
+              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
+                             "from jxc_goods a,(select c.g_sn,sum(c.th_sl) as sl,sum(c.th_zje) as zje from jxc_xsthsp c,"
+                             "jxc_xsthd d,jxc_khxx e where c.gl_djh=d.gl_djh and d.kh_sn=e.kh_sn and d.th_status=1 "
+                             "and d.th_xsrq>=? and d.th_xsrq<=? and (d.gl_djh like ? escape '\\' or e.kh_name like ? escape '\\' "
+                             "or e.kh_jm like ? escape '\\') group by c.g_sn) b where a.g_sn=b.g_sn order by a.id"),
+              {from, to, k, k, k});
+}
+
+void openReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& keyText,
+                         TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsXsth"));
+    const QString k = sqlLikeContains(safeText(keyText.trimmed()));
+    openQuery(q,
+              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt' and g_sn=? "
+                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
+                             "order by id"),
+              {goods, k, k, from, to});
+}
+
+void openReturnDetail(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
+    const QString k = sqlLikeContains(safeText(keyText.trimmed()));
+    openQuery(q,
+              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt' "
+                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
+                             "order by id"),
+              {k, k, from, to});
+}
+
+QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
+{
+    QMap<QString, QString> v;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    if (!listTemplate.startsWith(QStringLiteral("xsthdsh"))) {
+        v[QStringLiteral("date1")] = from;
+        v[QStringLiteral("date2")] = to;
+    }
+    return v;
+}
+
 // ---- Printing ---------------------------------------------------------------------------------------
 
 TDocPrintJob salesReturnPrintJob(const QString& number, const TReturnWindowPrint* w)

@@ -131,6 +131,15 @@ void openReturnPending(const QString& customerText, const QString& keyText, TSha
 void openReturnPendingLines(const QString& number, TSharedQuery* q = nullptr);
 // Query tab: audited returns dated from .. to whose number, customer name or short code contains key.
 void openReturnDocList(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q = nullptr);
+// Summary per goods (Q_GoodsKhHZ, in line units), a goods item's return ledger rows (Q_GoodsXsth) and
+// the ledger detail (Q_GoodsList); ledger quantities and amounts come negated as sl and zje.
+void openReturnSummary(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q = nullptr);
+void openReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& keyText,
+                         TSharedQuery* q = nullptr);
+void openReturnDetail(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q = nullptr);
+// Variables of the list prints xsthdsh, xsthdjb, xsthhzb, xsthmxb: comName, and date1, date2 but for
+// the pending list.
+QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, const QString& from, const QString& to);
 
 // ---- Printing ---------------------------------------------------------------------------------------
 
