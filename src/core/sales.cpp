@@ -638,7 +638,12 @@ struct Statement
 Statement salePickerWhere(const TSalePickerFilter& f)
 {
     Statement s;
-    s.sql = QStringLiteral(" from jxc_goods a where a.g_jy=0 and a.g_sn<>?");
+    // As in the purchase picker: the plain list is read off the index (g_jy, g_xspl, g_sn) in
+    // order; the unary plus keeps the planner on the better index of every other list.
+    const bool plain = f.categoryCode.isEmpty() && !f.customerOnly && !f.giftsOnly && f.searchText.trimmed().isEmpty()
+                       && f.sortField.isEmpty();
+    s.sql = plain ? QStringLiteral(" from jxc_goods a where a.g_jy=0 and a.g_sn<>?")
+                  : QStringLiteral(" from jxc_goods a where +a.g_jy=0 and a.g_sn<>?");
     s.args << kPseudo;
     if (f.customerOnly) {
         s.sql += QStringLiteral(" and a.g_sn in (select c.g_sn from jxc_lsxsd d,jxc_lsxssp c where d.kh_sn=? and d.ls_status=1 "
@@ -676,7 +681,7 @@ QString salePickerOrder(const TSalePickerFilter& f)
     };
     const QString c = columns.value(f.sortField);
     if (c.isEmpty())
-        return QStringLiteral(" order by a.g_xspl desc,a.id");
+        return QStringLiteral(" order by a.g_xspl desc,a.g_sn desc,a.id desc");
     const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
     return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
 }
