@@ -208,6 +208,17 @@ void renumberSaleForDate(TEntryDoc& doc)
     tx.commit();
 }
 
+TDocOutcome changePendingSale(const QString& oldNumber, const QString& proposedNumber, const QString& date,
+                              const QString& customer, const QString& note)
+{
+    TransactionGuard tx;
+    const TDocOutcome r = changePendingDocument(K(), oldNumber, proposedNumber, date, customer, note);
+    if (r.ok)
+        carryPayment(oldNumber, r.value);
+    tx.commit();
+    return r;
+}
+
 // ---- Totals -------------------------------------------------------------------------------------
 
 double saleEntryOwed(const QString& number)

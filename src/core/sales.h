@@ -43,6 +43,10 @@ using TSaleRenumberHook = void (*)(const QString& from, const QString& to);
 void setSaleRenumberHook(TSaleRenumberHook hook);
 // Leaving the date field of the sales entry tab (renumberForDate + the hook).
 void renumberSaleForDate(TEntryDoc& doc);
+// The change-of-date dialog's save for a pending sale (changePendingDocument + the hook).
+// value = the number the sale has now.
+TDocOutcome changePendingSale(const QString& oldNumber, const QString& proposedNumber, const QString& date,
+                              const QString& customer, const QString& note);
 
 // ---- Entry totals --------------------------------------------------------------------------------
 

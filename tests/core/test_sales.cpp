@@ -511,3 +511,97 @@ TEST_F(SalesTest, ImportChecksEveryRowAndStagesNoNumberAsAText)
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name='admin'")), QStringLiteral("0"));
     EXPECT_EQ(commitSaleImport(doc, TImportRun{}).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));
 }
+
+TEST_F(SalesTest, PickerBatchAnswersBasketEditsAndTheGiftPicker)
+{
+    goods(QStringLiteral("A"), 10, QStringLiteral("6901"));
+    goods(QStringLiteral("B"), 20, QStringLiteral("6902"));
+    goods(QStringLiteral("C"), 30, QStringLiteral("6903"));
+    goods(QStringLiteral("G"), 5, QStringLiteral("6905"));
+    execSql(QStringLiteral("update jxc_goods set g_iszp=1 where g_sn='G'"));
+    addOpening(QStringLiteral("A"), dayText(-30), 10, 4);
+    TEntryDoc doc = newEntry();
+    const TSaleTarget target{kCustomer, doc.date};
+    ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok); // A is on the sale already
+
+    // B and C have no stock: with negative stock allowed the first short goods asks once and the
+    // answer holds for the batch; A's duplicate is asked once too.
+    prompt.questions.clear();
+    prompt.answers = {true, false}; // duplicate: Yes; short stock: No
+    TDocOutcome added = salePickerAddDirect({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 2, target, doc.number);
+    ASSERT_TRUE(added.ok);
+    EXPECT_EQ(added.value, QStringLiteral("1"));
+    EXPECT_EQ(prompt.questions, (QStringList{QStringLiteral("该商品已添加，需要重复添加吗？"),
+                                             QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")}));
+    // Negative stock refused: the picker lists only goods in stock, and the batch says so once.
+    setParam(QStringLiteral("cs_kc"), QStringLiteral("0"));
+    TSalePickerFilter all;
+    EXPECT_EQ(salePickerGoodsCount(all), 1);
+    prompt.messages.clear();
+    prompt.answers = {false};
+    added = salePickerAddDirect({QStringLiteral("B"), QStringLiteral("C")}, 1, target, doc.number);
+    EXPECT_EQ(added.value, QStringLiteral("0"));
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("库存数量小于销售数量，不能销售！")});
+    EXPECT_EQ(salePickerAddDirect({QStringLiteral("A")}, 0, target, doc.number).message, QStringLiteral("默认添加数量必须大于0！"));
+
+    // Basket edits: quantity 0 is 1 with the cost following; a discount below the minimum is none.
+    setParam(QStringLiteral("cs_zdzk"), QStringLiteral("0.7"));
+    const qint64 row = getSqlValue(QStringLiteral("select id from jxc_tempspxf where a_name='admin'")).toLongLong();
+    setSaleBasketQty(row, QStringLiteral("0"));
+    setSaleBasketDiscount(row, QStringLiteral("0.5"));
+    EXPECT_EQ(rows(QStringLiteral("select ts_sl,ts_zsl,ts_zcb,ts_zje,ts_dzl from jxc_tempspxf where id=?"), {row}),
+              (TableRows{{1.0, 1.0, 4.0, 10.0, 1.0}}));
+    setSaleBasketDiscount(row, QStringLiteral("0.9"));
+    setSaleBasketPrice(row, QStringLiteral("20"));
+    EXPECT_EQ(rows(QStringLiteral("select ts_dj,ts_zje from jxc_tempspxf where id=?"), {row}), (TableRows{{20.0, 18.0}}));
+
+    // The gift picker offers gift goods only; without stock it refuses them.
+    TSalePickerFilter gifts;
+    gifts.giftsOnly = true;
+    setParam(QStringLiteral("cs_kc"), QStringLiteral("1"));
+    const QList<TSalePickerRow> g = salePickerGoodsPage(gifts, 0);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_EQ(g.first().g_sn, QStringLiteral("G"));
+    setParam(QStringLiteral("cs_kc"), QStringLiteral("0"));
+    EXPECT_EQ(giftPickerCheck(QStringLiteral("G")).message, QStringLiteral("库存为零不能销售！"));
+    EXPECT_EQ(giftPickerAddDirect(QStringLiteral("G"), target).message, QStringLiteral("库存数量小于出库数量，不能出库！"));
+    setParam(QStringLiteral("cs_kc"), QStringLiteral("1"));
+    prompt.answers = {true};
+    ASSERT_TRUE(giftPickerAddDirect(QStringLiteral("G"), target).ok);
+    ASSERT_TRUE(commitSaleBasket(&doc).ok);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_dj,ls_sl,ls_zje,ls_dzl,t_zp from jxc_lsxssp where gl_djh=? order by id"), {doc.number}),
+              (TableRows{{QStringLiteral("A"), 10.0, 1.0, 10.0, 1.0, QString()},
+                         {QStringLiteral("A"), 20.0, 1.0, 18.0, 0.9, QString()},
+                         {QStringLiteral("G"), 0.0, 1.0, 0.0, 1.0, QStringLiteral("(赠品)")}}));
+    // Goods on the sale's entry lines are not moved by a commit into a pending sale.
+    const QString pending = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("A"), 1, 10)}, 1, 10);
+    ASSERT_TRUE(salePickerAddDirect({QStringLiteral("A")}, 3, pendingSaleTarget(pending), pending).ok);
+    ASSERT_TRUE(commitSaleBasket(nullptr, pending).ok);
+    EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {pending}), (TableRows{{40.0, 40.0}}));
+}
+
+TEST_F(SalesTest, ChangeOfDateCustomerAndNoteOfAPendingSale)
+{
+    goods(QStringLiteral("A"), 10, QStringLiteral("6901"));
+    addCustomer(QStringLiteral("300002"), QStringLiteral("城西超市"));
+    const QString djh = newSale(dayText(0), kCustomer, {DocLine(QStringLiteral("A"), 1, 10)});
+    // Only the note: the number stays.
+    TDocOutcome r = changePendingSale(djh, proposeNumberForDate(djh, dayText(0), dayText(0)), dayText(0), kCustomer,
+                                      QStringLiteral("改备注"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.value, djh);
+    EXPECT_TRUE(gMoves.isEmpty());
+    // Another day and customer: the day's next number, the lines and the payment along.
+    const QString day = dayText(-3);
+    const QString proposed = proposeNumberForDate(djh, dayText(0), day);
+    r = changePendingSale(djh, proposed, day, QStringLiteral("300002"), QStringLiteral("改期"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.value, proposed);
+    EXPECT_EQ(gMoves, QStringList{djh + QStringLiteral("->") + proposed});
+    EXPECT_EQ(rows(QStringLiteral("select ls_xsrq,kh_sn,ls_note from jxc_lsxsd where gl_djh=?"), {proposed}),
+              (TableRows{{day, QStringLiteral("300002"), QStringLiteral("改期")}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxssp where gl_djh=?"), {proposed}), QStringLiteral("1"));
+    audit(proposed);
+    EXPECT_EQ(changePendingSale(proposed, proposed, day, kCustomer, QString()).message,
+              QStringLiteral("单据：%1 已经审核，不能修改！").arg(proposed));
+}
