@@ -63,40 +63,9 @@ bool textParamOff(const QString& column)
     return v == QLatin1String("0") || v == QLatin1String("False");
 }
 
-std::optional<double> parseNumber(const QString& typed)
-{
-    bool ok = false;
-    const double v = typed.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-double typedPrice(const QString& typed)
-{
-    const auto v = parseNumber(typed);
-    return v && *v >= 0 ? *v : 0;
-}
-
-double typedQty(const QString& typed)
-{
-    const auto v = parseNumber(typed);
-    return v && *v > 0 ? *v : 1;
-}
-
 QString baseUnitOf(const QString& goods)
 {
     return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
-}
-
-double rowFactor(const QString& table, qint64 id)
-{
-    if (!fzdwOn())
-        return 1;
-    QSqlQuery q = selectRows(QStringLiteral("select g_sn,dw_name from %1 where id=?").arg(table), {id});
-    if (!q.next())
-        return 1;
-    return getUnitFactor(q.value(0).toString(), q.value(1).toString());
 }
 
 QString dayOf(const QString& dateText)
@@ -238,13 +207,7 @@ TDocOutcome scanSaleBarcode(TEntryDoc& doc, const QString& customer, const QStri
     const QString code = scanned.trimmed();
     if (code.isEmpty())
         return TDocOutcome::stopped();
-    QString goods = getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? order by id limit 1"),
-                                {code, code});
-    if (goods.isEmpty() && fzdwOn()) {
-        goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodsdw where g_sptm=? order by id limit 1"), {code});
-        if (goods.isEmpty())
-            goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodstm where g_sptm=? order by id limit 1"), {code});
-    }
+    const QString goods = findGoodsByCode(code);
     if (goods.isEmpty())
         return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
 
@@ -835,15 +798,15 @@ TDocOutcome giftPickerAddDirect(const QString& goods, const TSaleTarget& target)
 
 void setSaleBasketPrice(qint64 rowId, const QString& typed)
 {
-    const double p = typedPrice(typed);
+    const double p = typedGridPrice(typed);
     execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_zje=round(?*ts_sl*ts_dzl+0.000000001,?) where id=? and a_name=?"),
             {p, p, amountDecimals(), rowId, gSession.a_name});
 }
 
 void setSaleBasketQty(qint64 rowId, const QString& typed)
 {
-    const double q = typedQty(typed);
-    const double f = rowFactor(QStringLiteral("jxc_tempspxf"), rowId);
+    const double q = typedGridQty(typed);
+    const double f = rowUnitFactor(QStringLiteral("jxc_tempspxf"), rowId);
     execSql(QStringLiteral("update jxc_tempspxf set ts_sl=?,ts_zsl=?,ts_zcb=round(ts_cbj*?+0.000000001,?),"
                            "ts_zje=round(ts_dj*?*ts_dzl+0.000000001,?) where id=? and a_name=?"),
             {q, q * f, q, amountDecimals(), q, amountDecimals(), rowId, gSession.a_name});
@@ -883,7 +846,7 @@ TDocOutcome commitSaleBasket(TEntryDoc* entry, const QString& pendingNumber)
 
 void setSaleLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
-    const double p = typedPrice(typed);
+    const double p = typedGridPrice(typed);
     TransactionGuard tx;
     execSql(QStringLiteral("update jxc_lsxssp set ls_dj=?,ls_zje=round(?*ls_sl*ls_dzl+0.000000001,?) where id=?"),
             {p, p, amountDecimals(), lineId});
@@ -894,8 +857,8 @@ void setSaleLinePrice(qint64 lineId, const QString& typed, bool pending)
 
 void setSaleLineQty(qint64 lineId, const QString& typed, bool pending)
 {
-    const double q = typedQty(typed);
-    const double f = rowFactor(QStringLiteral("jxc_lsxssp"), lineId);
+    const double q = typedGridQty(typed);
+    const double f = rowUnitFactor(QStringLiteral("jxc_lsxssp"), lineId);
     TransactionGuard tx;
     execSql(QStringLiteral("update jxc_lsxssp set ls_sl=?,ls_zsl=?,ls_zcb=round(ls_cbj*?+0.000000001,?),"
                            "ls_zje=round(ls_dj*?*ls_dzl+0.000000001,?) where id=?"),
@@ -917,24 +880,15 @@ void setSaleLineDiscount(qint64 lineId, const QString& typed)
 TSaleSaveResult saveSale(TEntryDoc& doc, const TSaleSaveInput& in)
 {
     TSaleSaveResult r;
-    if (entryLineCount(K(), doc.number) == 0) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
+    r.outcome = checkEntrySaveable(K(), doc.number, in.customerName, QStringLiteral("请选择客户！"));
+    if (!r.outcome.ok)
         return r;
-    }
-    if (in.customerName.trimmed().isEmpty()) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("请选择客户！"));
-        return r;
-    }
+    r.outcome = TDocOutcome::stopped();
     const double paid = totalRounded(in.paid);
     if (in.settlement == 1 && !confirmPrepaid(in.customer, saleEntryOwed(doc.number), paid))
         return r;
-    // An empty text counts as on here: only "0" and "False" save without auditing.
-    const bool auditAtOnce = !textParamOff(QStringLiteral("cs_shdj"));
-    const QString question =
-        auditAtOnce ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“商品销售查询”中取消审核！")
-                    : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核"
-                                     "\r\n\r\n单据”面板中，进行修改及审核操作！");
-    if (!askYesNo(question))
+    const bool auditAtOnce = saveAuditsAtOnce();
+    if (!confirmSaleSave(auditAtOnce, QStringLiteral("商品销售查询")))
         return r;
 
     const QString xsjgts = gParams.value(QStringLiteral("cs_xsjgts"));
@@ -962,6 +916,14 @@ TSaleSaveResult saveSale(TEntryDoc& doc, const TSaleSaveInput& in)
     if (auditAtOnce)
         r.audited = auditPendingSale(doc.number) == AuditResult::Posted;
     return r;
+}
+
+bool confirmSaleSave(bool auditAtOnce, const QString& queryTab)
+{
+    return askYesNo(auditAtOnce ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“") + queryTab
+                                      + QStringLiteral("”中取消审核！")
+                                : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
+                                                 "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！"));
 }
 
 // ---- Audit ------------------------------------------------------------------------------------------
@@ -1218,29 +1180,27 @@ TDocOutcome handOverWholeSaleReturn(const QString& number)
 
 // ---- Printing ---------------------------------------------------------------------------------------
 
-TDocPrintJob salePrintJob(const QString& number, const TSaleWindowPrint* w)
+void setEntryCustomerPrintVariables(QMap<QString, QString>& v, const QString& customerName, const QString& customer,
+                                    bool withNote)
 {
-    TDocPrintJob job;
-    job.templateFile = gSession.canSeeSj ? QStringLiteral("spxs.fr3") : QStringLiteral("spxs4.fr3");
-    job.lines = getPrintLinesSql(number, QStringLiteral("XS"));
-    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("spxs"));
-    if (!w) {
-        setPrintVariables(job.variables, number, QStringLiteral("spxs"));
-        return job;
-    }
-    QMap<QString, QString>& v = job.variables;
-    v[QStringLiteral("comName")] = gCompany.c_name;
-    v[QStringLiteral("comTele")] = gCompany.c_tele;
-    v[QStringLiteral("comLxr")] = gCompany.c_lxr;
-    v[QStringLiteral("comAddress")] = gCompany.c_address;
-    v[QStringLiteral("khName")] = w->customerName.trimmed();
-    QSqlQuery c = selectRows(QStringLiteral("select kh_lxr,kh_tele,kh_address,kh_note from jxc_khxx where kh_sn=?"), {w->customer});
+    v[QStringLiteral("khName")] = customerName.trimmed();
+    QSqlQuery c = selectRows(QStringLiteral("select kh_lxr,kh_tele,kh_address,kh_note from jxc_khxx where kh_sn=?"), {customer});
     const bool found = c.next();
     v[QStringLiteral("khLxr")] = found ? c.value(0).toString() : QString();
     v[QStringLiteral("khTele")] = found ? c.value(1).toString() : QString();
     v[QStringLiteral("khAddress")] = found ? c.value(2).toString() : QString();
-    v[QStringLiteral("khNote")] = found ? c.value(3).toString() : QString();
-    c.finish();
+    if (withNote)
+        v[QStringLiteral("khNote")] = found ? c.value(3).toString() : QString();
+}
+
+TDocPrintJob salePrintJob(const QString& number, const TSaleWindowPrint* w)
+{
+    TDocPrintJob job = documentPrintJob(number, QStringLiteral("XS"), QStringLiteral("spxs"),
+                                        gSession.canSeeSj ? QStringLiteral("spxs.fr3") : QStringLiteral("spxs4.fr3"), !w);
+    if (!w)
+        return job;
+    QMap<QString, QString>& v = job.variables;
+    setEntryCustomerPrintVariables(v, w->customerName, w->customer, true);
     v[QStringLiteral("jhDate")] = w->dateText;
     v[QStringLiteral("Note")] = w->note;
     v[QStringLiteral("aName")] = gSession.a_name;
@@ -1308,7 +1268,7 @@ TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run)
         if (!found)
             fail(2, QStringLiteral("商品不存在"));
         // A cell that is no number is a check text of its row, not a stop of the whole import.
-        const std::optional<double> qty = parseNumber(qtyText);
+        const std::optional<double> qty = parseTypedNumber(qtyText);
         const double q = qty.value_or(0);
         if (qtyText.isEmpty())
             fail(2, QStringLiteral("数量不能为空"));
@@ -1316,13 +1276,13 @@ TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run)
             fail(2, QStringLiteral("数量不是有效的数字"));
         else if (q <= 0)
             fail(2, QStringLiteral("数量不能为零或负数"));
-        const std::optional<double> price = priceText.isEmpty() ? std::optional<double>(0) : parseNumber(priceText);
+        const std::optional<double> price = priceText.isEmpty() ? std::optional<double>(0) : parseTypedNumber(priceText);
         const double p = price.value_or(0);
         if (!price)
             fail(2, QStringLiteral("单价不是有效的数字"));
         else if (p < 0)
             fail(2, QStringLiteral("单价不能为负数"));
-        const auto d = parseNumber(discountText);
+        const auto d = parseTypedNumber(discountText);
         const double discount = d && *d != 0 ? *d : 1;
         insert.exec({sn, p, q, totalRounded(q * p * discount), discount, text, QString::number(mark), gSession.a_name, q, unit,
                      barcode, cost, totalRounded(q * cost), note});
@@ -1358,8 +1318,5 @@ TDocOutcome commitSaleImport(TEntryDoc& doc, const TImportRun& run)
             {doc.number, gSession.a_name});
     clearTempspxf();
     tx.commit();
-    return TDocOutcome::done(QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n重复的商品不能导入！")
-                                 .arg(run.read)
-                                 .arg(run.read - run.failed)
-                                 .arg(run.failed));
+    return TDocOutcome::done(importSummaryText(run));
 }

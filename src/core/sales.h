@@ -250,6 +250,10 @@ struct [[nodiscard]] TSaleSaveResult
 // paid difference in settlement 0, and audits at once (auditPendingSale) or logs the pending save.
 TSaleSaveResult saveSale(TEntryDoc& doc, const TSaleSaveInput& in);
 
+// The save confirmation of the sales and sales-return windows ("信息提醒", Yes/No): the pending text,
+// or with auditAtOnce the direct-audit text naming the query tab where an audit is cancelled.
+bool confirmSaleSave(bool auditAtOnce, const QString& queryTab);
+
 // ---- Audit ------------------------------------------------------------------------------------------
 
 // The prepaid question of settlement 1 with cs_cs001 on: the customer's prepaid balance (minus the
@@ -316,6 +320,10 @@ struct TSaleWindowPrint
 // window null: the stored sale. The entry print's ljqkje moves the customer's balance by owed − paid
 // only in settlement 1, as the stored sale's print does.
 TDocPrintJob salePrintJob(const QString& number, const TSaleWindowPrint* window = nullptr);
+// The entry document's customer variables: khName (trimmed), khLxr, khTele, khAddress and, withNote,
+// khNote (sales and sales returns).
+void setEntryCustomerPrintVariables(QMap<QString, QString>& variables, const QString& customerName, const QString& customer,
+                                    bool withNote);
 // Variables of the list prints spxsdsh, spxsdjb (bTitle "<customer or 所有客户>销售单据"), spxshzb,
 // spxsmxb (date1, date2).
 QMap<QString, QString> saleListPrintVariables(const QString& listTemplate, const QString& from, const QString& to,

@@ -281,20 +281,12 @@ TDocOutcome commitReturnBasket(TEntryDoc* entry, const QString& pendingNumber)
 TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in)
 {
     TReturnSaveResult r;
-    if (entryLineCount(K(), doc.number) == 0) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
+    r.outcome = checkEntrySaveable(K(), doc.number, in.customerName, QStringLiteral("请选择客户！"));
+    if (!r.outcome.ok)
         return r;
-    }
-    if (in.customerName.trimmed().isEmpty()) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("请选择客户！"));
-        return r;
-    }
-    const bool auditAtOnce = !textParamOff(QStringLiteral("cs_shdj"));
-    const QString question =
-        auditAtOnce ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“退货查询”中取消审核！")
-                    : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核"
-                                     "\r\n\r\n单据”面板中，进行修改及审核操作！");
-    if (!askYesNo(question))
+    r.outcome = TDocOutcome::stopped();
+    const bool auditAtOnce = saveAuditsAtOnce();
+    if (!confirmSaleSave(auditAtOnce, QStringLiteral("退货查询")))
         return r;
     const double paidBack = totalRounded(in.paidBack);
     {
@@ -491,26 +483,12 @@ QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, con
 
 TDocPrintJob salesReturnPrintJob(const QString& number, const TReturnWindowPrint* w)
 {
-    TDocPrintJob job;
-    job.templateFile = gSession.canSeeSj ? QStringLiteral("xsth.fr3") : QStringLiteral("xsth4.fr3");
-    job.lines = getPrintLinesSql(number, QStringLiteral("XT"));
-    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("xsth"));
-    if (!w) {
-        setPrintVariables(job.variables, number, QStringLiteral("xsth"));
+    TDocPrintJob job = documentPrintJob(number, QStringLiteral("XT"), QStringLiteral("xsth"),
+                                        gSession.canSeeSj ? QStringLiteral("xsth.fr3") : QStringLiteral("xsth4.fr3"), !w);
+    if (!w)
         return job;
-    }
     QMap<QString, QString>& v = job.variables;
-    v[QStringLiteral("comName")] = gCompany.c_name;
-    v[QStringLiteral("comTele")] = gCompany.c_tele;
-    v[QStringLiteral("comLxr")] = gCompany.c_lxr;
-    v[QStringLiteral("comAddress")] = gCompany.c_address;
-    v[QStringLiteral("khName")] = w->customerName.trimmed();
-    QSqlQuery c = selectRows(QStringLiteral("select kh_lxr,kh_tele,kh_address from jxc_khxx where kh_sn=?"), {w->customer});
-    const bool found = c.next();
-    v[QStringLiteral("khLxr")] = found ? c.value(0).toString() : QString();
-    v[QStringLiteral("khTele")] = found ? c.value(1).toString() : QString();
-    v[QStringLiteral("khAddress")] = found ? c.value(2).toString() : QString();
-    c.finish();
+    setEntryCustomerPrintVariables(v, w->customerName, w->customer, false);
     v[QStringLiteral("jhDate")] = w->date;
     v[QStringLiteral("Note")] = w->note;
     v[QStringLiteral("checker")] = QString();
