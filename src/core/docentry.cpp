@@ -259,6 +259,19 @@ bool saveAuditsAtOnce()
     return v != QLatin1String("0") && v != QLatin1String("False");
 }
 
+TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number))
+{
+    if (numbers.isEmpty())
+        return TDocOutcome::stopped();
+    if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
+        return TDocOutcome::stopped();
+    int posted = 0;
+    for (const QString& n : numbers)
+        if (audit(n) == AuditResult::Posted)
+            ++posted;
+    return TDocOutcome::done(QString::number(posted));
+}
+
 // ---- Pending documents ---------------------------------------------------------------------------
 
 TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number)

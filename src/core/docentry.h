@@ -129,6 +129,11 @@ TDocOutcome checkEntrySaveable(const TDocKind& k, const QString& number, const Q
 // Whether a save audits at once: cs_shdj neither "0" nor "False" (an empty text counts as on).
 bool saveAuditsAtOnce();
 
+// "审核数据" of a pending tab: nothing for an empty list; asks "您的操作将审核当前所有未审核的单据，
+// 确认吗？..." and audits every number in list order with the window's audit. value = the documents
+// posted.
+TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number));
+
 // ---- Pending documents ---------------------------------------------------------------------------
 
 // Asks "您确定要删除“待审核”单据吗！", deletes header and lines of the pending document and logs

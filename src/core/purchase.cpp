@@ -591,15 +591,7 @@ AuditResult auditPendingPurchase(const QString& number)
 
 TDocOutcome auditPurchaseList(const QStringList& numbers)
 {
-    if (numbers.isEmpty())
-        return TDocOutcome::stopped();
-    if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
-        return TDocOutcome::stopped();
-    int posted = 0;
-    for (const QString& n : numbers)
-        if (auditPendingPurchase(n) == AuditResult::Posted)
-            ++posted;
-    return TDocOutcome::done(QString::number(posted));
+    return auditDocumentList(numbers, &auditPendingPurchase);
 }
 
 TPurchaseAuditView purchaseAuditView(const QString& number)
