@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "core/rights.h"
 #include "core/rounding.h"
+#include "core/schema.h"
 #include "core/session.h"
 #include "core/text.h"
 
@@ -239,6 +240,26 @@ TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId)
 void discardEntryLines(const TDocKind& k, const QString& number)
 {
     execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=?").arg(k.lines), {number, gSession.a_name});
+}
+
+TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, const QString& insertSelect,
+                             const std::function<void(TEntryDoc&)>& claim, void (*recompute)(const QString& number))
+{
+    TransactionGuard tx;
+    execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"), {gSession.a_name});
+    QString number = pendingNumber;
+    if (number.isEmpty()) {
+        if (!entry)
+            throw DbError(QStringLiteral("没有要写入的单据！"));
+        claim(*entry);
+        number = entry->number;
+    }
+    const int n = execSql(insertSelect, {number, gSession.a_name});
+    if (!pendingNumber.isEmpty())
+        recompute(pendingNumber);
+    clearTempspxf();
+    tx.commit();
+    return TDocOutcome::done(QString::number(n));
 }
 
 // ---- Save ----------------------------------------------------------------------------------------

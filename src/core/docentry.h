@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class TSharedQuery;
@@ -119,6 +120,13 @@ double entryTotal(const TDocKind& k, const QString& number);
 TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId);
 // Closing with unsaved lines answered No: the operator's lines of the number are deleted.
 void discardEntryLines(const TDocKind& k, const QString& number);
+
+// "确定(F5)" of a goods picker, in one transaction: empty basket rows are dropped; insertSelect (bound
+// values: the number, the operator) writes the operator's basket into the entry document, after claim
+// moved it off a number another operator uses, or into the pending document pendingNumber, whose
+// amounts recompute then sets; the basket is emptied. value = the lines written.
+TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, const QString& insertSelect,
+                             const std::function<void(TEntryDoc&)>& claim, void (*recompute)(const QString& number));
 
 // ---- Save ----------------------------------------------------------------------------------------
 

@@ -508,24 +508,11 @@ int basketRowCount()
 
 TDocOutcome commitBasket(TEntryDoc* entry, const QString& pendingNumber)
 {
-    TransactionGuard tx;
-    execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"), {gSession.a_name});
-    QString number = pendingNumber;
-    if (number.isEmpty()) {
-        if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
-        claimNumberForLines(K(), *entry);
-        number = entry->number;
-    }
-    const int n = execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,jh_zsl,g_zhxs,"
-                                         "dw_name,g_sptm,t_lh) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,"
-                                         "dw_name,g_sptm,t_lh from jxc_tempspxf where a_name=? order by id"),
-                          {number, gSession.a_name});
-    if (!pendingNumber.isEmpty())
-        updateCheckShdjYfje(pendingNumber);
-    clearTempspxf();
-    tx.commit();
-    return TDocOutcome::done(QString::number(n));
+    return commitBasketRows(entry, pendingNumber,
+                            QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,jh_zsl,g_zhxs,"
+                                           "dw_name,g_sptm,t_lh) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,"
+                                           "dw_name,g_sptm,t_lh from jxc_tempspxf where a_name=? order by id"),
+                            [](TEntryDoc& d) { claimNumberForLines(K(), d); }, &updateCheckShdjYfje);
 }
 
 // ---- Save -------------------------------------------------------------------------------------------

@@ -188,6 +188,19 @@ TDocOutcome changePendingSale(const QString& oldNumber, const QString& proposedN
     return r;
 }
 
+// ---- Entry lines ---------------------------------------------------------------------------------
+
+void openSaleEntryLines(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Lsxssp"));
+    openQuery(q,
+              QStringLiteral("select a.*,(b.g_name||coalesce(a.g_tmbz,'')||coalesce(a.t_zp,'')) as g_name,a.ls_dj*a.ls_dzl as sj,"
+                             "b.g_jm,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_lsxssp a left join jxc_goods b "
+                             "on a.g_sn=b.g_sn where a.gl_djh=? and a.a_name=? order by a.id"),
+              {number, gSession.a_name});
+}
+
 // ---- Totals -------------------------------------------------------------------------------------
 
 double saleEntryOwed(const QString& number)
@@ -821,25 +834,12 @@ void setSaleBasketDiscount(qint64 rowId, const QString& typed)
 
 TDocOutcome commitSaleBasket(TEntryDoc* entry, const QString& pendingNumber)
 {
-    TransactionGuard tx;
-    execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"), {gSession.a_name});
-    QString number = pendingNumber;
-    if (number.isEmpty()) {
-        if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
-        claimSaleLines(*entry);
-        number = entry->number;
-    }
-    const int n = execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,"
-                                         "t_zp,g_zhxs,ls_zsl,dw_name,g_sptm,ls_cbj,ls_zcb,g_tmbz,t_lh,t_khdh,ls_cbj2) select ?,"
-                                         "ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,t_zp,g_zhxs,ts_zsl,dw_name,g_sptm,"
-                                         "ts_cbj,ts_zcb,'',t_lh,t_khdh,ts_cbj2 from jxc_tempspxf where a_name=? order by id"),
-                          {number, gSession.a_name});
-    if (!pendingNumber.isEmpty())
-        updateSaleCheckShdjYfje(pendingNumber);
-    clearTempspxf();
-    tx.commit();
-    return TDocOutcome::done(QString::number(n));
+    return commitBasketRows(entry, pendingNumber,
+                            QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,"
+                                           "t_zp,g_zhxs,ls_zsl,dw_name,g_sptm,ls_cbj,ls_zcb,g_tmbz,t_lh,t_khdh,ls_cbj2) select ?,"
+                                           "ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,t_zp,g_zhxs,ts_zsl,dw_name,g_sptm,"
+                                           "ts_cbj,ts_zcb,'',t_lh,t_khdh,ts_cbj2 from jxc_tempspxf where a_name=? order by id"),
+                            &claimSaleLines, &updateSaleCheckShdjYfje);
 }
 
 // ---- In-place edits ------------------------------------------------------------------------------

@@ -48,6 +48,12 @@ void renumberSaleForDate(TEntryDoc& doc);
 TDocOutcome changePendingSale(const QString& oldNumber, const QString& proposedNumber, const QString& date,
                               const QString& customer, const QString& note);
 
+// ---- Entry lines ---------------------------------------------------------------------------------
+
+// Opens q (Q_Lsxssp when null) on the operator's lines of the number with the goods name shown as
+// name + barcode remark + gift mark (g_name), the discounted price sj and the goods' columns.
+void openSaleEntryLines(const QString& number, TSharedQuery* q = nullptr);
+
 // ---- Entry totals --------------------------------------------------------------------------------
 
 // The owed field: the lines without the pseudo goods (rounded to the totals decimals with

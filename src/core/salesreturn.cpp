@@ -255,25 +255,12 @@ TDocOutcome returnPickerAddDirect(const QStringList& goodsList, const QString& c
 
 TDocOutcome commitReturnBasket(TEntryDoc* entry, const QString& pendingNumber)
 {
-    TransactionGuard tx;
-    execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"), {gSession.a_name});
-    QString number = pendingNumber;
-    if (number.isEmpty()) {
-        if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
-        claimNumberForLines(K(), *entry);
-        number = entry->number;
-    }
-    const int n = execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,"
-                                         "t_ph,g_zhxs,th_zsl,dw_name,g_sptm,th_cbj,th_zcb) select ?,ts_dj,ts_sl,ts_zje,ts_dzl,"
-                                         "ts_zje,g_sn,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm,ts_cbj,ts_zcb "
-                                         "from jxc_tempspxf where a_name=? order by id"),
-                          {number, gSession.a_name});
-    if (!pendingNumber.isEmpty())
-        updateReturnCheckShdjYfje(pendingNumber);
-    clearTempspxf();
-    tx.commit();
-    return TDocOutcome::done(QString::number(n));
+    return commitBasketRows(entry, pendingNumber,
+                            QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,"
+                                           "t_ph,g_zhxs,th_zsl,dw_name,g_sptm,th_cbj,th_zcb) select ?,ts_dj,ts_sl,ts_zje,ts_dzl,"
+                                           "ts_zje,g_sn,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm,ts_cbj,ts_zcb "
+                                           "from jxc_tempspxf where a_name=? order by id"),
+                            [](TEntryDoc& d) { claimNumberForLines(K(), d); }, &updateReturnCheckShdjYfje);
 }
 
 // ---- Save -------------------------------------------------------------------------------------------

@@ -605,3 +605,22 @@ TEST_F(SalesTest, ChangeOfDateCustomerAndNoteOfAPendingSale)
     EXPECT_EQ(changePendingSale(proposed, proposed, day, kCustomer, QString()).message,
               QStringLiteral("单据：%1 已经审核，不能修改！").arg(proposed));
 }
+
+TEST_F(SalesTest, TheEntryGridShowsBarcodeRemarkGiftMarkAndDiscountedPrice)
+{
+    goods(QStringLiteral("C"), 6, QStringLiteral("6903"));
+    execSql(QStringLiteral("insert into jxc_goodstm (g_sn,g_tmbz,g_sptm) values ('C','红色','6903R')"));
+    addOpening(QStringLiteral("C"), dayText(-30), 10, 3);
+    TEntryDoc doc = newEntry();
+    const qint64 id = scanSaleBarcode(doc, kCustomer, QStringLiteral("6903R")).value.toLongLong();
+    setSaleLineDiscount(id, QStringLiteral("0.5"));
+    ASSERT_TRUE(saveGiftLine(TSaleLineMode::BasketAdd, 0, {kCustomer, doc.date}, {QStringLiteral("C"), 1, {}, {}, {}, 10}).ok);
+    ASSERT_TRUE(commitSaleBasket(&doc).ok);
+    TSharedQuery q(QStringLiteral("Q_Lsxssp"));
+    openSaleEntryLines(doc.number, &q);
+    ASSERT_EQ(q.rowCount(), 2);
+    EXPECT_EQ(q.text(0, QStringLiteral("g_name")), QStringLiteral("商品C 红色"));
+    EXPECT_DOUBLE_EQ(q.text(0, QStringLiteral("sj")).toDouble(), 3);
+    EXPECT_EQ(q.text(1, QStringLiteral("g_name")), QStringLiteral("商品C(赠品)"));
+    EXPECT_DOUBLE_EQ(saleEntryOwed(doc.number), 3);
+}
