@@ -6,6 +6,7 @@
 #include "core/rounding.h"
 #include "core/session.h"
 
+#include <QSqlQuery>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,16 @@ double unitLevelPrice(const QString& goods, const QString& unit, const QString& 
         return getSqlDouble(QStringLiteral("select %1 from jxc_goods where g_sn=?").arg(column), {goods});
     return getSqlDouble(QStringLiteral("select %1 from jxc_goodsdw where g_sn=? and dw_name=? order by id limit 1").arg(column),
                         {goods, unit});
+}
+
+QList<double> priceLevelsOf(const QString& goods)
+{
+    QList<double> levels(6, 0.0);
+    QSqlQuery q = selectRows(QStringLiteral("select g_sj,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5 from jxc_goods where g_sn=?"), {goods});
+    if (q.next())
+        for (int i = 0; i < 6; ++i)
+            levels[i] = q.value(i).toDouble();
+    return levels;
 }
 
 double saleLineOpeningPrice(const QString& customer, const QString& goods, bool newLine)

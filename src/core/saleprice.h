@@ -8,14 +8,19 @@
 // customer type code and anything else falls back to the preset price g_sj.
 #include "core/docentry.h"
 
+#include <QList>
 #include <QString>
 
 // "g_sj" for the retail type "1000" (and any type whose fourth character is not 1..5),
 // otherwise "g_sj" + that character.
 QString levelPriceColumn(const QString& khType);
-// The level price of the goods in a unit (the line dialog's unit change): the base unit (or "")
+// The level price of the goods in a unit (the line dialog's unit change, with khType =
+// getKhType(customer); the customer's last price is not consulted there): the base unit (or "")
 // from jxc_goods, an extra unit from jxc_goodsdw (0 when the goods has no such unit). Not rounded.
 double unitLevelPrice(const QString& goods, const QString& unit, const QString& khType);
+// The price-level chooser ("商品售价选择"): the preset price g_sj and the five level prices g_sj1..g_sj5,
+// in that order (all 0 for an unknown goods).
+QList<double> priceLevelsOf(const QString& goods);
 // The price the sales and sales-return line dialogs open with: g_sj, replaced by the level column
 // of the customer's type (getKhType). A new line (basket add) takes getSalePrice instead.
 double saleLineOpeningPrice(const QString& customer, const QString& goods, bool newLine);

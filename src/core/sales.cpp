@@ -227,7 +227,8 @@ TDocOutcome scanSaleBarcode(TEntryDoc& doc, const QString& customer, const QStri
     const QString type = getKhType(customer);
     const QString level = levelPriceColumn(type);
     QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sj,g_kc,%1 from jxc_goods where g_sn=?").arg(level), {goods});
-    g.next();
+    if (!g.next()) // an extra barcode left behind by goods deleted since
+        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
     QString unit = g.value(0).toString();
     double price = g.value(1).toDouble();
     const double stock = g.value(2).toDouble();

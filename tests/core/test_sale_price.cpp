@@ -102,6 +102,8 @@ TEST_F(SalePriceTest, ExtraUnitPriceOfTheCustomersLevel)
     EXPECT_DOUBLE_EQ(unitLevelPrice(QStringLiteral("B"), QStringLiteral("箱"), QStringLiteral("1000")), 22);
     EXPECT_DOUBLE_EQ(unitLevelPrice(QStringLiteral("B"), QStringLiteral("个"), QStringLiteral("1003")), 1.7);
     EXPECT_DOUBLE_EQ(unitLevelPrice(QStringLiteral("B"), QStringLiteral("托"), QStringLiteral("1003")), 0);
+    EXPECT_EQ(priceLevelsOf(QStringLiteral("B")), (QList<double>{2, 1.9, 1.8, 1.7, 0, 0}));
+    EXPECT_EQ(priceLevelsOf(QStringLiteral("nope")), (QList<double>{0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(SalePriceTest, DiscountAmountAndTheSaveChecks)

@@ -229,6 +229,11 @@ TEST_F(SalesTest, ScanQuestionsAndRepeatedScansByParameter)
     EXPECT_EQ(prompt.questions.last(), QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"));
     EXPECT_EQ(entryLineCount(saleKind(), doc.number), 0);
 
+    // An extra barcode whose goods is gone finds nothing and writes nothing.
+    execSql(QStringLiteral("insert into jxc_goodstm (g_sn,g_tmbz,g_sptm) values ('GONE','','6999')"));
+    EXPECT_EQ(scanSaleBarcode(doc, kCustomer, QStringLiteral("6999")).message, QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    EXPECT_EQ(entryLineCount(saleKind(), doc.number), 0);
+
     setParam(QStringLiteral("cs_barcode"), 0);
     ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
     ASSERT_TRUE(scanSaleBarcode(doc, kCustomer, QStringLiteral("6901")).ok);
