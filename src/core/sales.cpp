@@ -1055,6 +1055,17 @@ void updateSaleCheckShdjYfje(const QString& number)
         execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=?,ls_sfje=? where gl_djh=? and ls_status=0"), {a, b, number});
 }
 
+TDocOutcome deletePendingSaleLine(qint64 lineId)
+{
+    TransactionGuard tx;
+    const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId});
+    const TDocOutcome r = deletePendingLine(K(), lineId);
+    if (r.ok && r.value == QLatin1String("kept"))
+        updateSaleCheckShdjYfje(number);
+    tx.commit();
+    return r;
+}
+
 // ---- Lists ------------------------------------------------------------------------------------------
 
 void openSalePending(const QString& customerText, const QString& keyText, TSharedQuery* q)

@@ -288,6 +288,10 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paid, int sett
 // lines (paid kept in settlement 1 with cs_xsje on).
 void updateSaleCheckShdjYfje(const QString& number);
 
+// "删除商品" of the pending tab: deletePendingLine, and the sale's amounts when lines are left
+// (value "kept"); the header goes with the last line (value "deleted").
+TDocOutcome deletePendingSaleLine(qint64 lineId);
+
 // ---- Lists ------------------------------------------------------------------------------------------
 
 // Pending tab (Q_Shdj, Q_Shsp): pending sales whose customer matches and whose number or note

@@ -368,6 +368,17 @@ void updateReturnCheckShdjYfje(const QString& number)
         execSql(QStringLiteral("update jxc_xsthd set th_yfje=?,th_sfje=? where gl_djh=? and th_status=0"), {-z, -z, number});
 }
 
+TDocOutcome deletePendingReturnLine(qint64 lineId)
+{
+    TransactionGuard tx;
+    const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_xsthsp where id=?"), {lineId});
+    const TDocOutcome r = deletePendingLine(K(), lineId);
+    if (r.ok && r.value == QLatin1String("kept"))
+        updateReturnCheckShdjYfje(number);
+    tx.commit();
+    return r;
+}
+
 // ---- Lists ------------------------------------------------------------------------------------------
 
 void openReturnPending(const QString& customerText, const QString& keyText, TSharedQuery* q)

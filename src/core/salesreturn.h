@@ -125,6 +125,9 @@ TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, con
 // payable with settlement 1 and cs_xsje on.
 void updateReturnCheckShdjYfje(const QString& number);
 
+// "删除商品" of the pending tab: deletePendingLine, and the return's amounts when lines are left.
+TDocOutcome deletePendingReturnLine(qint64 lineId);
+
 // ---- Lists ------------------------------------------------------------------------------------------
 
 void openReturnPending(const QString& customerText, const QString& keyText, TSharedQuery* q = nullptr);

@@ -474,6 +474,18 @@ TEST_F(SalesTest, LineDialogGiftDialogAndGridEditsOnEntryAndPendingLines)
     // The pending grid's quantity edit keeps the amounts in step too.
     setSaleLineQty(saleLine, QStringLiteral("2"), true);
     EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {pending}), (TableRows{{5.0, 5.0}}));
+
+    // Deleting the sale line leaves the gift and amounts of 0; deleting the gift deletes the sale.
+    prompt.answers.clear();
+    prompt.defaultAnswer = true;
+    TDocOutcome del = deletePendingSaleLine(saleLine);
+    EXPECT_EQ(del.value, QStringLiteral("kept"));
+    EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {pending}), (TableRows{{0.0, 0.0}}));
+    del = deletePendingSaleLine(giftLine);
+    EXPECT_EQ(del.value, QStringLiteral("deleted"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxsd where gl_djh=?"), {pending}), QStringLiteral("0"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1")),
+              QStringLiteral("因删除单据的所有商品而删除商品销售单：") + pending);
 }
 
 TEST_F(SalesTest, ImportChecksEveryRowAndStagesNoNumberAsAText)
