@@ -11,6 +11,7 @@
 #include "core/prices.h"
 #include "core/prompt.h"
 #include "core/purchase.h"
+#include "core/sales.h"
 #include "core/schema.h"
 #include "core/session.h"
 
@@ -204,6 +205,24 @@ void registerAll()
         TEntryDoc doc{provisionalNumber(purchaseReceiptKind(), today), today};
         const TDocOutcome r = scanPurchaseBarcode(doc, barcodeOf(43210));
         execSql(QStringLiteral("delete from jxc_jhsp where id=?"), {r.value});
+    });
+    // The sales window: a scan prices the goods for the customer and costs it on the date from
+    // the ledger; the second scan of the same code raises the line.
+    reg("sales: barcode scan (line written and taken out again)", [today] {
+        TEntryDoc doc{provisionalNumber(saleKind(), today), today};
+        const TDocOutcome r = scanSaleBarcode(doc, QStringLiteral("100001"), barcodeOf(43210));
+        execSql(QStringLiteral("delete from jxc_lsxssp where id=?"), {r.value});
+    });
+    reg("sales: two scans of one code (the second raises the line)", [today] {
+        TEntryDoc doc{provisionalNumber(saleKind(), today), today};
+        const TDocOutcome r = scanSaleBarcode(doc, QStringLiteral("100001"), barcodeOf(43211));
+        benchmark::DoNotOptimize(scanSaleBarcode(doc, QStringLiteral("100001"), barcodeOf(43211)));
+        execSql(QStringLiteral("delete from jxc_lsxssp where id=?"), {r.value});
+    });
+    reg("sales picker: opening (count and first page, most sold first)", [today] {
+        TSalePickerFilter f;
+        benchmark::DoNotOptimize(salePickerGoodsCount(f));
+        benchmark::DoNotOptimize(salePickerGoodsPage(f, 0, 400));
     });
 }
 

@@ -5,10 +5,15 @@
 #include "core/prompt.h"
 #include "core/rights.h"
 #include "core/rounding.h"
+#include "core/schema.h"
 #include "core/session.h"
 #include "core/text.h"
 
+#include "core/prices.h"
+
 #include <QDate>
+#include <QSqlQuery>
+#include <cmath>
 
 namespace {
 
@@ -157,6 +162,51 @@ bool claimNumberForSave(const TDocKind& k, TEntryDoc& doc)
     return doc.number != start;
 }
 
+// ---- Typed values and scanned codes ------------------------------------------------------------
+
+std::optional<double> parseTypedNumber(const QString& typed)
+{
+    bool ok = false;
+    const double v = typed.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+double typedGridPrice(const QString& typed)
+{
+    const auto v = parseTypedNumber(typed);
+    return v && *v >= 0 ? *v : 0;
+}
+
+double typedGridQty(const QString& typed)
+{
+    const auto v = parseTypedNumber(typed);
+    return v && *v > 0 ? *v : 1;
+}
+
+double rowUnitFactor(const QString& table, qint64 id)
+{
+    if (!gParams.on(QStringLiteral("cs_fzdw")))
+        return 1;
+    QSqlQuery q = selectRows(QStringLiteral("select g_sn,dw_name from %1 where id=?").arg(table), {id});
+    if (!q.next())
+        return 1;
+    return getUnitFactor(q.value(0).toString(), q.value(1).toString());
+}
+
+QString findGoodsByCode(const QString& code)
+{
+    QString goods = getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? order by id limit 1"),
+                                {code, code});
+    if (goods.isEmpty() && gParams.on(QStringLiteral("cs_fzdw"))) {
+        goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodsdw where g_sptm=? order by id limit 1"), {code});
+        if (goods.isEmpty())
+            goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodstm where g_sptm=? order by id limit 1"), {code});
+    }
+    return goods;
+}
+
 // ---- Entry lines -----------------------------------------------------------------------------
 
 void openEntryLines(const TDocKind& k, const QString& number, TSharedQuery* q)
@@ -198,6 +248,57 @@ TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId)
 void discardEntryLines(const TDocKind& k, const QString& number)
 {
     execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=?").arg(k.lines), {number, gSession.a_name});
+}
+
+TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, const QString& insertSelect,
+                             const std::function<void(TEntryDoc&)>& claim, void (*recompute)(const QString& number))
+{
+    TransactionGuard tx;
+    execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"), {gSession.a_name});
+    QString number = pendingNumber;
+    if (number.isEmpty()) {
+        if (!entry)
+            throw DbError(QStringLiteral("没有要写入的单据！"));
+        claim(*entry);
+        number = entry->number;
+    }
+    const int n = execSql(insertSelect, {number, gSession.a_name});
+    if (!pendingNumber.isEmpty())
+        recompute(pendingNumber);
+    clearTempspxf();
+    tx.commit();
+    return TDocOutcome::done(QString::number(n));
+}
+
+// ---- Save ----------------------------------------------------------------------------------------
+
+TDocOutcome checkEntrySaveable(const TDocKind& k, const QString& number, const QString& partnerName,
+                               const QString& noPartnerText)
+{
+    if (entryLineCount(k, number) == 0)
+        return TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
+    if (partnerName.trimmed().isEmpty())
+        return TDocOutcome::refused(noPartnerText);
+    return TDocOutcome::done();
+}
+
+bool saveAuditsAtOnce()
+{
+    const QString v = gParams.value(QStringLiteral("cs_shdj"));
+    return v != QLatin1String("0") && v != QLatin1String("False");
+}
+
+TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number))
+{
+    if (numbers.isEmpty())
+        return TDocOutcome::stopped();
+    if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
+        return TDocOutcome::stopped();
+    int posted = 0;
+    for (const QString& n : numbers)
+        if (audit(n) == AuditResult::Posted)
+            ++posted;
+    return TDocOutcome::done(QString::number(posted));
 }
 
 // ---- Pending documents ---------------------------------------------------------------------------

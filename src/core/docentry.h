@@ -15,6 +15,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class TSharedQuery;
 
@@ -93,6 +95,21 @@ bool claimNumberForSave(const TDocKind& k, TEntryDoc& doc);
 // Moves the current operator's lines of number from to number to.
 void moveOperatorLines(const TDocKind& k, const QString& from, const QString& to);
 
+// ---- Typed values and scanned codes ------------------------------------------------------------
+
+// A number typed by the user or read from a workbook cell; nullopt for text that is no number.
+std::optional<double> parseTypedNumber(const QString& typed);
+// A price typed into a grid: empty, unreadable or negative count as 0.
+double typedGridPrice(const QString& typed);
+// A quantity typed into a grid: empty, unreadable, 0 or negative count as 1.
+double typedGridQty(const QString& typed);
+// The factor of the unit of row id of a line or basket table (g_sn, dw_name) with extra units on
+// (cs_fzdw), else 1.
+double rowUnitFactor(const QString& table, qint64 id);
+// The goods a scanned code names: its number or main barcode, with cs_fzdw on also an extra unit's
+// barcode or an extra barcode; "" for none.
+QString findGoodsByCode(const QString& code);
+
 // ---- Entry lines ---------------------------------------------------------------------------------
 
 // Opens q (the kind's entry-lines query when null: Q_Jhsp for purchases) on the operator's lines of
@@ -107,6 +124,27 @@ double entryTotal(const TDocKind& k, const QString& number);
 TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId);
 // Closing with unsaved lines answered No: the operator's lines of the number are deleted.
 void discardEntryLines(const TDocKind& k, const QString& number);
+
+// "确定(F5)" of a goods picker, in one transaction: empty basket rows are dropped; insertSelect (bound
+// values: the number, the operator) writes the operator's basket into the entry document, after claim
+// moved it off a number another operator uses, or into the pending document pendingNumber, whose
+// amounts recompute then sets; the basket is emptied. value = the lines written.
+TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, const QString& insertSelect,
+                             const std::function<void(TEntryDoc&)>& claim, void (*recompute)(const QString& number));
+
+// ---- Save ----------------------------------------------------------------------------------------
+
+// The first checks of every save: a document without lines ("单据中没有业务发生，不能保存！") and an
+// empty partner field (noPartnerText, e.g. "请选择客户！") are refused; done otherwise.
+TDocOutcome checkEntrySaveable(const TDocKind& k, const QString& number, const QString& partnerName,
+                               const QString& noPartnerText);
+// Whether a save audits at once: cs_shdj neither "0" nor "False" (an empty text counts as on).
+bool saveAuditsAtOnce();
+
+// "审核数据" of a pending tab: nothing for an empty list; asks "您的操作将审核当前所有未审核的单据，
+// 确认吗？..." and audits every number in list order with the window's audit. value = the documents
+// posted.
+TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number));
 
 // ---- Pending documents ---------------------------------------------------------------------------
 

@@ -58,16 +58,6 @@ QString priceColumn()
     return QStringLiteral("g_pjjj");
 }
 
-// A number typed by the user; nullopt for text that is no number.
-std::optional<double> parseNumber(const QString& typed)
-{
-    bool ok = false;
-    const double v = typed.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 QString baseUnitOf(const QString& goods)
 {
     return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
@@ -118,13 +108,7 @@ TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
     const QString code = scanned.trimmed();
     if (code.isEmpty())
         return TDocOutcome::stopped();
-    QString goods = getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? order by id limit 1"),
-                                {code, code});
-    if (goods.isEmpty() && fzdwOn()) {
-        goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodsdw where g_sptm=? order by id limit 1"), {code});
-        if (goods.isEmpty())
-            goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodstm where g_sptm=? order by id limit 1"), {code});
-    }
+    const QString goods = findGoodsByCode(code);
     if (goods.isEmpty())
         return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
 
@@ -307,36 +291,10 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
 
 // ---- In-place edits --------------------------------------------------------------------------------
 
-namespace {
-
-double typedPrice(const QString& typed)
-{
-    const auto v = parseNumber(typed);
-    return v && *v >= 0 ? *v : 0;
-}
-
-double typedQty(const QString& typed)
-{
-    const auto v = parseNumber(typed);
-    return v && *v > 0 ? *v : 1;
-}
-
-// Factor of the row's unit with extra units on, else 1.
-double rowFactor(const QString& table, qint64 id)
-{
-    if (!fzdwOn())
-        return 1;
-    QSqlQuery q = selectRows(QStringLiteral("select g_sn,dw_name from %1 where id=?").arg(table), {id});
-    if (!q.next())
-        return 1;
-    return getUnitFactor(q.value(0).toString(), q.value(1).toString());
-}
-
-} // namespace
 
 void setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
-    const double p = typedPrice(typed);
+    const double p = typedGridPrice(typed);
     TransactionGuard tx;
     execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_zje=round(?*jh_sl+0.000000001,?) where id=?"),
             {p, p, amountDecimals(), lineId});
@@ -347,8 +305,8 @@ void setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
 
 void setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending)
 {
-    const double q = typedQty(typed);
-    const double f = rowFactor(QStringLiteral("jxc_jhsp"), lineId);
+    const double q = typedGridQty(typed);
+    const double f = rowUnitFactor(QStringLiteral("jxc_jhsp"), lineId);
     TransactionGuard tx;
     execSql(QStringLiteral("update jxc_jhsp set jh_sl=?,jh_zsl=?,jh_zje=round(jh_dj*?+0.000000001,?) where id=?"),
             {q, q * f, q, amountDecimals(), lineId});
@@ -513,15 +471,15 @@ TDocOutcome pickerAddDirect(const QStringList& goodsList, double defaultQty, con
 
 void setBasketPrice(qint64 rowId, const QString& typed)
 {
-    const double p = typedPrice(typed);
+    const double p = typedGridPrice(typed);
     execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_zje=round(?*ts_sl+0.000000001,?) where id=?"),
             {p, p, amountDecimals(), rowId});
 }
 
 void setBasketQty(qint64 rowId, const QString& typed)
 {
-    const double q = typedQty(typed);
-    const double f = rowFactor(QStringLiteral("jxc_tempspxf"), rowId);
+    const double q = typedGridQty(typed);
+    const double f = rowUnitFactor(QStringLiteral("jxc_tempspxf"), rowId);
     execSql(QStringLiteral("update jxc_tempspxf set ts_sl=?,ts_zsl=?,ts_zje=round(ts_dj*?*ts_dzl+0.000000001,?) where id=?"),
             {q, q * f, q, amountDecimals(), rowId});
 }
@@ -550,24 +508,11 @@ int basketRowCount()
 
 TDocOutcome commitBasket(TEntryDoc* entry, const QString& pendingNumber)
 {
-    TransactionGuard tx;
-    execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"), {gSession.a_name});
-    QString number = pendingNumber;
-    if (number.isEmpty()) {
-        if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
-        claimNumberForLines(K(), *entry);
-        number = entry->number;
-    }
-    const int n = execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,jh_zsl,g_zhxs,"
-                                         "dw_name,g_sptm,t_lh) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,"
-                                         "dw_name,g_sptm,t_lh from jxc_tempspxf where a_name=? order by id"),
-                          {number, gSession.a_name});
-    if (!pendingNumber.isEmpty())
-        updateCheckShdjYfje(pendingNumber);
-    clearTempspxf();
-    tx.commit();
-    return TDocOutcome::done(QString::number(n));
+    return commitBasketRows(entry, pendingNumber,
+                            QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,jh_zsl,g_zhxs,"
+                                           "dw_name,g_sptm,t_lh) select ?,ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph,ts_zsl,g_zhxs,"
+                                           "dw_name,g_sptm,t_lh from jxc_tempspxf where a_name=? order by id"),
+                            [](TEntryDoc& d) { claimNumberForLines(K(), d); }, &updateCheckShdjYfje);
 }
 
 // ---- Save -------------------------------------------------------------------------------------------
@@ -575,17 +520,11 @@ TDocOutcome commitBasket(TEntryDoc* entry, const QString& pendingNumber)
 TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput& in)
 {
     TPurchaseSaveResult r;
-    if (entryLineCount(K(), doc.number) == 0) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
+    r.outcome = checkEntrySaveable(K(), doc.number, in.supplierName, QStringLiteral("请选择供货商！"));
+    if (!r.outcome.ok)
         return r;
-    }
-    if (in.supplierName.trimmed().isEmpty()) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("请选择供货商！"));
-        return r;
-    }
-    // An empty text counts as on here: only "0" and "False" save without auditing.
-    const QString shdj = gParams.value(QStringLiteral("cs_shdj"));
-    const bool auditAtOnce = shdj != QLatin1String("0") && shdj != QLatin1String("False");
+    r.outcome = TDocOutcome::stopped();
+    const bool auditAtOnce = saveAuditsAtOnce();
     const QString question =
         auditAtOnce ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“采购入库查询”中取消审核！")
                     : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的采购单，可以在“待审核采"
@@ -639,15 +578,7 @@ AuditResult auditPendingPurchase(const QString& number)
 
 TDocOutcome auditPurchaseList(const QStringList& numbers)
 {
-    if (numbers.isEmpty())
-        return TDocOutcome::stopped();
-    if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
-        return TDocOutcome::stopped();
-    int posted = 0;
-    for (const QString& n : numbers)
-        if (auditPendingPurchase(n) == AuditResult::Posted)
-            ++posted;
-    return TDocOutcome::done(QString::number(posted));
+    return auditDocumentList(numbers, &auditPendingPurchase);
 }
 
 TPurchaseAuditView purchaseAuditView(const QString& number)
@@ -841,14 +772,15 @@ TDocOutcome handOverWholeReturn(const QString& number)
 
 // ---- Printing ---------------------------------------------------------------------------------------
 
-TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint* w)
+TDocPrintJob documentPrintJob(const QString& number, const QString& kind, const QString& tag, const QString& templateFile,
+                              bool stored)
 {
     TDocPrintJob job;
-    job.templateFile = gSession.canSeeJj ? QStringLiteral("cgjh.fr3") : QStringLiteral("cgjh2.fr3");
-    job.lines = getPrintLinesSql(number, QStringLiteral("CJ"));
-    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("cgjh"));
-    if (!w) {
-        setPrintVariables(job.variables, number, QStringLiteral("cgjh"));
+    job.templateFile = templateFile;
+    job.lines = getPrintLinesSql(number, kind);
+    job.clearVariablesFirst = printVariablesClearFirst(tag);
+    if (stored) {
+        setPrintVariables(job.variables, number, tag);
         return job;
     }
     QMap<QString, QString>& v = job.variables;
@@ -856,6 +788,16 @@ TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint*
     v[QStringLiteral("comTele")] = gCompany.c_tele;
     v[QStringLiteral("comLxr")] = gCompany.c_lxr;
     v[QStringLiteral("comAddress")] = gCompany.c_address;
+    return job;
+}
+
+TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint* w)
+{
+    TDocPrintJob job = documentPrintJob(number, QStringLiteral("CJ"), QStringLiteral("cgjh"),
+                                        gSession.canSeeJj ? QStringLiteral("cgjh.fr3") : QStringLiteral("cgjh2.fr3"), !w);
+    if (!w)
+        return job;
+    QMap<QString, QString>& v = job.variables;
     v[QStringLiteral("ghsName")] = w->supplierName.trimmed();
     QSqlQuery g = selectRows(QStringLiteral("select ghs_lxr,ghs_tele,ghs_address from jxc_ghsxx where ghs_sn=?"), {w->supplier});
     const bool found = g.next();
@@ -909,7 +851,7 @@ TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TImportRun* 
         const int sheetRow = i + 2; // the titles are row 1
         double price = 0;
         if (!priceText.isEmpty()) {
-            const auto v = parseNumber(priceText);
+            const auto v = parseTypedNumber(priceText);
             if (!v) {
                 stop = QStringLiteral("第%1行的单价“%2”不是有效的数字，导入已停止！").arg(sheetRow).arg(priceText);
                 break;
@@ -918,7 +860,7 @@ TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TImportRun* 
         }
         std::optional<double> qty;
         if (!qtyText.isEmpty()) {
-            qty = parseNumber(qtyText);
+            qty = parseTypedNumber(qtyText);
             if (!qty) {
                 stop = QStringLiteral("第%1行的数量“%2”不是有效的数字，导入已停止！").arg(sheetRow).arg(qtyText);
                 break;
@@ -982,8 +924,13 @@ TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run)
             {doc.number, gSession.a_name, gSession.a_name});
     clearTempspxf();
     tx.commit();
-    return TDocOutcome::done(QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n重复的商品不能导入！")
-                                 .arg(run.read)
-                                 .arg(run.read - run.failed)
-                                 .arg(run.failed));
+    return TDocOutcome::done(importSummaryText(run));
+}
+
+QString importSummaryText(const TImportRun& run)
+{
+    return QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n重复的商品不能导入！")
+        .arg(run.read)
+        .arg(run.read - run.failed)
+        .arg(run.failed);
 }

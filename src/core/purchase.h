@@ -243,6 +243,11 @@ struct TDocPrintJob
     bool clearVariablesFirst = true;
 };
 TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint* window = nullptr);
+// The start every document print shares: the template, the lines of kind ("CJ", "XS" ...), whether
+// the report's variables are emptied first, and the variables: those setPrintVariables sets for tag
+// when the document is stored, else the company's four (the caller adds the entry document's).
+TDocPrintJob documentPrintJob(const QString& number, const QString& kind, const QString& tag, const QString& templateFile,
+                              bool stored);
 // The variables of a list print (cgjhdsh, cgjhdjb, cgjhhzb, cgjhmxb): comName, bTitle (the
 // document list) and the range date1, date2 ("yyyy-MM-dd", as printed text; not for cgjhdsh).
 QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, const QString& from, const QString& to);
@@ -266,3 +271,5 @@ void openImportStaging(TSharedQuery* q = nullptr);
 // into the entry document (renumbered off another operator's number), empties the staging and
 // answers the result text ("导入完毕...重复的商品不能导入！") in value.
 TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run);
+// The result text of an import: "导入完毕\r\n\r\n共n条记录...失败m条\r\n\r\n重复的商品不能导入！".
+QString importSummaryText(const TImportRun& run);

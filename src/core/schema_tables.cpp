@@ -460,7 +460,7 @@ QStringList indexesFor(const QString& table)
         {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
         {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn"),
-                                       QStringLiteral("g_jy,g_cgpl,g_sn")}},
+                                       QStringLiteral("g_jy,g_cgpl,g_sn"), QStringLiteral("g_jy,g_xspl,g_sn")}},
         {QStringLiteral("jxc_goodsclass"), {QStringLiteral("gc_sn")}},
         {QStringLiteral("jxc_ghsxx"), {QStringLiteral("ghs_sn")}},
         {QStringLiteral("jxc_tempspxf"), {QStringLiteral("a_name")}},
@@ -483,6 +483,9 @@ QStringList indexesFor(const QString& table)
     // (the picker's goods of one supplier).
     if (table == QLatin1String("jxc_jhd"))
         return {QStringLiteral("gl_djh"), QStringLiteral("j_status,j_jhrq"), QStringLiteral("ghs_sn")};
+    // Sales the same way, by customer.
+    if (table == QLatin1String("jxc_lsxsd"))
+        return {QStringLiteral("gl_djh"), QStringLiteral("ls_status,ls_xsrq"), QStringLiteral("kh_sn")};
     static const QStringList documentTables = {
         QStringLiteral("jxc_jhd"),   QStringLiteral("jxc_jhsp"),   QStringLiteral("jxc_thd"),    QStringLiteral("jxc_thsp"),
         QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_xsthd"),  QStringLiteral("jxc_xsthsp"),

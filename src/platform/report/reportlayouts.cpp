@@ -552,8 +552,8 @@ TRptTemplate goodsList()
 
 // ---------------------------------------------------------------------------- purchase lists
 
-// The lists of the inbound windows and statistics: their rows under the file's own name, landscape.
-TRptTemplate inboundList(const QString& file)
+// The lists of the document windows and statistics: their rows under the file's own name, landscape.
+TRptTemplate documentList(const QString& file)
 {
     const QString ds = QString(file).remove(QStringLiteral(".fr3"));
     struct C
@@ -659,6 +659,44 @@ TRptTemplate inboundList(const QString& file)
           {"相关单位", 40, "ghs_name", "", false}, {"商品编号", 26, "g_sn", "", false},   {"商品名称", 55, "g_name", "", false},
           {"单价", 22, "gl_dj", "money", false},  {"数量", 22, "gl_sl", "qty", true},     {"总金额", 26, "gl_zje", "money", true},
           {"单位", 24, "dw_name", "", false}}},
+        {"spxsdsh", "销售审核单据清单", "销 售 审 核 单 据 清 单", false,
+         {{"序号", 10, "", "", false},           {"单据号", 34, "gl_djh", "", false},     {"开单日期", 28, "ls_xsrq", "", false},
+          {"客户名称", 56, "kh_name", "", false}, {"应收金额", 26, "ls_yfje", "money", true}, {"实收金额", 26, "ls_sfje", "money", true},
+          {"未付金额", 24, "wfje", "money", true}, {"操作员", 20, "a_name", "", false},     {"备注", 53, "ls_note", "", false}}},
+        {"spxsdjb", "销售单据表", "[bTitle]", true,
+         {{"序号", 10, "", "", false},          {"单据号", 32, "djh", "", false},        {"日期", 20, "rq", "", false},
+          {"客户名称", 44, "kh_name", "", false}, {"应收金额", 22, "yfje", "money", true},  {"实收金额", 22, "sfje", "money", true},
+          {"优惠金额", 18, "yhje", "money", true}, {"欠款金额", 22, "wfje", "money", true}, {"审核人", 16, "ls_checker", "", false},
+          {"审核日期", 20, "ls_chkrq", "", false}, {"操作员", 16, "a_name", "", false},     {"备注", 35, "dnote", "", false}}},
+        {"spxshzb", "商品销售汇总表", "商 品 销 售 汇 总 表", true,
+         {{"序号", 10, "", "", false},           {"商品编号", 30, "g_sn", "", false},     {"商品名称", 66, "g_name", "", false},
+          {"规格型号", 36, "gg_name", "", false}, {"单位", 14, "dw_name", "", false},      {"颜色", 16, "color_name", "", false},
+          {"销售数量", 28, "sl", "qty", true},    {"销售金额", 30, "zje", "money", true},  {"库存数量", 24, "g_kc", "qty", false},
+          {"备注", 23, "g_bz", "", false}}},
+        {"spxsmxb", "商品销售明细表", "商 品 销 售 明 细 表", true,
+         {{"序号", 10, "", "", false},             {"开单日期", 20, "gl_kdrq", "", false}, {"单据号", 32, "gl_djh", "", false},
+          {"客户名称", 36, "ghs_name", "", false},  {"商品编号", 24, "g_sn", "", false},    {"商品名称", 39, "g_name", "", false},
+          {"单位", 12, "dw_name", "", false},       {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "gl_sl", "qty", true},
+          {"总金额", 24, "gl_zje", "money", true},  {"毛利", 20, "lr", "money", true},     {"备注", 20, "gl_note", "", false}}},
+        {"xsthdsh", "待审核退货单", "待 审 核 退 货 单", false,
+         {{"序号", 10, "", "", false},           {"单据号", 34, "gl_djh", "", false},     {"开单日期", 28, "th_xsrq", "", false},
+          {"客户名称", 60, "kh_name", "", false}, {"应付金额", 28, "th_yfje", "money", true}, {"实付金额", 28, "th_sfje", "money", true},
+          {"欠款金额", 26, "wfje", "money", true}, {"操作员", 20, "a_name", "", false},     {"备注", 43, "th_note", "", false}}},
+        {"xsthdjb", "顾客退货单据表", "顾 客 退 货 单 据 表", true,
+         {{"序号", 10, "", "", false},           {"单据号", 32, "gl_djh", "", false},     {"开单日期", 22, "th_xsrq", "", false},
+          {"客户名称", 48, "kh_name", "", false}, {"应付金额", 24, "yfje", "money", true},  {"实付金额", 24, "sfje", "money", true},
+          {"欠款金额", 24, "wfje", "money", true}, {"审核人", 18, "th_checker", "", false}, {"审核日期", 22, "th_chkrq", "", false},
+          {"操作员", 18, "a_name", "", false},    {"备注", 35, "th_note", "", false}}},
+        {"xsthhzb", "顾客退货汇总表", "顾 客 退 货 汇 总 表", true,
+         {{"序号", 10, "", "", false},           {"商品编号", 30, "g_sn", "", false},     {"商品名称", 66, "g_name", "", false},
+          {"规格型号", 36, "gg_name", "", false}, {"单位", 14, "dw_name", "", false},      {"颜色", 16, "color_name", "", false},
+          {"退货数量", 28, "sl", "qty", true},    {"退货金额", 30, "zje", "money", true},  {"库存数量", 24, "g_kc", "qty", false},
+          {"备注", 23, "g_bz", "", false}}},
+        {"xsthmxb", "顾客退货明细表", "顾 客 退 货 明 细 表", true,
+         {{"序号", 10, "", "", false},             {"销售日期", 20, "gl_kdrq", "", false}, {"单据号", 32, "gl_djh", "", false},
+          {"客户名称", 36, "ghs_name", "", false},  {"商品编号", 26, "g_sn", "", false},    {"商品名称", 50, "g_name", "", false},
+          {"单位", 12, "dw_name", "", false},       {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "sl", "qty", true},
+          {"总金额", 24, "zje", "money", true},     {"备注", 27, "gl_note", "", false}}},
     };
     const L* layout = &layouts.first();
     for (const L& l : layouts)
@@ -675,6 +713,8 @@ TRptTemplate inboundList(const QString& file)
     constexpr double width = 277;
     if (ds == QLatin1String("cgjhdjb"))
         t.variables << TRptVariable{QStringLiteral("bTitle"), QStringLiteral("供货商采购业务单据表")};
+    if (ds == QLatin1String("spxsdjb"))
+        t.variables << TRptVariable{QStringLiteral("bTitle"), QStringLiteral("所有客户销售单据")};
     if (ranged)
         t.variables << TRptVariable{QStringLiteral("date1"), QString()} << TRptVariable{QStringLiteral("date2"), QString()};
     TRptDataSetDecl decl;
@@ -723,14 +763,16 @@ TRptTemplate inboundList(const QString& file)
 }
 
 // The list templates of the inbound windows and statistics, all laid out by inboundList.
-const QStringList& inboundListFiles()
+const QStringList& documentListFiles()
 {
     static const QStringList lists = {
         QStringLiteral("cgjhdsh.fr3"), QStringLiteral("cgjhdjb.fr3"), QStringLiteral("cgjhhzb.fr3"), QStringLiteral("cgjhmxb.fr3"),
         QStringLiteral("cgthdsh.fr3"), QStringLiteral("cgthdjb.fr3"), QStringLiteral("cgthhzb.fr3"), QStringLiteral("cgthmxb.fr3"),
         QStringLiteral("scrkdsh.fr3"), QStringLiteral("scrkdjb.fr3"), QStringLiteral("scrkhzb.fr3"), QStringLiteral("scrkmxb.fr3"),
         QStringLiteral("sctkdsh.fr3"), QStringLiteral("sctkdjb.fr3"), QStringLiteral("sctkhzb.fr3"), QStringLiteral("sctkmxb.fr3"),
-        QStringLiteral("rktjb.fr3"),   QStringLiteral("thtjb.fr3")};
+        QStringLiteral("rktjb.fr3"),   QStringLiteral("thtjb.fr3"),
+        QStringLiteral("spxsdsh.fr3"), QStringLiteral("spxsdjb.fr3"), QStringLiteral("spxshzb.fr3"), QStringLiteral("spxsmxb.fr3"),
+        QStringLiteral("xsthdsh.fr3"), QStringLiteral("xsthdjb.fr3"), QStringLiteral("xsthhzb.fr3"), QStringLiteral("xsthmxb.fr3")};
     return lists;
 }
 
@@ -743,7 +785,7 @@ QStringList shippedReportFiles()
                        QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
                        QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3"),
                        QStringLiteral("spxx.fr3")}
-           + inboundListFiles() + shippedListReportFiles();
+           + documentListFiles() + shippedListReportFiles();
 }
 
 bool shippedReportTemplate(const QString& file, TRptTemplate* out)
@@ -795,8 +837,8 @@ bool shippedReportTemplate(const QString& file, TRptTemplate* out)
         *out = priceTags();
     else if (f == QLatin1String("spxx.fr3"))
         *out = goodsList();
-    else if (inboundListFiles().contains(f))
-        *out = inboundList(f);
+    else if (documentListFiles().contains(f))
+        *out = documentList(f);
     else if (!shippedListReportTemplate(f, out))
         return false;
     out->sortBands();

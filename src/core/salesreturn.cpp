@@ -1,0 +1,489 @@
+#include "core/salesreturn.h"
+
+#include "core/audit.h"
+#include "core/capital.h"
+#include "core/goods.h"
+#include "core/ledger.h"
+#include "core/prices.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/rounding.h"
+#include "core/saleprice.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/stockcheck.h"
+#include "core/text.h"
+
+#include <optional>
+
+namespace {
+
+const TDocKind& K()
+{
+    return salesReturnKind();
+}
+
+const QString kPseudo = QStringLiteral("00000000");
+
+bool zjewsOn()
+{
+    return gParams.on(QStringLiteral("cs_zjews"));
+}
+
+double totalRounded(double v)
+{
+    return zjewsOn() ? roundTotal(v) : v;
+}
+
+bool textParamOff(const QString& column)
+{
+    const QString v = gParams.value(column);
+    return v == QLatin1String("0") || v == QLatin1String("False");
+}
+
+QString baseUnitOf(const QString& goods)
+{
+    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
+}
+
+} // namespace
+
+const TDocKind& salesReturnKind()
+{
+    return *findDocKind(QStringLiteral("XT"));
+}
+
+// ---- Whole-sale return -----------------------------------------------------------------------
+
+TWholeSaleReturn takeOverWholeSaleReturn(TEntryDoc& doc)
+{
+    TWholeSaleReturn r;
+    const QString sale = gHandOff.returnDjh;
+    if (sale.isEmpty())
+        return r;
+    QSqlQuery h = selectRows(QStringLiteral("select a.kh_sn,b.kh_name,a.ls_yfje,a.ls_sfje,a.ls_note from jxc_lsxsd a,jxc_khxx b "
+                                            "where a.kh_sn=b.kh_sn and a.gl_djh=? order by a.ls_status desc,a.id limit 1"),
+                             {sale});
+    if (!h.next())
+        return r;
+    r.found = true;
+    r.sale = sale;
+    r.customer = h.value(0).toString();
+    r.customerName = h.value(1).toString();
+    r.owed = h.value(2).toDouble();
+    r.paid = h.value(3).toDouble();
+    r.note = h.value(4).toString();
+    h.finish();
+    TransactionGuard tx;
+    claimNumberForLines(K(), doc);
+    r.lines = execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph,"
+                                     "g_zhxs,th_zsl,dw_name,g_sptm,th_cbj,th_zcb) select ?,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zje,g_sn,"
+                                     "?,g_xlh,t_ph,g_zhxs,ls_zsl,dw_name,g_sptm,ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=? "
+                                     "order by id"),
+                      {doc.number, gSession.a_name, sale});
+    tx.commit();
+    gHandOff.returnDjh.clear();
+    return r;
+}
+
+double returnEntryPayable(const QString& number)
+{
+    return getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_xsthsp where g_sn<>? and gl_djh=?"), {kPseudo, number});
+}
+
+// ---- Return line dialog --------------------------------------------------------------------------
+
+bool returnLineModeFromText(const QString& text, TReturnLineMode* mode)
+{
+    static const QHash<QString, TReturnLineMode> modes = {
+        {QStringLiteral("xsth"), TReturnLineMode::Entry},
+        {QStringLiteral("xsth_modish"), TReturnLineMode::Pending},
+        {QStringLiteral("xsth_add"), TReturnLineMode::BasketAdd},
+        {QStringLiteral("xsth_modi"), TReturnLineMode::BasketModify},
+    };
+    if (!modes.contains(text))
+        return false;
+    *mode = modes.value(text);
+    return true;
+}
+
+TReturnLineInit returnLineInit(TReturnLineMode mode, const QString& goods, const QString& customer, qint64 rowId)
+{
+    TReturnLineInit r;
+    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
+                                            "where g_sn=?"),
+                             {goods});
+    if (!g.next())
+        return r;
+    r.found = true;
+    r.g_sn = g.value(0).toString();
+    r.g_name = g.value(1).toString();
+    r.gg_name = g.value(2).toString();
+    r.baseUnit = g.value(3).toString();
+    r.color_name = g.value(4).toString();
+    r.g_bz = g.value(5).toString();
+    r.g_sccs = g.value(6).toString();
+    r.g_kc = g.value(7).toDouble();
+    g.finish();
+    r.units << r.baseUnit;
+    if (gParams.on(QStringLiteral("cs_fzdw"))) {
+        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
+        while (u.next())
+            r.units << u.value(0).toString();
+    }
+    r.unit = r.baseUnit;
+    r.price = saleLineOpeningPrice(customer, goods, mode == TReturnLineMode::BasketAdd);
+    std::optional<QSqlQuery> row;
+    if (mode == TReturnLineMode::Entry || mode == TReturnLineMode::Pending)
+        row = selectRows(QStringLiteral("select th_dj,th_sl,t_ph,dw_name from jxc_xsthsp where id=?"), {rowId});
+    else if (mode == TReturnLineMode::BasketModify)
+        row = selectRows(QStringLiteral("select ts_dj,ts_sl,t_ph,dw_name from jxc_tempspxf where id=?"), {rowId});
+    if (row && row->next()) {
+        r.price = row->value(0).toDouble();
+        r.qty = row->value(1).toDouble();
+        r.remark = row->value(2).toString();
+        const QString unit = row->value(3).toString();
+        if (!unit.isEmpty())
+            r.unit = unit;
+    }
+    return r;
+}
+
+TDocOutcome saveReturnLine(TReturnLineMode mode, qint64 rowId, const QString& date, const TReturnLineInput& in)
+{
+    if (in.qty <= 0)
+        return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
+    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString barcode = getUnitBarcode(in.goods, unit);
+    const double k = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(in.goods, unit) : 1;
+    const double c = getCostPrice(in.goods, date) * k;
+    const double p = roundMoney(in.price);
+    const double amount = totalRounded(p * in.qty);
+    const double costAmount = totalRounded(c * in.qty);
+    const QString remark = safeText(in.remark.trimmed());
+
+    TransactionGuard tx;
+    QString id = QString::number(rowId);
+    switch (mode) {
+    case TReturnLineMode::Entry:
+    case TReturnLineMode::Pending:
+        execSql(QStringLiteral("update jxc_xsthsp set th_dj=?,th_sl=?,th_dzl=1,th_zje=?,t_ph=?,th_zsl=?,dw_name=?,g_sptm=?,"
+                               "th_cbj=?,th_zcb=?,g_zhxs=? where id=?"),
+                {p, in.qty, amount, remark, k * in.qty, unit, barcode, c, costAmount, k, rowId});
+        if (mode == TReturnLineMode::Pending) {
+            execSql(QStringLiteral("update jxc_xsthsp set a_name=? where id=?"), {gSession.a_name, rowId});
+            updateReturnCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_xsthsp where id=?"), {rowId}));
+        }
+        break;
+    case TReturnLineMode::BasketAdd:
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_dzl,ts_zje,a_name,t_ph,ts_zsl,dw_name,g_sptm,ts_cbj,"
+                               "ts_zcb,g_zhxs) values (?,?,?,1,?,?,?,?,?,?,?,?,?)"),
+                {in.goods, p, in.qty, amount, gSession.a_name, remark, k * in.qty, unit, barcode, c, costAmount, k});
+        id = QString::number(lastInsertId());
+        break;
+    case TReturnLineMode::BasketModify:
+        execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_dzl=1,ts_zje=?,t_ph=?,ts_zsl=?,dw_name=?,g_sptm=?,"
+                               "ts_cbj=?,ts_zcb=?,g_zhxs=? where id=?"),
+                {p, in.qty, amount, remark, k * in.qty, unit, barcode, c, costAmount, k, rowId});
+        break;
+    }
+    tx.commit();
+    return TDocOutcome::done(id);
+}
+
+// ---- Return goods picker -------------------------------------------------------------------------
+
+QList<TSalePickerRow> returnPickerGoods(const QString& customer, const QString& categoryCode, const QString& searchText)
+{
+    QString sql = QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sptm,a.g_sj,a.g_kc from jxc_goods a "
+                                 "where a.g_jy=0 and a.g_sn<>?");
+    SqlArgs args{kPseudo};
+    if (!textParamOff(QStringLiteral("cs_xt"))) {
+        sql += QStringLiteral(" and a.g_sn in (select b.g_sn from jxc_lsxssp b,jxc_lsxsd c where b.gl_djh=c.gl_djh and c.kh_sn=?)");
+        args << customer;
+    }
+    if (!categoryCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        args << categoryCode;
+    }
+    const QString t = searchText.trimmed().toUpper();
+    if (!t.isEmpty()) {
+        sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
+                              "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' or a.color_name like ? escape '\\')");
+        const QString p = sqlLikeContains(t);
+        for (int i = 0; i < 6; ++i)
+            args << p;
+    }
+    QSqlQuery q = selectRows(sql + QStringLiteral(" order by a.id"), args);
+    QList<TSalePickerRow> rows;
+    while (q.next()) {
+        TSalePickerRow r;
+        r.g_sn = q.value(0).toString();
+        r.g_name = q.value(1).toString();
+        r.dw_name = q.value(2).toString();
+        r.gg_name = q.value(3).toString();
+        r.color_name = q.value(4).toString();
+        r.g_sptm = q.value(5).toString();
+        r.g_sj = q.value(6).toDouble();
+        r.kc_sl = q.value(7).toDouble();
+        rows << r;
+    }
+    return rows;
+}
+
+TDocOutcome returnPickerAddDirect(const QStringList& goodsList, const QString& customer, const QString& date)
+{
+    int added = 0;
+    TransactionGuard tx;
+    for (const QString& goods : goodsList) {
+        QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
+        if (!g.next())
+            continue;
+        const QString unit = g.value(0).toString();
+        const QString barcode = g.value(1).toString();
+        g.finish();
+        const double price = getSalePrice(customer, goods).toDouble();
+        const double c = getCostPrice(goods, date);
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_zsl,dw_name,g_sptm,ts_cbj,"
+                               "ts_zcb,g_zhxs) values (?,?,1,?,1,?,'',1,?,?,?,?,1)"),
+                {goods, price, totalRounded(price), gSession.a_name, unit, barcode, c, totalRounded(c)});
+        ++added;
+    }
+    tx.commit();
+    return TDocOutcome::done(QString::number(added));
+}
+
+TDocOutcome commitReturnBasket(TEntryDoc* entry, const QString& pendingNumber)
+{
+    return commitBasketRows(entry, pendingNumber,
+                            QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,"
+                                           "t_ph,g_zhxs,th_zsl,dw_name,g_sptm,th_cbj,th_zcb) select ?,ts_dj,ts_sl,ts_zje,ts_dzl,"
+                                           "ts_zje,g_sn,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm,ts_cbj,ts_zcb "
+                                           "from jxc_tempspxf where a_name=? order by id"),
+                            [](TEntryDoc& d) { claimNumberForLines(K(), d); }, &updateReturnCheckShdjYfje);
+}
+
+// ---- Save -------------------------------------------------------------------------------------------
+
+TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in)
+{
+    TReturnSaveResult r;
+    r.outcome = checkEntrySaveable(K(), doc.number, in.customerName, QStringLiteral("请选择客户！"));
+    if (!r.outcome.ok)
+        return r;
+    r.outcome = TDocOutcome::stopped();
+    const bool auditAtOnce = saveAuditsAtOnce();
+    if (!confirmSaleSave(auditAtOnce, QStringLiteral("退货查询")))
+        return r;
+    const double paidBack = totalRounded(in.paidBack);
+    {
+        TransactionGuard tx;
+        // A saved return with the number would be merged with this one at audit: move off it too.
+        claimNumberForSave(K(), doc);
+        const double payable = returnEntryPayable(doc.number);
+        execSql(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,a_name,th_status,"
+                               "th_checker,th_qk,th_jsfs) values (?,?,'',?,?,?,'',?,?,0,'',0,1)"),
+                {doc.number, in.customer, doc.date, -payable, -paidBack, in.note.trimmed().left(200), gSession.a_name});
+        if (!auditAtOnce)
+            writeLog(QStringLiteral("增加未审核顾客退货单") + doc.number + QStringLiteral("，共")
+                     + QString::number(entryLineCount(K(), doc.number)) + QStringLiteral("种商品"));
+        tx.commit();
+    }
+    r.number = doc.number;
+    r.outcome = TDocOutcome::done(doc.number);
+    if (auditAtOnce)
+        r.audited = auditPendingSalesReturn(doc.number) == AuditResult::Posted;
+    return r;
+}
+
+// ---- Audit ------------------------------------------------------------------------------------------
+
+AuditResult auditPendingSalesReturn(const QString& number)
+{
+    const QString date =
+        getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
+    const QString hook = checkBeforeAudit(number, date.left(10));
+    if (hook != QLatin1String("ok")) {
+        showMsg(hook, kTitleInfo);
+        return AuditResult::Refused;
+    }
+    return showAuditOutcome(auditSalesReturn(number));
+}
+
+TDocOutcome auditSalesReturnList(const QStringList& numbers)
+{
+    return auditDocumentList(numbers, &auditPendingSalesReturn);
+}
+
+TReturnAuditView salesReturnAuditView(const QString& number)
+{
+    TReturnAuditView v;
+    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.kh_name,a.th_xsrq,a.a_name,a.th_note,a.th_yfje,a.th_sfje "
+                                            "from jxc_xsthd a left join jxc_khxx b on a.kh_sn=b.kh_sn where a.gl_djh=? "
+                                            "order by a.th_status desc,a.id limit 1"),
+                             {number});
+    if (!q.next())
+        return v;
+    v.found = true;
+    v.number = q.value(0).toString();
+    v.customerName = q.value(1).toString();
+    v.date = q.value(2).toString();
+    v.author = q.value(3).toString();
+    v.note = q.value(4).toString();
+    v.payable = -q.value(5).toDouble();
+    v.paidBack = -q.value(6).toDouble();
+    return v;
+}
+
+TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, const QString& note)
+{
+    if (getFirstId(QStringLiteral("jxc_xsthsp"), QStringLiteral("gl_djh"), number).isEmpty())
+        return TDocOutcome::stopped();
+    TransactionGuard tx;
+    fixDuplicateDjh(number, QStringLiteral("XT"));
+    const QString cleanNote = safeTextLite(note.trimmed()).left(200);
+    const QString date =
+        getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
+    const QString hook = checkBeforeAudit(number, date.left(10));
+    if (hook != QLatin1String("ok"))
+        return TDocOutcome::refused(hook);
+    execSql(QStringLiteral("update jxc_xsthd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
+            {-totalRounded(paidBack), cleanNote, number});
+    const AuditResult result = showAuditOutcome(auditSalesReturn(number));
+    if (result == AuditResult::Refused || result == AuditResult::Busy)
+        return TDocOutcome::stopped();
+    tx.commit();
+    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+}
+
+void updateReturnCheckShdjYfje(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    const double z = getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_xsthsp where gl_djh=?"), {number});
+    const QString mode = getSqlValue(QStringLiteral("select th_jsfs from jxc_xsthd where gl_djh=? order by id limit 1"), {number});
+    if (mode == QLatin1String("1") && gParams.on(QStringLiteral("cs_xsje")))
+        execSql(QStringLiteral("update jxc_xsthd set th_yfje=? where gl_djh=? and th_status=0"), {-z, number});
+    else
+        execSql(QStringLiteral("update jxc_xsthd set th_yfje=?,th_sfje=? where gl_djh=? and th_status=0"), {-z, -z, number});
+}
+
+TDocOutcome deletePendingReturnLine(qint64 lineId)
+{
+    TransactionGuard tx;
+    const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_xsthsp where id=?"), {lineId});
+    const TDocOutcome r = deletePendingLine(K(), lineId);
+    if (r.ok && r.value == QLatin1String("kept"))
+        updateReturnCheckShdjYfje(number);
+    tx.commit();
+    return r;
+}
+
+// ---- Lists ------------------------------------------------------------------------------------------
+
+void openReturnPending(const QString& customerText, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
+    const QString c = sqlLikeContains(safeText(customerText.trimmed()));
+    const QString k = sqlLikeContains(safeText(keyText.trimmed()));
+    openQuery(q,
+              QStringLiteral("select a.*,b.kh_name,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje from jxc_xsthd a,"
+                             "jxc_khxx b where a.kh_sn=b.kh_sn and a.th_status=0 and (b.kh_name like ? escape '\\' "
+                             "or b.kh_jm like ? escape '\\' or b.kh_sn like ? escape '\\') and (a.gl_djh like ? escape '\\' "
+                             "or a.th_note like ? escape '\\') order by a.th_xsrq,a.gl_djh,a.id"),
+              {c, c, c, k, k});
+}
+
+void openReturnPendingLines(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Shsp"));
+    openQuery(q,
+              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_xsthsp a,jxc_goods b "
+                             "where a.g_sn=b.g_sn and a.gl_djh=? order by a.id"),
+              {number});
+}
+
+void openReturnDocList(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Xsthd"));
+    const QString k = sqlLikeContains(safeText(keyText.trimmed()));
+    openQuery(q,
+              QStringLiteral("select a.*,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje,a.th_yfje as yfje,a.th_sfje as sfje,"
+                             "b.kh_name,b.kh_jm,'销售退货' as gtype,0 as yhje from jxc_xsthd a,jxc_khxx b "
+                             "where a.kh_sn=b.kh_sn and a.th_status=1 and (a.gl_djh like ? escape '\\' "
+                             "or b.kh_name like ? escape '\\' or b.kh_jm like ? escape '\\') and a.th_xsrq>=? "
+                             "and a.th_xsrq<=? order by a.gl_djh desc"),
+              {k, k, k, from, to});
+}
+
+void openReturnSummary(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsKhHZ"));
+    const QString k = sqlLikeContains(safeText(keyText.trimmed()));
+    openQuery(q,
+              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
+                             "from jxc_goods a,(select c.g_sn,sum(c.th_sl) as sl,sum(c.th_zje) as zje from jxc_xsthsp c,"
+                             "jxc_xsthd d,jxc_khxx e where c.gl_djh=d.gl_djh and d.kh_sn=e.kh_sn and d.th_status=1 "
+                             "and d.th_xsrq>=? and d.th_xsrq<=? and (d.gl_djh like ? escape '\\' or e.kh_name like ? escape '\\' "
+                             "or e.kh_jm like ? escape '\\') group by c.g_sn) b where a.g_sn=b.g_sn order by a.id"),
+              {from, to, k, k, k});
+}
+
+void openReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& keyText,
+                         TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsXsth"));
+    const QString k = sqlLikeContains(safeText(keyText.trimmed()));
+    openQuery(q,
+              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt' and g_sn=? "
+                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
+                             "order by id"),
+              {goods, k, k, from, to});
+}
+
+void openReturnDetail(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
+    const QString k = sqlLikeContains(safeText(keyText.trimmed()));
+    openQuery(q,
+              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt' "
+                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
+                             "order by id"),
+              {k, k, from, to});
+}
+
+QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
+{
+    QMap<QString, QString> v;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    if (!listTemplate.startsWith(QStringLiteral("xsthdsh"))) {
+        v[QStringLiteral("date1")] = from;
+        v[QStringLiteral("date2")] = to;
+    }
+    return v;
+}
+
+// ---- Printing ---------------------------------------------------------------------------------------
+
+TDocPrintJob salesReturnPrintJob(const QString& number, const TReturnWindowPrint* w)
+{
+    TDocPrintJob job = documentPrintJob(number, QStringLiteral("XT"), QStringLiteral("xsth"),
+                                        gSession.canSeeSj ? QStringLiteral("xsth.fr3") : QStringLiteral("xsth4.fr3"), !w);
+    if (!w)
+        return job;
+    QMap<QString, QString>& v = job.variables;
+    setEntryCustomerPrintVariables(v, w->customerName, w->customer, false);
+    v[QStringLiteral("jhDate")] = w->date;
+    v[QStringLiteral("Note")] = w->note;
+    v[QStringLiteral("checker")] = QString();
+    v[QStringLiteral("chkrq")] = QString();
+    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
+    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->paidBack, 'f', 2));
+    return job;
+}

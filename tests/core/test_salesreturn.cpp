@@ -1,0 +1,120 @@
+// The sales return road through its core calls: the line dialog in an extra unit, the picker over
+// the customer's goods, save and audit at once, the pending amounts, and two operators committing
+// under one provisional number.
+#include "test_ledger_fixture.h"
+
+#include "core/docentry.h"
+#include "core/salesreturn.h"
+#include "core/session.h"
+#include "core/stockcheck.h"
+
+namespace {
+
+const QString kCustomer = QStringLiteral("300001");
+
+class SalesReturnTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        prompt.defaultAnswer = true;
+        addCustomer(kCustomer, QStringLiteral("城东超市"));
+        setParam(QStringLiteral("cs_fzdw"), 1);
+        setParam(QStringLiteral("cs_zjews"), 0);
+        addGoods(QStringLiteral("B"), QStringLiteral("商品B"));
+        addGoods(QStringLiteral("C"), QStringLiteral("商品C"));
+        execSql(QStringLiteral("update jxc_goods set g_sj=10 where g_sn in ('B','C')"));
+        execSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_sj) values ('B','箱','69BX',12,110)"));
+        addOpening(QStringLiteral("B"), dayText(-30), 100, 4.5);
+        addOpening(QStringLiteral("C"), dayText(-30), 100, 2);
+    }
+    static TEntryDoc newEntry()
+    {
+        return {provisionalNumber(salesReturnKind(), dayText(0)), dayText(0)};
+    }
+};
+
+} // namespace
+
+TEST_F(SalesReturnTest, LinesSaveAndAuditAtOnce)
+{
+    TEntryDoc doc = newEntry();
+    // Two cartons of 12 at 120.005, returned through the picker's line dialog.
+    const TReturnLineInit init = returnLineInit(TReturnLineMode::BasketAdd, QStringLiteral("B"), kCustomer);
+    EXPECT_DOUBLE_EQ(init.price, 10);
+    EXPECT_EQ(init.units, (QStringList{QStringLiteral("个"), QStringLiteral("箱")}));
+    EXPECT_EQ(saveReturnLine(TReturnLineMode::BasketAdd, 0, doc.date, {QStringLiteral("B"), 120, 0, QStringLiteral("箱"), {}}).message,
+              QStringLiteral("数量不能为0或负数，重新输入！"));
+    ASSERT_TRUE(saveReturnLine(TReturnLineMode::BasketAdd, 0, doc.date,
+                               {QStringLiteral("B"), 120.005, 2, QStringLiteral("箱"), QStringLiteral("破损")})
+                    .ok);
+    ASSERT_TRUE(returnPickerAddDirect({QStringLiteral("C")}, kCustomer, doc.date).ok);
+    ASSERT_TRUE(commitReturnBasket(&doc).ok);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,th_dj,th_sl,th_zsl,g_zhxs,th_zje,th_cbj,th_zcb,dw_name,g_sptm from jxc_xsthsp "
+                                  "where gl_djh=? order by id"),
+                   {doc.number}),
+              (TableRows{{QStringLiteral("B"), 120.01, 2.0, 24.0, 12.0, 240.02, 54.0, 108.0, QStringLiteral("箱"),
+                          QStringLiteral("69BX")},
+                         {QStringLiteral("C"), 10.0, 1.0, 1.0, 1.0, 10.0, 2.0, 2.0, QStringLiteral("个"), QString()}}));
+    EXPECT_DOUBLE_EQ(returnEntryPayable(doc.number), 250.02);
+
+    TReturnSaveInput in{QString(), kCustomer, QStringLiteral("退货"), 250.02};
+    EXPECT_EQ(saveSalesReturn(doc, in).outcome.message, QStringLiteral("请选择客户！"));
+    in.customerName = QStringLiteral("城东超市");
+    setParam(QStringLiteral("cs_shdj"), QString()); // empty: audited at once
+    const TReturnSaveResult saved = saveSalesReturn(doc, in);
+    ASSERT_TRUE(saved.outcome.ok);
+    EXPECT_TRUE(saved.audited);
+    EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("单据保存后将直接审核")));
+    EXPECT_EQ(rows(QStringLiteral("select th_yfje,th_sfje,th_jsfs,th_status from jxc_xsthd where gl_djh=?"), {saved.number}),
+              (TableRows{{-250.02, -250.02, 1, 1}}));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 124);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("C")), 101);
+    EXPECT_DOUBLE_EQ(customerBalance(kCustomer), 0);
+    expectLedgerConsistent();
+    expectBalancesConsistent();
+}
+
+TEST_F(SalesReturnTest, PendingAmountsPickerListAndTwoOperators)
+{
+    // The picker lists the customer's goods with cs_xt on (sold, audited or not), all goods off.
+    newSale(dayText(-2), kCustomer, {DocLine(QStringLiteral("C"), 1, 10)});
+    setParam(QStringLiteral("cs_xt"), 1);
+    QList<TSalePickerRow> goods = returnPickerGoods(kCustomer, QString());
+    ASSERT_EQ(goods.size(), 1);
+    EXPECT_EQ(goods.first().g_sn, QStringLiteral("C"));
+    setParam(QStringLiteral("cs_xt"), QStringLiteral("0"));
+    EXPECT_EQ(returnPickerGoods(kCustomer, QString()).size(), 2);
+
+    // A pending return's amounts follow its lines (negative); only the payable with settlement 1
+    // and cs_xsje on.
+    const QString pending = newSalesReturn(dayText(-1), kCustomer, {DocLine(QStringLiteral("C"), 2, 10)}, 20);
+    const qint64 line = getSqlValue(QStringLiteral("select id from jxc_xsthsp where gl_djh=?"), {pending}).toLongLong();
+    setParam(QStringLiteral("cs_xsje"), QStringLiteral("0"));
+    ASSERT_TRUE(saveReturnLine(TReturnLineMode::Pending, line, dayText(-1), {QStringLiteral("C"), 10, 3, QString(), {}}).ok);
+    EXPECT_EQ(rows(QStringLiteral("select th_yfje,th_sfje from jxc_xsthd where gl_djh=?"), {pending}), (TableRows{{-30.0, -30.0}}));
+    setParam(QStringLiteral("cs_xsje"), 1);
+    ASSERT_TRUE(saveReturnLine(TReturnLineMode::Pending, line, dayText(-1), {QStringLiteral("C"), 10, 4, QString(), {}}).ok);
+    EXPECT_EQ(rows(QStringLiteral("select th_yfje,th_sfje from jxc_xsthd where gl_djh=?"), {pending}), (TableRows{{-40.0, -30.0}}));
+    const TReturnAuditView view = salesReturnAuditView(pending);
+    EXPECT_DOUBLE_EQ(view.payable, 40);
+    EXPECT_DOUBLE_EQ(view.paidBack, 30);
+    ASSERT_TRUE(auditSalesReturnWithPaid(pending, 35, QStringLiteral("核对'")).ok);
+    EXPECT_EQ(rows(QStringLiteral("select th_sfje,th_status from jxc_xsthd where gl_djh=?"), {pending}), (TableRows{{-35.0, 1}}));
+    EXPECT_DOUBLE_EQ(customerBalance(kCustomer), -5); // goods worth 40 back, 35 paid back: 5 owed to the customer
+
+    // Two operators under one provisional number: the second one's basket goes to a new number.
+    TEntryDoc first = newEntry();
+    ASSERT_TRUE(returnPickerAddDirect({QStringLiteral("B")}, kCustomer, first.date).ok);
+    ASSERT_TRUE(commitReturnBasket(&first).ok);
+    addOperator(QStringLiteral("小王"), QStringLiteral("100002"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')));
+    loginAs(QStringLiteral("小王"));
+    TEntryDoc second = newEntry();
+    ASSERT_EQ(second.number, first.number);
+    ASSERT_TRUE(returnPickerAddDirect({QStringLiteral("C")}, kCustomer, second.date).ok);
+    ASSERT_TRUE(commitReturnBasket(&second).ok);
+    EXPECT_NE(second.number, first.number);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select a_name from jxc_xsthsp where gl_djh=?"), {first.number}), QStringLiteral("admin"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select a_name from jxc_xsthsp where gl_djh=?"), {second.number}), QStringLiteral("小王"));
+}
