@@ -47,4 +47,5 @@ void registerAllModules()
     registerGoodsModules();
     registerPartnerModules();
     registerInboundModules();
+    registerOutboundModules();
 }

@@ -28,4 +28,5 @@ void registerAdminModulesB();
 void registerGoodsModules();    // src/basicdata
 void registerPartnerModules();  // src/basicdata
 void registerInboundModules();  // src/inbound
+void registerOutboundModules(); // src/outbound
 void registerAllModules();
