@@ -8,25 +8,14 @@
 // the prompt seam (askYesNo, core/prompt.h), so one button is one call; a No returns stopped().
 // Database errors are not turned into results: they throw DbError after the operation's
 // transaction has been rolled back, and reach the application's handler.
-//
-// The shape is that of TGoodsResult of the goods core, so the two can be merged into one type.
+#include "core/actionresult.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
-struct [[nodiscard]] TBasicResult
-{
-    bool ok = false;
-    QString message; // the refusal to show; empty when done or stopped silently
-    QString value;   // what the operation made (a new code ...), "" otherwise
-
-    static TBasicResult done(const QString& value = QString()) { return {true, QString(), value}; }
-    static TBasicResult refused(const QString& message) { return {false, message, QString()}; }
-    static TBasicResult stopped() { return {false, QString(), QString()}; }
-    bool refusedWithMessage() const { return !ok && !message.isEmpty(); }
-    explicit operator bool() const { return ok; }
-};
+using TBasicResult = TActionResult;
 
 // Rows of a list as a plain table: the column names and one value list per row in list order;
 // the list structs (TCustomerRow ...) give theirs with fields() and values(), so a window can

@@ -10,6 +10,8 @@
 // operators' lines where they are. Windows call these functions and hold no SQL; questions asked
 // in the middle of an operation go through the prompt seam (core/prompt.h). Each write of more
 // than one statement runs in one transaction.
+#include "core/actionresult.h"
+
 #include "core/dbo.h"
 #include "core/posting.h"
 
@@ -56,16 +58,7 @@ const TDocKind& purchaseReceiptKind();
 
 // What an operation answers its window: done (with the number or id it made), refused (with the
 // exact text to show in a "系统提示" box), or stopped silently (a question answered No).
-struct [[nodiscard]] TDocOutcome
-{
-    bool ok = false;
-    QString message; // the refusal to show; empty when done or stopped without a message
-    QString value;   // what the operation made: a document number, a line id, a count
-    static TDocOutcome done(const QString& value = QString()) { return {true, QString(), value}; }
-    static TDocOutcome refused(const QString& message) { return {false, message, QString()}; }
-    static TDocOutcome stopped() { return {false, QString(), QString()}; }
-    bool refusedWithMessage() const { return !ok && !message.isEmpty(); }
-};
+using TDocOutcome = TActionResult;
 
 // The document of an entry tab: its provisional number and date ("yyyy-MM-dd"). The functions
 // that may renumber it take it by reference and leave the number the operator goes on under.
