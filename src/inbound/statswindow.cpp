@@ -26,11 +26,25 @@ namespace {
 
 int columnWidth(const QString& field)
 {
-    static const QHash<QString, int> widths{{QStringLiteral("gl_djh"), 130}, {QStringLiteral("gl_kdrq"), 140},
-                                            {QStringLiteral("ghs_name"), 150}, {QStringLiteral("g_sn"), 100},
-                                            {QStringLiteral("g_name"), 160}, {QStringLiteral("gg_name"), 100},
-                                            {QStringLiteral("t_ph"), 120}, {QStringLiteral("gl_note"), 140}};
+    // in proportion: the grid stretches them to its width
+    static const QHash<QString, int> widths{
+        {QStringLiteral("gl_djh"), 135},  {QStringLiteral("gl_kdrq"), 90},  {QStringLiteral("ghs_name"), 130},
+        {QStringLiteral("g_sn"), 80},     {QStringLiteral("g_name"), 130},  {QStringLiteral("gl_dj"), 70},
+        {QStringLiteral("gl_sl"), 60},    {QStringLiteral("gl_zje"), 80},   {QStringLiteral("dw_name"), 45},
+        {QStringLiteral("gg_name"), 80},  {QStringLiteral("color_name"), 50}, {QStringLiteral("t_ph"), 80},
+        {QStringLiteral("gl_note"), 100}};
     return widths.value(field, 80);
+}
+
+// A button as wide as its sign: the skins' padding and the form font decide, not a fixed width.
+QToolButton* smallButton(QWidget* parent, const QString& objectName, const QString& sign)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setText(sign);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return b;
 }
 
 QString dayText(const TDateEdit* d)
@@ -77,18 +91,15 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     tdate1->setObjectName(QStringLiteral("tdate1"));
     tdate2 = new TDateEdit(this);
     tdate2->setObjectName(QStringLiteral("tdate2"));
-    btnMenu = namedButton(this, QStringLiteral("btnMenu"), QStringLiteral("▼"));
-    btnMenu->setFixedWidth(28);
+    btnMenu = smallButton(this, QStringLiteral("btnMenu"), QStringLiteral("▼"));
     tGhsName = namedEdit(this, QStringLiteral("tGhsName"), 50);
-    tGhsName->setMinimumWidth(150);
+    tGhsName->setMinimumWidth(110);
     tGhsName->installEventFilter(this);
-    btnGhsSele = namedButton(this, QStringLiteral("btnGhsSele"), QStringLiteral("…"));
-    btnGhsSele->setFixedWidth(28);
+    btnGhsSele = smallButton(this, QStringLiteral("btnGhsSele"), QStringLiteral("…"));
     tKey = namedEdit(this, QStringLiteral("tKey"), 50);
-    tKey->setMinimumWidth(150);
+    tKey->setMinimumWidth(110);
     filterTypedChars(tKey);
     btnSearch2 = namedButton(this, QStringLiteral("btnSearch2"), QStringLiteral("查询(F2)"));
-    btnSearch2->setMinimumWidth(kButtonMinWidth);
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("查询时间："), this));
     search->addWidget(tdate1);
@@ -155,8 +166,8 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     panel->addLayout(panelButtons);
     RzPanel_Ghs->hide();
 
-    connect(btnMenu, &QPushButton::clicked, this, &TStatsWindow::btnMenuClick);
-    connect(btnGhsSele, &QPushButton::clicked, this, &TStatsWindow::btnGhsSeleClick);
+    connect(btnMenu, &QToolButton::clicked, this, &TStatsWindow::btnMenuClick);
+    connect(btnGhsSele, &QToolButton::clicked, this, &TStatsWindow::btnGhsSeleClick);
     connect(btnGhs2OK, &QPushButton::clicked, this, &TStatsWindow::btnGhs2OKClick);
     connect(btnGhs2Exit, &QPushButton::clicked, this, &TStatsWindow::btnGhs2ExitClick);
     connect(cxGridGhs, &TGrid::rowDoubleClicked, this, [this](int row) {

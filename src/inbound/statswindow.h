@@ -67,9 +67,9 @@ private:
     TStatsWindowConfig m_config;
     TDateEdit* tdate1 = nullptr;
     TDateEdit* tdate2 = nullptr;
-    QPushButton* btnMenu = nullptr;
+    QToolButton* btnMenu = nullptr;
     QLineEdit* tGhsName = nullptr;
-    QPushButton* btnGhsSele = nullptr;
+    QToolButton* btnGhsSele = nullptr;
     QLineEdit* tKey = nullptr;
     QPushButton* btnSearch2 = nullptr;
     QToolButton* btn_GuoLv = nullptr;
