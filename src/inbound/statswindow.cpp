@@ -130,6 +130,7 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     cxGrid1->setReadOnly(true);
     cxGrid1->setAutoColumnWidths(true);
     buildColumns();
+    applyColumns();
     cxGrid1->setModel(F_DataModule()->query(QStringLiteral("Q_Rktj")));
     PopupMenu_Grid = new QMenu(this);
     PopupMenu_Grid->setObjectName(QStringLiteral("PopupMenu_Grid"));
@@ -255,6 +256,7 @@ void TStatsWindow::formActivate()
     RzPanel_Ghs->hide();
     gHandOff.ghs_sn.clear();
     openStatsPartners();
+    cxGridGhs->clearFilter();
     applyColumns();
     btnSearch2Click();
 }

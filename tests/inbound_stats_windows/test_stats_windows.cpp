@@ -16,6 +16,7 @@
 #include "widgets/dateedit.h"
 #include "widgets/filedialogs.h"
 #include "widgets/grid.h"
+#include "widgets/keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,7 +164,7 @@ TEST_F(StatsWindowTest, PartnerPanelNarrowsToASupplierOrADepartment)
     ASSERT_TRUE(w.partnerPanelShown());
     ASSERT_EQ(w.partnerGrid()->rowCount(), 1);
     EXPECT_EQ(w.partnerGrid()->text(0, QStringLiteral("ghs_sn")), QStringLiteral("d100002"));
-    click(&w, "btnGhs2OK");
+    EXPECT_TRUE(TKeyPreview::of(&w)->press(Qt::Key_F5)); // 确定(F5)
     EXPECT_FALSE(w.partnerPanelShown());
     EXPECT_EQ(gHandOff.ghs_sn, QStringLiteral("d100002"));
     EXPECT_EQ(box->text(), QStringLiteral("生产部"));
@@ -191,6 +192,24 @@ TEST_F(StatsWindowTest, PartnerPanelNarrowsToASupplierOrADepartment)
     click(&w, "btnSearch2");
     EXPECT_TRUE(gHandOff.ghs_sn.isEmpty());
     EXPECT_EQ(w.grid()->rowCount(), 4);
+
+    // a new showing starts with every partner, whatever was chosen before
+    box->setText(QStringLiteral("宁波x"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    ASSERT_EQ(w.partnerGrid()->rowCount(), 1);
+    click(&w, "btnGhs2OK");
+    ASSERT_EQ(gHandOff.ghs_sn, kSupplier);
+    w.hide();
+    w.show();
+    EXPECT_TRUE(gHandOff.ghs_sn.isEmpty());
+    EXPECT_TRUE(box->text().isEmpty());
+    click(&w, "btnGhsSele");
+    EXPECT_GE(w.partnerGrid()->rowCount(), 8); // suppliers and departments, unfiltered
+
+    // with the panel hidden Esc closes the window
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(StatsWindowTest, KindFilterKeepsOneKindUntilTheNextSearch)
