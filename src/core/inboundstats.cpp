@@ -78,32 +78,51 @@ QStringList statsKindFilterFlags(TStatsKind kind, int item)
     return {};
 }
 
-QList<TStatsColumn> statsColumns(TStatsKind kind, bool canSeeJj)
+QList<TStatsColumn> statsAllColumns(TStatsKind kind)
 {
     const bool receipts = kind == TStatsKind::Receipts;
-    const QString ys = gParams.value(QStringLiteral("cs_ys"));
-    const bool colour = ys != QLatin1String("0") && ys != QLatin1String("False");
-    const QString possk = gParams.value(QStringLiteral("cs_possk"));
-    const bool remark = possk != QLatin1String("0") && possk != QLatin1String("False");
     QList<TStatsColumn> c;
     c << TStatsColumn{QStringLiteral("gl_djh"), S(u"单据号"), QString()}
       << TStatsColumn{QStringLiteral("gl_kdrq"), receipts ? S(u"入库日期") : S(u"退货日期"), QString()}
       << TStatsColumn{QStringLiteral("ghs_name"), S(u"相关单位"), QString()}
       << TStatsColumn{QStringLiteral("g_sn"), S(u"商品编号"), QString()}
-      << TStatsColumn{QStringLiteral("g_name"), S(u"商品名称"), QString()};
-    if (canSeeJj)
-        c << TStatsColumn{QStringLiteral("gl_dj"), S(u"单价"), QStringLiteral("money")};
-    c << TStatsColumn{QStringLiteral("gl_sl"), S(u"数量"), QStringLiteral("qty")};
-    if (canSeeJj)
-        c << TStatsColumn{QStringLiteral("gl_zje"), S(u"总金额"), QStringLiteral("money")};
-    c << TStatsColumn{QStringLiteral("dw_name"), S(u"单位"), QString()}
-      << TStatsColumn{QStringLiteral("gg_name"), S(u"规格型号"), QString()};
-    if (colour)
-        c << TStatsColumn{QStringLiteral("color_name"), S(u"颜色"), QString()};
-    if (remark)
-        c << TStatsColumn{QStringLiteral("t_ph"), S(u"备注"), QString()};
+      << TStatsColumn{QStringLiteral("g_name"), S(u"商品名称"), QString()}
+      << TStatsColumn{QStringLiteral("gl_dj"), S(u"单价"), QStringLiteral("money")}
+      << TStatsColumn{QStringLiteral("gl_sl"), S(u"数量"), QStringLiteral("qty")}
+      << TStatsColumn{QStringLiteral("gl_zje"), S(u"总金额"), QStringLiteral("money")}
+      << TStatsColumn{QStringLiteral("dw_name"), S(u"单位"), QString()}
+      << TStatsColumn{QStringLiteral("gg_name"), S(u"规格型号"), QString()}
+      << TStatsColumn{QStringLiteral("color_name"), S(u"颜色"), QString()}
+      << TStatsColumn{QStringLiteral("t_ph"), S(u"备注"), QString()};
     if (receipts)
         c << TStatsColumn{QStringLiteral("gl_note"), S(u"单据备注"), QString()};
+    return c;
+}
+
+QStringList statsHiddenFields()
+{
+    return {QStringLiteral("id"),      QStringLiteral("gl_flag"), QStringLiteral("g_jm"),    QStringLiteral("gl_lr"),
+            QStringLiteral("a_name"),  QStringLiteral("ghs_sn"),  QStringLiteral("gl_sysl"), QStringLiteral("gl_fdmc"),
+            QStringLiteral("gl_dqkc"), QStringLiteral("gl_dzl"),  QStringLiteral("u_name"),  QStringLiteral("ck_sn"),
+            QStringLiteral("ck_name"), QStringLiteral("t_scrq"),  QStringLiteral("g_xlh")};
+}
+
+QList<TStatsColumn> statsColumns(TStatsKind kind, bool canSeeJj)
+{
+    const QString ys = gParams.value(QStringLiteral("cs_ys"));
+    const bool colour = ys != QLatin1String("0") && ys != QLatin1String("False");
+    const QString possk = gParams.value(QStringLiteral("cs_possk"));
+    const bool remark = possk != QLatin1String("0") && possk != QLatin1String("False");
+    QList<TStatsColumn> c = statsAllColumns(kind);
+    c.removeIf([&](const TStatsColumn& col) {
+        if (col.field == QLatin1String("gl_dj") || col.field == QLatin1String("gl_zje"))
+            return !canSeeJj;
+        if (col.field == QLatin1String("color_name"))
+            return !colour;
+        if (col.field == QLatin1String("t_ph"))
+            return !remark;
+        return false;
+    });
     return c;
 }
 

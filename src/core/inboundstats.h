@@ -46,6 +46,11 @@ struct TStatsColumn
 // The visible columns: prices and amounts only with the purchase-price right, colour and remark by
 // their parameters (cs_ys, cs_possk); the return statistics have no document remark.
 QList<TStatsColumn> statsColumns(TStatsKind kind, bool canSeeJj);
+// Every column the grid may show (whatever the right and the parameters), in order; the window
+// makes them all at once and shows those of statsColumns at each activation.
+QList<TStatsColumn> statsAllColumns(TStatsKind kind);
+// The ledger fields the grid holds without showing them (the kind filter reads gl_flag).
+QStringList statsHiddenFields();
 
 // The date menu: 0 "今天(&T)", 1 "昨天(&U)", 2 "前天(&V)", 3 "最近七天(&W)" (today − 7 to today),
 // 4 "最近一月(&X)", 5 "本月(&Y)", 6 "上月(&Z)", 7 "所有时间(&A)" (2000-01-01 to 9999-12-31).

@@ -30,26 +30,13 @@ protected:
         execSql(QStringLiteral("update jxc_jhd set j_note='月初进货' where gl_djh=?"), {cj});
         audit(cj);
         setParam(QStringLiteral("cs_shdj"), 0);
-        sc = production(false, dayText(-2), QStringLiteral("A"), 3, 6);
+        sc = postedProduction(false, dayText(-2), QStringLiteral("A"), 3, 6);
         ct = newPurchaseReturn(dayText(-1), kSupplier, {DocLine(QStringLiteral("A"), 2, 5)});
         audit(ct);
-        st = production(true, dayText(0), QStringLiteral("B"), 1, 2);
+        st = postedProduction(true, dayText(0), QStringLiteral("B"), 1, 2);
         // an old receipt outside the ranges below
         old = newReceipt(dayText(-60), kSupplier, {DocLine(QStringLiteral("B"), 1, 2)});
         audit(old);
-    }
-
-    // A production document of the department 生产部 through the production core, audited.
-    static QString production(bool isReturn, const QString& date, const QString& goods, double qty, double price)
-    {
-        TEntryDoc d{provisionalNumber(productionKind(isReturn), date), date};
-        EXPECT_TRUE(productionPickerAddDirect({goods}).ok);
-        const qint64 row = getSqlValue(QStringLiteral("select max(id) from jxc_tempspxf")).toLongLong();
-        EXPECT_TRUE(saveProductionLine(TLineTarget::BasketRow, row, {goods, price, qty, price * qty, QString(), QString()}).ok);
-        EXPECT_TRUE(commitProductionBasket(productionKind(isReturn), &d).ok);
-        const TProductionSaveResult r = saveProduction(productionKind(isReturn), d, {QStringLiteral("生产部"), QStringLiteral("100002"), QString()});
-        EXPECT_EQ(auditProduction(r.number), AuditResult::Posted);
-        return r.number;
     }
 
     static QStringList numbers(TSharedQuery& q)

@@ -5,6 +5,7 @@
 #include "core/ledger.h"
 #include "core/password.h"
 #include "core/posting.h"
+#include "core/production.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
 
@@ -189,6 +190,19 @@ void windowLedgerRow(const QString& flag, const QString& djh, const QString& dat
 }
 
 } // namespace
+
+QString LedgerTest::postedProduction(bool isReturn, const QString& date, const QString& goods, double qty, double price)
+{
+    TEntryDoc d{provisionalNumber(productionKind(isReturn), date), date};
+    EXPECT_TRUE(productionPickerAddDirect({goods}).ok);
+    const qint64 row = getSqlValue(QStringLiteral("select max(id) from jxc_tempspxf")).toLongLong();
+    EXPECT_TRUE(saveProductionLine(TLineTarget::BasketRow, row, {goods, price, qty, price * qty, QString(), QString()}).ok);
+    EXPECT_TRUE(commitProductionBasket(productionKind(isReturn), &d).ok);
+    const TProductionSaveResult r =
+        saveProduction(productionKind(isReturn), d, {QStringLiteral("生产部"), QStringLiteral("100002"), QString()});
+    EXPECT_EQ(auditProduction(r.number), AuditResult::Posted);
+    return r.number;
+}
 
 QString LedgerTest::auditedProduction(const QString& kind, const QString& date, const QList<DocLine>& lines)
 {

@@ -70,6 +70,10 @@ protected:
     static QString auditedDeptReturn(const QString& date, const QString& issueDjh, const QList<DocLine>& lines);
     static QString auditedStocktaking(const QString& date, const QList<DocLine>& counted);
 
+    // A production receipt or return of one line of 生产部 (100002), through the production core
+    // as its window drives it, audited.
+    static QString postedProduction(bool isReturn, const QString& date, const QString& goods, double qty, double price);
+
     // Audits through the core and expects it to post.
     static void audit(const QString& djh);
 

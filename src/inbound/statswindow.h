@@ -1,0 +1,104 @@
+#pragma once
+// 入库统计表 and 退货统计表: the ledger rows of the inbound kinds over a period, narrowed to a
+// supplier or a department and a keyword, with the kind filter, the source-document preview,
+// the listing print and the export. One window; the two differ only by their configuration.
+#include "core/inboundstats.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class TDateEdit;
+class TGrid;
+
+struct TStatsWindowConfig
+{
+    TStatsKind kind = TStatsKind::Receipts;
+    QString objectName; // F_Rktj
+    QString caption;    // 入库统计表
+    QString keyLabel;   // the keyword box's label
+};
+
+class TStatsWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // At every showing: the form font, this month, all partners, the search, the columns.
+    void formActivate();
+    void btnSearch2Click();
+    void btnMenuClick();
+    void menuDate(int item);
+    // Kind filter item: 0 every row, 1 the purchase kind, 2 the production kind (a filter of the
+    // grid; the next search clears it).
+    void filterPopUpMenu(int item);
+    void btnGhsSeleClick();
+    // Narrows the partner panel to the box's text and shows it.
+    void tGhsNameKeyUp();
+    void btnGhs2OKClick();
+    void btnGhs2ExitClick();
+    void btn_ChaKanClick();
+    void btn_PrinClick();
+    void btn_ExportClick();
+    void btnCopyClick();
+
+    TStatsKind kind() const { return m_config.kind; }
+    TGrid* grid() const { return cxGrid1; }
+    TGrid* partnerGrid() const { return cxGridGhs; }
+    QMenu* dateMenu() const { return PopupMenu_Date; }
+    QMenu* filterMenu() const { return PopupMenu_Filter; }
+    QMenu* gridMenu() const { return PopupMenu_Grid; }
+    bool partnerPanelShown() const;
+
+protected:
+    TStatsWindow(const TStatsWindowConfig& config, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildColumns();
+    void applyColumns();
+    void placePartnerPanel();
+    void escPressed();
+
+    TStatsWindowConfig m_config;
+    TDateEdit* tdate1 = nullptr;
+    TDateEdit* tdate2 = nullptr;
+    QToolButton* btnMenu = nullptr;
+    QLineEdit* tGhsName = nullptr;
+    QToolButton* btnGhsSele = nullptr;
+    QLineEdit* tKey = nullptr;
+    QPushButton* btnSearch2 = nullptr;
+    QToolButton* btn_GuoLv = nullptr;
+    QPushButton* btn_ChaKan = nullptr;
+    QPushButton* btn_Prin = nullptr;
+    QPushButton* btn_Export = nullptr;
+    QPushButton* btn_Exit = nullptr;
+    TGrid* cxGrid1 = nullptr;
+    QFrame* RzPanel_Ghs = nullptr;
+    TGrid* cxGridGhs = nullptr;
+    QPushButton* btnGhs2OK = nullptr;
+    QPushButton* btnGhs2Exit = nullptr;
+    QMenu* PopupMenu_Date = nullptr;
+    QMenu* PopupMenu_Filter = nullptr;
+    QMenu* PopupMenu_Grid = nullptr;
+};
+
+// 入库统计表: purchase and production receipts.
+class TF_Rktj : public TStatsWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Rktj(QWidget* parent = nullptr);
+};
+
+// 退货统计表: purchase and production returns.
+class TF_Rkthtj : public TStatsWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Rkthtj(QWidget* parent = nullptr);
+};
