@@ -351,7 +351,7 @@ TGoodsDialog::TGoodsDialog(TGoodsDialogKind kind, QWidget* parent)
     lower->addWidget(btnExit);
 
     auto* root = new QVBoxLayout(this);
-    root->addWidget(basics);
+    root->addWidget(basics, 0);
     root->addLayout(lower);
     root->addWidget(buildBomGroup(), 1);
 
@@ -461,6 +461,7 @@ void TGoodsDialog::buildFields(QGridLayout* grid, QWidget* group)
     }
     checks->addStretch();
     grid->addLayout(checks, row++, 1, 1, 3);
+    grid->setRowStretch(row, 1); // extra height goes below the fields, not between them
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     for (int c = 1; c <= 3; c += 2)
@@ -545,6 +546,7 @@ QWidget* TGoodsDialog::buildBomGroup()
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("商品编号："), RzGroupBox_Pl));
     tspbh = namedEdit(RzGroupBox_Pl, QStringLiteral("tspbh"), 32);
+    tspbh->setMinimumWidth(120);
     bar->addWidget(tspbh);
     auto* btnGoodsSele = namedButton(RzGroupBox_Pl, QStringLiteral("btnGoodsSele"), QStringLiteral("…"));
     btnGoodsSele->setMinimumWidth(28);
@@ -592,7 +594,8 @@ QWidget* TGoodsDialog::buildBomGroup()
     cxGrid1->setFooter(QStringLiteral("pl_sl"), TGrid::FooterKind::Sum);
     cxGrid1->setReadOnly(true);
     cxGrid1->setAutoColumnWidths(true);
-    cxGrid1->setMinimumHeight(150);
+    cxGrid1->setMinimumHeight(110);
+    cxGrid1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     cxGrid1->setModel(sharedQuery("Q_Plxx"));
 
     auto* box = new QVBoxLayout(RzGroupBox_Pl);
@@ -607,8 +610,12 @@ QWidget* TGoodsDialog::buildBomGroup()
     connect(cxGrid1, &TGrid::rowDoubleClicked, this, [this] { bomModi(); });
     connect(btnDele, &QPushButton::clicked, this, [this] { bomDele(); });
     connect(tspbh, &QLineEdit::textEdited, this, [this](const QString& t) {
-        RzPanel_Goods->show();
-        RzPanel_Goods->raise();
+        if (!cxGridGoods->model()) {
+            openGoodsPane(false); // the list the search filters, opened once
+        } else {
+            RzPanel_Goods->show();
+            RzPanel_Goods->raise();
+        }
         cxGridGoods->setContainsFilter({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn")},
                                        t.trimmed());
     });
@@ -633,6 +640,9 @@ QWidget* TGoodsDialog::buildUnitsTab()
         bar->addWidget(blueNote(g, QString::fromUtf8(note)), 1);
         auto* grid = new TGrid(g);
         grid->setReadOnly(true);
+        // The tab takes the height of the first tab; these lists fill what it leaves.
+        grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        grid->setMinimumHeight(90);
         auto* box = new QVBoxLayout(g);
         box->addLayout(bar);
         box->addWidget(grid, 1);
@@ -748,7 +758,6 @@ void TGoodsDialog::buildGoodsPane()
     cxGridGoods->columnsChanged();
     cxGridGoods->setReadOnly(true);
     cxGridGoods->setAutoColumnWidths(true);
-    cxGridGoods->setModel(sharedQuery("Q_Goods1"));
     auto* btnOK2 = namedButton(RzPanel_Goods, QStringLiteral("btnOK2"), QStringLiteral("确定(F5)"));
     auto* btnGExit = namedButton(RzPanel_Goods, QStringLiteral("btnGExit"), QStringLiteral("退出(Esc)"));
     auto* buttons = new QHBoxLayout;
@@ -1174,14 +1183,17 @@ void TGoodsDialog::clearPictureClick()
 void TGoodsDialog::chkTsspClick()
 {
     RzGroupBox_Pl->setVisible(f<QCheckBox>("chkTssp")->isChecked());
-    if (RzGroupBox_Pl->isVisible())
-        resize(width(), qMax(height(), sizeHint().height()));
+    if (!RzGroupBox_Pl->isHidden())
+        fitWindowToScreen(*this, width(), qMax(height(), sizeHint().height()));
 }
 
 void TGoodsDialog::openGoodsPane(bool finishedOnly)
 {
     m_panePurpose = finishedOnly ? QStringLiteral("1") : QStringLiteral("0");
     openBomGoodsPane(finishedOnly);
+    // Shown only once opened: a grid over a list never opened keeps asking it for rows.
+    if (!cxGridGoods->model())
+        cxGridGoods->setModel(sharedQuery("Q_Goods1"));
     cxGridGoods->clearFilter();
     cxGridGoods->refresh();
     const QPoint at = RzGroupBox_Pl->mapTo(this, QPoint(8, 0));

@@ -9,6 +9,8 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"
+#include "widgets/grid.h"
+#include <QAbstractItemModel>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,6 +61,12 @@ int main(int argc, char** argv)
         d->show();
         QApplication::processEvents();
         const QString name = d->objectName();
+        for (TGrid* g : d->findChildren<TGrid*>()) {
+            auto* m = g->model();
+            std::printf("%s rows=%d can=%d q=%s\n", qPrintable(g->objectName()), m ? m->rowCount() : -1,
+                        m ? int(m->canFetchMore(QModelIndex())) : -1, g->query() ? qPrintable(g->query()->sql()) : "-");
+            std::fflush(stdout);
+        }
         shot(d, name);
         if (name == QLatin1String("F_Spxxgl_Add") || name == QLatin1String("F_Spxxgl_Modi")) {
             press(d, "chkTssp");
