@@ -3,17 +3,18 @@
 #include "common/accountdb.h"
 
 #include "basicdata/goodsdialogs.h"
+#include "basicdata/goodspicturedialogs.h"
 #include "core/dbo.h"
 #include "core/goodsdict.h"
 #include "core/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"
-#include "widgets/grid.h"
-#include <QAbstractItemModel>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QScreen>
 #include <QTabWidget>
@@ -56,17 +57,15 @@ int main(int argc, char** argv)
     execSql(QStringLiteral("update jxc_xtcs set cs_fzdw=1,cs_ys=1,cs_huojia=1,cs_chandi=1"));
     execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,gc_sn,gc_cid,dw_name,g_jy,g_tssp) values ('C001','钢板','1000',2,'台',0,1)"));
     loadSystemParameters();
+    QDir().mkpath(dir.filePath(QStringLiteral("picture")));
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(QColor(90, 140, 200));
+    photo.save(dir.filePath(QStringLiteral("picture/C001.jpg")), "JPG");
 
     DialogRunnerScope scope([](QDialog* d) {
         d->show();
         QApplication::processEvents();
         const QString name = d->objectName();
-        for (TGrid* g : d->findChildren<TGrid*>()) {
-            auto* m = g->model();
-            std::printf("%s rows=%d can=%d q=%s\n", qPrintable(g->objectName()), m ? m->rowCount() : -1,
-                        m ? int(m->canFetchMore(QModelIndex())) : -1, g->query() ? qPrintable(g->query()->sql()) : "-");
-            std::fflush(stdout);
-        }
         shot(d, name);
         if (name == QLatin1String("F_Spxxgl_Add") || name == QLatin1String("F_Spxxgl_Modi")) {
             press(d, "chkTssp");
@@ -83,6 +82,8 @@ int main(int argc, char** argv)
                 press(d, "btn_Adddw");
                 press(d, "btn_Addtm");
             }
+            if (name == QLatin1String("F_Spxxgl_Modi"))
+                press(d, "btnUpload");
         } else if (name == QLatin1String("F_Cgjh_Goods_Add")) {
             press(d, "chkTssp");
             shot(d, name + QStringLiteral("_bom"));
@@ -95,5 +96,7 @@ int main(int argc, char** argv)
     gHandOff.mode = QStringLiteral("C001");
     execGoodsModifyDialog(nullptr);
     execSalesNewGoodsDialog(nullptr);
+    gHandOff.picFile = QStringLiteral("C001.jpg");
+    execGoodsPictureViewer(nullptr);
     return 0;
 }

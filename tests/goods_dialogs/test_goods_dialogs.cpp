@@ -464,6 +464,7 @@ public:
 TEST_F(GoodsDialogTest, PicturesFromTheCameraAndFromAFile)
 {
     // Without a camera "拍照" says so and the picture dialog's button stays off.
+    setGoodsCameraFactory([](QWidget*) { return std::unique_ptr<IGoodsCamera>(); });
     gHandOff.mode = QStringLiteral("C001");
     Runner run;
     run.answers[QStringLiteral("F_Spxxgl_Modi")] = [](QDialog* d) { ctl<QAction>(d, "btnRPz")->trigger(); };
