@@ -252,6 +252,97 @@ TEST_F(GoodsDialogTest, AddDialogRefusesInOrderAndKeepsWhatWasTyped)
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goods where g_name='扳手'")), 0);
 }
 
+TEST_F(GoodsDialogTest, AddDialogProposesNumbersScansAndCopies)
+{
+    execSql(QStringLiteral("update jxc_xtcs set cs_pyjm=1"));
+    execSql(QStringLiteral("update jxc_goods set gg_name='8mm',g_jj=3,g_sj=5,g_zdkc=7,g_bz='厚' where g_sn='C001'"));
+    loadSystemParameters();
+    const QString sourceId = value(QStringLiteral("select id from jxc_goods where g_sn='C001'"));
+
+    Runner run;
+    run.answers[QStringLiteral("F_Spxxgl_Add")] = [](QDialog* d) {
+        // The root is no category: confirming it leaves the pane open and proposes nothing.
+        click(d, "btnClass");
+        auto* tree = ctl<TDbTree>(d, "DBTreeView");
+        ASSERT_TRUE(tree->selectKey(1));
+        click(d, "btnOK");
+        EXPECT_TRUE(ctl<QWidget>(d, "RzPanel_Class")->isVisibleTo(d));
+        EXPECT_EQ(ctl<QLineEdit>(d, "gc_name")->text(), QString());
+        click(d, "btnQuit");
+
+        setText(d, "g_name", QStringLiteral("苹果"));
+        EXPECT_EQ(ctl<QLineEdit>(d, "g_sn")->text(), QStringLiteral("PG")) << "the short code of the name";
+
+        const struct
+        {
+            const char16_t* scanned;
+            const char16_t* name; // nullptr: nothing changes
+        } scans[] = {
+            {u"x 梨 500g 某厂 12345", u"梨"},
+            {u"x 桃 500g 某厂", nullptr},
+            {u"x 桃 500g 某厂 1 2", nullptr},
+        };
+        for (const auto& c : scans) {
+            auto* tewm = ctl<QLineEdit>(d, "tewm");
+            tewm->setText(QString::fromUtf16(c.scanned));
+            emit tewm->returnPressed();
+            if (c.name) {
+                EXPECT_EQ(ctl<QLineEdit>(d, "g_name")->text(), QString::fromUtf16(c.name));
+                EXPECT_EQ(ctl<QLineEdit>(d, "gg_name")->text(), QStringLiteral("500g"));
+                EXPECT_EQ(ctl<QLineEdit>(d, "g_sccs")->text(), QStringLiteral("某厂 12345"));
+                EXPECT_EQ(tewm->text(), QString());
+            } else {
+                EXPECT_EQ(ctl<QLineEdit>(d, "g_name")->text(), QStringLiteral("梨"));
+                EXPECT_EQ(tewm->text(), QString::fromUtf16(c.scanned));
+            }
+        }
+    };
+    {
+        DialogRunnerScope scope(std::ref(run));
+        gHandOff.listMode = QStringLiteral("spxxgl");
+        execGoodsAddDialog(nullptr);
+    }
+
+    // "粘贴" of the goods window: a copy with a new number and without the barcode.
+    run.answers[QStringLiteral("F_Spxxgl_Add")] = [](QDialog* d) {
+        EXPECT_EQ(ctl<QLineEdit>(d, "gc_name")->text(), QStringLiteral("默认类别"));
+        EXPECT_EQ(ctl<QLineEdit>(d, "g_name")->text(), QStringLiteral("钢板"));
+        EXPECT_EQ(ctl<QLineEdit>(d, "gg_name")->text(), QStringLiteral("8mm"));
+        EXPECT_EQ(ctl<QComboBox>(d, "ComDw")->currentText(), QStringLiteral("个"));
+        EXPECT_DOUBLE_EQ(number(d, "g_jj"), 3);
+        EXPECT_DOUBLE_EQ(number(d, "g_zdkc"), 7);
+        EXPECT_EQ(ctl<QLineEdit>(d, "g_bz")->text(), QStringLiteral("厚"));
+        EXPECT_EQ(ctl<QLineEdit>(d, "g_sptm")->text(), QString());
+        const QString sn = ctl<QLineEdit>(d, "g_sn")->text();
+        EXPECT_FALSE(sn.isEmpty());
+        EXPECT_NE(sn, QStringLiteral("C001"));
+        click(d, "btnSave");
+    };
+    {
+        DialogRunnerScope scope(std::ref(run));
+        gHandOff.context = sourceId;
+        execGoodsAddDialog(nullptr);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goods where g_name='钢板' and gg_name='8mm'")), 2);
+
+    // From a purchase window the opening stock is hidden and the opening row holds 0.
+    run.answers[QStringLiteral("F_Spxxgl_Add")] = [](QDialog* d) {
+        EXPECT_FALSE(ctl<QWidget>(d, "g_kc")->isVisibleTo(d));
+        chooseCategory(d, QStringLiteral("1000"));
+        setText(d, "g_name", QStringLiteral("进货新品"));
+        setText(d, "g_sn", QStringLiteral("N001"));
+        click(d, "btnSave");
+    };
+    {
+        DialogRunnerScope scope(std::ref(run));
+        gHandOff.listMode = QStringLiteral("cgjh");
+        gHandOff.newGoods = QStringLiteral("cgjh");
+        EXPECT_EQ(execGoodsAddDialog(nullptr), QDialog::Accepted);
+    }
+    EXPECT_EQ(gHandOff.newGoods, QStringLiteral("N001"));
+    EXPECT_EQ(value(QStringLiteral("select gl_sl||'|'||gl_note from jxc_goodslist where g_sn='N001'")), QStringLiteral("0.0|期初数"));
+}
+
 TEST_F(GoodsDialogTest, SalesNewGoodsDialogRoundsWithoutTheNudgeAndHandsTheNumberBack)
 {
     Runner run;
