@@ -72,6 +72,7 @@ int main(int argc, char** argv)
             shot(d, name + QStringLiteral("_bom"));
             press(d, "btnAddOld");
             shot(d, name + QStringLiteral("_goodspane"));
+            press(d, "btnOK2"); // the line dialog of the goods picked
             press(d, "btnGExit");
             press(d, "btnClass");
             shot(d, name + QStringLiteral("_class"));
