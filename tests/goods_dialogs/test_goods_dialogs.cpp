@@ -23,6 +23,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -341,6 +343,64 @@ TEST_F(GoodsDialogTest, AddDialogProposesNumbersScansAndCopies)
     }
     EXPECT_EQ(gHandOff.newGoods, QStringLiteral("N001"));
     EXPECT_EQ(value(QStringLiteral("select gl_sl||'|'||gl_note from jxc_goodslist where g_sn='N001'")), QStringLiteral("0.0|期初数"));
+}
+
+// The category pane creates, renames and deletes through the goods core; the tree itself
+// writes nothing.
+TEST_F(GoodsDialogTest, CategoryPaneCreatesRenamesAndDeletesCategories)
+{
+    gHandOff.listMode = QStringLiteral("spxxgl");
+    Runner run;
+    run.answers[QStringLiteral("F_Spxxgl_Add")] = [this](QDialog* d) {
+        click(d, "btnClass");
+        auto* tree = ctl<TDbTree>(d, "DBTreeView");
+        auto* menu = ctl<QMenu>(d, "barPopupMenu");
+        auto action = [menu](const QString& text) {
+            for (QAction* a : menu->actions()) {
+                if (a->text() == text)
+                    return a;
+            }
+            return static_cast<QAction*>(nullptr);
+        };
+        ASSERT_TRUE(tree->selectKey(2));
+        action(QStringLiteral("创建类别(&X)"))->trigger();
+        const QString newKey = value(QStringLiteral("select gc_key from jxc_goodsclass where gc_pid=2"));
+        ASSERT_FALSE(newKey.isEmpty());
+        EXPECT_EQ(tree->currentKey().toString(), newKey);
+        EXPECT_EQ(tree->currentText(), QStringLiteral("新类别"));
+
+        // The end of the in-place edit: stored with its short code by the core.
+        auto* model = qobject_cast<QStandardItemModel*>(tree->model());
+        ASSERT_NE(model, nullptr);
+        const QList<QStandardItem*> found = model->findItems(QStringLiteral("新类别"), Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        found.first()->setText(QStringLiteral("五金"));
+        EXPECT_EQ(value(QStringLiteral("select gc_name||'|'||gc_jm from jxc_goodsclass where gc_key=?"), {newKey}),
+                  QStringLiteral("五金|WJ"));
+        EXPECT_EQ(tree->textOf(newKey.toInt()), QStringLiteral("五金"));
+
+        // The root and the default category cannot be deleted from the menu.
+        ASSERT_TRUE(tree->selectKey(1));
+        emit tree->contextMenuRequested(QPoint(0, 0));
+        EXPECT_FALSE(action(QStringLiteral("删除类别(&Z)"))->isEnabled());
+        EXPECT_FALSE(action(QStringLiteral("重命名(&Y)"))->isEnabled());
+        menu->hide();
+        ASSERT_TRUE(tree->selectKey(newKey.toInt()));
+        emit tree->contextMenuRequested(QPoint(0, 0));
+        EXPECT_TRUE(action(QStringLiteral("删除类别(&Z)"))->isEnabled());
+        menu->hide();
+        action(QStringLiteral("删除类别(&Z)"))->trigger();
+        EXPECT_EQ(prompt.questions.value(0), QStringLiteral("您确定要删除当前类别吗?"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsclass where gc_pid=2")), 0);
+
+        // A category that holds goods is refused.
+        ASSERT_TRUE(tree->selectKey(2));
+        action(QStringLiteral("删除类别(&Z)"))->trigger();
+        EXPECT_EQ(prompt.messages.value(0), QStringLiteral("该类别下有商品信息，不能删除！"));
+    };
+    DialogRunnerScope scope(std::ref(run));
+    execGoodsAddDialog(nullptr);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsclass")), 2);
 }
 
 TEST_F(GoodsDialogTest, SalesNewGoodsDialogRoundsWithoutTheNudgeAndHandsTheNumberBack)
