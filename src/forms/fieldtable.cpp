@@ -1,6 +1,7 @@
 #include "forms/fieldtable.h"
 
 #include "core/prompt.h"
+#include "core/ui/columnformat.h"
 #include "core/ui/keyedcombo.h"
 #include "widgets/dateedit.h"
 #include "widgets/typedfilter.h"
@@ -62,6 +63,12 @@ QWidget* makeControl(const TField& f, QWidget* parent)
         w = new QTextEdit(parent);
         static_cast<QTextEdit*>(w)->setAcceptRichText(false);
         break;
+    case TFieldKind::Currency: {
+        auto* c = new TCurrencyEdit(parent);
+        c->setDecimalPlaces(f.length);
+        w = c;
+        break;
+    }
     }
     w->setObjectName(f.name);
     return w;
@@ -124,6 +131,8 @@ QVariant TFieldTable::value(const QString& name) const
         return static_cast<TDateEdit*>(w)->dateText();
     case TFieldKind::Memo:
         return static_cast<QTextEdit*>(w)->toPlainText();
+    case TFieldKind::Currency:
+        return static_cast<TCurrencyEdit*>(w)->value();
     }
     return {};
 }
@@ -167,6 +176,9 @@ void TFieldTable::setValue(const QString& name, const QVariant& v)
         break;
     case TFieldKind::Memo:
         static_cast<QTextEdit*>(w)->setPlainText(variantText(v));
+        break;
+    case TFieldKind::Currency:
+        static_cast<TCurrencyEdit*>(w)->setValue(v.toDouble());
         break;
     }
 }

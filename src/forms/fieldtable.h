@@ -37,7 +37,9 @@ enum class TFieldKind
     Choice,   // QComboBox of fixed items: the item number
     Keyed,    // QComboBox filled by the window with keyed items (core/ui/keyedcombo.h): the key
     Date,     // TDateEdit: "yyyy-MM-dd"
-    Memo      // QTextEdit: plain text
+    Memo,     // QTextEdit: plain text
+    Currency  // TCurrencyEdit (core/ui/columnformat.h): a double kept whole, shown through the
+              // window's money or quantity format; length = decimals until the format is applied
 };
 
 struct TField

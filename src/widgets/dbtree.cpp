@@ -441,6 +441,15 @@ void TDbTree::onItemChanged(QStandardItem* item)
     const Node* n = nodeOf(key);
     if (!n || n->text == item->text())
         return;
+    if (!m_writeThrough) {
+        const QString text = item->text();
+        const bool wasBuilding = m_building;
+        m_building = true;
+        item->setText(n->text); // shown as stored until the window has stored the new text
+        m_building = wasBuilding;
+        emit nodeTextEdited(key, text);
+        return;
+    }
     renameNode(key, item->text());
 }
 

@@ -67,11 +67,17 @@ public:
     void renameNode(const QVariant& key, const QString& text);
     // Starts the in-place edit of the focused node's text.
     void startRename();
+    // With write-through off the tree never writes its table: the end of an in-place edit is
+    // only reported (nodeTextEdited) and the window stores it through the core and reloads.
+    void setWriteThrough(bool on) { m_writeThrough = on; }
+    bool writeThrough() const { return m_writeThrough; }
 
 signals:
     void currentNodeChanged(const QVariant& key);
     void nodeClicked(const QVariant& key);
     void nodeRenamed(const QVariant& key, const QString& text);
+    // An in-place edit ended with a new text while write-through is off (nothing was written).
+    void nodeTextEdited(const QVariant& key, const QString& text);
     // The right mouse button was released over the tree.
     void contextMenuRequested(const QPoint& globalPos);
 
@@ -106,4 +112,5 @@ private:
     QStandardItemModel* m_model;
     QStandardItem* m_boldItem = nullptr;
     bool m_building = false;
+    bool m_writeThrough = true;
 };
