@@ -441,6 +441,15 @@ void TDbTree::onItemChanged(QStandardItem* item)
     const Node* n = nodeOf(key);
     if (!n || n->text == item->text())
         return;
+    if (!m_writeThrough) {
+        const QString text = item->text();
+        // the item shows the stored text until the window has written and reloaded
+        m_building = true;
+        item->setText(n->text);
+        m_building = false;
+        emit nodeEdited(key, text);
+        return;
+    }
     renameNode(key, item->text());
 }
 

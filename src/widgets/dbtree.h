@@ -67,11 +67,17 @@ public:
     void renameNode(const QVariant& key, const QString& text);
     // Starts the in-place edit of the focused node's text.
     void startRename();
+    // Off: ending an in-place edit writes nothing and emits nodeEdited instead, for windows
+    // whose writes go through the core (which then reload the tree). On unless set.
+    void setWriteThrough(bool on) { m_writeThrough = on; }
+    bool writeThrough() const { return m_writeThrough; }
 
 signals:
     void currentNodeChanged(const QVariant& key);
     void nodeClicked(const QVariant& key);
     void nodeRenamed(const QVariant& key, const QString& text);
+    // An in-place edit ended with a new text while write-through is off.
+    void nodeEdited(const QVariant& key, const QString& text);
     // The right mouse button was released over the tree.
     void contextMenuRequested(const QPoint& globalPos);
 
@@ -106,4 +112,5 @@ private:
     QStandardItemModel* m_model;
     QStandardItem* m_boldItem = nullptr;
     bool m_building = false;
+    bool m_writeThrough = true;
 };
