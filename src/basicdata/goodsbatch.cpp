@@ -67,7 +67,7 @@ void showOutcome(const TGoodsResult& r)
 
 TF_Spxxgl_Class::TF_Spxxgl_Class(int selectedCount, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TF_Spxxgl_Class"));
+    setObjectName(QStringLiteral("F_Spxxgl_Class"));
     setWindowTitle(QStringLiteral("修改商品类别"));
     resize(360, 460);
     auto* v = new QVBoxLayout(this);
@@ -111,7 +111,7 @@ int execGoodsClassDialog(QWidget* parent, const QList<qint64>& ids, const QStrin
 
 TF_Spxxgl_Dele::TF_Spxxgl_Dele(const QStringList& sns, QWidget* parent) : QDialog(parent), m_sns(sns)
 {
-    setObjectName(QStringLiteral("TF_Spxxgl_Dele"));
+    setObjectName(QStringLiteral("F_Spxxgl_Dele"));
     setWindowTitle(QStringLiteral("批量删除商品"));
     resize(520, 400);
     auto* v = new QVBoxLayout(this);
@@ -157,7 +157,7 @@ int execGoodsBatchDeleteDialog(QWidget* parent, const QStringList& snsInSelectio
 
 TF_Spxxgl_Zdkc::TF_Spxxgl_Zdkc(const QList<qint64>& ids, QWidget* parent) : QDialog(parent), m_ids(ids)
 {
-    setObjectName(QStringLiteral("TF_Spxxgl_Zdkc"));
+    setObjectName(QStringLiteral("F_Spxxgl_Zdkc"));
     setWindowTitle(QStringLiteral("批量设置库存下限"));
     auto* v = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -194,7 +194,7 @@ int execGoodsMinStockDialog(QWidget* parent, const QList<qint64>& ids)
 
 TF_Spxxgl_Pfj::TF_Spxxgl_Pfj(const QString& gcSn, const QString& gcName, QWidget* parent) : QDialog(parent), m_gcSn(gcSn)
 {
-    setObjectName(QStringLiteral("TF_Spxxgl_Pfj"));
+    setObjectName(QStringLiteral("F_Spxxgl_Pfj"));
     setWindowTitle(QStringLiteral("批量定义批发价"));
     auto* v = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -247,7 +247,7 @@ int execGoodsLevelPriceDialog(QWidget* parent, const QString& gcSn, const QStrin
 TF_Spxxgl_JmModi::TF_Spxxgl_JmModi(qint64 id, const QString& name, const QString& code, QWidget* parent)
     : QDialog(parent), m_id(id)
 {
-    setObjectName(QStringLiteral("TF_Spxxgl_JmModi"));
+    setObjectName(QStringLiteral("F_Spxxgl_JmModi"));
     setWindowTitle(QStringLiteral("简码修改"));
     auto* v = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -280,7 +280,7 @@ int execGoodsShortCodeDialog(QWidget* parent, qint64 id, const QString& name, co
 
 TF_Spxxgl_Move::TF_Spxxgl_Move(int categoryKey, QWidget* parent) : QDialog(parent), m_key(categoryKey)
 {
-    setObjectName(QStringLiteral("TF_Spxxgl_Move"));
+    setObjectName(QStringLiteral("F_Spxxgl_Move"));
     setWindowTitle(QStringLiteral("商品类别移动"));
     resize(380, 480);
     auto* v = new QVBoxLayout(this);

@@ -74,13 +74,13 @@ TListSpec goodsListSpec()
         {QStringLiteral("g_jy"), QStringLiteral("禁用"), 40, K::Check},
         {QStringLiteral("g_jj"), QStringLiteral("预设进价"), 80, K::Number, &setMoneyColumnFormat},
         {QStringLiteral("g_sj"), QStringLiteral("预设售价"), 80, K::Number, &setMoneyColumnFormat},
-        {QStringLiteral("g_sptm"), QStringLiteral("商品条码"), 110},
+        {QStringLiteral("g_sptm"), QStringLiteral("商品条码"), 130},
         {QStringLiteral("g_sj1"), QStringLiteral("一级价格"), 70, K::Number},
         {QStringLiteral("g_sj2"), QStringLiteral("二级价格"), 70, K::Number},
         {QStringLiteral("g_sj3"), QStringLiteral("三级价格"), 70, K::Number},
         {QStringLiteral("g_sj4"), QStringLiteral("四级价格"), 70, K::Number},
         {QStringLiteral("g_sj5"), QStringLiteral("五级价格"), 70, K::Number},
-        {QStringLiteral("g_gdcbj"), QStringLiteral("销售成本价"), 70, K::Check},
+        {QStringLiteral("g_gdcbj"), QStringLiteral("销售成本价"), 84, K::Check},
         {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
         {QStringLiteral("g_sccs"), QStringLiteral("产品产地"), 90},
         {QStringLiteral("g_bz"), QStringLiteral("备注"), 120},
@@ -129,6 +129,8 @@ protected:
 TF_Spxxgl::TF_Spxxgl(QWidget* parent) : TListWindow(goodsListSpec(), parent)
 {
     grid()->setMultiSelect(true);
+    // some twenty columns: they keep their widths and the list scrolls sideways
+    grid()->setAutoColumnWidths(false);
     list()->setPageSize(100);
     setQuery([this] { return goodsListSelect(currentFilter()); });
 

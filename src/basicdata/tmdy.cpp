@@ -200,7 +200,7 @@ void TF_Tmdy::modifyRow()
 
 TF_Tmdy_Modi::TF_Tmdy_Modi(const QString& sn, QWidget* parent) : QDialog(parent), m_sn(sn)
 {
-    setObjectName(QStringLiteral("TF_Tmdy_Modi"));
+    setObjectName(QStringLiteral("F_Tmdy_Modi"));
     setWindowTitle(QStringLiteral("条码数量"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("请输入所选商品要打印条码的数量"), this));

@@ -31,6 +31,16 @@ void shot(QWidget* w, const QString& name)
     std::printf("%s\n", qPrintable(name));
 }
 
+// A 13-digit EAN barcode with its check digit, as real goods carry.
+QString ean13(int n)
+{
+    const QString base = QStringLiteral("690123%1").arg(n, 6, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += base.at(i).digitValue() * (i % 2 ? 3 : 1);
+    return base + QString::number((10 - sum % 10) % 10);
+}
+
 int addClass(int parent, const QString& name)
 {
     const int key = createGoodsClass(parent).value.toInt();
@@ -77,7 +87,7 @@ int main(int argc, char** argv)
         execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,gc_sn,gc_cid,g_sptm,g_kc,g_zhxs,dw_name,gg_name,g_jy,g_jj,g_sj) "
                                "values (?,?,?,?,(select gc_cid from jxc_goodsclass where gc_sn=?),?,?,1,'瓶','标准',0,?,?)"),
                 {sn, names.at(i % names.size()), QStringLiteral("SP%1").arg(i), classes.at(i % 3), classes.at(i % 3),
-                 QStringLiteral("69012345%1").arg(i, 5, 10, QLatin1Char('0')), i * 3, 1.5 + i, 2.5 + i});
+                 ean13(i), i * 3, 1.5 + i, 2.5 + i});
     }
 
     {

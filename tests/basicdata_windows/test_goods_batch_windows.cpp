@@ -45,7 +45,7 @@ TEST_F(BatchTest, ChangeOfCategoryKeepsNumbers)
     select({"A001", "C001", "B001"});
     int step = 0;
     DialogRunnerScope runner([&](QDialog* d) {
-        EXPECT_EQ(d->objectName(), QStringLiteral("TF_Spxxgl_Class"));
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Spxxgl_Class"));
         EXPECT_EQ(child<QLabel>(d, QStringLiteral("lNum"))->text(), QStringLiteral("3"));
         auto* tree = child<TDbTree>(d, QStringLiteral("DBTreeView"));
         // nothing chosen (the root) is refused
