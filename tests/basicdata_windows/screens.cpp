@@ -6,6 +6,7 @@
 #include "basicdata/spxxgl.h"
 #include "basicdata/tmdy.h"
 #include "core/dbo.h"
+#include "core/sqlquery.h"
 #include "core/goodstree.h"
 #include "core/labels.h"
 #include "core/paths.h"
@@ -16,6 +17,8 @@
 #include "widgets/dbtree.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -72,6 +75,57 @@ int main(int argc, char** argv)
     gSession.loggedIn = QStringLiteral("1");
     gSession.canSeeJj = true;
     loadSystemParameters();
+
+    if (argc > 2 && QByteArray(argv[2]) == "speed") {
+        // 50,000 goods in 200 categories: the window's own answers, timed
+        QList<QString> codes;
+        for (int c = 0; c < 200; ++c)
+            codes << goodsClassByKey(addClass(c < 20 ? 1 : 2 + (c % 19), QStringLiteral("类别%1").arg(c))).gc_sn;
+        {
+        TransactionGuard tx;
+        for (int i = 1; i <= 50000; ++i) {
+            const QString sn = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+            const QString code = codes.at(i % codes.size());
+            execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,gc_sn,gc_cid,g_sptm,g_kc,g_zhxs,dw_name,g_jy) values "
+                                   "(?,?,?,?,(select gc_cid from jxc_goodsclass where gc_sn=?),?,?,1,'个',0)"),
+                    {sn, QStringLiteral("商品%1号").arg(i), QStringLiteral("SP%1").arg(i), code, code, ean13(i), i % 7});
+        }
+        tx.commit();
+        }
+        QElapsedTimer t;
+        t.start();
+        TF_Spxxgl f;
+        f.show();
+        QApplication::processEvents();
+        std::printf("open: %lld ms, %d rows\n", t.elapsed(), f.totalRowCount());
+        const int key = goodsClassBySn(codes.at(25)).gc_key;
+        t.restart();
+        f.tree()->selectKey(key);
+        emit f.tree()->nodeClicked(key);
+        QApplication::processEvents();
+        std::printf("category click: %lld ms, %d rows\n", t.elapsed(), f.totalRowCount());
+        for (const QString& text : {QString(), QStringLiteral("商品4711")}) {
+            TGoodsListFilter flt;
+            flt.searchText = text;
+            flt.categoryCode = text.isEmpty() ? codes.at(25) : QString();
+            t.restart();
+            const double total = goodsStockTotal(flt.searchText, flt.categoryCode);
+            const qint64 a = t.elapsed();
+            TPagedQuery pq;
+            pq.setSelect(goodsListSelect(flt));
+            t.restart();
+            pq.open();
+            std::printf("parts %s: total %lld ms (%g), list %lld ms\n", qPrintable(text), a, total, t.elapsed());
+        }
+        auto* edit = f.findChild<QLineEdit*>(QStringLiteral("tkey"));
+        for (const QString& text : {QStringLiteral("商品4711"), QStringLiteral("00012345"), QStringLiteral("SP999"), ean13(31337)}) {
+            t.restart();
+            edit->setText(text);
+            QApplication::processEvents();
+            std::printf("search %s: %lld ms, %d rows\n", qPrintable(text), t.elapsed(), f.totalRowCount());
+        }
+        return 0;
+    }
 
     const int drinks = addClass(2, QStringLiteral("饮料"));
     addClass(drinks, QStringLiteral("果汁"));
