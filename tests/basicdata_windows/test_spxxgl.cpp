@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "forms/formkit.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "shell/admin/guide.h"
 #include "shell/modules.h"
 #include "widgets/dbtree.h"
 #include "widgets/filedialogs.h"
@@ -399,6 +400,19 @@ TEST_F(SpxxglTest, RegisteredBehindTheGoodsButton)
     EXPECT_TRUE(e->allowed());
     std::unique_ptr<QWidget> w(e->create(nullptr));
     EXPECT_NE(qobject_cast<TF_Spxxgl*>(w.get()), nullptr);
+
+    // the first-run wizard's goods step opens it for one use
+    QStringList opened;
+    DialogRunnerScope runner([&](QDialog* d) {
+        opened << d->objectName();
+        return int(QDialog::Rejected);
+    });
+    TF_Guide guide;
+    guide.show();
+    guide.showPage(4);
+    click(&guide, QStringLiteral("btnSet6"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("F_Spxxgl")});
+    guide.reject();
 }
 
 } // namespace
