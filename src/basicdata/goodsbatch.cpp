@@ -1,5 +1,7 @@
 #include "basicdata/goodsbatch.h"
 
+#include "basicdata/buttonrow.h"
+
 #include "core/dbo.h"
 #include "core/goods.h"
 #include "core/goodstree.h"
@@ -19,19 +21,10 @@
 
 namespace {
 
-// The dialog's two buttons at the bottom right: F5 runs the first, Esc closes.
+// 保存/确定 (F5) and 退出(Esc); Enter moves nowhere.
 QPushButton* buttonRow(QDialog* d, QVBoxLayout* v, const char* okName, const QString& okCaption)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton* ok = namedButton(d, QString::fromLatin1(okName), okCaption);
-    QPushButton* exit = namedButton(d, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    row->addWidget(ok);
-    row->addWidget(exit);
-    v->addLayout(row);
-    TKeyPreview::of(d)->bind(Qt::Key_F5, ok);
-    bindEscClose(d);
-    QObject::connect(exit, &QPushButton::clicked, d, &QDialog::reject);
+    QPushButton* ok = saveExitRow(d, v, QString::fromLatin1(okName), okCaption);
     setEnterKey(d, TEnterKey::Ignore);
     return ok;
 }
@@ -300,16 +293,8 @@ TF_Spxxgl_Move::TF_Spxxgl_Move(int categoryKey, QWidget* parent) : QDialog(paren
     selectNode();
     connect(m_tree, &TDbTree::nodeClicked, this, &TF_Spxxgl_Move::selectNode);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton* ok = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定移动"));
-    QPushButton* exit = namedButton(this, QStringLiteral("btnExit"), QStringLiteral("取消"));
-    row->addWidget(ok);
-    row->addWidget(exit);
-    v->addLayout(row);
+    QPushButton* ok = saveExitRow(this, v, QStringLiteral("btnOK"), QStringLiteral("确定移动"), QStringLiteral("取消"), false);
     connect(ok, &QPushButton::clicked, this, &TF_Spxxgl_Move::btnOKClick);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    bindEscClose(this);
     setEnterKey(this, TEnterKey::Ignore);
     applyFormFont(this);
 }

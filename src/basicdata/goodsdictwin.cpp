@@ -1,5 +1,7 @@
 #include "basicdata/goodsdictwin.h"
 
+#include "basicdata/buttonrow.h"
+
 #include "core/prompt.h"
 #include "core/session.h"
 
@@ -141,17 +143,8 @@ TF_GoodsDict_Add::TF_GoodsDict_Add(TGoodsDict dict, QWidget* parent) : QDialog(p
     m_name->setMinimumWidth(200);
     form->addRow(m.addLabel, m_name);
     v->addLayout(form);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton* save = namedButton(this, QStringLiteral("btnSave"), QStringLiteral("保存(F5)"));
-    QPushButton* exit = namedButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    row->addWidget(save);
-    row->addWidget(exit);
-    v->addLayout(row);
-    connect(save, &QPushButton::clicked, this, &TF_GoodsDict_Add::saveValue);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    TKeyPreview::of(this)->bind(Qt::Key_F5, save);
-    bindEscClose(this);
+    connect(saveExitRow(this, v, QStringLiteral("btnSave"), QStringLiteral("保存(F5)")), &QPushButton::clicked, this,
+            &TF_GoodsDict_Add::saveValue);
     setEnterKey(this, TEnterKey::NextField);
     applyFormFont(this);
 }

@@ -208,6 +208,8 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : TListWindow(goodsListSpec(), parent)
     });
     connect(button(QStringLiteral("btn_Prin")), &QAbstractButton::clicked, this, &TF_Spxxgl::btnPrintClick);
     connect(button(QStringLiteral("btn_Txm")), &QAbstractButton::clicked, this, [this] { execBarcodeLabelWindow(this); });
+    // room for the caption beside the drop-down arrow
+    button(QStringLiteral("btn_Fzdw"))->setMinimumWidth(112);
     QMenu* dr = buttonMenu(QStringLiteral("btn_Fzdw"));
     dr->setObjectName(QStringLiteral("PopupMenu_Dr"));
     auto importItem = [this, dr](const char* name, const QString& caption, int (*run)(QWidget*)) {

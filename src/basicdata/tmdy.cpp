@@ -1,5 +1,7 @@
 #include "basicdata/tmdy.h"
 
+#include "basicdata/buttonrow.h"
+
 #include "core/labels.h"
 #include "core/prompt.h"
 #include "core/ui/columnformat.h"
@@ -212,17 +214,8 @@ TF_Tmdy_Modi::TF_Tmdy_Modi(const QString& sn, QWidget* parent) : QDialog(parent)
     m_copies->setValue(labelCopies(sn));
     form->addRow(QStringLiteral("条码数量："), m_copies);
     v->addLayout(form);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton* save = namedButton(this, QStringLiteral("btnSave"), QStringLiteral("保存(F5)"));
-    QPushButton* exit = namedButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    row->addWidget(save);
-    row->addWidget(exit);
-    v->addLayout(row);
-    connect(save, &QPushButton::clicked, this, &TF_Tmdy_Modi::btnSaveClick);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    TKeyPreview::of(this)->bind(Qt::Key_F5, save);
-    bindEscClose(this);
+    connect(saveExitRow(this, v, QStringLiteral("btnSave"), QStringLiteral("保存(F5)")), &QPushButton::clicked, this,
+            &TF_Tmdy_Modi::btnSaveClick);
     setEnterKey(this, TEnterKey::Ignore);
     applyFormFont(this);
 }

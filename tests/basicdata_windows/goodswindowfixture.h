@@ -4,6 +4,9 @@
 // helpers to find named controls and to trigger named menu items.
 #include "goodsfixture.h"
 
+#include "basicdata/goodsdialogs.h"
+#include "basicdata/spxxgl.h"
+
 #include "core/goodstree.h"
 #include "core/session.h"
 #include "widgets/grid.h"
@@ -13,6 +16,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 class GoodsWindowTest : public GoodsTest
 {
@@ -74,4 +78,23 @@ public:
     }
 
     int drinks = 0, juice = 0, stationery = 0;
+};
+
+// The goods window open on the fixture's goods.
+class GoodsFormTest : public GoodsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        GoodsWindowTest::SetUp();
+        form = std::make_unique<TF_Spxxgl>();
+        form->formActivate();
+    }
+    void TearDown() override
+    {
+        setGoodsDialogStandIn({});
+        form.reset();
+        GoodsWindowTest::TearDown();
+    }
+    std::unique_ptr<TF_Spxxgl> form;
 };

@@ -15,20 +15,9 @@
 
 namespace {
 
-class BatchTest : public GoodsWindowTest
+class BatchTest : public GoodsFormTest
 {
 protected:
-    void SetUp() override
-    {
-        GoodsWindowTest::SetUp();
-        form = std::make_unique<TF_Spxxgl>();
-        form->formActivate();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        GoodsWindowTest::TearDown();
-    }
     void select(const QStringList& sns)
     {
         TGrid* g = form->grid();
@@ -37,7 +26,6 @@ protected:
             g->selectRow(rowOfIn(g, sn), true);
         }
     }
-    std::unique_ptr<TF_Spxxgl> form;
 };
 
 TEST_F(BatchTest, ChangeOfCategoryKeepsNumbers)

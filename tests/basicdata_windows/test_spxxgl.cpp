@@ -23,21 +23,9 @@
 
 namespace {
 
-class SpxxglTest : public GoodsWindowTest
+class SpxxglTest : public GoodsFormTest
 {
 protected:
-    void SetUp() override
-    {
-        GoodsWindowTest::SetUp();
-        form = std::make_unique<TF_Spxxgl>();
-        form->formActivate();
-    }
-    void TearDown() override
-    {
-        setGoodsDialogStandIn({});
-        form.reset();
-        GoodsWindowTest::TearDown();
-    }
     QStringList shownNumbers() const
     {
         QStringList sns;
@@ -52,8 +40,6 @@ protected:
         ASSERT_TRUE(form->tree()->selectKey(classKey));
         emit form->tree()->nodeClicked(classKey);
     }
-
-    std::unique_ptr<TF_Spxxgl> form;
 };
 
 TEST_F(SpxxglTest, OpensWithEnabledGoodsTreeAndFooter)
