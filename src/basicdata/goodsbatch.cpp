@@ -152,6 +152,7 @@ TF_Spxxgl_Zdkc::TF_Spxxgl_Zdkc(const QList<qint64>& ids, QWidget* parent) : QDia
 {
     setObjectName(QStringLiteral("F_Spxxgl_Zdkc"));
     setWindowTitle(QStringLiteral("批量设置库存下限"));
+    resize(320, 150);
     auto* v = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("选择商品个数："), countLabel(this, ids.size()));
@@ -189,6 +190,7 @@ TF_Spxxgl_Pfj::TF_Spxxgl_Pfj(const QString& gcSn, const QString& gcName, QWidget
 {
     setObjectName(QStringLiteral("F_Spxxgl_Pfj"));
     setWindowTitle(QStringLiteral("批量定义批发价"));
+    resize(360, 240);
     auto* v = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("当前类别："), namedLabel(this, QStringLiteral("lbName"), gcName));
@@ -242,6 +244,7 @@ TF_Spxxgl_JmModi::TF_Spxxgl_JmModi(qint64 id, const QString& name, const QString
 {
     setObjectName(QStringLiteral("F_Spxxgl_JmModi"));
     setWindowTitle(QStringLiteral("简码修改"));
+    resize(340, 140);
     auto* v = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("商品名称："), namedLabel(this, QStringLiteral("lName"), name));

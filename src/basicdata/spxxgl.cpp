@@ -131,6 +131,7 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : TListWindow(goodsListSpec(), parent)
     grid()->setMultiSelect(true);
     // some twenty columns: they keep their widths and the list scrolls sideways
     grid()->setAutoColumnWidths(false);
+    grid()->setFooterColor(QStringLiteral("g_kc"), Qt::red);
     list()->setPageSize(100);
     setQuery([this] { return goodsListSelect(currentFilter()); });
 
@@ -427,7 +428,6 @@ void TF_Spxxgl::formActivate()
     const bool levels = gParams.on(QStringLiteral("cs_cs013"));
     for (const char* f : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
         grid()->setColumnVisible(QString::fromLatin1(f), levels);
-    grid()->setFooterValue(QStringLiteral("g_kc"), QString()); // red footer style below
     TListWindow::formActivate(); // font, rights, formats, the list read (selectGoods)
 }
 
@@ -462,8 +462,6 @@ void TF_Spxxgl::updateFooter()
 {
     const QString category = m_tree ? m_tree->currentValue(QStringLiteral("gc_sn")).toString() : QString();
     m_stockTotal = goodsStockTotal(m_searchText, m_category.isEmpty() ? category : m_category);
-    TColumnFormat fmt;
-    setQtyFooterFormat(fmt);
     grid()->setFooterValue(QStringLiteral("g_kc"), QString::number(m_stockTotal, 'f', gParams.qtyDecimals()));
 }
 

@@ -75,6 +75,7 @@ TF_Tmdy::TF_Tmdy(QWidget* parent) : TListWindow(labelListSpec(), parent)
     QPushButton* add = namedButton(this, QStringLiteral("btnAdd"), QStringLiteral("增加(F4)"));
     row->addWidget(add);
     m_root->insertLayout(1, row);
+    grid()->setFooterColor(QStringLiteral("tm_sl"), Qt::red);
 
     // The goods pane: shown while a goods item is being looked for.
     m_pane = new QWidget(this);
@@ -204,6 +205,7 @@ TF_Tmdy_Modi::TF_Tmdy_Modi(const QString& sn, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Tmdy_Modi"));
     setWindowTitle(QStringLiteral("条码数量"));
+    resize(320, 160);
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("请输入所选商品要打印条码的数量"), this));
     auto* form = new QFormLayout;

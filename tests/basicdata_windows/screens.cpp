@@ -3,6 +3,7 @@
 #include "common/accountdb.h"
 
 #include "basicdata/goodsbatch.h"
+#include "basicdata/goodsdictwin.h"
 #include "basicdata/spxxgl.h"
 #include "basicdata/tmdy.h"
 #include "core/dbo.h"
@@ -156,12 +157,24 @@ int main(int argc, char** argv)
         shot(&p, QStringLiteral("pfj"));
         TF_Spxxgl_Dele d({QStringLiteral("100001")});
         shot(&d, QStringLiteral("dele"));
+        TF_Spxxgl_Zdkc z({1, 2});
+        shot(&z, QStringLiteral("zdkc"));
+        TF_Spxxgl_JmModi j(1, QStringLiteral("可口可乐330ml"), QStringLiteral("KKKL"));
+        shot(&j, QStringLiteral("jmmodi"));
+        TF_Spxxgl_Class c(3);
+        shot(&c, QStringLiteral("class"));
     }
     (void)addToLabelList(QStringLiteral("100001"), QStringLiteral("3"));
     (void)addToLabelList(QStringLiteral("100002"), QStringLiteral("2"));
     {
         TF_Tmdy t;
         shot(&t, QStringLiteral("tmdy"));
+        TF_Tmdy_Modi tm(QStringLiteral("100001"));
+        shot(&tm, QStringLiteral("tmdy_modi"));
+        TF_GoodsDict color(TGoodsDict::Color);
+        shot(&color, QStringLiteral("color"));
+        TF_GoodsDict_Add unit(TGoodsDict::Unit);
+        shot(&unit, QStringLiteral("unit_add"));
     }
     TReport labels;
     prepareBarcodeLabels(labels);
