@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -580,14 +579,13 @@ void TF_Spxxgl::btnExportClick()
 
 void TF_Spxxgl::btnPrintClick()
 {
-    QSqlQueryModel model;
-    QSqlQuery q = selectGoodsList(currentFilter());
-    model.setQuery(std::move(q));
-    while (model.canFetchMore())
-        model.fetchMore();
+    // the report reads the list as the window filters it, from the data module's Q_Goods
+    TSharedQuery* goods = F_DataModule()->query(QStringLiteral("Q_Goods"));
+    openGoodsList(currentFilter(), goods);
     TReport report;
-    prepareGoodsList(report, model, m_tree->currentValue(QStringLiteral("gc_name")).toString());
+    prepareGoodsList(report, *goods, m_tree->currentValue(QStringLiteral("gc_name")).toString());
     report.preview(this);
+    goods->clear();
 }
 
 void TF_Spxxgl::btnPrintTagSelectedClick()

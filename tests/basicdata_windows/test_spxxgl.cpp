@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -399,6 +400,89 @@ TEST_F(SpxxglTest, RegisteredBehindTheGoodsButton)
     click(&guide, QStringLiteral("btnSet6"));
     EXPECT_EQ(opened, QStringList{QStringLiteral("F_Spxxgl")});
     guide.reject();
+}
+
+} // namespace
+
+// ---- Sorting and printing ---------------------------------------------------------------------
+
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "reporttesthelpers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+TEST_F(SpxxglTest, SortingBySecondUnitStockOrdersByStockOverFactor)
+{
+    execSql(QStringLiteral("update jxc_goods set g_zhxs=10 where g_sn='B001'")); // 11 / 10
+    execSql(QStringLiteral("update jxc_goods set g_zhxs=1 where g_sn<>'B001'"));
+    form->grid()->sortBy(QStringLiteral("fzkc"), Qt::DescendingOrder);
+    EXPECT_EQ(shownNumbers(), (QStringList{"A002", "A001", "C001", "B001"}));
+}
+
+class SpxxglPrintTest : public SpxxglTest
+{
+protected:
+    void SetUp() override
+    {
+        SpxxglTest::SetUp();
+        // the shipped templates beside the test program
+        QDir().mkpath(programPath(QStringLiteral("report")));
+        for (const char* f : {"spxx.fr3", "goodsprice.fr3"})
+            QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/report/") + QLatin1String(f),
+                        programPath(QStringLiteral("report/") + QLatin1String(f)));
+        pdf = programPath(QStringLiteral("out.pdf"));
+        reportUiHooks().choosePdfFile = [this](QWidget*, const QString&) { return pdf; };
+        reportUiHooks().execDialog = [this](QDialog& d) {
+            ++previews;
+            if (auto* preview = qobject_cast<TReportPreview*>(&d))
+                preview->savePdf();
+            return int(QDialog::Accepted);
+        };
+    }
+    void TearDown() override
+    {
+        resetReportUiHooks();
+        SpxxglTest::TearDown();
+    }
+    QString printedText() const { return pdfPagesText(pdf).join(QLatin1Char('\n')); }
+    QString pdf;
+    int previews = 0;
+};
+
+TEST_F(SpxxglPrintTest, GoodsListPrintsTheCategoryShown)
+{
+    if (!haveTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext missing";
+    clickClass(drinks);
+    click(form.get(), QStringLiteral("btn_Prin"));
+    ASSERT_EQ(previews, 1);
+    const QString text = printedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("可乐")) && text.contains(QStringLiteral("橙汁"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("铅笔")));
+}
+
+TEST_F(SpxxglPrintTest, PriceTagsOfTheFocusedGoodsAndOfTheList)
+{
+    if (!haveTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext missing";
+    ASSERT_TRUE(form->locate(QStringLiteral("g_sn"), QStringLiteral("B001")));
+    trigger(form->goodsMenu(), QStringLiteral("btnRPrinSele"));
+    ASSERT_EQ(previews, 1);
+    QString text = printedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("铅笔"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("可乐")));
+
+    // with a search text every listed goods, whatever the category
+    key()->setText(QStringLiteral("A00"));
+    trigger(form->goodsMenu(), QStringLiteral("btnRPrinAll"));
+    ASSERT_EQ(previews, 2);
+    text = printedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("可乐")) && text.contains(QStringLiteral("橙汁"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("铅笔")));
 }
 
 } // namespace
