@@ -28,6 +28,7 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -198,7 +199,6 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : TListWindow(goodsListSpec(), parent)
         if (r.ok) {
             gHandOff.picFile.clear();
             reread();
-            updateFooter();
         }
     });
     connect(button(QStringLiteral("btnExport2")), &QAbstractButton::clicked, this, &TF_Spxxgl::btnExportClick);
@@ -252,7 +252,6 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : TListWindow(goodsListSpec(), parent)
         grid()->forEachSelected([&](int r) { sns << grid()->text(r, QStringLiteral("g_sn")); });
         if (execGoodsBatchDeleteDialog(this, sns) == QDialog::Accepted) {
             reread();
-            updateFooter();
         }
     });
     onRows("btnRZdkc", QStringLiteral("修改最低库存(&I)"), [this] {
@@ -301,7 +300,16 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : TListWindow(goodsListSpec(), parent)
         updatePopup();
         m_goodsMenu->popup(pos);
     });
-    connect(list(), &TPagedQuery::reloaded, this, &TF_Spxxgl::updateFooter);
+    // the stock total is a scan of its own: the rows are shown first, the total right after
+    connect(list(), &TPagedQuery::reloaded, this, [this] {
+        if (m_footerPending)
+            return;
+        m_footerPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_footerPending)
+                updateFooter();
+        });
+    });
 }
 
 QAction* TF_Spxxgl::goodsAction(const char* name, const QString& caption)
@@ -457,8 +465,16 @@ void TF_Spxxgl::hcjSx()
     selectGoods();
 }
 
+double TF_Spxxgl::footerStockTotal()
+{
+    if (m_footerPending)
+        updateFooter();
+    return m_stockTotal;
+}
+
 void TF_Spxxgl::updateFooter()
 {
+    m_footerPending = false;
     const QString category = m_tree ? m_tree->currentValue(QStringLiteral("gc_sn")).toString() : QString();
     m_stockTotal = goodsStockTotal(m_searchText, m_category.isEmpty() ? category : m_category);
     grid()->setFooterValue(QStringLiteral("g_kc"), QString::number(m_stockTotal, 'f', gParams.qtyDecimals()));

@@ -58,7 +58,8 @@ public:
     TGoodsListFilter currentFilter() const;
     // Ids of the selected goods in selection order.
     QList<qint64> selectedIds();
-    double footerStockTotal() const { return m_stockTotal; }
+    // The footer's stock total (worked out now when it is still due).
+    double footerStockTotal();
 
 protected:
     QVariant addRow() override;
@@ -88,4 +89,5 @@ private:
     int m_copyMark = 0;
     qint64 m_copied = 0;
     double m_stockTotal = 0;
+    bool m_footerPending = false;
 };

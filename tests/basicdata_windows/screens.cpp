@@ -122,8 +122,10 @@ int main(int argc, char** argv)
         for (const QString& text : {QStringLiteral("商品4711"), QStringLiteral("00012345"), QStringLiteral("SP999"), ean13(31337)}) {
             t.restart();
             edit->setText(text);
+            const qint64 rows = t.elapsed();
             QApplication::processEvents();
-            std::printf("search %s: %lld ms, %d rows\n", qPrintable(text), t.elapsed(), f.totalRowCount());
+            std::printf("search %s: rows in %lld ms, with the footer %lld ms, %d rows\n", qPrintable(text), rows, t.elapsed(),
+                        f.totalRowCount());
         }
         return 0;
     }

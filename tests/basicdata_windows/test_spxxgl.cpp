@@ -5,6 +5,7 @@
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/goodsbatch.h"
 #include "basicdata/spxxgl.h"
+#include "core/goodspicture.h"
 #include "core/paths.h"
 #include "forms/formkit.h"
 #include "platform/spreadsheet/spreadsheet.h"
@@ -14,11 +15,15 @@
 #include "widgets/filedialogs.h"
 #include "widgets/grid.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDir>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -280,6 +285,33 @@ TEST_F(SpxxglTest, ExportWritesEveryListedRowToXlsxAndXls)
             sns << rows.at(r).value(0);
         EXPECT_EQ(sns, (QStringList{"A001", "A002", "B001", "C001"}));
     }
+}
+
+TEST_F(SpxxglTest, ClickShowsThePictureWhileTickedAndF6GoesToTheSearch)
+{
+    QDir().mkpath(QFileInfo(goodsPicturePath(QStringLiteral("A001"))).path());
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(goodsPicturePath(QStringLiteral("A001")), "JPG"));
+    form->show();
+    auto* pic = child<QLabel>(form.get(), QStringLiteral("Image_Pic"));
+    auto clickRow = [&](const char* sn) {
+        ASSERT_TRUE(form->locate(QStringLiteral("g_sn"), QString::fromLatin1(sn)));
+        emit form->grid()->rowClicked(form->grid()->currentRow());
+    };
+    clickRow("A001");
+    EXPECT_FALSE(pic->isVisible()); // not ticked
+    child<QCheckBox>(form.get(), QStringLiteral("chkPic"))->setChecked(true);
+    clickRow("A001");
+    EXPECT_TRUE(pic->isVisible());
+    clickRow("A002"); // no picture
+    EXPECT_FALSE(pic->isVisible());
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->grid()->view()->setFocus();
+    QTest::keyClick(form->grid()->view(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), key());
 }
 
 // ---- The category tree ----------------------------------------------------------------------
