@@ -89,9 +89,8 @@ void TF_Spxxgl_Class::btnSaveClick()
     accept();
 }
 
-int execGoodsClassDialog(QWidget* parent, const QList<qint64>& ids, const QString& focusedSn)
+int execGoodsClassDialog(QWidget* parent, const QList<qint64>& ids)
 {
-    Q_UNUSED(focusedSn)
     TF_Spxxgl_Class dlg(ids.size(), parent);
     if (execDialog(&dlg) != QDialog::Accepted)
         return QDialog::Rejected;

@@ -105,7 +105,7 @@ private:
 };
 
 // The goods window's entry points; the goods it works on come in selection order.
-int execGoodsClassDialog(QWidget* parent, const QList<qint64>& ids, const QString& focusedSn);
+int execGoodsClassDialog(QWidget* parent, const QList<qint64>& ids);
 int execGoodsBatchDeleteDialog(QWidget* parent, const QStringList& snsInSelectionOrder);
 int execGoodsMinStockDialog(QWidget* parent, const QList<qint64>& ids);
 int execGoodsLevelPriceDialog(QWidget* parent, const QString& gcSn, const QString& gcName);

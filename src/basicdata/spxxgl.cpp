@@ -244,7 +244,7 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : TListWindow(goodsListSpec(), parent)
     connect(goodsAction("btnRPaste", QStringLiteral("粘贴(&P)")), &QAction::triggered, this, &TF_Spxxgl::btnPasteClick);
     m_goodsMenu->addSeparator();
     onRows("btnRModiLb", QStringLiteral("修改类别(&Q)"), [this] {
-        if (execGoodsClassDialog(this, selectedIds(), currentText(QStringLiteral("g_sn"))) == QDialog::Accepted)
+        if (execGoodsClassDialog(this, selectedIds()) == QDialog::Accepted)
             selectGoods();
     });
     onRows("btnRDeleLb", QStringLiteral("批量删除(&R)"), [this] {

@@ -362,6 +362,20 @@ TEST_F(SpxxglTest, CreateRenameAndDeleteCategoriesThroughTheCore)
     EXPECT_EQ(form->tree()->nodeCount(), 5);
 }
 
+TEST_F(SpxxglTest, NoCategoryBelowTheFifthLevel)
+{
+    int key = juice; // level 3
+    key = addClass(key, QStringLiteral("四级"));
+    key = addClass(key, QStringLiteral("五级"));
+    ASSERT_EQ(sn(key).size(), 16);
+    form->formActivate();
+    const int before = form->tree()->nodeCount();
+    ASSERT_TRUE(form->tree()->selectKey(key));
+    trigger(form->classMenu(), QStringLiteral("btnAdd"));
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("该类别层数已到底层，不能添加下级类别！"));
+    EXPECT_EQ(form->tree()->nodeCount(), before);
+}
+
 TEST_F(SpxxglTest, CategorySearchTypedAndByButton)
 {
     form->classTyped(QStringLiteral("g"));
