@@ -14,3 +14,11 @@ int execGoodsModifyDialog(QWidget* parent);
 // TF_Cgjh_Goods_Add ("增加商品") of the sales windows' gift picker: after a save the slot g_sn
 // holds the new number, else it is empty.
 int execSalesNewGoodsDialog(QWidget* parent);
+
+// The goods window opens the two dialogs through these. Tests put a stand-in in their place
+// (modify false for the add dialog); an empty function goes back to the dialogs.
+#include <functional>
+using TGoodsDialogStandIn = std::function<int(QWidget* parent, bool modify)>;
+void setGoodsDialogStandIn(TGoodsDialogStandIn standIn);
+int openGoodsAddDialog(QWidget* parent);
+int openGoodsModifyDialog(QWidget* parent);

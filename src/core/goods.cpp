@@ -763,7 +763,8 @@ const QString& goodsListColumns()
     return cols;
 }
 
-static QPair<QString, SqlArgs> goodsListStatement(const TGoodsListFilter& f)
+// The list's statement without its order.
+static QPair<QString, SqlArgs> goodsListBody(const TGoodsListFilter& f)
 {
     QString sql = QStringLiteral("select ") + goodsListColumns()
                 + QStringLiteral(",b.gc_name,round(a.g_kc/a.g_zhxs+0.000000001,?) as fzkc from jxc_goods a "
@@ -783,10 +784,28 @@ static QPair<QString, SqlArgs> goodsListStatement(const TGoodsListFilter& f)
         sql += prefixRange(QStringLiteral("a.gc_sn"));
         args << prefixArgs(f.categoryCode);
     }
+    return {sql, args};
+}
+
+static QPair<QString, SqlArgs> goodsListStatement(const TGoodsListFilter& f)
+{
+    auto [sql, args] = goodsListBody(f);
     // A filtered list is a few rows out of a scan of the whole table: the scan goes faster in
     // table order and the few rows are sorted afterwards ("+" keeps the number index out).
-    sql += orderClause(f, !t.isEmpty());
+    sql += orderClause(f, !f.searchText.trimmed().isEmpty());
     return {sql, args};
+}
+
+TSelect goodsListSelect(const TGoodsListFilter& f)
+{
+    const auto [sql, args] = goodsListBody(f);
+    TSelect s;
+    s.sql = sql;
+    s.args = args;
+    s.order = {{QStringLiteral("g_sn"), f.sortDescending, false}};
+    s.key = QStringLiteral("id");
+    s.tables = {QStringLiteral("jxc_goods"), QStringLiteral("jxc_goodsclass")};
+    return s;
 }
 
 QSqlQuery selectGoodsList(const TGoodsListFilter& f)

@@ -14,6 +14,7 @@
 // rows are ever touched.
 #include "core/dbo.h"
 #include "core/goodsresult.h"
+#include "core/pagedquery.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -196,6 +197,9 @@ struct TGoodsListFilter
 // origin, remark) with id, g_jm and gc_sn; disabled goods and the pseudo goods left out unless
 // showDisabled.
 QSqlQuery selectGoodsList(const TGoodsListFilter& f);
+// The same list for a paged grid (core/pagedquery.h): ordered by g_sn, key id, re-read on
+// changes of the goods and the categories.
+TSelect goodsListSelect(const TGoodsListFilter& f);
 // Opens the data module's Q_Goods on the list.
 void openGoodsList(const TGoodsListFilter& f, TSharedQuery* q = nullptr);
 // The footer's stock total of the enabled goods that match the search text and category.

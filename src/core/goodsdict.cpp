@@ -56,6 +56,17 @@ void openGoodsDictList(TGoodsDict dict, TSharedQuery* q)
     openQuery(q ? q : F_DataModule()->query(d.queryName), QStringLiteral("select * from %1 order by %2").arg(d.table, d.order));
 }
 
+TSelect goodsDictSelect(TGoodsDict dict)
+{
+    const DictDef& d = def(dict);
+    TSelect s;
+    s.sql = QStringLiteral("select id,%1 as sn,%2 as name from %3").arg(d.code, d.name, d.table);
+    s.order = {{QStringLiteral("id"), d.order.endsWith(QLatin1String("desc")), false}};
+    s.key = QStringLiteral("id");
+    s.tables = {d.table};
+    return s;
+}
+
 TGoodsResult addGoodsDictEntry(TGoodsDict dict, const QString& name)
 {
     const DictDef& d = def(dict);

@@ -3,6 +3,7 @@
 // shelves (jxc_hjxx). Goods keep the chosen name as text, so deleting an entry leaves them as
 // they are. Codes are six-digit serials (getNewSn).
 #include "core/goodsresult.h"
+#include "core/pagedquery.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,8 @@ inline const QString kDefaultShelfSn = QStringLiteral("100001");
 QStringList goodsDictNames(TGoodsDict dict);
 // Opens the list window's query (Q_Color, Q_Dw or Q_Hjxx) in the same order.
 void openGoodsDictList(TGoodsDict dict, TSharedQuery* q = nullptr);
+// The list window's rows in the same order: id, the code as "sn" and the name as "name".
+TSelect goodsDictSelect(TGoodsDict dict);
 // "保存(F5)" of the add dialog: refuses an empty name ("颜色名称必须填写！", "单位名称必须填写！",
 // "货架名称必须填写！"); the name is stored through safeText; value = the new code.
 TGoodsResult addGoodsDictEntry(TGoodsDict dict, const QString& name);

@@ -32,6 +32,27 @@ void openLabelGoodsPane(TSharedQuery* q)
               {kPseudoGoodsSn});
 }
 
+TSelect labelListSelect()
+{
+    TSelect s;
+    s.sql = QStringLiteral("select a.id,a.g_sn,a.tm_sl,b.g_name,b.g_sptm,b.g_sj from jxc_tm a join jxc_goods b on a.g_sn=b.g_sn");
+    s.order = {{QStringLiteral("id"), false, false}};
+    s.key = QStringLiteral("id");
+    s.tables = {QStringLiteral("jxc_tm"), QStringLiteral("jxc_goods")};
+    return s;
+}
+
+TSelect labelGoodsPaneSelect()
+{
+    TSelect s;
+    s.sql = QStringLiteral("select id,g_sn,g_name,g_jm,g_sptm,g_sj from jxc_goods where g_sn<>? and g_jy=0 and g_sptm<>''");
+    s.args = {kPseudoGoodsSn};
+    s.order = {{QStringLiteral("g_sn"), false, false}};
+    s.key = QStringLiteral("id");
+    s.tables = {QStringLiteral("jxc_goods")};
+    return s;
+}
+
 TGoodsResult addToLabelList(const QString& goodsSn, const QString& copies)
 {
     const QString t = goodsSn.trimmed();

@@ -5,6 +5,7 @@
 // their goods number, so a label prints its own goods even when the barcode is empty or shared.
 // Price tags hand priceTagRows...() to report/goodsprice.fr3.
 #include "core/goodsresult.h"
+#include "core/pagedquery.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -15,6 +16,9 @@ class TSharedQuery;
 void openLabelList(TSharedQuery* q = nullptr);
 // Opens the data module's Q_Goods8: the goods offered for picking (enabled, with a barcode).
 void openLabelGoodsPane(TSharedQuery* q = nullptr);
+// The same two lists for paged grids (core/pagedquery.h).
+TSelect labelListSelect();
+TSelect labelGoodsPaneSelect();
 // "增加(F4)": the typed number and copies. Refusals "请输入商品编号！",
 // "系统中没有所查询的商品，请核对后输入！" and "打印数量必须是大于0的整数！"; a goods item
 // already listed asks "商品编号已经存在，是否累加条码数量？" (No stops).

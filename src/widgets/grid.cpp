@@ -1016,6 +1016,14 @@ void TGrid::setFooterValue(const QString& field, const QString& v)
     m_footer->recompute();
 }
 
+void TGrid::setFooterColor(const QString& field, const QColor& color)
+{
+    if (Column* c = mutableColumn(field)) {
+        c->footerColor = color;
+        m_footer->update();
+    }
+}
+
 QString TGrid::footerText(const QString& field) const
 {
     const int col = columnIndex(field);

@@ -25,6 +25,7 @@
 //   connect(g, &TGrid::rowDoubleClicked, this, &TF_Spxxgl::btnModi2Click);
 //   connect(g, &TGrid::contextMenuRequested, this, [menu](QPoint p) { menu->exec(p); });
 //   ... g->currentText("g_sn"), g->forEachSelected(...), g->exportToExcel()
+#include <QColor>
 #include <QIcon>
 #include <QPointer>
 #include <QVariant>
@@ -84,6 +85,7 @@ public:
         QString sortExpr;       // what a re-query sort orders by; "" = the field
         FooterKind footerKind = FooterKind::None;
         QString footerText;
+        QColor footerColor;     // the footer's text colour; invalid = the palette's
         QList<QPair<QString, QString>> lookup; // stored value -> text shown (a drop-down editor)
         std::function<QString(const QVariant&)> display; // text shown for a value
         std::function<QIcon(const QVariant&)> icon;      // picture shown for a value
@@ -215,6 +217,8 @@ public:
     void setFooter(const QString& field, FooterKind kind, const QString& text = QString());
     // The value of a Custom footer item.
     void setFooterValue(const QString& field, const QString& value);
+    // The footer text of the column in its own colour (the red totals of some lists).
+    void setFooterColor(const QString& field, const QColor& color);
     // What the footer shows under a column ("" when nothing).
     QString footerText(const QString& field) const;
     // The sum of a field over the shown rows (of the whole query while it is still being

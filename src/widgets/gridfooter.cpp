@@ -82,7 +82,8 @@ void TGridFooter::paintEvent(QPaintEvent*)
         const QString t = m_texts.value(logical);
         if (t.isEmpty())
             continue;
-        p.setPen(pal.color(QPalette::WindowText));
+        const QColor own = logical < m_grid->columnCount() ? m_grid->columnAt(logical).footerColor : QColor();
+        p.setPen(own.isValid() ? own : pal.color(QPalette::WindowText));
         const Qt::Alignment align = m_grid->isNumericColumn(logical) ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
         p.drawText(cell.adjusted(4, 0, -5, 0), static_cast<int>(align),
                    fontMetrics().elidedText(t, Qt::ElideRight, std::max(0, w - 9)));

@@ -159,6 +159,30 @@ TEST_F(DbTreeTest, EndingAnInPlaceEditWritesTheName)
     EXPECT_EQ(renamed.count(), 1);
 }
 
+TEST_F(DbTreeTest, WithoutWriteThroughAnEditIsHandedToTheWindow)
+{
+    tree.load(QStringLiteral("select * from jxc_goodsclass order by gc_key"));
+    tree.setWriteThrough(false);
+    tree.show();
+    const QString before = getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where gc_key=6"));
+    QSignalSpy renamed(&tree, &TDbTree::nodeRenamed);
+    QSignalSpy edited(&tree, &TDbTree::nodeTextEdited);
+    ASSERT_TRUE(tree.selectKey(6));
+    tree.startRename();
+    auto* editor = tree.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("酒水饮料"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_EQ(edited.at(0).at(0).toInt(), 6);
+    EXPECT_EQ(edited.at(0).at(1).toString(), QStringLiteral("酒水饮料"));
+    EXPECT_EQ(renamed.count(), 0);
+    // nothing written; the node shows the stored name until the window reloads
+    EXPECT_EQ(getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where gc_key=6")), before);
+    EXPECT_EQ(tree.currentText(), before);
+}
+
 TEST_F(DbTreeTest, FindingNodes)
 {
     tree.load(QStringLiteral("select * from jxc_goodsclass order by gc_key"));

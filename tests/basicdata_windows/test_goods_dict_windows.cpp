@@ -1,0 +1,106 @@
+// The colour, unit and shelf lists: adding, deleting, and writing the choice back into the
+// drop-down box of the dialog that opened them.
+#include "goodswindowfixture.h"
+
+#include "basicdata/goodsdictwin.h"
+#include "forms/formkit.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+
+namespace {
+
+class DictWindowTest : public GoodsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        GoodsWindowTest::SetUp();
+        caller = std::make_unique<QDialog>();
+        for (const char* n : {"comColor", "ComDw", "comHjxx"}) {
+            auto* c = new QComboBox(caller.get());
+            c->setObjectName(QString::fromLatin1(n));
+        }
+        gHandOff.callerForm = QStringLiteral("spxxgl_add");
+    }
+    void TearDown() override
+    {
+        gHandOff.clear();
+        caller.reset();
+        GoodsWindowTest::TearDown();
+    }
+    QComboBox* box(const char* name) const { return child<QComboBox>(caller.get(), QString::fromLatin1(name)); }
+    // "增加" with the name typed into the add dialog.
+    static void addEntry(TF_GoodsDict& w, const QString& name)
+    {
+        DialogRunnerScope runner([&](QDialog* d) {
+            child<QLineEdit>(d, QStringLiteral("tname"))->setText(name);
+            click(d, QStringLiteral("btnSave"));
+            return d->result();
+        });
+        click(&w, QStringLiteral("btnAdd"));
+    }
+    std::unique_ptr<QDialog> caller;
+};
+
+TEST_F(DictWindowTest, NewColoursGetSerialCodesAndLandInTheCallersBox)
+{
+    TF_GoodsDict w(TGoodsDict::Color, caller.get());
+    w.formActivate();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("颜色管理"));
+    const int before = count(QStringLiteral("select count(*) from jxc_color"));
+    const int lastCode = value(QStringLiteral("select max(color_sn) from jxc_color")).toInt();
+    addEntry(w, QStringLiteral("紫色"));
+    EXPECT_EQ(box("comColor")->currentText(), QStringLiteral("紫色"));
+    addEntry(w, QStringLiteral("蓝'绿"));
+    EXPECT_EQ(value(QStringLiteral("select group_concat(color_sn||color_name) from (select * from jxc_color order by id desc limit 2)")),
+              QStringLiteral("%1蓝‘绿,%2紫色").arg(lastCode ? lastCode + 2 : 100002).arg(lastCode ? lastCode + 1 : 100001));
+    EXPECT_EQ(box("comColor")->currentText(), QStringLiteral("蓝‘绿"));
+    EXPECT_EQ(box("comColor")->count(), before + 2); // no extra item for the goods dialogs
+    addEntry(w, QStringLiteral("  "));
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("颜色名称必须填写！"));
+}
+
+TEST_F(DictWindowTest, UnitIsWrittenBackOnlyWhenPicked)
+{
+    TF_GoodsDict w(TGoodsDict::Unit, caller.get());
+    w.formActivate();
+    addEntry(w, QStringLiteral("箱"));
+    EXPECT_EQ(box("ComDw")->count(), 0); // adding a unit does not write back
+    ASSERT_TRUE(w.locate(QStringLiteral("name"), QStringLiteral("箱")));
+    click(&w, QStringLiteral("btnOK"));
+    EXPECT_EQ(box("ComDw")->itemText(0), QStringLiteral("增加新单位..."));
+    EXPECT_EQ(box("ComDw")->currentText(), QStringLiteral("箱"));
+}
+
+TEST_F(DictWindowTest, DefaultShelfStaysAndAnotherGoesWithItsNeighbourPicked)
+{
+    TF_GoodsDict w(TGoodsDict::Shelf, caller.get());
+    w.formActivate();
+    addEntry(w, QStringLiteral("A区"));
+    addEntry(w, QStringLiteral("B区"));
+    ASSERT_TRUE(w.locate(QStringLiteral("sn"), kDefaultShelfSn));
+    click(&w, QStringLiteral("btnDele"));
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("默认货架不能删除！"));
+    ASSERT_TRUE(w.locate(QStringLiteral("name"), QStringLiteral("A区")));
+    click(&w, QStringLiteral("btnDele"));
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要删除该货架信息吗！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_hjxx where hj_name='A区'")), 0);
+    click(&w, QStringLiteral("btnOK"));
+    EXPECT_EQ(box("comHjxx")->currentText(), w.currentText(QStringLiteral("name")));
+    EXPECT_FALSE(box("comHjxx")->currentText().isEmpty());
+    EXPECT_EQ(box("comHjxx")->findText(QStringLiteral("A区")), -1);
+}
+
+TEST_F(DictWindowTest, OtherCallersGetNothingBack)
+{
+    gHandOff.callerForm = QStringLiteral("somewhere");
+    TF_GoodsDict w(TGoodsDict::Color, caller.get());
+    w.formActivate();
+    addEntry(w, QStringLiteral("绿色"));
+    click(&w, QStringLiteral("btnOK"));
+    EXPECT_EQ(box("comColor")->count(), 0);
+}
+
+} // namespace
