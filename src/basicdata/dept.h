@@ -1,0 +1,41 @@
+#pragma once
+// 部门管理: the departments and the dialog that adds or renames one (rules in
+// core/departments.h). Opened from the main window (freed after use) and from the department
+// drop-down of the production and department windows.
+#include "forms/listwindow.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+class TF_Dept : public TListWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Dept(QWidget* parent = nullptr);
+    void formActivate() override;
+    void btnOKClick();
+
+protected:
+    QVariant addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
+
+private:
+    QLineEdit* tbmkey = nullptr;
+};
+
+// 部门信息: id 0 adds a department, otherwise renames that one.
+class TF_Dept_Sele : public QDialog
+{
+    Q_OBJECT
+public:
+    TF_Dept_Sele(qint64 id, const QString& name, QWidget* parent = nullptr);
+    bool btnSaveClick();
+    QString savedSn() const { return m_savedSn; }
+
+private:
+    qint64 m_id;
+    QString m_savedSn;
+    QLineEdit* tname = nullptr;
+};
