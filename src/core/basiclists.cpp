@@ -92,3 +92,8 @@ TSelect quotableGoodsList()
     s.tables = {QStringLiteral("jxc_goods")};
     return s;
 }
+
+QString goodsClassTreeStatement()
+{
+    return QStringLiteral("select * from jxc_goodsclass order by gc_key");
+}

@@ -20,3 +20,6 @@ TSelect departmentList();
 TSelect customerQuoteList(const QString& khSn);
 // The goods a quote can be made for: not disabled, without the pseudo goods, by number.
 TSelect quotableGoodsList();
+// The goods categories as the import wizard's tree reads them (key gc_key, parent gc_pid, text
+// gc_name), in key order.
+QString goodsClassTreeStatement();
