@@ -85,47 +85,21 @@ void TF_Dept::modifyRow()
 
 void TF_Dept::deleteRow()
 {
-    const TBasicResult r = deleteDepartment(currentText(QStringLiteral("id")).toLongLong());
-    if (r.refusedWithMessage())
-        showMsg(r.message);
+    showBasicResult(deleteDepartment(currentText(QStringLiteral("id")).toLongLong()));
 }
 
-TF_Dept_Sele::TF_Dept_Sele(qint64 id, const QString& name, QWidget* parent) : QDialog(parent), m_id(id)
+TF_Dept_Sele::TF_Dept_Sele(qint64 id, const QString& name, QWidget* parent)
+    : TNameDialog({QStringLiteral("F_Dept_Sele"), QStringLiteral("部门信息"), QStringLiteral("部门名称："), QStringLiteral("tname"),
+                   kDepartmentNameMax, false, 340},
+                  name, parent),
+      m_id(id)
 {
-    setObjectName(QStringLiteral("F_Dept_Sele"));
-    setWindowTitle(QStringLiteral("部门信息"));
-    tname = namedEdit(this, QStringLiteral("tname"), kDepartmentNameMax);
-    tname->setText(name);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("部门名称："), this));
-    row->addWidget(tname, 1);
-    QPushButton* btnSave = namedButton(this, QStringLiteral("btnSave"), QStringLiteral("保存(F5)"));
-    QPushButton* btnExit = namedButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnSave);
-    bottom->addWidget(btnExit);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(row);
-    root->addLayout(bottom);
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    bindSaveKey(this, btnSave);
-    bindEscClose(this);
-    setEnterKey(this, TEnterKey::NextField);
-    applyFormFont(this);
-    resize(340, sizeHint().height());
 }
 
-bool TF_Dept_Sele::btnSaveClick()
+TBasicResult TF_Dept_Sele::save()
 {
-    const TBasicResult r = m_id == 0 ? addDepartment(tname->text()) : renameDepartment(m_id, tname->text());
-    if (!r) {
-        if (r.refusedWithMessage())
-            showMsg(r.message);
-        return false;
-    }
-    m_savedSn = m_id == 0 ? r.value : QString();
-    accept();
-    return true;
+    const TBasicResult r = m_id == 0 ? addDepartment(text()) : renameDepartment(m_id, text());
+    if (r && m_id == 0)
+        m_savedSn = r.value;
+    return r;
 }

@@ -2,6 +2,7 @@
 // 部门管理: the departments and the dialog that adds or renames one (rules in
 // core/departments.h). Opened from the main window (freed after use) and from the department
 // drop-down of the production and department windows.
+#include "basicdata/namedialog.h"
 #include "forms/listwindow.h"
 
 #include <QDialog>
@@ -26,16 +27,17 @@ private:
 };
 
 // 部门信息: id 0 adds a department, otherwise renames that one.
-class TF_Dept_Sele : public QDialog
+class TF_Dept_Sele : public TNameDialog
 {
     Q_OBJECT
 public:
     TF_Dept_Sele(qint64 id, const QString& name, QWidget* parent = nullptr);
-    bool btnSaveClick();
     QString savedSn() const { return m_savedSn; }
+
+protected:
+    TBasicResult save() override;
 
 private:
     qint64 m_id;
     QString m_savedSn;
-    QLineEdit* tname = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "basicdata/khbj.h"
 
+#include "basicdata/namedialog.h"
 #include "core/basiclists.h"
 #include "core/numfmt.h"
 #include "core/pricelist.h"
@@ -161,9 +162,7 @@ void TF_Khbj::modifyRow()
 
 void TF_Khbj::deleteRow()
 {
-    const TBasicResult r = deleteCustomerQuote(currentText(QStringLiteral("id")).toLongLong());
-    if (r.refusedWithMessage())
-        showMsg(r.message);
+    showBasicResult(deleteCustomerQuote(currentText(QStringLiteral("id")).toLongLong()));
 }
 
 TF_Khbj_Sele::TF_Khbj_Sele(const QString& khSn, const QString& gSn, qint64 quoteId, QWidget* parent)
@@ -227,11 +226,8 @@ bool TF_Khbj_Sele::btnOKClick()
 {
     const TBasicResult r = m_quoteId == 0 ? addCustomerQuote(m_khSn, m_gSn, tbj->value(), tnote->text())
                                           : modifyCustomerQuote(m_quoteId, tbj->value(), tnote->text());
-    if (!r) {
-        if (r.refusedWithMessage())
-            showMsg(r.message);
+    if (!showBasicResult(r))
         return false;
-    }
     accept();
     return true;
 }

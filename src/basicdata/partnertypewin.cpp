@@ -16,12 +16,6 @@
 
 namespace {
 
-void showRefusal(const TBasicResult& r)
-{
-    if (r.refusedWithMessage())
-        showMsg(r.message);
-}
-
 TListColumn countColumn(const QString& field, const QString& caption, int width)
 {
     return {field, caption, width, TGrid::ColumnKind::Text, nullptr, TGrid::FooterKind::Count, QStringLiteral("记录数：")};
@@ -109,43 +103,17 @@ void TF_Khgl_Type::btnOKClick()
     accept();
 }
 
-TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(const QString& ktSn, const QString& name, QWidget* parent) : QDialog(parent), m_sn(ktSn)
+TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(const QString& ktSn, const QString& name, QWidget* parent)
+    : TNameDialog({QStringLiteral("F_Khgl_Type_Sele"), QStringLiteral("客户类型修改"), QStringLiteral("类型名称："), QStringLiteral("tname"),
+                   kCustomerTypeNameMax, true},
+                  name, parent),
+      m_sn(ktSn)
 {
-    setObjectName(QStringLiteral("F_Khgl_Type_Sele"));
-    setWindowTitle(QStringLiteral("客户类型修改"));
-    tname = namedEdit(this, QStringLiteral("tname"), kCustomerTypeNameMax);
-    filterTypedChars(tname);
-    tname->setText(name);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("类型名称："), this));
-    row->addWidget(tname, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    QPushButton* btnSave = namedButton(this, QStringLiteral("btnSave"), QStringLiteral("保存(F5)"));
-    QPushButton* btnExit = namedButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    bottom->addWidget(btnSave);
-    bottom->addWidget(btnExit);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(row);
-    root->addLayout(bottom);
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    bindSaveKey(this, btnSave);
-    bindEscClose(this);
-    setEnterKey(this, TEnterKey::NextField);
-    applyFormFont(this);
-    resize(320, sizeHint().height());
 }
 
-bool TF_Khgl_Type_Sele::btnSaveClick()
+TBasicResult TF_Khgl_Type_Sele::save()
 {
-    const TBasicResult r = renameCustomerType(m_sn, tname->text());
-    if (!r) {
-        showRefusal(r);
-        return false;
-    }
-    accept();
-    return true;
+    return renameCustomerType(m_sn, text());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -258,10 +226,8 @@ void TBasicSetForm::btnOKClick()
     } else {
         r = zone ? addRegion(tname->text(), def) : addSupplierType(tname->text(), def);
     }
-    if (!r) {
-        showRefusal(r);
+    if (!showBasicResult(r))
         return;
-    }
     reread();
     if (key.isValid())
         locateKey(key);
@@ -275,12 +241,8 @@ void TBasicSetForm::btnDeleClick2()
     if (grid()->currentRow() < 0)
         return;
     const qint64 id = currentText(QStringLiteral("id")).toLongLong();
-    const TBasicResult r = m_kind == Kind::Regions ? deleteRegion(id) : deleteSupplierType(id);
-    if (!r) {
-        showRefusal(r);
-        return;
-    }
-    reread();
+    if (showBasicResult(m_kind == Kind::Regions ? deleteRegion(id) : deleteSupplierType(id)))
+        reread();
 }
 
 TF_Ghsgl_Type::TF_Ghsgl_Type(QWidget* parent) : TBasicSetForm(Kind::SupplierTypes, parent)

@@ -1,6 +1,7 @@
 #pragma once
 // The small lists behind the partner dialogs: the customer types (renamed only), the supplier
 // types and the regions (rules in core/partnertypes.h).
+#include "basicdata/namedialog.h"
 #include "forms/listwindow.h"
 
 #include <QDialog>
@@ -28,16 +29,17 @@ private:
 };
 
 // 客户类型修改: renames one customer type.
-class TF_Khgl_Type_Sele : public QDialog
+class TF_Khgl_Type_Sele : public TNameDialog
 {
     Q_OBJECT
 public:
     TF_Khgl_Type_Sele(const QString& ktSn, const QString& name, QWidget* parent = nullptr);
-    bool btnSaveClick();
+
+protected:
+    TBasicResult save() override;
 
 private:
     QString m_sn;
-    QLineEdit* tname = nullptr;
 };
 
 // 基本资料设置: the supplier types (TF_Ghsgl_Type) and the regions (TF_Zone) share one design: a

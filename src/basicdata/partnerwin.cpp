@@ -227,9 +227,7 @@ void TPartnerList::modifyRow()
 void TPartnerList::deleteRow()
 {
     const QString sn = currentText(snField());
-    const TBasicResult r = isCustomer(m_kind) ? deleteCustomer(sn) : deleteSupplier(sn);
-    if (r.refusedWithMessage())
-        showMsg(r.message);
+    showBasicResult(isCustomer(m_kind) ? deleteCustomer(sn) : deleteSupplier(sn));
 }
 
 void TPartnerList::btnRForbidClick(bool checked)
@@ -478,6 +476,35 @@ void TPartnerDialog::fillTypes()
     comType->setCurrentIndex(comType->count() > 0 ? 0 : -1);
 }
 
+// What the dialog shows of a partner, whichever kind it is.
+struct TPartnerDialog::Shown
+{
+    QString name, contact, tele, address, note, type, region;
+    double opening = 0;
+    bool isDefault = false;
+    bool forbidden = false;
+};
+
+void TPartnerDialog::showPartner(const Shown& p)
+{
+    tName->setText(p.name);
+    tLxr->setText(p.contact);
+    tTele->setText(p.tele);
+    tLwje->setValue(p.opening);
+    tAddress->setText(p.address);
+    tNote->setText(p.note);
+    comType->setCurrentIndex(comType->findText(p.type));
+    tZone->setText(p.region);
+    chkDefault->setChecked(p.isDefault);
+    chkForbid->setChecked(p.forbidden);
+}
+
+TPartnerDialog::Shown TPartnerDialog::shownPartner() const
+{
+    return {tName->text(), tLxr->text(), tTele->text(), tAddress->text(), tNote->text(), comType->currentText(), tZone->text(),
+            tLwje->value(), chkDefault->isChecked(), chkForbid->isChecked()};
+}
+
 void TPartnerDialog::loadRow()
 {
     if (isCustomer(m_kind)) {
@@ -485,16 +512,7 @@ void TPartnerDialog::loadRow()
         if (!edit)
             return;
         const TCustomerRow& r = edit->row;
-        tName->setText(r.kh_name);
-        tLxr->setText(r.kh_lxr);
-        tTele->setText(r.kh_tele);
-        tLwje->setValue(r.kh_lwje);
-        tAddress->setText(r.kh_address);
-        tNote->setText(r.kh_note);
-        comType->setCurrentIndex(comType->findText(r.ktname));
-        tZone->setText(r.z_name);
-        chkDefault->setChecked(r.kh_default);
-        chkForbid->setChecked(r.kh_forbid);
+        showPartner({r.kh_name, r.kh_lxr, r.kh_tele, r.kh_address, r.kh_note, r.ktname, r.z_name, r.kh_lwje, r.kh_default, r.kh_forbid});
         comType->setEnabled(edit->typeEditable);
         tLwje->setEnabled(edit->openingEditable);
     } else {
@@ -502,55 +520,26 @@ void TPartnerDialog::loadRow()
         if (!edit)
             return;
         const TSupplierRow& r = edit->row;
-        tName->setText(r.ghs_name);
-        tLxr->setText(r.ghs_lxr);
-        tTele->setText(r.ghs_tele);
-        tLwje->setValue(r.ghs_lwje);
-        tAddress->setText(r.ghs_address);
-        tNote->setText(r.ghs_note);
-        comType->setCurrentIndex(comType->findText(r.gt_name));
-        tZone->setText(r.z_name);
-        chkDefault->setChecked(r.ghs_default);
-        chkForbid->setChecked(r.ghs_forbid);
+        showPartner({r.ghs_name, r.ghs_lxr, r.ghs_tele, r.ghs_address, r.ghs_note, r.gt_name, r.z_name, r.ghs_lwje, r.ghs_default,
+              r.ghs_forbid});
         tLwje->setEnabled(edit->openingEditable);
     }
 }
 
 bool TPartnerDialog::saveValue()
 {
+    const Shown p = shownPartner();
     TBasicResult r;
     if (isCustomer(m_kind)) {
-        TCustomerInput in;
-        in.name = tName->text();
-        in.typeSn = getComboKey(comType, comType->currentIndex());
-        in.region = tZone->text();
-        in.contact = tLxr->text();
-        in.tele = tTele->text();
-        in.address = tAddress->text();
-        in.note = tNote->text();
-        in.opening = tLwje->value();
-        in.isDefault = chkDefault->isChecked();
-        in.forbidden = chkForbid->isChecked();
+        const TCustomerInput in{p.name, getComboKey(comType, comType->currentIndex()), p.region, p.contact, p.tele, p.address, p.note,
+                                p.opening, p.isDefault, p.forbidden};
         r = m_sn.isEmpty() ? addCustomer(in) : modifyCustomer(m_sn, in);
     } else {
-        TSupplierInput in;
-        in.name = tName->text();
-        in.typeName = comType->currentText();
-        in.region = tZone->text();
-        in.contact = tLxr->text();
-        in.tele = tTele->text();
-        in.address = tAddress->text();
-        in.note = tNote->text();
-        in.opening = tLwje->value();
-        in.isDefault = chkDefault->isChecked();
-        in.forbidden = chkForbid->isChecked();
+        const TSupplierInput in{p.name, p.type, p.region, p.contact, p.tele, p.address, p.note, p.opening, p.isDefault, p.forbidden};
         r = m_sn.isEmpty() ? addSupplier(in) : modifySupplier(m_sn, in);
     }
-    if (!r) {
-        if (r.refusedWithMessage())
-            showMsg(r.message);
+    if (!showBasicResult(r))
         return false;
-    }
     if (m_sn.isEmpty())
         m_savedSn = r.value;
     accept();
@@ -673,37 +662,11 @@ void TPartnerSearchDialog::searchData()
 // ---------------------------------------------------------------------------------------------
 // TF_Ghsgl_Jm
 
-TF_Ghsgl_Jm::TF_Ghsgl_Jm(const QString& name, const QString& shortCode, QWidget* parent) : QDialog(parent)
+TF_Ghsgl_Jm::TF_Ghsgl_Jm(const QString& name, const QString& shortCode, QWidget* parent)
+    : TNameDialog({QStringLiteral("F_Ghsgl_Jm"), QStringLiteral("修改简码"), QStringLiteral("简        码："), QStringLiteral("tjm"),
+                   kPartnerShortCodeMax, true},
+                  shortCode, parent)
 {
-    setObjectName(QStringLiteral("F_Ghsgl_Jm"));
-    setWindowTitle(QStringLiteral("修改简码"));
-    QLabel* lName = namedLabel(this, QStringLiteral("lName"), name);
-    tjm = namedEdit(this, QStringLiteral("tjm"), kPartnerShortCodeMax);
-    filterTypedChars(tjm);
-    tjm->setText(shortCode);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("简        码："), this));
-    row->addWidget(tjm, 1);
-    QPushButton* btnSave = namedButton(this, QStringLiteral("btnSave"), QStringLiteral("保存(F5)"));
-    QPushButton* btnExit = namedButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnSave);
-    bottom->addWidget(btnExit);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(lName);
-    root->addLayout(row);
-    root->addLayout(bottom);
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    bindSaveKey(this, btnSave);
-    bindEscClose(this);
-    setEnterKey(this, TEnterKey::Ignore);
-    applyFormFont(this);
-    resize(320, sizeHint().height());
-}
-
-QString TF_Ghsgl_Jm::code() const
-{
-    return tjm->text();
+    // the list writes the code after 保存
+    m_root->insertWidget(0, namedLabel(this, QStringLiteral("lName"), name));
 }

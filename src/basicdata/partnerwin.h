@@ -2,6 +2,7 @@
 // 客户信息 (TF_Khgl) and 供货商信息 (TF_Ghsgl): the partner lists with their add and modify
 // dialogs, the advanced search, the short-code dialog, the disable toggle, print and export
 // (rules in core/partners.h). Customers and suppliers are one design with their own texts.
+#include "basicdata/namedialog.h"
 #include "core/partners.h"
 #include "forms/listwindow.h"
 
@@ -85,6 +86,9 @@ public:
     void btnZAddClick();
 
 protected:
+    struct Shown;
+    void showPartner(const Shown& p);
+    Shown shownPartner() const;
     void fillTypes();
     void loadRow();
     QString callerTag() const;
@@ -151,13 +155,10 @@ private:
 };
 
 // 修改简码: edits a partner's short code alone; saved() after 保存(F5).
-class TF_Ghsgl_Jm : public QDialog
+class TF_Ghsgl_Jm : public TNameDialog
 {
     Q_OBJECT
 public:
     TF_Ghsgl_Jm(const QString& name, const QString& shortCode, QWidget* parent = nullptr);
-    QString code() const;
-
-private:
-    QLineEdit* tjm = nullptr;
+    QString code() const { return text(); }
 };

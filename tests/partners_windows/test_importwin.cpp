@@ -6,6 +6,7 @@
 #include "basicdata/importdialogs.h"
 #include "basicdata/importwin.h"
 #include "core/importsheet.h"
+#include "forms/formkit.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/dbtree.h"
 #include "widgets/filedialogs.h"

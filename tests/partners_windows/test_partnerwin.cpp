@@ -171,8 +171,9 @@ TEST_F(PartnerListTest, CustomerDeleteRefusesTheBuiltInOneAndOneWithBusiness)
         const bool refused = *c.refusal != 0;
         EXPECT_EQ(prompt.messages.value(0), Q(c.refusal)) << c.sn;
         EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_khxx where kh_sn=?"), {QString::fromLatin1(c.sn)}), refused ? 1 : 0) << c.sn;
-        if (!refused)
+        if (!refused) {
             EXPECT_EQ(prompt.questions.value(0), Q("您确定要删除当前客户吗！"));
+        }
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_ysyfk where k_ghskh='100003'")), 0);
     EXPECT_EQ(list.rowCount(), 2);
