@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTableWidget>
 
 namespace {
@@ -259,6 +261,33 @@ TEST_F(ImportWinTest, BomImportStagesAndWritesTheKitLines)
     EXPECT_EQ(prompt.messages.value(0), importSummaryText(4, 1, 3));
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_plxx where g_sn='K1'")), 2);
     EXPECT_DOUBLE_EQ(v(QStringLiteral("select pl_sl from jxc_plxx where g_sn='K1' and pl_gsn='C1'")).toDouble(), 2);
+}
+
+TEST_F(ImportWinTest, CancellingTheProgressBarImportsNothing)
+{
+    queueBook({Q("客户名称"), Q("期初应收")}, {{Q("甲"), 5}, {Q("乙"), 6}, {Q("丙"), 7}});
+    TFieldImportWizard w(TFieldImportKind::Customers);
+    click(&w, "btnOpen");
+    click(&w, "btnNext3");
+    // 取消 of the progress bar, pressed while the run goes on
+    bool pressed = false;
+    QTimer::singleShot(0, &w, [&] {
+        if (auto* p = w.findChild<QProgressDialog*>(QStringLiteral("ProgressImport"))) {
+            p->cancel();
+            pressed = true;
+        }
+    });
+    click(&w, "btnImport");
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(prompt.messages.value(0), kImportCancelled);
+    EXPECT_FALSE(w.imported());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_khxx")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_ysyfk")), 0);
+    EXPECT_EQ(cell(&w, "cxGrid4View", 0, 3), QString()); // the rows as they were
+    // the next run goes through
+    prompt.messages.clear();
+    click(&w, "btnImport");
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_khxx")), 4);
 }
 
 TEST_F(ImportWinTest, TemplateLinksOpenTheShippedWorkbooks)
