@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,15 +67,15 @@ TListSpec partnerSpec(TPartnerKind k)
          TGrid::FooterKind::Count},
         {col(k, "lxr"), QStringLiteral("联系人"), 70},
         {col(k, "tele"), QStringLiteral("联系电话"), 100},
-        {kh ? QStringLiteral("ktname") : QStringLiteral("gt_name"), kh ? QStringLiteral("客户类型") : QStringLiteral("供货商类型"), 80},
+        {kh ? QStringLiteral("ktname") : QStringLiteral("gt_name"), kh ? QStringLiteral("客户类型") : QStringLiteral("供货商类型"), 95},
         {QStringLiteral("z_name"), QStringLiteral("所属地区"), 80},
-        {col(k, "lwje"), kh ? QStringLiteral("我方应收金额") : QStringLiteral("我方应付金额"), 100, TGrid::ColumnKind::Number,
+        {col(k, "lwje"), kh ? QStringLiteral("我方应收金额") : QStringLiteral("我方应付金额"), 115, TGrid::ColumnKind::Number,
          &setMoneyPattern},
-        {col(k, "address"), QStringLiteral("联系地址"), 160},
-        {col(k, "default"), kh ? QStringLiteral("默认客户") : QStringLiteral("默认供货商"), 70, TGrid::ColumnKind::Check},
+        {col(k, "address"), QStringLiteral("联系地址"), 140},
+        {col(k, "default"), kh ? QStringLiteral("默认客户") : QStringLiteral("默认供货商"), 95, TGrid::ColumnKind::Check},
         {col(k, "forbid"), QStringLiteral("禁用"), 45, TGrid::ColumnKind::Check},
         {col(k, "jm"), kh ? QStringLiteral("简码 ") : QStringLiteral("简码"), 70},
-        {col(k, "note"), QStringLiteral("备注"), 120},
+        {col(k, "note"), QStringLiteral("备注"), 100},
         hidden(QStringLiteral("id")),
         hidden(col(k, "pl")),
     };
@@ -96,6 +97,18 @@ TListSpec partnerSpec(TPartnerKind k)
     s.search.editLength = 64;
     s.keepRow = true;
     return s;
+}
+
+// The small button beside a box that opens a list: a tool button, whose padding leaves room for
+// its one character in every skin.
+QToolButton* pickButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumWidth(28);
+    return b;
 }
 
 QAction* menuAction(QMenu* menu, const QString& name, const QString& text)
@@ -324,14 +337,10 @@ TPartnerDialog::TPartnerDialog(TPartnerKind kind, const QString& sn, QWidget* pa
     filterTypedChars(tName);
     comType = new QComboBox(this);
     comType->setObjectName(QStringLiteral("comType"));
-    QPushButton* btnType = namedButton(this, QStringLiteral("btnType"), QStringLiteral("…"));
-    btnType->setMinimumWidth(0);
-    btnType->setFixedWidth(28);
+    QToolButton* btnType = pickButton(this, QStringLiteral("btnType"), QStringLiteral("…"));
     tZone = namedEdit(this, QStringLiteral("tZone"), kh ? kCustomerRegionMax : kSupplierRegionMax);
     tZone->setToolTip(QStringLiteral("不存在的地区保存后会自动加入"));
-    QPushButton* btnZone = namedButton(this, QStringLiteral("btnZone"), QStringLiteral("▼"));
-    btnZone->setMinimumWidth(0);
-    btnZone->setFixedWidth(28);
+    QToolButton* btnZone = pickButton(this, QStringLiteral("btnZone"), QStringLiteral("▼"));
     tLxr = namedEdit(this, col(kind, "lxr"), kh ? kCustomerContactMax : kSupplierContactMax);
     tTele = namedEdit(this, col(kind, "tele"), kPartnerTeleMax);
     tLwje = new QDoubleSpinBox(this);
@@ -426,8 +435,8 @@ TPartnerDialog::TPartnerDialog(TPartnerKind kind, const QString& sn, QWidget* pa
     root->addWidget(red);
     root->addLayout(ok.row);
 
-    connect(btnType, &QPushButton::clicked, this, &TPartnerDialog::btnTypeClick);
-    connect(btnZone, &QPushButton::clicked, this, &TPartnerDialog::btnZoneClick);
+    connect(btnType, &QToolButton::clicked, this, &TPartnerDialog::btnTypeClick);
+    connect(btnZone, &QToolButton::clicked, this, &TPartnerDialog::btnZoneClick);
     connect(btnZOK, &QPushButton::clicked, this, &TPartnerDialog::btnZOKClick);
     connect(btnZExit, &QPushButton::clicked, cxPanelZone, &QWidget::hide);
     connect(btnZAdd, &QPushButton::clicked, this, &TPartnerDialog::btnZAddClick);
