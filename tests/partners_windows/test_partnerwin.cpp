@@ -7,13 +7,20 @@
 #include "basicdata/khbj.h"
 #include "basicdata/partnertypewin.h"
 #include "basicdata/partnerwin.h"
+#include "core/importbook/importbook.h"
+#include "core/paths.h"
 #include "core/session.h"
+#include "platform/report/report.h"
+#include "reporttesthelpers.h"
+#include "widgets/filedialogs.h"
 #include "shell/modules.h"
 #include "widgets/grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,6 +295,46 @@ TEST_F(PartnerListTest, DisableToggleAndShortCodeFromThePopupMenu)
         trigger(&list, "btnRJm");
     }
     EXPECT_EQ(v(QStringLiteral("select ghs_jm from jxc_ghsxx where ghs_sn='100002'")), QStringLiteral("GM1"));
+}
+
+TEST_F(PartnerListTest, PrintShowsTheFilteredRowsThroughTheShippedTemplateAndExportWritesAWorkbook)
+{
+    if (!haveTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QDir(folder->path()).mkpath(QStringLiteral("report"));
+    ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(QStringLiteral("ghsxx.fr3")), programPath(QStringLiteral("report/ghsxx.fr3"))));
+    TF_Ghsgl list;
+    list.formActivate();
+    ASSERT_TRUE(add(list, {Q("宏达五金"), 200}));
+    ASSERT_TRUE(add(list, {Q("远东电料"), 0}));
+    list.searchEdit()->setText(Q("宏达"));
+    click(&list, "btnSearch2");
+
+    const QString pdf = folder->file(QStringLiteral("list.pdf"));
+    QStringList shown;
+    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
+    reportUiHooks().execDialog = [&](QDialog& d) {
+        shown << d.windowTitle();
+        click(&d, "btnPdf");
+        return int(QDialog::Rejected);
+    };
+    click(&list, "btn_Prin");
+    resetReportUiHooks();
+    ASSERT_EQ(shown.size(), 1);
+    const QString text = pdfPagesText(pdf).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(Q("宏达五金"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(Q("远东电料"))); // the list as filtered
+
+    FileDialogScope files;
+    const QString xlsx = folder->file(QStringLiteral("ghs.xlsx"));
+    files.answers << TFileChoice{true, xlsx, 1};
+    click(&list, "btn_Export");
+    TImportSheet sheet;
+    QString message;
+    ASSERT_TRUE(readImportSheet(xlsx, &sheet, &message));
+    EXPECT_EQ(sheet.fields.value(1), Q("供货商名称"));
+    ASSERT_GE(sheet.rowCount(), 1);
+    EXPECT_EQ(sheet.value(0, Q("供货商名称")), Q("宏达五金"));
 }
 
 TEST_F(PartnerListTest, TypeListAndRegionFormHandTheirChoiceBackToTheDialog)
