@@ -64,16 +64,7 @@ int main(int argc, char** argv)
         g_screen = QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt() - 40);
     QDir().mkpath(g_out);
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    setProgramFolder(dir.path());
-    setProductInfo();
-    createDataModule();
-    makeAccountDatabase(kAccountDbFile);
-    F_DataModule()->connectAccountDb(kAccountDbFile);
-    gSession.a_name = QStringLiteral("admin");
-    gSession.r_sn = QStringLiteral("100001");
-    gSession.loggedIn = QStringLiteral("1");
-    loadSystemParameters();
+    openDrawingAccount(dir.path());
     const char* names[] = {"华联超市", "东方电器商行", "西湖茶庄", "北方五金批发部", "滨海便利店", "金源副食品有限公司"};
     int i = 0;
     for (const char* n : names) {
