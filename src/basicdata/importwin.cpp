@@ -48,7 +48,12 @@ QTableWidget* table(QWidget* parent, const QString& name, const QStringList& cap
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 8);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->horizontalHeader()->setStretchLastSection(true);
+    // the text columns share the width; the tick and icon columns stay narrow
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int c = 0; c < captions.size() && captions.at(c).isEmpty(); ++c) {
+        t->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        t->setColumnWidth(c, 28);
+    }
     return t;
 }
 
@@ -226,9 +231,6 @@ TFieldImportWizard::TFieldImportWizard(TFieldImportKind kind, QWidget* parent) :
     }
     cxGridView = table(group3, QStringLiteral("cxGridView"),
                        {QString(), QString(), QStringLiteral("Excel文件的字段"), QStringLiteral("数据库的字段")});
-    cxGridView->setColumnWidth(0, 28);
-    cxGridView->setColumnWidth(1, 28);
-    cxGridView->setColumnWidth(2, 200);
     gl3->addWidget(cxGridView, 1);
     auto* l3 = qobject_cast<QVBoxLayout*>(RzPanel3->layout());
     l3->addWidget(group3, 1);
@@ -257,9 +259,6 @@ TFieldImportWizard::TFieldImportWizard(TFieldImportKind kind, QWidget* parent) :
     cxGrid4View = table(group4, QStringLiteral("cxGrid4View"),
                         {QString(), QString(), goods ? QStringLiteral("商品编号") : kh ? QStringLiteral("客户名称") : QStringLiteral("供货商名称"),
                          QStringLiteral("导入状态")});
-    cxGrid4View->setColumnWidth(0, 28);
-    cxGrid4View->setColumnWidth(1, 28);
-    cxGrid4View->setColumnWidth(2, 300);
     gl4->addWidget(cxGrid4View, 1);
     auto* l4 = qobject_cast<QVBoxLayout*>(RzPanel4->layout());
     l4->addWidget(group4, 1);
@@ -564,9 +563,6 @@ TPositionalImport::TPositionalImport(Kind kind, const QString& kitSn, QWidget* p
         break;
     }
     cxGridView = table(g4, QStringLiteral("cxGridView"), captions);
-    cxGridView->setColumnWidth(0, 28);
-    for (int c = 1; c < captions.size() - 1; ++c)
-        cxGridView->setColumnWidth(c, 100);
     cxGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gl4->addWidget(cxGridView, 1);
     gl4->addWidget(legend(g4, kind == Kind::Units || kind == Kind::Bom));
