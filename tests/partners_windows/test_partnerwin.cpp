@@ -10,6 +10,7 @@
 #include "core/importbook/importbook.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "shell/admin/guide.h"
 #include "platform/report/report.h"
 #include "reporttesthelpers.h"
 #include "widgets/filedialogs.h"
@@ -481,6 +482,22 @@ TEST_F(PartnerWinTest, PartnerWindowsAreInTheModuleTableWithTheirRights)
         std::unique_ptr<QWidget> w(e->create(nullptr));
         EXPECT_NE(qobject_cast<TPartnerList*>(w.get()), nullptr);
     }
+}
+
+TEST_F(PartnerWinTest, FirstRunWizardOpensTheSupplierAndCustomerWindows)
+{
+    registerAllModules();
+    TF_Guide guide;
+    guide.showPage(4);
+    QStringList opened;
+    DialogRunnerScope run([&](QDialog* d) {
+        opened << d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    click(&guide, "btnSet2");
+    click(&guide, "btnSet3");
+    EXPECT_EQ(opened, (QStringList{Q("供货商信息"), Q("客户信息")}));
+    EXPECT_TRUE(prompt.messages.isEmpty());
 }
 
 TEST_F(PartnerWinTest, PriceListAddsAQuoteFromTheGoodsPanelAndRefusesASecond)
