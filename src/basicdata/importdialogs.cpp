@@ -1,21 +1,55 @@
 #include "basicdata/importdialogs.h"
 
-#include "core/prompt.h"
-
-#include <QDialog>
+#include "basicdata/importwin.h"
+#include "forms/formkit.h"
 
 namespace {
-int notYet(const char16_t* name)
+template <typename W>
+int runImport(W& window)
 {
-    showMsg(QStringLiteral("“%1”功能尚未提供。").arg(QString::fromUtf16(name)), kTitleInfo);
-    return QDialog::Rejected;
+    execDialog(&window);
+    return window.imported() ? QDialog::Accepted : QDialog::Rejected;
 }
 } // namespace
 
-int execGoodsImportWizard(QWidget*) { return notYet(u"导入商品"); }
-int execSupplierImportWizard(QWidget*) { return notYet(u"导入供货商"); }
-int execCustomerImportWizard(QWidget*) { return notYet(u"导入客户"); }
-int execGoodsUnitImport(QWidget*) { return notYet(u"导入辅助单位"); }
-int execGoodsPriceImport(QWidget*) { return notYet(u"导入商品单价"); }
-int execGoodsShelfImport(QWidget*) { return notYet(u"导入商品库位"); }
-int execBomImport(QWidget*, const QString&) { return notYet(u"导入配料"); }
+int execGoodsImportWizard(QWidget* parent)
+{
+    TFieldImportWizard w(TFieldImportKind::Goods, parent);
+    return runImport(w);
+}
+
+int execSupplierImportWizard(QWidget* parent)
+{
+    TFieldImportWizard w(TFieldImportKind::Suppliers, parent);
+    return runImport(w);
+}
+
+int execCustomerImportWizard(QWidget* parent)
+{
+    TFieldImportWizard w(TFieldImportKind::Customers, parent);
+    return runImport(w);
+}
+
+int execGoodsUnitImport(QWidget* parent)
+{
+    TPositionalImport w(TPositionalImport::Kind::Units, QString(), parent);
+    return runImport(w);
+}
+
+int execGoodsPriceImport(QWidget* parent)
+{
+    TPositionalImport w(TPositionalImport::Kind::Prices, QString(), parent);
+    return runImport(w);
+}
+
+int execGoodsShelfImport(QWidget* parent)
+{
+    TPositionalImport w(TPositionalImport::Kind::Shelves, QString(), parent);
+    return runImport(w);
+}
+
+int execBomImport(QWidget* parent, const QString& kitSn)
+{
+    TPositionalImport w(TPositionalImport::Kind::Bom, kitSn, parent);
+    return runImport(w);
+}

@@ -100,3 +100,17 @@ QString valueInFileAlone(const QString& dbPath, const QString& sql)
     q.finish();
     return v;
 }
+
+void openDrawingAccount(const QString& folder)
+{
+    QDir(folder).mkpath(QStringLiteral("data"));
+    setProgramFolder(folder);
+    setProductInfo();
+    createDataModule();
+    makeAccountDatabase(kAccountDbFile);
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    gSession.a_name = QStringLiteral("admin");
+    gSession.r_sn = QStringLiteral("100001");
+    gSession.loggedIn = QStringLiteral("1");
+    loadSystemParameters();
+}

@@ -24,3 +24,8 @@ void makeAccountDatabase(const QString& file);
 // beside it: what a user who copies data/jxc.mdb takes away. "<no table>" and the like when
 // the copy does not hold what sql reads.
 QString valueInFileAlone(const QString& dbPath, const QString& sql);
+
+// For the drivers that draw windows into PNG files (not tests): the program folder, a complete
+// new account database in its data/, connected, with the administrator logged in and the
+// parameters loaded.
+void openDrawingAccount(const QString& programFolder);
