@@ -127,6 +127,8 @@ void TDocWindow::build()
         else
             close();
     });
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setObjectName(it.key());
     m_built = true;
 }
 

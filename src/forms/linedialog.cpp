@@ -13,6 +13,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// What the field holds as typed: the edit keeps its value only when it loses the focus, but the
+// amount follows every key and F5 saves without leaving the field.
+double typed(const TCurrencyEdit* e)
+{
+    QString t;
+    for (const QChar c : e->text())
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'))
+            t += c;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : (t.isEmpty() ? 0 : e->value());
+}
+} // namespace
+
 TLineDialog::TLineDialog(const QString& objectName, const QString& caption, const QString& priceCaption, QWidget* parent)
     : QDialog(parent)
 {
@@ -89,9 +104,9 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     connect(ok.ok, &QPushButton::clicked, this, &TLineDialog::btnOKClick);
     setEnterKey(this, TEnterKey::NextField);
 
-    connect(m_price, &TCurrencyEdit::valueEdited, this, &TLineDialog::priceOrQtyChanged);
-    connect(m_qty, &TCurrencyEdit::valueEdited, this, &TLineDialog::priceOrQtyChanged);
-    connect(m_amount, &TCurrencyEdit::valueEdited, this, &TLineDialog::amountTyped);
+    connect(m_price, &QLineEdit::textEdited, this, &TLineDialog::priceOrQtyChanged);
+    connect(m_qty, &QLineEdit::textEdited, this, &TLineDialog::priceOrQtyChanged);
+    connect(m_amount, &QLineEdit::textEdited, this, &TLineDialog::amountTyped);
     connect(m_qty, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t.contains(QLatin1Char('-')))
             m_qty->setText(QString(t).remove(QLatin1Char('-')));
@@ -174,23 +189,24 @@ void TLineDialog::priceOrQtyChanged()
 {
     if (!m_filled)
         return;
-    m_amount->setValue(amountOf(m_price->value(), m_qty->value()));
+    m_amount->setValue(amountOf(typed(m_price), typed(m_qty)));
 }
 
 void TLineDialog::amountTyped()
 {
-    if (!m_filled || m_qty->value() == 0)
+    const double qty = typed(m_qty);
+    if (!m_filled || qty == 0)
         return;
-    m_price->setValue(m_amount->value() / m_qty->value());
+    m_price->setValue(typed(m_amount) / qty);
 }
 
 void TLineDialog::btnOKClick()
 {
     TLineValues v;
     v.g_sn = m_goods;
-    v.price = m_price->value();
-    v.qty = m_qty->value();
-    v.amount = m_amount->value();
+    v.price = typed(m_price);
+    v.qty = typed(m_qty);
+    v.amount = typed(m_amount);
     v.unit = m_unit->currentIndex() <= 0 ? QString() : m_unit->currentText();
     v.remark = m_remark->text().trimmed();
     v.partNo = m_partNo->text().trimmed();
