@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/keyedcombo.h"
+#include "forms/docprint.h"
 #include "widgets/dateedit.h"
 #include "widgets/message.h"
 
@@ -55,6 +56,7 @@ TGrid* TDocWindow::makeGrid(const QString& name, const QList<TDocColumn>& cols, 
     auto* g = new TGrid(parent);
     g->setObjectName(name);
     g->setReadOnly(true);
+    g->setAutoColumnWidths(true);
     for (const TDocColumn& c : cols) {
         g->addColumn(c.field, c.caption, c.width,
                      c.format == TDocColumn::Format::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
@@ -330,6 +332,10 @@ QWidget* TDocWindow::buildPendingTab()
             &TDocWindow::btnAuditAllClick);
     connect(addBtn(top, QStringLiteral("btnChange"), QStringLiteral("修改")), &QPushButton::clicked, this,
             &TDocWindow::btnChangeDocClick);
+    connect(addBtn(top, QStringLiteral("btnPrintList"), QStringLiteral("打印")), &QPushButton::clicked, this, [this] {
+        if (m_pendingGrid->rowCount() > 0 && !m_spec.tplPending.isEmpty())
+            previewGridList(m_spec.tplPending, m_pendingGrid, listPrintVariables(m_spec.tplPending, QString(), QString()), this);
+    });
     connect(addBtn(top, QStringLiteral("btnExport"), QStringLiteral("导出")), &QPushButton::clicked, this,
             [this] { m_pendingGrid->exportToExcel(); });
     top->addStretch();
@@ -373,7 +379,7 @@ QWidget* TDocWindow::buildPendingTab()
     auto* docMenu = new QMenu(this);
     m_actions.insert(QStringLiteral("miAuditOne"), docMenu->addAction(QStringLiteral("单据审核(&W)"), this, &TDocWindow::auditSelectedClick));
     m_actions.insert(QStringLiteral("miDeleDoc"), docMenu->addAction(QStringLiteral("删除单据(&Y)"), this, &TDocWindow::btnDeleteDocClick));
-    docMenu->addAction(QStringLiteral("打印(&Z)"), this, [this] { previewDocument(currentPendingNumber()); });
+    docMenu->addAction(QStringLiteral("打印(&Z)"), this, [this] { btn(QStringLiteral("btnPrintList"))->click(); });
     docMenu->addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { m_pendingGrid->exportToExcel(); });
     connect(m_pendingGrid, &TGrid::contextMenuRequested, this, [docMenu](QPoint p) { docMenu->popup(p); });
     auto* lineMenu = new QMenu(this);
@@ -430,9 +436,13 @@ QWidget* TDocWindow::buildQueryTab()
     connect(range, &QPushButton::clicked, this, [range, rangeMenu] { rangeMenu->popup(range->mapToGlobal(QPoint(0, range->height()))); });
     top->addWidget(new QLabel(m_spec.partnerCaption));
     m_queryPartner = namedEdit(page, QStringLiteral("tghs3"), 32);
+    m_queryPartner->setMinimumWidth(140);
     filterTypedChars(m_queryPartner);
     top->addWidget(m_queryPartner);
     connect(addBtn(QStringLiteral("btnQuery"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this, &TDocWindow::runQuery);
+    top->addStretch();
+    v->addLayout(top);
+    top = new QHBoxLayout;
     connect(addBtn(QStringLiteral("btnView2"), QStringLiteral("查看单据")), &QPushButton::clicked, this, [this] {
         const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(QStringLiteral("djh"))
                                                         : (m_view == QueryView::Summary ? m_lowerGrid->currentText(QStringLiteral("gl_djh"))
@@ -443,6 +453,7 @@ QWidget* TDocWindow::buildQueryTab()
     connect(addBtn(QStringLiteral("btnUnpost"), QStringLiteral("取消审核")), &QPushButton::clicked, this, &TDocWindow::btnUnpostClick);
     connect(addBtn(QStringLiteral("btnReturn"), QStringLiteral("整单退货")), &QPushButton::clicked, this,
             &TDocWindow::btnWholeReturnClick);
+    connect(addBtn(QStringLiteral("btnPrint2"), QStringLiteral("打印")), &QPushButton::clicked, this, &TDocWindow::btnPrintListClick);
     connect(addBtn(QStringLiteral("btnExport2"), QStringLiteral("导出")), &QPushButton::clicked, this,
             [this] { queryGrid()->exportToExcel(); });
     top->addStretch();
@@ -571,6 +582,7 @@ void TDocWindow::formActivate()
     hidePrices(m_lowerGrid, m_spec.lowerColumns);
     m_payable->setVisible(prices);
     m_paid->setVisible(prices);
+    btn(QStringLiteral("btnPrint2"))->setEnabled(prices);
 
     // The date: today, or with cs_djrq "1" the previous document's date within one opening.
     if (gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1") && gHandOff.menuOpen != QLatin1String("0")
@@ -1024,11 +1036,28 @@ void TDocWindow::btnUnpostClick()
 
 void TDocWindow::btnWholeReturnClick()
 {
-    if (m_view != QueryView::DocList || m_docGrid->rowCount() == 0 || !btn(QStringLiteral("btnReturn"))->isEnabled())
+    if (!btn(QStringLiteral("btnReturn"))->isEnabled())
+        return;
+    if (m_view != QueryView::DocList) {
+        showMsg(m_spec.returnOnlyInList);
+        return;
+    }
+    if (m_docGrid->rowCount() == 0)
         return;
     const TDocOutcome r = wholeReturn(m_docGrid->currentText(QStringLiteral("djh")));
     if (r.refusedWithMessage())
         showMsg(r.message);
     if (r.ok)
         close();
+}
+
+void TDocWindow::btnPrintListClick()
+{
+    if (!btn(QStringLiteral("btnPrint2"))->isEnabled())
+        return;
+    const QString tpl = m_view == QueryView::DocList ? m_spec.tplDocList
+                                                     : (m_view == QueryView::Summary ? m_spec.tplSummary : m_spec.tplDetail);
+    if (tpl.isEmpty() || queryGrid()->rowCount() == 0)
+        return;
+    previewGridList(tpl, queryGrid(), listPrintVariables(tpl, m_from->dateText(), m_to->dateText()), this);
 }

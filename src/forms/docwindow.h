@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 class QAction;
@@ -58,6 +59,10 @@ struct TDocWindowSpec
     QString partnerAll;          // 全部供货商
     QString partnerCurrent;      // 当前供货商
     QString unpostOnlyInList = QStringLiteral("取消审核只能在单据表进行！");
+    QString returnOnlyInList = QStringLiteral("整单退货只能在单据表进行！");
+    // list templates: pending, document list, summary, detail ("" where the kind has none)
+    QString tplPending, tplDocList, tplSummary, tplDetail;
+    QString docListTitle;        // bTitle of the document list print
     // rights: positions in kind.rightsColumn
     int rightOldGoods = 1, rightNewGoods = 18, rightAudit = 2, rightUnpost = 12, rightDeleteDoc = 17,
         rightPendingAdd = 16, rightQueryTab = 19;
@@ -117,6 +122,7 @@ public:
     void setQueryRange(const QString& from, const QString& to);
     void btnUnpostClick();
     void btnWholeReturnClick();
+    void btnPrintListClick();
     // Partner panel of the entry tab
     void showPartnerPanel(const QString& filter);
     void takePartner();
@@ -162,6 +168,11 @@ protected:
     virtual void unpost(const QString& number) = 0;
     virtual TDocOutcome wholeReturn(const QString& number) { return TDocOutcome::stopped(); }
     virtual void previewDocument(const QString& number) {}
+    // the variables of a list print (comName, bTitle, date1, date2 as the kind wants them)
+    virtual QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to)
+    {
+        return {};
+    }
     virtual void printEntry(bool preview) {}
     virtual void importLines() {}
     // the entry tab's fields of the kind (beside the partner and date)

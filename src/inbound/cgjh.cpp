@@ -5,6 +5,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"
+#include "forms/docprint.h"
 #include "widgets/dateedit.h"
 
 #include <QComboBox>
@@ -39,6 +40,10 @@ TDocWindowSpec TF_Cgjh::makeSpec()
     s.qDetail = QStringLiteral("Q_GoodsList");
     s.qLower = QStringLiteral("Q_JhDjDetail");
     s.qPartners = QStringLiteral("Q_Ghsxx");
+    s.tplPending = QStringLiteral("cgjhdsh");
+    s.tplDocList = QStringLiteral("cgjhdjb");
+    s.tplSummary = QStringLiteral("cgjhhzb");
+    s.tplDetail = QStringLiteral("cgjhmxb");
     const QList<TDocColumn> lines = {
         {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
@@ -196,6 +201,8 @@ void TF_Cgjh::saveDocument()
     }
     if (r.outcome.refusedWithMessage())
         showMsg(r.outcome.message);
+    if (gParams.on(QStringLiteral("cs_cs016")))
+        runDocPrintJob(purchasePrintJob(r.number), TPrintMode::PrintDirect, this);
     formActivate();
 }
 
@@ -258,6 +265,36 @@ void TF_Cgjh::unpost(const QString& number)
 TDocOutcome TF_Cgjh::wholeReturn(const QString& number)
 {
     return handOverWholeReturn(number);
+}
+
+void TF_Cgjh::previewDocument(const QString& number)
+{
+    if (!number.startsWith(QLatin1String("CJ")))
+        return;
+    runDocPrintJob(purchasePrintJob(number), TPrintMode::Preview, this);
+}
+
+void TF_Cgjh::printEntry(bool preview)
+{
+    if (entryGrid()->rowCount() == 0)
+        return;
+    TPurchaseWindowPrint w;
+    w.supplierName = m_partner->text().trimmed();
+    w.supplier = m_partnerCode;
+    w.date = m_date->dateText();
+    w.note = m_note->text();
+    w.externalNumber = m_extNumber->text().trimmed();
+    w.payable = m_payable->value();
+    w.paid = m_paid->value();
+    // The print dialog is modal: returning from it is no activation, so the entry document
+    // stays without the print marker.
+    runDocPrintJob(purchasePrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
+    updateButtons();
+}
+
+QMap<QString, QString> TF_Cgjh::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
+{
+    return purchaseListPrintVariables(tpl, from, to);
 }
 
 // ---- line dialog ------------------------------------------------------------------------------------

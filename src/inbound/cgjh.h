@@ -34,6 +34,9 @@ protected:
                        const QString& partner, TSharedQuery* q) override;
     void unpost(const QString& number) override;
     TDocOutcome wholeReturn(const QString& number) override;
+    void previewDocument(const QString& number) override;
+    void printEntry(bool preview) override;
+    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
 };
 
 // 商品信息(采购进货): mode as the hand-off slot `mode` names it; rowId the line or basket row.
