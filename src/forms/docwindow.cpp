@@ -926,8 +926,25 @@ void TDocWindow::btnChangeDocClick()
     const QString number = currentPendingNumber();
     if (number.isEmpty())
         return;
-    runChangeDialog(number);
+    gHandOff.dateMode.clear();
+    TChangeDateDialog dlg(m_kind, m_spec.partnerSource, this);
+    dlg.init(number, m_pendingGrid->currentText(m_kind.dateColumn), m_pendingGrid->currentText(m_spec.pendingPartnerField),
+             m_pendingGrid->currentText(m_kind.noteColumn));
+    execDialog(&dlg);
+    if (gHandOff.dateMode.isEmpty())
+        return;
+    gHandOff.dateMode.clear();
     searchPending();
+    m_pendingGrid->locate(QStringLiteral("gl_djh"), dlg.savedNumber());
+    setShspList();
+    // the renumbered document may have taken or freed the entry document's number
+    try {
+        m_doc.date = m_date->dateText();
+        renumberForDate(m_kind, m_doc);
+    } catch (const DbError&) {
+    }
+    openGridViewData();
+    updateBottomJe();
 }
 
 void TDocWindow::btnPendingAddClick()

@@ -9,6 +9,7 @@
 //
 // Windows hold no SQL: every list is opened and every write made by a core call the hooks name.
 #include "core/docentry.h"
+#include "forms/changedatedialog.h"
 #include "forms/formkit.h"
 #include "widgets/grid.h"
 
@@ -62,7 +63,10 @@ struct TDocWindowSpec
     QString returnOnlyInList = QStringLiteral("整单退货只能在单据表进行！");
     // list templates: pending, document list, summary, detail ("" where the kind has none)
     QString tplPending, tplDocList, tplSummary, tplDetail;
-    QString docListTitle;        // bTitle of the document list print
+    // the partner of a pending document: its name's field in the pending list, and where the
+    // change-of-date dialog's partner list comes from
+    QString pendingPartnerField = QStringLiteral("ghs_name");
+    TPartnerSource partnerSource;
     // rights: positions in kind.rightsColumn
     int rightOldGoods = 1, rightNewGoods = 18, rightAudit = 2, rightUnpost = 12, rightDeleteDoc = 17,
         rightPendingAdd = 16, rightQueryTab = 19;
@@ -160,7 +164,6 @@ protected:
     virtual TDocOutcome auditAll(const QStringList& numbers) = 0;
     // the audit-confirmation dialog on a pending document
     virtual void runAuditDialog(const QString& number) = 0;
-    virtual void runChangeDialog(const QString& number) {}
     virtual void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
                                TSharedQuery* q) = 0;
     virtual void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
@@ -205,7 +208,10 @@ private:
     void pendingChanged();
     void docRowChanged();
     void futureDateCheck();
+public:
     QPushButton* btn(const QString& name) const;
+
+private:
 
     TDocKind m_kind;
     TDocWindowSpec m_spec;

@@ -40,6 +40,8 @@ TDocWindowSpec TF_Cgjh::makeSpec()
     s.qDetail = QStringLiteral("Q_GoodsList");
     s.qLower = QStringLiteral("Q_JhDjDetail");
     s.qPartners = QStringLiteral("Q_Ghsxx");
+    s.partnerSource = {QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("ghs_sn"),
+                       QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称：")};
     s.tplPending = QStringLiteral("cgjhdsh");
     s.tplDocList = QStringLiteral("cgjhdjb");
     s.tplSummary = QStringLiteral("cgjhhzb");
@@ -290,6 +292,27 @@ void TF_Cgjh::printEntry(bool preview)
     // stays without the print marker.
     runDocPrintJob(purchasePrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
     updateButtons();
+}
+
+void TF_Cgjh::importLines()
+{
+    if (!btn(QStringLiteral("btnImport"))->isEnabled())
+        return;
+    TF_Cgjh_Import dlg(&entryDoc(), this);
+    dlg.init();
+    execDialog(&dlg);
+}
+
+TF_Cgjh_Import::TF_Cgjh_Import(TEntryDoc* doc, QWidget* parent)
+    : TLineImportDialog(QStringLiteral("F_Cgjh_Import"), QStringLiteral("采购单据导入"), QStringLiteral("采购进货单模板.xlsx"),
+                        QStringLiteral("ts_dzl"), QStringLiteral("Q_JhImport"), parent),
+      m_doc(doc)
+{
+}
+
+void TF_Cgjh_Import::clearStaging()
+{
+    clearTempspxf();
 }
 
 QMap<QString, QString> TF_Cgjh::listPrintVariables(const QString& tpl, const QString& from, const QString& to)

@@ -7,6 +7,7 @@
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
+#include "forms/lineimport.h"
 
 class TF_Cgjh : public TDocWindow
 {
@@ -35,6 +36,7 @@ protected:
     void unpost(const QString& number) override;
     TDocOutcome wholeReturn(const QString& number) override;
     void previewDocument(const QString& number) override;
+    void importLines() override;
     void printEntry(bool preview) override;
     QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
 };
@@ -107,4 +109,21 @@ protected:
 
 private:
     QString m_number;
+};
+
+// 采购单据导入: lines of the entry document from the first sheet of a workbook.
+class TF_Cgjh_Import : public TLineImportDialog
+{
+    Q_OBJECT
+public:
+    TF_Cgjh_Import(TEntryDoc* doc, QWidget* parent);
+
+protected:
+    TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) override { return stagePurchaseImport(dataRows, run); }
+    void openStaging(TSharedQuery* q) override { openImportStaging(q); }
+    TDocOutcome commit(const TImportRun& run) override { return commitPurchaseImport(*m_doc, run); }
+    void clearStaging() override;
+
+private:
+    TEntryDoc* m_doc;
 };
