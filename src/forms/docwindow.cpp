@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -234,6 +235,8 @@ QWidget* TDocWindow::buildEntryTab()
     connect(closeTm, &QToolButton::clicked, this, [this] { m_barcodePanel->hide(); updateButtons(); });
     connect(m_barcode, &QLineEdit::returnPressed, this, &TDocWindow::barcodeEntered);
     m_barcodePanel->adjustSize();
+    m_barcodePanel->setCursor(Qt::SizeAllCursor);
+    m_barcodePanel->installEventFilter(this);
 
     auto* foot = new QGridLayout;
     foot->addWidget(new QLabel(QStringLiteral("备注：")), 0, 0);
@@ -820,6 +823,25 @@ void TDocWindow::resizeEvent(QResizeEvent* e)
     m_barcodePanel->adjustSize();
     m_barcodePanel->move(16, qMax(0, m_entryGrid->height() - m_barcodePanel->height() - 36));
     m_partnerPanel->setGeometry(m_partner->x(), m_partner->geometry().bottom() + 40, 560, 320);
+}
+
+bool TDocWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The barcode panel floats over the lines: dragging it moves it out of the way.
+    if (watched == m_barcodePanel) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_dragFrom = static_cast<QMouseEvent*>(event)->position().toPoint();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+            const QPoint p = m_barcodePanel->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint() - m_dragFrom);
+            const QRect area = m_barcodePanel->parentWidget()->rect();
+            m_barcodePanel->move(qBound(0, p.x(), qMax(0, area.width() - m_barcodePanel->width())),
+                                 qBound(0, p.y(), qMax(0, area.height() - m_barcodePanel->height())));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---- partner panel -----------------------------------------------------------------------------

@@ -184,6 +184,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // entry fields the kinds read
     QLineEdit* m_partner = nullptr;   // tghs
@@ -220,6 +221,7 @@ private:
     bool m_built = false;
     QueryView m_view = QueryView::DocList;
     QString m_lastDate;
+    QPoint m_dragFrom; // where the barcode panel was grabbed
 
     QTabWidget* m_tabs = nullptr;
     TGrid* m_entryGrid = nullptr;

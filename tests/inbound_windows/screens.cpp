@@ -10,7 +10,12 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"
+#include "forms/docprint.h"
+#include <QFile>
 #include "inbound/cgjh.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "forms/changedatedialog.h"
 #include "widgets/grid.h"
 
 #include <QApplication>
@@ -62,8 +67,8 @@ int main(int argc, char** argv)
         const QString sn = QStringLiteral("1000%1").arg(i, 2, 10, QLatin1Char('0'));
         execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_zhxs,g_jj,g_sj,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,"
                                "g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_dzll,g_hyj,g_gdcbj,g_sptm,g_sccs) "
-                               "values (?,?,'',1,?,0,0,0,0,0,0,0,0,'200001',2,'1000','个',?,'',1,0,0,?,'宁波紧固件')"),
-                {sn, QStringLiteral("六角螺栓 M%1×%2").arg(6 + i % 6).arg(20 + i), 0.35 * i, QStringLiteral("GB/T 5782"),
+                               "values (?,?,'',1,?,0,0,0,0,0,0,0,?,'200001',2,'1000','个',?,'',1,0,0,?,'宁波紧固件')"),
+                {sn, QStringLiteral("六角螺栓 M%1×%2").arg(6 + i % 6).arg(20 + i), 0.35 * i, 0.35 * i, QStringLiteral("GB/T 5782"),
                  QStringLiteral("69012345%1").arg(i, 4, 10, QLatin1Char('0'))});
         goods << sn;
     }
@@ -127,5 +132,26 @@ int main(int argc, char** argv)
     w.setQueryView(TDocWindow::QueryView::Detail);
     shot(&w, QStringLiteral("cgjh_detail"));
     w.tabs()->setCurrentIndex(0);
+    {
+        TChangeDateDialog d(k, w.spec().partnerSource, &w);
+        d.init(QStringLiteral("CJ26121210002"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+               QStringLiteral("宁波紧固件制造厂"), QStringLiteral("月初补货"));
+        shot(&d, QStringLiteral("cgjh_change_date"));
+    }
+    {
+        TF_Cgjh_Import d(&w.entryDoc(), &w);
+        d.init();
+        shot(&d, QStringLiteral("cgjh_import"));
+    }
+    // the printed receipt, as a PDF beside the pictures
+    QDir(dir.path()).mkpath(QStringLiteral("report"));
+    QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/cgjh.fr3"), programPath(QStringLiteral("report/cgjh.fr3")));
+    reportUiHooks().choosePdfFile = [](QWidget*, const QString&) { return QDir(g_out).filePath(QStringLiteral("cgjh_print.pdf")); };
+    reportUiHooks().execDialog = [](QDialog& d) {
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+    runDocPrintJob(purchasePrintJob(w.pendingGrid()->rowCount() ? QStringLiteral("CJ26121210002") : QString()), TPrintMode::Preview, &w);
     return 0;
 }
