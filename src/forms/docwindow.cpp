@@ -88,6 +88,7 @@ void TDocWindow::build()
     query->setObjectName(QStringLiteral("cxTab2"));
     m_tabs->addTab(query, m_spec.tabCaptions.value(2));
     buildPartnerPanel(entry);
+    buildQueryPartnerPanel();
 
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
         if (!m_built)
@@ -97,6 +98,7 @@ void TDocWindow::build()
             m_pendingKey->clear();
             searchPending();
         } else if (i == 2) {
+            m_queryPartnerPanel->hide();
             m_queryPartner->clear();
             setQueryView(QueryView::DocList);
         }
@@ -108,6 +110,8 @@ void TDocWindow::build()
     keys->bind(Qt::Key_F5, [this] {
         if (partnerPanelOpen())
             takePartner();
+        else if (m_queryPartnerPanel->isVisible())
+            takeQueryPartner(QString());
         else
             btnSaveClick();
     });
@@ -127,6 +131,8 @@ void TDocWindow::build()
     keys->bind(Qt::Key_Escape, [this] {
         if (partnerPanelOpen())
             m_partnerPanel->hide();
+        else if (m_queryPartnerPanel->isVisible())
+            m_queryPartnerPanel->hide();
         else
             close();
     });
@@ -868,6 +874,81 @@ void TDocWindow::takePartner()
     m_partnerCode = m_partnerGrid->currentText(m_spec.partnerColumns.value(0).field);
     gHandOff.ghs_sn = m_partnerCode;
     m_partnerPanel->hide();
+}
+
+void TDocWindow::buildQueryPartnerPanel()
+{
+    m_queryPartnerPanel = new QFrame(this);
+    m_queryPartnerPanel->setObjectName(QStringLiteral("pnlGhs2"));
+    m_queryPartnerPanel->setFrameShape(QFrame::Box);
+    m_queryPartnerPanel->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(m_queryPartnerPanel);
+    auto* checks = new QHBoxLayout;
+    auto* all = new QCheckBox(QStringLiteral("查询全部") + m_spec.partnerCaption.chopped(1), m_queryPartnerPanel);
+    all->setObjectName(QStringLiteral("chkAll"));
+    auto* current = new QCheckBox(QStringLiteral("查询当前列表中的") + m_spec.partnerCaption.chopped(1), m_queryPartnerPanel);
+    current->setObjectName(QStringLiteral("chkCurrent"));
+    checks->addWidget(all);
+    checks->addWidget(current);
+    checks->addStretch();
+    v->addLayout(checks);
+    m_queryPartnerGrid = makeGrid(QStringLiteral("cxGridGhs2"), m_spec.partnerColumns, m_queryPartnerPanel);
+    v->addWidget(m_queryPartnerGrid, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton* ok = namedButton(m_queryPartnerPanel, QStringLiteral("btnGhs2OK"), QStringLiteral("确定(F5)"));
+    QPushButton* exit = namedButton(m_queryPartnerPanel, QStringLiteral("btnGhs2Exit"), QStringLiteral("退出(Esc)"));
+    row->addWidget(ok);
+    row->addWidget(exit);
+    v->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, [this] { takeQueryPartner(QString()); });
+    connect(exit, &QPushButton::clicked, m_queryPartnerPanel, &QWidget::hide);
+    connect(m_queryPartnerGrid, &TGrid::rowDoubleClicked, this, [this] { takeQueryPartner(QString()); });
+    connect(all, &QCheckBox::clicked, this, [this, all] {
+        all->setChecked(false);
+        takeQueryPartner(m_spec.partnerAll);
+    });
+    connect(current, &QCheckBox::clicked, this, [this, current] {
+        current->setChecked(false);
+        takeQueryPartner(m_spec.partnerCurrent);
+    });
+    m_queryPartnerPanel->hide();
+    for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
+        connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { showQueryPartnerPanel(t.trimmed()); });
+}
+
+QLineEdit* TDocWindow::shownPartnerField() const
+{
+    return m_tabs->currentIndex() == 2 ? m_queryPartner : m_pendingPartner;
+}
+
+void TDocWindow::showQueryPartnerPanel(const QString& filter)
+{
+    QLineEdit* field = shownPartnerField();
+    const QPoint at = field->mapTo(this, QPoint(0, field->height() + 2));
+    m_queryPartnerPanel->setGeometry(at.x(), at.y(), 560, 320);
+    m_queryPartnerPanel->show();
+    m_queryPartnerPanel->raise();
+    // the words that stand for no supplier filter nothing
+    const QString f = filter == m_spec.partnerAll || filter == m_spec.partnerCurrent ? QString() : filter;
+    openPartners(false, f, m_queryPartnerGrid->query());
+    m_queryPartnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+}
+
+void TDocWindow::takeQueryPartner(const QString& text)
+{
+    QString name = text;
+    if (name.isEmpty()) {
+        if (m_queryPartnerGrid->rowCount() == 0)
+            return;
+        name = m_queryPartnerGrid->currentText(m_spec.partnerColumns.value(1).field);
+    }
+    shownPartnerField()->setText(name);
+    m_queryPartnerPanel->hide();
+    if (m_tabs->currentIndex() == 2)
+        runQuery();
+    else
+        searchPending();
 }
 
 // ---- pending tab ----------------------------------------------------------------------------------

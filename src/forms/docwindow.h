@@ -131,6 +131,9 @@ public:
     void showPartnerPanel(const QString& filter);
     void takePartner();
     bool partnerPanelOpen() const;
+    // The supplier panel of the pending and query tabs: fills the shown tab's supplier field.
+    void showQueryPartnerPanel(const QString& filter);
+    void takeQueryPartner(const QString& text);
 
     // The one place that decides from the document states what is enabled and shown.
     void updateButtons();
@@ -204,6 +207,8 @@ private:
     QWidget* buildPendingTab();
     QWidget* buildQueryTab();
     void buildPartnerPanel(QWidget* over);
+    void buildQueryPartnerPanel();
+    QLineEdit* shownPartnerField() const;
     TGrid* makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent);
     void applyFormats();
     void pendingChanged();
@@ -234,6 +239,8 @@ private:
     TGrid* m_partnerGrid = nullptr;
     QStackedWidget* m_queryStack = nullptr;
     QFrame* m_partnerPanel = nullptr;
+    QFrame* m_queryPartnerPanel = nullptr;
+    TGrid* m_queryPartnerGrid = nullptr;
     QLineEdit* m_partnerSearch = nullptr;
     QComboBox* m_partnerOrder = nullptr;
     QFrame* m_barcodePanel = nullptr;

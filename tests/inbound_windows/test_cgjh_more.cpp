@@ -18,6 +18,7 @@
 #include "widgets/message.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -194,6 +195,20 @@ TEST_F(CgjhMoreTest, PendingTabChangesDeletesAndAuditsTheListedReceipts)
     w.show();
     w.tabs()->setCurrentIndex(1);
     ASSERT_EQ(w.pendingGrid()->rowCount(), 3);
+
+    // The supplier panel of the tab: a supplier taken from it filters the list; "全部供货商" lists all.
+    auto* supplier = child<QLineEdit>(&w, QStringLiteral("tghs2"));
+    QTest::keyClicks(supplier, QStringLiteral("200002"));
+    ASSERT_TRUE(child<QWidget>(&w, QStringLiteral("pnlGhs2"))->isVisible());
+    ASSERT_EQ(w.findChild<TGrid*>(QStringLiteral("cxGridGhs2"))->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnGhs2OK"))->click();
+    EXPECT_EQ(supplier->text(), QStringLiteral("苏州精密五金"));
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 2);
+    QTest::keyClicks(supplier, QStringLiteral("x"));
+    child<QCheckBox>(&w, QStringLiteral("chkAll"))->click();
+    EXPECT_EQ(supplier->text(), QStringLiteral("全部供货商"));
+    EXPECT_FALSE(child<QWidget>(&w, QStringLiteral("pnlGhs2"))->isVisible());
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 3);
 
     // Re-dated to three days ago with the other supplier: a number of that day, lines with it.
     ASSERT_TRUE(w.pendingGrid()->locate(QStringLiteral("gl_djh"), r1));
