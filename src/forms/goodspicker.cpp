@@ -1,5 +1,6 @@
 #include "forms/goodspicker.h"
 
+#include "core/goodstree.h"
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
@@ -15,7 +16,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QStyle>
+#include <QApplication>
 
 // ---- paged rows -----------------------------------------------------------------------------
 
@@ -125,6 +130,21 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     auto* split = new QSplitter(Qt::Horizontal, this);
     auto* goodsBox = new QGroupBox(QStringLiteral("查询商品列表"), split);
     auto* gl = new QVBoxLayout(goodsBox);
+    m_goodsTabs = new QTabBar(goodsBox);
+    m_goodsTabs->setObjectName(QStringLiteral("tabGoods"));
+    m_goodsTabs->addTab(QStringLiteral("商品清单"));
+    m_goodsTabs->addTab(QStringLiteral("商品列表"));
+    gl->addWidget(m_goodsTabs);
+    auto* goodsRow = new QHBoxLayout;
+    gl->addLayout(goodsRow, 1);
+    m_tree = new QTreeWidget(goodsBox);
+    m_tree->setObjectName(QStringLiteral("cxTreeClass"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setFixedWidth(150);
+    // the chosen category stands out
+    m_tree->setStyleSheet(QStringLiteral("QTreeView::item:selected { color: red; font-weight: bold; }"));
+    m_tree->hide();
+    goodsRow->addWidget(m_tree);
     m_goods = new TGrid(goodsBox);
     m_goods->setObjectName(QStringLiteral("cxGridGoods"));
     m_goods->setReadOnly(true);
@@ -139,7 +159,7 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     m_goods->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数"), 70, TGrid::ColumnKind::Number);
     m_goods->setFooter(QStringLiteral("g_sn"), TGrid::FooterKind::Custom, QStringLiteral("商品数："));
     m_goods->setSortMode(TGrid::SortMode::Requery);
-    gl->addWidget(m_goods);
+    goodsRow->addWidget(m_goods, 1);
     m_goodsModel = new TPagedRowsModel(kGoodsFields, this);
 
     auto* basketBox = new QGroupBox(QStringLiteral("所选商品"), split);
@@ -177,6 +197,14 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     connect(dele, &QPushButton::clicked, this, &TGoodsPicker::btnDeleteClick);
     connect(ok.ok, &QPushButton::clicked, this, &TGoodsPicker::btnCommitClick);
     connect(m_partnerOnly, &QCheckBox::toggled, this, &TGoodsPicker::reloadGoods);
+    connect(m_goodsTabs, &QTabBar::currentChanged, this, [this](int i) {
+        m_tree->setVisible(i == 1);
+        reloadGoods();
+    });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
+        if (m_goodsTabs->currentIndex() == 1)
+            reloadGoods();
+    });
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         if (!gParams.on(QStringLiteral("cs_hcj")))
             reloadGoods();
@@ -253,20 +281,64 @@ void TGoodsPicker::init()
     m_basket->applyFormat(QStringLiteral("ts_zje"), setMoneyFooterFormat);
     m_basket->applyFormat(QStringLiteral("ts_sl"), setQtyColumnFormat);
     m_basket->applyFormat(QStringLiteral("ts_sl"), setQtyFooterFormat);
+    {
+        const QSignalBlocker b(m_goodsTabs);
+        m_goodsTabs->setCurrentIndex(0);
+        m_tree->hide();
+    }
+    loadTree();
     reloadGoods();
     emptyBasket();
     reloadBasket();
+}
+
+void TGoodsPicker::loadTree()
+{
+    const QSignalBlocker b(m_tree);
+    m_tree->clear();
+    QHash<int, QTreeWidgetItem*> items;
+    const QList<TGoodsClassRow> rows = loadGoodsClasses();
+    for (const TGoodsClassRow& r : rows) {
+        if (r.isRoot())
+            continue;
+        QTreeWidgetItem* parent = items.value(r.gc_pid);
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+        item->setText(0, r.gc_name);
+        item->setData(0, Qt::UserRole, r.gc_sn);
+        items.insert(r.gc_key, item);
+    }
+    QStyle* st = QApplication::style();
+    QTreeWidgetItem* firstLeaf = nullptr;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const bool leaf = (*it)->childCount() == 0;
+        (*it)->setIcon(0, st->standardIcon(leaf ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
+        if (leaf && !firstLeaf)
+            firstLeaf = *it;
+    }
+    m_tree->expandAll();
+    if (firstLeaf)
+        m_tree->setCurrentItem(firstLeaf);
+}
+
+QString TGoodsPicker::currentCategory() const
+{
+    if (m_goodsTabs->currentIndex() != 1)
+        return QString();
+    const QTreeWidgetItem* item = m_tree->currentItem();
+    // a list tab without a chosen category shows nothing rather than everything
+    return item ? item->data(0, Qt::UserRole).toString() : QStringLiteral("\x01");
 }
 
 void TGoodsPicker::reloadGoods()
 {
     const QString search = m_search->text().trimmed().toUpper();
     const bool only = m_partnerOnly->isChecked();
+    const QString category = currentCategory();
     const QString sort = m_sortField;
     const bool desc = m_sortDesc;
-    const int total = goodsCount(search, only);
-    m_goodsModel->setSource([this, search, only, sort, desc](int offset, int limit) {
-        return goodsPage(search, only, sort, desc, offset, limit);
+    const int total = goodsCount(search, only, category);
+    m_goodsModel->setSource([this, search, only, category, sort, desc](int offset, int limit) {
+        return goodsPage(search, only, category, sort, desc, offset, limit);
     }, total);
     m_goods->setModel(m_goodsModel);
     m_goods->setFooterValue(QStringLiteral("g_sn"), QString::number(total));

@@ -14,7 +14,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
+class QTabBar;
+class QTreeWidget;
 class TCurrencyEdit;
 class TGrid;
 
@@ -61,15 +62,18 @@ public:
     QLineEdit* searchEdit() const { return m_search; }
     TCurrencyEdit* defaultQtyEdit() const { return m_defaultQty; }
     QCheckBox* partnerOnly() const { return m_partnerOnly; }
+    QTabBar* goodsTabs() const { return m_goodsTabs; }
+    QTreeWidget* categoryTree() const { return m_tree; }
     TPagedRowsModel* goodsModel() const { return m_goodsModel; }
 
 protected:
     TGoodsPicker(const QString& objectName, const QString& caption, const QString& partnerOnlyCaption, QWidget* parent);
 
-    // The goods list for search text, partner-only and the sort (field "" = the kind's order).
-    virtual QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& sortField, bool desc,
-                                          int offset, int limit) = 0;
-    virtual int goodsCount(const QString& search, bool partnerOnly) = 0;
+    // The goods list for search text, partner-only, category code ("" all goods) and the sort
+    // (field "" = the kind's order).
+    virtual QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                          const QString& sortField, bool desc, int offset, int limit) = 0;
+    virtual int goodsCount(const QString& search, bool partnerOnly, const QString& category) = 0;
     virtual TDocOutcome addDirect(const QStringList& goods, double qty) = 0;
     virtual bool confirmDuplicate(const QString& goods) = 0;
     // the line dialog: a new basket row of goods (rowId 0) or the basket row rowId
@@ -97,6 +101,10 @@ private:
     TGrid* m_basket = nullptr;
     TPagedRowsModel* m_goodsModel = nullptr;
     QLabel* m_searchLabel = nullptr;
+    QTabBar* m_goodsTabs = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    void loadTree();
+    QString currentCategory() const;
     QString m_sortField;
     bool m_sortDesc = false;
     bool m_closing = false;

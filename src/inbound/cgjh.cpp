@@ -379,9 +379,10 @@ TF_Cgjh_Add::TF_Cgjh_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
 {
 }
 
-TPickerFilter TF_Cgjh_Add::filter(const QString& search, bool partnerOnly) const
+TPickerFilter TF_Cgjh_Add::filter(const QString& search, bool partnerOnly, const QString& category) const
 {
     TPickerFilter f;
+    f.categoryCode = category;
     f.supplierOnly = partnerOnly;
     f.supplier = m_supplier;
     f.searchText = search;
@@ -393,10 +394,10 @@ QString TF_Cgjh_Add::target() const
     return m_pending.isEmpty() ? m_entry->number : m_pending;
 }
 
-QList<QVariantList> TF_Cgjh_Add::goodsPage(const QString& search, bool partnerOnly, const QString& sortField, bool desc,
-                                           int offset, int limit)
+QList<QVariantList> TF_Cgjh_Add::goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                           const QString& sortField, bool desc, int offset, int limit)
 {
-    TPickerFilter f = filter(search, partnerOnly);
+    TPickerFilter f = filter(search, partnerOnly, category);
     f.sortField = sortField;
     f.sortDescending = desc;
     QList<QVariantList> out;
@@ -405,9 +406,9 @@ QList<QVariantList> TF_Cgjh_Add::goodsPage(const QString& search, bool partnerOn
     return out;
 }
 
-int TF_Cgjh_Add::goodsCount(const QString& search, bool partnerOnly)
+int TF_Cgjh_Add::goodsCount(const QString& search, bool partnerOnly, const QString& category)
 {
-    return pickerGoodsCount(filter(search, partnerOnly));
+    return pickerGoodsCount(filter(search, partnerOnly, category));
 }
 
 TDocOutcome TF_Cgjh_Add::addDirect(const QStringList& goods, double qty)

@@ -72,9 +72,9 @@ public:
     TF_Cgjh_Add(TEntryDoc* entry, const QString& pendingNumber, const QString& supplier, QWidget* parent);
 
 protected:
-    QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& sortField, bool desc,
-                                  int offset, int limit) override;
-    int goodsCount(const QString& search, bool partnerOnly) override;
+    QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                  const QString& sortField, bool desc, int offset, int limit) override;
+    int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
     TDocOutcome addDirect(const QStringList& goods, double qty) override;
     bool confirmDuplicate(const QString& goods) override;
     void runLineDialog(const QString& goods, qint64 rowId) override;
@@ -89,7 +89,7 @@ protected:
     void emptyBasket() override;
 
 private:
-    TPickerFilter filter(const QString& search, bool partnerOnly) const;
+    TPickerFilter filter(const QString& search, bool partnerOnly, const QString& category) const;
     QString target() const;
     TEntryDoc* m_entry;
     QString m_pending;

@@ -18,6 +18,9 @@
 #include "widgets/message.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -299,4 +302,50 @@ TEST_F(CgjhMoreTest, ClosingWithLinesAsksAndCancelKeepsTheWindow)
     w.show();
     EXPECT_EQ(w.entryGrid()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->value(), 2.5);
+}
+
+TEST_F(CgjhMoreTest, PickerListsByCategoryAndStaysPagedOnFiftyThousandGoods)
+{
+    // 50,000 goods, a few in a category of their own
+    execSql(QStringLiteral("insert into jxc_goodsclass (gc_key,gc_pid,gc_cid,gc_sn,gc_name,gc_jm) "
+                           "select max(gc_key)+1,1,max(gc_cid)+100,'9999','紧固件','JGJ' from jxc_goodsclass"));
+    execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<50000) "
+                           "insert into jxc_goods (g_sn,g_name,g_jm,g_zhxs,g_jj,g_sj,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,"
+                           "g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_dzll,g_hyj,g_gdcbj,g_sptm) "
+                           "select 'P'||substr('00000'||i,-5),'批量商品'||i,'',1,1,0,0,0,0,i%97,0,0,0,'100001',2,"
+                           "case when i<=7 then '9999' else '1000' end,'个','','',1,0,0,'' from n"));
+    TF_Cgjh w;
+    QElapsedTimer t;
+    t.start();
+    w.show();
+    EXPECT_LT(t.elapsed(), 2000) << "opening the window";
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        auto* p = static_cast<TF_Cgjh_Add*>(d);
+        EXPECT_LE(p->goodsGrid()->rowCount(), 400);
+        EXPECT_EQ(p->goodsGrid()->footerText(QStringLiteral("g_sn")), QStringLiteral("商品数：50003"));
+        // the list tab: the first leaf of the tree and its goods
+        p->goodsTabs()->setCurrentIndex(1);
+        EXPECT_FALSE(p->categoryTree()->isHidden());
+        if (!p->categoryTree()->currentItem()) {
+            ADD_FAILURE() << "no category chosen";
+            return QDialog::Rejected;
+        }
+        const QString code = p->categoryTree()->currentItem()->data(0, Qt::UserRole).toString();
+        const int inCategory = getSqlValue(QStringLiteral("select count(*) from jxc_goods where gc_sn=? and g_jy=0 and g_sn<>'00000000'"),
+                                           {code}).toInt();
+        EXPECT_EQ(p->goodsModel()->total(), inCategory);
+        // choosing the new category lists its seven goods
+        for (QTreeWidgetItemIterator it(p->categoryTree()); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("紧固件"))
+                p->categoryTree()->setCurrentItem(*it);
+        EXPECT_EQ(p->goodsGrid()->rowCount(), 7);
+        // a search on the whole list
+        p->goodsTabs()->setCurrentIndex(0);
+        p->searchEdit()->setText(QStringLiteral("批量商品4999"));
+        EXPECT_EQ(p->goodsModel()->total(), 11); // 4999 and 49990..49999
+        return QDialog::Rejected;
+    });
+    t.restart();
+    child<QPushButton>(&w, QStringLiteral("btnOldGoods"))->click();
+    EXPECT_LT(t.elapsed(), 5000) << "the picker with its checks";
 }
