@@ -124,7 +124,7 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     left->addStretch();
     auto* leftBox = new QWidget(this);
     leftBox->setLayout(left);
-    leftBox->setFixedWidth(180);
+    leftBox->setFixedWidth(215);
     root->addWidget(leftBox);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -149,15 +149,15 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     m_goods->setObjectName(QStringLiteral("cxGridGoods"));
     m_goods->setReadOnly(true);
     m_goods->setMultiSelect(true);
-    m_goods->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90)
-        .footerKind = TGrid::FooterKind::Custom;
+    m_goods->setAutoColumnWidths(true);
+    m_goods->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
     m_goods->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 150);
     m_goods->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
     m_goods->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 80);
     m_goods->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 50);
     m_goods->addColumn(QStringLiteral("g_jj"), QStringLiteral("参考进价"), 70, TGrid::ColumnKind::Number);
     m_goods->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数"), 70, TGrid::ColumnKind::Number);
-    m_goods->setFooter(QStringLiteral("g_sn"), TGrid::FooterKind::Custom, QStringLiteral("商品数："));
+    m_goods->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Custom, QStringLiteral("商品数："));
     m_goods->setSortMode(TGrid::SortMode::Requery);
     goodsRow->addWidget(m_goods, 1);
     m_goodsModel = new TPagedRowsModel(kGoodsFields, this);
@@ -166,12 +166,13 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     auto* bl = new QVBoxLayout(basketBox);
     m_basket = new TGrid(basketBox);
     m_basket->setObjectName(QStringLiteral("cxGridBasket"));
-    m_basket->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 130);
+    m_basket->setAutoColumnWidths(true);
+    m_basket->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 120);
     m_basket->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
-    m_basket->addColumn(QStringLiteral("ts_dj"), QStringLiteral("进价"), 65, TGrid::ColumnKind::Number);
+    m_basket->addColumn(QStringLiteral("ts_dj"), QStringLiteral("进价"), 85, TGrid::ColumnKind::Number);
     m_basket->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 60, TGrid::ColumnKind::Number);
     m_basket->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 75, TGrid::ColumnKind::Number);
-    m_basket->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 70);
+    m_basket->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 60);
     m_basket->setColumnEditable(QStringLiteral("ts_dj"), true);
     m_basket->setColumnEditable(QStringLiteral("ts_sl"), true);
     m_basket->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
@@ -187,8 +188,7 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     TOkCancelRow ok = okCancelRow(this);
     brow->addLayout(ok.row);
     bl->addLayout(brow);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    m_split = split;
     root->addWidget(split, 1);
 
     connect(add, &QPushButton::clicked, this, &TGoodsPicker::btnAddSelectedClick);
@@ -341,7 +341,7 @@ void TGoodsPicker::reloadGoods()
         return goodsPage(search, only, category, sort, desc, offset, limit);
     }, total);
     m_goods->setModel(m_goodsModel);
-    m_goods->setFooterValue(QStringLiteral("g_sn"), QString::number(total));
+    m_goods->setFooterValue(QStringLiteral("g_name"), QString::number(total));
 }
 
 void TGoodsPicker::reloadBasket()
@@ -440,6 +440,14 @@ void TGoodsPicker::done(int r)
     }
     m_closing = true;
     QDialog::done(r);
+}
+
+void TGoodsPicker::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // the basket keeps a usable width; the goods list takes the rest
+    const int basket = width() <= 1300 ? qMin(457, m_split->width() * 2 / 5) : width() / 2 - 100;
+    m_split->setSizes({qMax(200, m_split->width() - basket), basket});
 }
 
 void TGoodsPicker::closeEvent(QCloseEvent* e)

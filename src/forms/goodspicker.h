@@ -89,6 +89,7 @@ protected:
     virtual void emptyBasket() = 0;
 
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void done(int r) override;
 
     static const QStringList kGoodsFields;
@@ -105,6 +106,7 @@ private:
     QTreeWidget* m_tree = nullptr;
     void loadTree();
     QString currentCategory() const;
+    class QSplitter* m_split = nullptr;
     QString m_sortField;
     bool m_sortDesc = false;
     bool m_closing = false;

@@ -90,6 +90,7 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     m_history = new TGrid(this);
     m_history->setObjectName(QStringLiteral("cxGridLs"));
     m_history->setReadOnly(true);
+    m_history->setAutoColumnWidths(true);
     m_history->addColumn(QStringLiteral("j_jhrq"), QStringLiteral("供货日期"), 90);
     m_history->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
     m_history->addColumn(QStringLiteral("jh_dj"), QStringLiteral("采购单价"), 80, TGrid::ColumnKind::Number);

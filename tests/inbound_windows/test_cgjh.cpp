@@ -112,7 +112,7 @@ TEST_F(CgjhWindowTest, TheRoadThroughTheWindows)
             auto* picker = static_cast<TF_Cgjh_Add*>(d);
             TGrid* g = picker->goodsGrid();
             EXPECT_EQ(g->rowCount(), 13);
-            EXPECT_EQ(g->footerText(QStringLiteral("g_sn")), QStringLiteral("商品数：13"));
+            EXPECT_EQ(g->footerText(QStringLiteral("g_name")), QStringLiteral("商品数：13"));
             g->locate(QStringLiteral("g_sn"), QStringLiteral("C"));
             g->clearSelection();
             g->selectRow(g->currentRow(), false);

@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "inbound/cgjh.h"
+#include "shell/modules.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/spreadsheet.h"
@@ -322,7 +323,7 @@ TEST_F(CgjhMoreTest, PickerListsByCategoryAndStaysPagedOnFiftyThousandGoods)
     DialogRunnerScope runner([&](QDialog* d) -> int {
         auto* p = static_cast<TF_Cgjh_Add*>(d);
         EXPECT_LE(p->goodsGrid()->rowCount(), 400);
-        EXPECT_EQ(p->goodsGrid()->footerText(QStringLiteral("g_sn")), QStringLiteral("商品数：50003"));
+        EXPECT_EQ(p->goodsGrid()->footerText(QStringLiteral("g_name")), QStringLiteral("商品数：50003"));
         // the list tab: the first leaf of the tree and its goods
         p->goodsTabs()->setCurrentIndex(1);
         EXPECT_FALSE(p->categoryTree()->isHidden());
@@ -348,4 +349,17 @@ TEST_F(CgjhMoreTest, PickerListsByCategoryAndStaysPagedOnFiftyThousandGoods)
     t.restart();
     child<QPushButton>(&w, QStringLiteral("btnOldGoods"))->click();
     EXPECT_LT(t.elapsed(), 5000) << "the picker with its checks";
+}
+
+TEST_F(CgjhMoreTest, TheMainWindowsButtonOpensTheWindow)
+{
+    registerAllModules();
+    const TModuleEntry* entry = findModule(QStringLiteral("btn_Menu1_Btn1"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->create);
+    EXPECT_TRUE(entry->keep);
+    EXPECT_TRUE(entry->allowed());
+    std::unique_ptr<QWidget> w(entry->create(nullptr));
+    EXPECT_NE(qobject_cast<TF_Cgjh*>(w.get()), nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库"));
 }
