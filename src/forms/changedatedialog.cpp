@@ -27,6 +27,7 @@ TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource&
     g->addWidget(new QLabel(QStringLiteral("开单日期：")), 1, 0);
     m_date = new TDateEdit(QDate::currentDate(), this);
     m_date->setObjectName(QStringLiteral("dateCg"));
+    m_date->setKeyboardTracking(false);
     g->addWidget(m_date, 1, 1);
     g->addWidget(new QLabel(partners.caption), 2, 0);
     m_partner = new QComboBox(this);

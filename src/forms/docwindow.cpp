@@ -161,6 +161,8 @@ QWidget* TDocWindow::buildEntryTab()
     head->addWidget(new QLabel(QStringLiteral("日期：")), 0, 2);
     m_date = new TDateEdit(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("dateCg"));
+    // the date counts once it is typed whole, not at every digit
+    m_date->setKeyboardTracking(false);
     head->addWidget(m_date, 0, 3);
     head->addWidget(new QLabel(QStringLiteral("单号：")), 0, 4);
     m_number = namedLabel(page, m_spec.numberLabel, QString());
@@ -352,6 +354,7 @@ QWidget* TDocWindow::buildPendingTab()
     v->addLayout(top);
 
     auto* split = new QSplitter(Qt::Vertical, page);
+    m_pendingSplit = split;
     m_pendingGrid = makeGrid(QStringLiteral("cxGridShdj"), m_spec.pendingColumns, split);
     auto* lower = new QWidget(split);
     auto* lv = new QVBoxLayout(lower);
@@ -470,6 +473,7 @@ QWidget* TDocWindow::buildQueryTab()
     v->addLayout(top);
 
     auto* split = new QSplitter(Qt::Vertical, page);
+    m_querySplit = split;
     m_queryStack = new QStackedWidget(split);
     m_docGrid = makeGrid(QStringLiteral("cxGridDjb"), m_spec.docListColumns, m_queryStack);
     m_summaryGrid = makeGrid(QStringLiteral("cxGridHzb"), m_spec.summaryColumns, m_queryStack);
@@ -770,9 +774,11 @@ void TDocWindow::barcodeEntered()
 void TDocWindow::futureDateCheck()
 {
     const QString q = futureDateQuestion(m_date->dateText());
-    if (q.isEmpty())
+    if (q.isEmpty() || m_date->dateText() == m_futureAccepted)
         return;
-    if (!askYesNo(q)) {
+    if (askYesNo(q)) {
+        m_futureAccepted = m_date->dateText();
+    } else {
         const QSignalBlocker b(m_date);
         m_date->setDate(QDate::currentDate());
     }
@@ -826,9 +832,19 @@ void TDocWindow::resizeEvent(QResizeEvent* e)
     QDialog::resizeEvent(e);
     if (!m_built)
         return;
+    // The barcode panel 16 from the left, low over the lines; the lower lists of the pending and
+    // query tabs get a fixed share of a short window and half of what a tall one has left.
     m_barcodePanel->adjustSize();
-    m_barcodePanel->move(16, qMax(0, m_entryGrid->height() - m_barcodePanel->height() - 36));
-    m_partnerPanel->setGeometry(m_partner->x(), m_partner->geometry().bottom() + 40, 560, 320);
+    const int h = height();
+    const int top = h <= 650 ? 388 : m_tabs->widget(0)->height() - 150;
+    const QPoint inGrid = m_entryGrid->mapFrom(m_tabs->widget(0), QPoint(16, top));
+    m_barcodePanel->move(16, qBound(0, inGrid.y(), qMax(0, m_entryGrid->height() - m_barcodePanel->height())));
+    const int lower = h <= 650 ? 245 : (h - 260) / 2;
+    for (QSplitter* s : {m_pendingSplit, m_querySplit}) {
+        const int total = s->height();
+        if (total > lower)
+            s->setSizes({total - lower, lower});
+    }
 }
 
 bool TDocWindow::eventFilter(QObject* watched, QEvent* event)

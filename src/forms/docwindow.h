@@ -227,6 +227,9 @@ private:
     QueryView m_view = QueryView::DocList;
     QString m_lastDate;
     QPoint m_dragFrom; // where the barcode panel was grabbed
+    QString m_futureAccepted; // the later-than-today date the operator confirmed
+    class QSplitter* m_pendingSplit = nullptr;
+    class QSplitter* m_querySplit = nullptr;
 
     QTabWidget* m_tabs = nullptr;
     TGrid* m_entryGrid = nullptr;

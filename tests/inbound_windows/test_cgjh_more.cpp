@@ -363,3 +363,27 @@ TEST_F(CgjhMoreTest, TheMainWindowsButtonOpensTheWindow)
     EXPECT_NE(qobject_cast<TF_Cgjh*>(w.get()), nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库"));
 }
+
+TEST_F(CgjhMoreTest, ALaterDateIsAskedForAndARefusalKeepsTodayAndItsNumber)
+{
+    TF_Cgjh w;
+    w.show();
+    const QString today = w.entryNumber();
+    auto* date = child<TDateEdit>(&w, QStringLiteral("dateCg"));
+    const QDate later = QDate::currentDate().addDays(5);
+    prompt.answers = {false};
+    date->setDate(later);
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("您选择的日期：") + later.toString(QStringLiteral("yyyy-MM-dd"))));
+    emit date->editingFinished();
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    EXPECT_EQ(w.entryNumber(), today);
+
+    // accepted: asked once, the number follows the date
+    prompt.answers = {true};
+    date->setDate(later);
+    emit date->editingFinished();
+    EXPECT_EQ(prompt.questions.size(), 2);
+    EXPECT_EQ(date->date(), later);
+    EXPECT_EQ(w.entryNumber().mid(2, 6), later.toString(QStringLiteral("yyMMdd")));
+}
