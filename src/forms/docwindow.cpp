@@ -496,6 +496,17 @@ QWidget* TDocWindow::buildQueryTab()
     menu->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
     m_actions.insert(QStringLiteral("miUnpost"), menu->addAction(QStringLiteral("取消审核(&Z)"), this, &TDocWindow::btnUnpostClick));
     connect(m_docGrid, &TGrid::contextMenuRequested, this, [menu](QPoint p) { menu->popup(p); });
+    // the lower list and the ledger detail: their rows' documents
+    for (TGrid* g : {m_lowerGrid, m_detailGrid}) {
+        auto* rows = new QMenu(this);
+        rows->addAction(QStringLiteral("查看单据(&Y)"), this, [this, g] {
+            if (g->rowCount() > 0)
+                previewDocument(g->currentText(QStringLiteral("gl_djh")));
+        });
+        rows->addAction(QStringLiteral("取消审核(&Z)"), this, &TDocWindow::btnUnpostClick);
+        connect(g, &TGrid::contextMenuRequested, this, [rows](QPoint p) { rows->popup(p); });
+        connect(g, &TGrid::rowDoubleClicked, this, [this, g] { previewDocument(g->currentText(QStringLiteral("gl_djh"))); });
+    }
     return page;
 }
 
