@@ -816,11 +816,9 @@ void TDocWindow::closeEvent(QCloseEvent* e)
     if (m_entryGrid->rowCount() > 0) {
         switch (askYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"))) {
         case TAnswer::Yes:
+            // the save asks its own confirmation; declined or refused, the lines stay under the
+            // number and come back at the next opening
             btnSaveClick();
-            if (m_entryGrid->rowCount() > 0) {
-                e->ignore();
-                return;
-            }
             break;
         case TAnswer::No:
             discardEntryLines(m_kind, m_doc.number);

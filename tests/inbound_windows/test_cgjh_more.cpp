@@ -387,3 +387,42 @@ TEST_F(CgjhMoreTest, ALaterDateIsAskedForAndARefusalKeepsTodayAndItsNumber)
     EXPECT_EQ(date->date(), later);
     EXPECT_EQ(w.entryNumber().mid(2, 6), later.toString(QStringLiteral("yyMMdd")));
 }
+
+TEST_F(CgjhMoreTest, InPlaceEditsAndSaveWithAuditAtOnce)
+{
+    setParam(QStringLiteral("cs_shdj"), 1);
+    TF_Cgjh w;
+    w.show();
+    (void)pickerAddDirect({QStringLiteral("A001"), QStringLiteral("A002")}, 2, w.entryNumber());
+    (void)commitBasket(&w.entryDoc());
+    w.openGridViewData();
+    w.updateBottomJe();
+    TGrid* g = w.entryGrid();
+    ASSERT_EQ(g->rowCount(), 2);
+    // typed into the grid: a quantity of 0 counts as 1, a price is taken as typed
+    emit g->cellEdited(0, QStringLiteral("jh_sl"), QStringLiteral("0"));
+    emit g->cellEdited(1, QStringLiteral("jh_dj"), QStringLiteral("4"));
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,jh_sl,jh_dj,jh_zje from jxc_jhsp where gl_djh=? order by id"), {w.entryNumber()}),
+              (TableRows{{QStringLiteral("A001"), 1.0, 2.5, 2.5}, {QStringLiteral("A002"), 2.0, 4.0, 8.0}}));
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->value(), 10.5);
+
+    // without a supplier the save is refused and nothing is written
+    const QString number = w.entryNumber();
+    child<QLineEdit>(&w, QStringLiteral("tghs"))->clear();
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("请选择供货商！"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("0"));
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnOK"))->isEnabled());
+
+    // saved and audited at once: in the query tab, not the pending one
+    child<QLineEdit>(&w, QStringLiteral("tghs"))->setText(QStringLiteral("普通供货商"));
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("单据保存后将直接审核")));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {number}), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A002")), 2);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    w.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
+    w.tabs()->setCurrentIndex(2);
+    EXPECT_EQ(w.queryGrid()->rowCount(), 1);
+}
