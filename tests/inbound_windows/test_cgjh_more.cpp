@@ -4,6 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
+#include "core/posting.h"
 #include "core/oplog.h"
 #include "core/paths.h"
 #include "core/session.h"
@@ -425,4 +426,46 @@ TEST_F(CgjhMoreTest, InPlaceEditsAndSaveWithAuditAtOnce)
     EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
     w.tabs()->setCurrentIndex(2);
     EXPECT_EQ(w.queryGrid()->rowCount(), 1);
+}
+
+TEST_F(CgjhMoreTest, PickerOnAPendingReceiptAndTheWholeReturnHandOff)
+{
+    const QString pending = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A001"), 2, 5)});
+    const QString audited = newReceipt(dayText(-1), kSupplier, {DocLine(QStringLiteral("A002"), 1, 3)});
+    ASSERT_EQ(showAuditOutcome(auditPurchaseReceipt(audited)), AuditResult::Posted);
+
+    TF_Cgjh w;
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        auto* p = static_cast<TF_Cgjh_Add*>(d);
+        p->goodsGrid()->clearSelection();
+        for (int r = 0; r < p->goodsGrid()->rowCount(); ++r)
+            if (p->goodsGrid()->text(r, QStringLiteral("g_sn")) != QLatin1String("A002"))
+                p->goodsGrid()->selectRow(r, true);
+        p->defaultQtyEdit()->setValue(2);
+        child<QPushButton>(d, QStringLiteral("btnAdd"))->click();
+        // A001 is in the receipt already: asked once, No skips it
+        EXPECT_EQ(prompt.questions.last(), QStringLiteral("该商品已添加，需要重复添加吗？"));
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    prompt.answers = {false};
+    child<QPushButton>(&w, QStringLiteral("btnAddSp"))->click();
+    EXPECT_EQ(w.pendingLinesGrid()->rowCount(), 2); // A001 and A003
+    EXPECT_EQ(rows(QStringLiteral("select j_yfje from jxc_jhd where gl_djh=?"), {pending}), (TableRows{{10.0 + 2 * 2.5}}));
+
+    // whole return: only from the document list; the number goes to the slot and the window closes
+    w.tabs()->setCurrentIndex(2);
+    w.setQueryRange(dayText(-7), dayText(0));
+    w.runQuery();
+    ASSERT_EQ(w.queryGrid()->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnHzb"))->click();
+    child<QPushButton>(&w, QStringLiteral("btnReturn"))->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("整单退货只能在单据表进行！"));
+    child<QPushButton>(&w, QStringLiteral("btnDjb"))->click();
+    child<QPushButton>(&w, QStringLiteral("btnReturn"))->click();
+    EXPECT_EQ(gHandOff.returnDjh, audited);
+    EXPECT_FALSE(w.isVisible());
 }
