@@ -1,11 +1,20 @@
 #include "shell/modules.h"
 
 #include "core/rights.h"
+#include "inbound/cgjh.h"
 #include "inbound/statswindow.h"
 
 // The inbound document windows behind the main window's buttons.
 void registerInboundModules()
 {
+    // Kept for the session: the window's provisional number and the date of the last document
+    // (cs_djrq) live on between openings.
+    registerModule({QStringLiteral("btn_Menu1_Btn1"), QStringLiteral("采购入库"),
+                    [] {
+                        return checkRight(QStringLiteral("cggl"), 1) || checkRight(QStringLiteral("cggl"), 2)
+                            || checkRight(QStringLiteral("cggl"), 12);
+                    },
+                    [](QWidget* owner) -> QWidget* { return new TF_Cgjh(owner); }, true});
     registerModule({QStringLiteral("btn_Menu1_Btn3"), QStringLiteral("入库统计"),
                     [] { return checkRight(QStringLiteral("cggl"), 9); },
                     [](QWidget* owner) -> QWidget* { return new TF_Rktj(owner); }, true});

@@ -1,0 +1,97 @@
+#include "forms/changedatedialog.h"
+
+#include "core/prompt.h"
+#include "core/session.h"
+#include "core/ui/keyedcombo.h"
+#include "forms/formkit.h"
+#include "widgets/dateedit.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource& partners, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_partners(partners)
+{
+    setObjectName(QStringLiteral("F_ModiDate"));
+    setWindowTitle(QStringLiteral("修改开单日期"));
+    auto* root = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("单号：")), 0, 0);
+    m_number = namedLabel(this, QStringLiteral("gldjh"), QString());
+    g->addWidget(m_number, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("开单日期：")), 1, 0);
+    m_date = new TDateEdit(QDate::currentDate(), this);
+    m_date->setObjectName(QStringLiteral("dateCg"));
+    m_date->setKeyboardTracking(false);
+    g->addWidget(m_date, 1, 1);
+    g->addWidget(new QLabel(partners.caption), 2, 0);
+    m_partner = new QComboBox(this);
+    m_partner->setObjectName(QStringLiteral("comGhs"));
+    m_partner->setMinimumWidth(240);
+    g->addWidget(m_partner, 2, 1);
+    g->addWidget(new QLabel(QStringLiteral("单据备注：")), 3, 0, Qt::AlignTop);
+    m_note = new QPlainTextEdit(this);
+    m_note->setObjectName(QStringLiteral("tnote"));
+    m_note->setMaximumHeight(80);
+    g->addWidget(m_note, 3, 1);
+    root->addLayout(g);
+    TOkCancelRow row = okCancelRow(this);
+    row.ok->setObjectName(QStringLiteral("btnOK"));
+    row.ok->setText(QStringLiteral("保存(F5)"));
+    row.cancel->setText(QStringLiteral("退出(Esc)"));
+    root->addLayout(row.row);
+    connect(row.ok, &QPushButton::clicked, this, &TChangeDateDialog::btnSaveClick);
+    connect(m_date, &QDateEdit::dateChanged, this, [this] {
+        const QString q = futureDateQuestion(m_date->dateText());
+        if (!q.isEmpty() && !askYesNo(q)) {
+            const QSignalBlocker b(m_date);
+            m_date->setDate(QDate::currentDate());
+        }
+    });
+    connect(m_date, &QDateEdit::editingFinished, this, &TChangeDateDialog::dateLeft);
+}
+
+void TChangeDateDialog::init(const QString& number, const QString& date, const QString& partnerName, const QString& note)
+{
+    applyFormFont(this);
+    m_openNumber = number;
+    m_openDate = date;
+    m_saved.clear();
+    m_number->setText(number);
+    {
+        const QSignalBlocker b(m_date);
+        m_date->setDateText(date);
+    }
+    fillKeyedComboWhere(m_partner, m_partners.table, m_partners.displayField, QString(), m_partners.filter,
+                        QStringLiteral("id"), m_partners.keyField);
+    // a partner no longer in the list (disabled) shows the first one
+    m_partner->setCurrentIndex(qMax(0, m_partner->findText(partnerName)));
+    m_note->setPlainText(note);
+}
+
+void TChangeDateDialog::dateLeft()
+{
+    m_number->setText(proposeNumberForDate(m_openNumber, m_openDate, m_date->dateText()));
+}
+
+void TChangeDateDialog::btnSaveClick()
+{
+    dateLeft();
+    const TDocOutcome r = changePendingDocument(m_kind, m_openNumber, m_number->text(), m_date->dateText(),
+                                                getComboKey(m_partner, m_partner->currentIndex()),
+                                                m_note->toPlainText().trimmed());
+    if (r.refusedWithMessage()) {
+        showMsg(r.message);
+        return;
+    }
+    if (!r.ok)
+        return;
+    m_saved = r.value;
+    gHandOff.dateMode = QStringLiteral("1");
+    accept();
+}

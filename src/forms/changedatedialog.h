@@ -1,0 +1,49 @@
+#pragma once
+// "修改开单日期": the date, partner and note of a pending document, with the number that belongs
+// to the date shown as it changes (the opening number again for the opening date). Saving
+// renumbers the document and its lines through the core in one transaction.
+#include "core/docentry.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class TDateEdit;
+
+// Where the partner combo's rows come from: table, shown field, key field ("jxc_ghsxx",
+// "ghs_name", "ghs_sn"; the rows with ghs_forbid=0 by id) and the caption ("供货商名称：").
+struct TPartnerSource
+{
+    QString table;
+    QString displayField;
+    QString keyField;
+    QString filter;
+    QString caption;
+};
+
+class TChangeDateDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    TChangeDateDialog(const TDocKind& kind, const TPartnerSource& partners, QWidget* parent);
+    // The document as the pending list shows it.
+    void init(const QString& number, const QString& date, const QString& partnerName, const QString& note);
+    // Leaving the date field: the number of the date.
+    void dateLeft();
+    // "保存(F5)": the change through the core; false (and the refusal shown) when refused.
+    void btnSaveClick();
+    // The number the document has after a save ("" before).
+    QString savedNumber() const { return m_saved; }
+
+private:
+    TDocKind m_kind;
+    TPartnerSource m_partners;
+    QLabel* m_number = nullptr;
+    TDateEdit* m_date = nullptr;
+    QComboBox* m_partner = nullptr;
+    QPlainTextEdit* m_note = nullptr;
+    QString m_openNumber;
+    QString m_openDate;
+    QString m_saved;
+};

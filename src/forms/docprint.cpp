@@ -1,0 +1,41 @@
+#include "forms/docprint.h"
+
+#include "core/paths.h"
+#include "platform/report/report.h"
+#include "widgets/grid.h"
+
+bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent)
+{
+    TReport r;
+    r.load(programPath(QStringLiteral("report/") + job.templateFile));
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_GoodsPrin"));
+    openQuery(q, job.lines.sql, job.lines.args);
+    r.setDataSet(QStringLiteral("frxDBDataset1"), *q);
+    if (job.clearVariablesFirst)
+        r.clearVariables();
+    r.setVariables(job.variables);
+    bool ok = true;
+    switch (mode) {
+    case TPrintMode::Preview:
+        r.preview(parent);
+        break;
+    case TPrintMode::PrintDialog:
+        ok = r.print(true, parent);
+        break;
+    case TPrintMode::PrintDirect:
+        ok = r.print(false, parent);
+        break;
+    }
+    q->close();
+    return ok;
+}
+
+void previewGridList(const QString& listTemplate, const TGrid* grid, const QMap<QString, QString>& variables,
+                     QWidget* parent)
+{
+    TReport r;
+    r.load(programPath(QStringLiteral("report/") + listTemplate + QStringLiteral(".fr3")));
+    r.setDataSet(listTemplate, TReportDataSet(grid->sourceFields(), grid->shownRows()));
+    r.setVariables(variables);
+    r.preview(parent);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Printing from the document windows: a document (a core print job: template, lines, variables)
+// previewed, printed with the print dialog or sent to the default printer; a list as the grid
+// shows it (filtered and sorted) under the data set named after its template.
+#include "core/purchase.h"
+
+#include <QMap>
+#include <QString>
+
+class QWidget;
+class TGrid;
+
+enum class TPrintMode { Preview, PrintDialog, PrintDirect };
+
+// Runs the job; false when the template could not be laid out or the print was cancelled.
+bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent);
+// "打印" of a list: the grid's rows under the data set named listTemplate, previewed.
+void previewGridList(const QString& listTemplate, const TGrid* grid, const QMap<QString, QString>& variables,
+                     QWidget* parent);

@@ -1,0 +1,1208 @@
+#include "forms/docwindow.h"
+
+#include "core/prices.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/ui/columnformat.h"
+#include "core/ui/keyedcombo.h"
+#include "forms/docprint.h"
+#include "widgets/dateedit.h"
+#include "widgets/message.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString firstOfMonth()
+{
+    const QDate d = QDate::currentDate();
+    return QDate(d.year(), d.month(), 1).toString(kDateFormat);
+}
+} // namespace
+
+TDocWindow::TDocWindow(const TDocKind& kind, const TDocWindowSpec& spec, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_spec(spec)
+{
+    setObjectName(spec.objectName);
+    setWindowTitle(spec.caption);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(1000, 640);
+}
+
+TDocWindow::~TDocWindow() = default;
+
+QPushButton* TDocWindow::btn(const QString& name) const
+{
+    return m_buttons.value(name);
+}
+
+TGrid* TDocWindow::makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent)
+{
+    auto* g = new TGrid(parent);
+    g->setObjectName(name);
+    g->setReadOnly(true);
+    g->setAutoColumnWidths(true);
+    for (const TDocColumn& c : cols) {
+        g->addColumn(c.field, c.caption, c.width,
+                     c.format == TDocColumn::Format::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
+        if (c.footer != TGrid::FooterKind::None)
+            g->setFooter(c.field, c.footer, c.footerText);
+        if (c.editable) {
+            g->setReadOnly(false);
+            g->setColumnEditable(c.field, true);
+        }
+    }
+    return g;
+}
+
+void TDocWindow::build()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("cxPageControl1"));
+    root->addWidget(m_tabs);
+    QWidget* entry = buildEntryTab();
+    entry->setObjectName(QStringLiteral("cxTab0"));
+    m_tabs->addTab(entry, m_spec.tabCaptions.value(0));
+    QWidget* pending = buildPendingTab();
+    pending->setObjectName(QStringLiteral("cxTab1"));
+    m_tabs->addTab(pending, m_spec.tabCaptions.value(1));
+    QWidget* query = buildQueryTab();
+    query->setObjectName(QStringLiteral("cxTab2"));
+    m_tabs->addTab(query, m_spec.tabCaptions.value(2));
+    buildPartnerPanel(entry);
+    buildQueryPartnerPanel();
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
+        if (!m_built)
+            return;
+        if (i == 1) {
+            m_pendingPartner->clear();
+            m_pendingKey->clear();
+            searchPending();
+        } else if (i == 2) {
+            m_queryPartnerPanel->hide();
+            m_queryPartner->clear();
+            setQueryView(QueryView::DocList);
+        }
+        updateButtons();
+    });
+
+    // The window sees its keys before its controls.
+    TKeyPreview* keys = TKeyPreview::of(this);
+    keys->bind(Qt::Key_F5, [this] {
+        if (partnerPanelOpen())
+            takePartner();
+        else if (m_queryPartnerPanel->isVisible())
+            takeQueryPartner(QString());
+        else
+            btnSaveClick();
+    });
+    keys->bind(Qt::Key_F2, [this] {
+        if (m_tabs->currentIndex() == 0) {
+            if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
+                btnOldGoodsClick();
+        } else if (m_tabs->currentIndex() == 1) {
+            searchPending();
+        }
+    });
+    keys->bind(Qt::Key_F9, [this] {
+        if (m_tabs->currentIndex() == 0 && !partnerPanelOpen() && btn(QStringLiteral("btnNewGoods"))->isEnabled()
+            && btn(QStringLiteral("btnNewGoods"))->isVisible())
+            btnNewGoodsClick();
+    });
+    keys->bind(Qt::Key_Escape, [this] {
+        if (partnerPanelOpen())
+            m_partnerPanel->hide();
+        else if (m_queryPartnerPanel->isVisible())
+            m_queryPartnerPanel->hide();
+        else
+            close();
+    });
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setObjectName(it.key());
+    m_built = true;
+}
+
+QWidget* TDocWindow::buildEntryTab()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+
+    auto* head = new QGridLayout;
+    head->addWidget(new QLabel(m_spec.partnerCaption), 0, 0);
+    m_partner = namedEdit(page, QStringLiteral("tghs"), 32);
+    filterTypedChars(m_partner);
+    auto* partnerRow = new QHBoxLayout;
+    partnerRow->setSpacing(0);
+    partnerRow->addWidget(m_partner);
+    auto* partnerBtn = new QToolButton(page);
+    partnerBtn->setObjectName(QStringLiteral("btnGhs"));
+    partnerBtn->setText(QStringLiteral("…"));
+    partnerRow->addWidget(partnerBtn);
+    head->addLayout(partnerRow, 0, 1);
+    head->addWidget(new QLabel(QStringLiteral("日期：")), 0, 2);
+    m_date = new TDateEdit(QDate::currentDate(), page);
+    m_date->setObjectName(QStringLiteral("dateCg"));
+    // the date counts once it is typed whole, not at every digit
+    m_date->setKeyboardTracking(false);
+    head->addWidget(m_date, 0, 3);
+    head->addWidget(new QLabel(QStringLiteral("单号：")), 0, 4);
+    m_number = namedLabel(page, m_spec.numberLabel, QString());
+    m_number->setMinimumWidth(140);
+    head->addWidget(m_number, 0, 5);
+    m_extLabel = new QLabel(QStringLiteral("原始单号："), page);
+    head->addWidget(m_extLabel, 0, 6);
+    m_extNumber = namedEdit(page, QStringLiteral("tsn2"), 16);
+    filterTypedChars(m_extNumber);
+    head->addWidget(m_extNumber, 0, 7);
+    head->setColumnStretch(1, 2);
+    head->setColumnStretch(7, 1);
+    v->addLayout(head);
+
+    auto* buttons = new QHBoxLayout;
+    auto addBtn = [&](const QString& name, const QString& text) {
+        QPushButton* b = namedButton(page, name, text);
+        m_buttons.insert(name, b);
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(addBtn(QStringLiteral("btnOldGoods"), QStringLiteral("老商品添加(F2)")), &QPushButton::clicked, this,
+            &TDocWindow::btnOldGoodsClick);
+    connect(addBtn(QStringLiteral("btnNewGoods"), QStringLiteral("新商品添加(F9)")), &QPushButton::clicked, this,
+            &TDocWindow::btnNewGoodsClick);
+    connect(addBtn(QStringLiteral("btnImport"), QStringLiteral("单据导入")), &QPushButton::clicked, this,
+            [this] { importLines(); openGridViewData(); updateBottomJe(); });
+    connect(addBtn(QStringLiteral("btnModi"), QStringLiteral("修改")), &QPushButton::clicked, this,
+            &TDocWindow::btnModifyLineClick);
+    connect(addBtn(QStringLiteral("btnDele"), QStringLiteral("删除")), &QPushButton::clicked, this,
+            &TDocWindow::btnDeleteLineClick);
+    QPushButton* print = addBtn(QStringLiteral("btnPrint"), QStringLiteral("打印"));
+    auto* printMenu = new QMenu(print);
+    printMenu->addAction(QStringLiteral("打印单据(&W)"), this, [this] { printEntry(false); });
+    printMenu->addAction(QStringLiteral("预览单据(&X)"), this, [this] { printEntry(true); });
+    print->setMenu(printMenu);
+    buttons->addStretch();
+    m_btnSave = addBtn(QStringLiteral("btnOK"), QStringLiteral("保存(F5)"));
+    connect(m_btnSave, &QPushButton::clicked, this, &TDocWindow::btnSaveClick);
+    connect(addBtn(QStringLiteral("btnExit"), QStringLiteral("退出(Esc)")), &QPushButton::clicked, this, &QWidget::close);
+    v->addLayout(buttons);
+
+    m_entryGrid = makeGrid(QStringLiteral("cxGrid1DBTableView1"), m_spec.entryColumns, page);
+    v->addWidget(m_entryGrid, 1);
+    connect(m_entryGrid, &TGrid::rowDoubleClicked, this, [this] { btnModifyLineClick(); });
+    connect(m_entryGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
+        const qint64 id = m_entryGrid->value(row, QStringLiteral("id")).toLongLong();
+        setLineValue(id, field, value.toString(), false);
+        openGridViewData();
+        m_entryGrid->locate(QStringLiteral("id"), QString::number(id));
+        updateBottomJe();
+    });
+    m_entryMenu = new QMenu(this);
+    m_actions.insert(QStringLiteral("miModi"), m_entryMenu->addAction(QStringLiteral("修改商品(&V)"), this, &TDocWindow::btnModifyLineClick));
+    m_actions.insert(QStringLiteral("miDele"), m_entryMenu->addAction(QStringLiteral("删除商品(&W)"), this, &TDocWindow::btnDeleteLineClick));
+    m_actions.insert(QStringLiteral("miAdd"), m_entryMenu->addAction(QStringLiteral("新增商品(&U)"), this, &TDocWindow::btnOldGoodsClick));
+    m_toggleBarcode = m_entryMenu->addAction(QStringLiteral("隐藏条码输入面板(&Z)"), this, [this] {
+        m_barcodePanel->setVisible(!m_barcodePanel->isVisible());
+        updateButtons();
+    });
+    connect(m_entryGrid, &TGrid::contextMenuRequested, this, [this](QPoint p) { m_entryMenu->popup(p); });
+
+    // The barcode panel floats over the lines.
+    m_barcodePanel = new QFrame(m_entryGrid);
+    m_barcodePanel->setObjectName(QStringLiteral("pnlTm"));
+    m_barcodePanel->setFrameShape(QFrame::StyledPanel);
+    m_barcodePanel->setAutoFillBackground(true);
+    auto* bl = new QHBoxLayout(m_barcodePanel);
+    bl->setContentsMargins(6, 4, 4, 4);
+    bl->addWidget(new QLabel(QStringLiteral("条码："), m_barcodePanel));
+    m_barcode = namedEdit(m_barcodePanel, QStringLiteral("tSptm"), 32);
+    m_barcode->setMinimumWidth(180);
+    bl->addWidget(m_barcode);
+    auto* closeTm = new QToolButton(m_barcodePanel);
+    closeTm->setText(QStringLiteral("×"));
+    closeTm->setAutoRaise(true);
+    bl->addWidget(closeTm);
+    connect(closeTm, &QToolButton::clicked, this, [this] { m_barcodePanel->hide(); updateButtons(); });
+    connect(m_barcode, &QLineEdit::returnPressed, this, &TDocWindow::barcodeEntered);
+    m_barcodePanel->adjustSize();
+    m_barcodePanel->setCursor(Qt::SizeAllCursor);
+    m_barcodePanel->installEventFilter(this);
+
+    auto* foot = new QGridLayout;
+    foot->addWidget(new QLabel(QStringLiteral("备注：")), 0, 0);
+    m_note = namedEdit(page, QStringLiteral("tnote"), 200);
+    filterTypedChars(m_note);
+    foot->addWidget(m_note, 0, 1, 1, 5);
+    foot->addWidget(new QLabel(QStringLiteral("应付金额：")), 1, 0);
+    m_payable = new TCurrencyEdit(page);
+    m_payable->setObjectName(QStringLiteral("tyfje"));
+    m_payable->setReadOnly(true);
+    foot->addWidget(m_payable, 1, 1);
+    foot->addWidget(new QLabel(QStringLiteral("实付金额：")), 1, 2);
+    m_paid = new TCurrencyEdit(page);
+    m_paid->setObjectName(QStringLiteral("tsfje"));
+    foot->addWidget(m_paid, 1, 3);
+    foot->addWidget(new QLabel(QStringLiteral("结算方式：")), 1, 4);
+    m_settlement = new QComboBox(page);
+    m_settlement->setObjectName(QStringLiteral("comJsfs"));
+    foot->addWidget(m_settlement, 1, 5);
+    foot->setColumnStretch(1, 1);
+    foot->setColumnStretch(3, 1);
+    foot->setColumnStretch(5, 1);
+    v->addLayout(foot);
+
+    connect(m_partner, &QLineEdit::textEdited, this, [this](const QString& t) { showPartnerPanel(t.trimmed()); });
+    connect(partnerBtn, &QToolButton::clicked, this, [this] { showPartnerPanel(QString()); });
+    connect(m_date, &QDateEdit::dateChanged, this, [this] { futureDateCheck(); });
+    connect(m_date, &QDateEdit::editingFinished, this, &TDocWindow::dateLeft);
+    return page;
+}
+
+void TDocWindow::buildPartnerPanel(QWidget* over)
+{
+    m_partnerPanel = new QFrame(over);
+    m_partnerPanel->setObjectName(QStringLiteral("pnlGhs"));
+    m_partnerPanel->setFrameShape(QFrame::Box);
+    m_partnerPanel->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(m_partnerPanel);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("查找供货商(F2)："), m_partnerPanel));
+    m_partnerSearch = namedEdit(m_partnerPanel, QStringLiteral("tGhsKey"), 32);
+    filterTypedChars(m_partnerSearch);
+    top->addWidget(m_partnerSearch, 1);
+    m_partnerOrder = new QComboBox(m_partnerPanel);
+    m_partnerOrder->setObjectName(QStringLiteral("comSx"));
+    m_partnerOrder->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
+    top->addWidget(m_partnerOrder);
+    v->addLayout(top);
+    m_partnerGrid = makeGrid(QStringLiteral("cxGridGhs"), m_spec.partnerColumns, m_partnerPanel);
+    v->addWidget(m_partnerGrid, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton* ok = namedButton(m_partnerPanel, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
+    QPushButton* exit = namedButton(m_partnerPanel, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));
+    row->addWidget(ok);
+    row->addWidget(exit);
+    v->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &TDocWindow::takePartner);
+    connect(exit, &QPushButton::clicked, m_partnerPanel, &QWidget::hide);
+    connect(m_partnerGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::takePartner);
+    connect(m_partnerSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
+        openPartners(m_partnerOrder->currentIndex() == 1, t.trimmed(), m_partnerGrid->query());
+    });
+    connect(m_partnerOrder, &QComboBox::currentIndexChanged, this, [this](int i) {
+        openPartners(i == 1, m_partnerSearch->text().trimmed(), m_partnerGrid->query());
+    });
+    m_partnerPanel->hide();
+}
+
+QWidget* TDocWindow::buildPendingTab()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(m_spec.partnerCaption));
+    m_pendingPartner = namedEdit(page, QStringLiteral("tghs2"), 32);
+    filterTypedChars(m_pendingPartner);
+    top->addWidget(m_pendingPartner);
+    top->addWidget(new QLabel(QStringLiteral("单号或备注：")));
+    m_pendingKey = namedEdit(page, QStringLiteral("tkey"), 32);
+    filterTypedChars(m_pendingKey);
+    top->addWidget(m_pendingKey);
+    auto addBtn = [&](QHBoxLayout* l, const QString& name, const QString& text) {
+        QPushButton* b = namedButton(page, name, text);
+        m_buttons.insert(name, b);
+        l->addWidget(b);
+        return b;
+    };
+    connect(addBtn(top, QStringLiteral("btnSearch"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this,
+            &TDocWindow::searchPending);
+    connect(addBtn(top, QStringLiteral("btnView"), QStringLiteral("查看单据")), &QPushButton::clicked, this,
+            [this] { previewDocument(currentPendingNumber()); });
+    connect(addBtn(top, QStringLiteral("btnDeleDoc"), QStringLiteral("删除单据")), &QPushButton::clicked, this,
+            &TDocWindow::btnDeleteDocClick);
+    connect(addBtn(top, QStringLiteral("btnAudit"), QStringLiteral("审核数据")), &QPushButton::clicked, this,
+            &TDocWindow::btnAuditAllClick);
+    connect(addBtn(top, QStringLiteral("btnChange"), QStringLiteral("修改")), &QPushButton::clicked, this,
+            &TDocWindow::btnChangeDocClick);
+    connect(addBtn(top, QStringLiteral("btnPrintList"), QStringLiteral("打印")), &QPushButton::clicked, this, [this] {
+        if (m_pendingGrid->rowCount() > 0 && !m_spec.tplPending.isEmpty())
+            previewGridList(m_spec.tplPending, m_pendingGrid, listPrintVariables(m_spec.tplPending, QString(), QString()), this);
+    });
+    connect(addBtn(top, QStringLiteral("btnExport"), QStringLiteral("导出")), &QPushButton::clicked, this,
+            [this] { m_pendingGrid->exportToExcel(); });
+    top->addStretch();
+    connect(addBtn(top, QStringLiteral("btnExit2"), QStringLiteral("退出")), &QPushButton::clicked, this, &QWidget::close);
+    v->addLayout(top);
+
+    auto* split = new QSplitter(Qt::Vertical, page);
+    m_pendingSplit = split;
+    m_pendingGrid = makeGrid(QStringLiteral("cxGridShdj"), m_spec.pendingColumns, split);
+    auto* lower = new QWidget(split);
+    auto* lv = new QVBoxLayout(lower);
+    lv->setContentsMargins(0, 0, 0, 0);
+    auto* lrow = new QHBoxLayout;
+    m_pendingName = namedLabel(lower, QStringLiteral("ghsname"), QString());
+    lrow->addWidget(m_pendingName, 1);
+    connect(addBtn(lrow, QStringLiteral("btnAddSp"), QStringLiteral("新增商品")), &QPushButton::clicked, this,
+            &TDocWindow::btnPendingAddClick);
+    connect(addBtn(lrow, QStringLiteral("btnModiSp"), QStringLiteral("修改商品")), &QPushButton::clicked, this,
+            &TDocWindow::btnPendingModifyClick);
+    connect(addBtn(lrow, QStringLiteral("btnDeleSp"), QStringLiteral("删除商品")), &QPushButton::clicked, this,
+            &TDocWindow::btnPendingDeleteLineClick);
+    lv->addLayout(lrow);
+    m_pendingLinesGrid = makeGrid(QStringLiteral("cxGridShsp"), m_spec.pendingLineColumns, lower);
+    lv->addWidget(m_pendingLinesGrid);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    v->addWidget(split, 1);
+
+    connect(m_pendingGrid, &TGrid::currentRowChanged, this, &TDocWindow::pendingChanged);
+    connect(m_pendingGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(currentPendingNumber()); });
+    connect(m_pendingLinesGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::btnPendingModifyClick);
+    connect(m_pendingLinesGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
+        const qint64 id = m_pendingLinesGrid->value(row, QStringLiteral("id")).toLongLong();
+        setLineValue(id, field, value.toString(), true);
+        const QString number = currentPendingNumber();
+        recomputePending(number);
+        searchPending();
+        m_pendingGrid->locate(QStringLiteral("gl_djh"), number);
+        m_pendingLinesGrid->locate(QStringLiteral("id"), QString::number(id));
+    });
+
+    auto* docMenu = new QMenu(this);
+    m_actions.insert(QStringLiteral("miAuditOne"), docMenu->addAction(QStringLiteral("单据审核(&W)"), this, &TDocWindow::auditSelectedClick));
+    m_actions.insert(QStringLiteral("miDeleDoc"), docMenu->addAction(QStringLiteral("删除单据(&Y)"), this, &TDocWindow::btnDeleteDocClick));
+    docMenu->addAction(QStringLiteral("打印(&Z)"), this, [this] { btn(QStringLiteral("btnPrintList"))->click(); });
+    docMenu->addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { m_pendingGrid->exportToExcel(); });
+    connect(m_pendingGrid, &TGrid::contextMenuRequested, this, [docMenu](QPoint p) { docMenu->popup(p); });
+    auto* lineMenu = new QMenu(this);
+    m_actions.insert(QStringLiteral("miAddSp"), lineMenu->addAction(QStringLiteral("增加商品(&X)"), this, &TDocWindow::btnPendingAddClick));
+    m_actions.insert(QStringLiteral("miModiSp"), lineMenu->addAction(QStringLiteral("修改商品(&Y)"), this, &TDocWindow::btnPendingModifyClick));
+    m_actions.insert(QStringLiteral("miDeleSp"), lineMenu->addAction(QStringLiteral("删除商品 (&Z)"), this, &TDocWindow::btnPendingDeleteLineClick));
+    connect(m_pendingLinesGrid, &TGrid::contextMenuRequested, this, [lineMenu](QPoint p) { lineMenu->popup(p); });
+    return page;
+}
+
+QWidget* TDocWindow::buildQueryTab()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    auto addBtn = [&](const QString& name, const QString& text) {
+        QPushButton* b = namedButton(page, name, text);
+        m_buttons.insert(name, b);
+        top->addWidget(b);
+        return b;
+    };
+    connect(addBtn(QStringLiteral("btnDjb"), QStringLiteral("单据表")), &QPushButton::clicked, this,
+            [this] { setQueryView(QueryView::DocList); });
+    connect(addBtn(QStringLiteral("btnHzb"), QStringLiteral("汇总表")), &QPushButton::clicked, this,
+            [this] { setQueryView(QueryView::Summary); });
+    connect(addBtn(QStringLiteral("btnMxb"), QStringLiteral("明细表")), &QPushButton::clicked, this,
+            [this] { setQueryView(QueryView::Detail); });
+    top->addWidget(new QLabel(QStringLiteral("日期：")));
+    m_from = new TDateEdit(QDate::currentDate(), page);
+    m_from->setObjectName(QStringLiteral("tdate1"));
+    top->addWidget(m_from);
+    top->addWidget(new QLabel(QStringLiteral("至")));
+    m_to = new TDateEdit(QDate::currentDate(), page);
+    m_to->setObjectName(QStringLiteral("tdate2"));
+    top->addWidget(m_to);
+    QPushButton* range = addBtn(QStringLiteral("btnDate"), QStringLiteral("▼"));
+    range->setMinimumWidth(24);
+    range->setMaximumWidth(28);
+    auto* rangeMenu = new QMenu(range);
+    const QDate t = QDate::currentDate();
+    const QDate lastMonth = t.addMonths(-1);
+    const QList<std::tuple<QString, QDate, QDate>> ranges = {
+        {QStringLiteral("今天(&T)"), t, t},
+        {QStringLiteral("昨天(&U)"), t.addDays(-1), t.addDays(-1)},
+        {QStringLiteral("前天(&V)"), t.addDays(-2), t.addDays(-2)},
+        {QStringLiteral("最近七天(&W)"), t.addDays(-7), t},
+        {QStringLiteral("最近一月(&X)"), QDate(lastMonth.year(), lastMonth.month(), 1), t},
+        {QStringLiteral("本月(&Y)"), QDate(t.year(), t.month(), 1), t},
+        {QStringLiteral("上月(&Z)"), QDate(lastMonth.year(), lastMonth.month(), 1),
+         QDate(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth())},
+        {QStringLiteral("所有时间(&A)"), QDate(2000, 1, 1), QDate(9999, 12, 31)}};
+    for (const auto& [text, a, b] : ranges)
+        rangeMenu->addAction(text, this, [this, a, b] { setQueryRange(a.toString(kDateFormat), b.toString(kDateFormat)); runQuery(); });
+    connect(range, &QPushButton::clicked, this, [range, rangeMenu] { rangeMenu->popup(range->mapToGlobal(QPoint(0, range->height()))); });
+    top->addWidget(new QLabel(m_spec.partnerCaption));
+    m_queryPartner = namedEdit(page, QStringLiteral("tghs3"), 32);
+    m_queryPartner->setMinimumWidth(140);
+    filterTypedChars(m_queryPartner);
+    top->addWidget(m_queryPartner);
+    connect(addBtn(QStringLiteral("btnQuery"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this, &TDocWindow::runQuery);
+    top->addStretch();
+    v->addLayout(top);
+    top = new QHBoxLayout;
+    connect(addBtn(QStringLiteral("btnView2"), QStringLiteral("查看单据")), &QPushButton::clicked, this, [this] {
+        const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(QStringLiteral("djh"))
+                                                        : (m_view == QueryView::Summary ? m_lowerGrid->currentText(QStringLiteral("gl_djh"))
+                                                                                        : m_detailGrid->currentText(QStringLiteral("gl_djh")));
+        if (!n.isEmpty())
+            previewDocument(n);
+    });
+    connect(addBtn(QStringLiteral("btnUnpost"), QStringLiteral("取消审核")), &QPushButton::clicked, this, &TDocWindow::btnUnpostClick);
+    connect(addBtn(QStringLiteral("btnReturn"), QStringLiteral("整单退货")), &QPushButton::clicked, this,
+            &TDocWindow::btnWholeReturnClick);
+    connect(addBtn(QStringLiteral("btnPrint2"), QStringLiteral("打印")), &QPushButton::clicked, this, &TDocWindow::btnPrintListClick);
+    connect(addBtn(QStringLiteral("btnExport2"), QStringLiteral("导出")), &QPushButton::clicked, this,
+            [this] { queryGrid()->exportToExcel(); });
+    top->addStretch();
+    connect(addBtn(QStringLiteral("btnExit3"), QStringLiteral("退出")), &QPushButton::clicked, this, &QWidget::close);
+    v->addLayout(top);
+
+    auto* split = new QSplitter(Qt::Vertical, page);
+    m_querySplit = split;
+    m_queryStack = new QStackedWidget(split);
+    m_docGrid = makeGrid(QStringLiteral("cxGridDjb"), m_spec.docListColumns, m_queryStack);
+    m_summaryGrid = makeGrid(QStringLiteral("cxGridHzb"), m_spec.summaryColumns, m_queryStack);
+    m_detailGrid = makeGrid(QStringLiteral("cxGridMxb"), m_spec.detailColumns, m_queryStack);
+    m_queryStack->addWidget(m_docGrid);
+    m_queryStack->addWidget(m_summaryGrid);
+    m_queryStack->addWidget(m_detailGrid);
+    auto* lower = new QWidget(split);
+    auto* lv = new QVBoxLayout(lower);
+    lv->setContentsMargins(0, 0, 0, 0);
+    m_lowerCaption = namedLabel(lower, QStringLiteral("gname"), QString());
+    lv->addWidget(m_lowerCaption);
+    m_lowerGrid = makeGrid(QStringLiteral("cxGridLower"), m_spec.lowerColumns, lower);
+    lv->addWidget(m_lowerGrid);
+    v->addWidget(split, 1);
+    connect(m_docGrid, &TGrid::currentRowChanged, this, &TDocWindow::docRowChanged);
+    connect(m_summaryGrid, &TGrid::currentRowChanged, this, &TDocWindow::docRowChanged);
+    connect(m_docGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
+    m_actions.insert(QStringLiteral("miUnpost"), menu->addAction(QStringLiteral("取消审核(&Z)"), this, &TDocWindow::btnUnpostClick));
+    connect(m_docGrid, &TGrid::contextMenuRequested, this, [menu](QPoint p) { menu->popup(p); });
+    // the lower list and the ledger detail: their rows' documents
+    for (TGrid* g : {m_lowerGrid, m_detailGrid}) {
+        auto* rows = new QMenu(this);
+        rows->addAction(QStringLiteral("查看单据(&Y)"), this, [this, g] {
+            if (g->rowCount() > 0)
+                previewDocument(g->currentText(QStringLiteral("gl_djh")));
+        });
+        rows->addAction(QStringLiteral("取消审核(&Z)"), this, &TDocWindow::btnUnpostClick);
+        connect(g, &TGrid::contextMenuRequested, this, [rows](QPoint p) { rows->popup(p); });
+        connect(g, &TGrid::rowDoubleClicked, this, [this, g] { previewDocument(g->currentText(QStringLiteral("gl_djh"))); });
+    }
+    return page;
+}
+
+// ---- activation --------------------------------------------------------------------------------
+
+void TDocWindow::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Each opening starts a new document; the modal dialogs the window opens do not show it again.
+    if (!e->spontaneous())
+        formActivate();
+}
+
+void TDocWindow::resetEntryFields()
+{
+    m_partner->setText(getDefaultGhsName());
+    m_partnerCode = getDefaultGhsSn();
+    gHandOff.ghs_sn = m_partnerCode;
+    m_note->clear();
+    m_extNumber->clear();
+    m_payable->setValue(0);
+    m_paid->setValue(0);
+    fillJsfsCombo(m_settlement, QStringLiteral("cg"));
+    m_settlement->setCurrentIndex(qMax(0, gParams.value(QStringLiteral("cs_activatets")).toInt()));
+}
+
+void TDocWindow::formActivate()
+{
+    applyFormFont(this);
+    m_btnSave->setEnabled(true);
+    if (m_printMarker) {
+        m_printMarker = false;
+        return;
+    }
+    const bool ext = gParams.on(QStringLiteral("cs_ysdh"));
+    m_extNumber->clear();
+    m_extNumber->setVisible(ext);
+    m_extLabel->setVisible(ext);
+    setQueryRange(firstOfMonth(), todayText());
+    gHandOff.newGoods.clear();
+    gHandOff.listMode = m_spec.listModeEntry;
+    m_tabs->setCurrentIndex(0);
+
+    const QString rc = m_kind.rightsColumn;
+    auto right = [&rc](int p) { return checkRight(rc, p); };
+    btn(QStringLiteral("btnNewGoods"))->setEnabled(right(m_spec.rightNewGoods) && right(m_spec.rightOldGoods));
+    btn(QStringLiteral("btnOldGoods"))->setEnabled(right(m_spec.rightOldGoods));
+    btn(QStringLiteral("btnImport"))->setEnabled(right(m_spec.rightOldGoods));
+    btn(QStringLiteral("btnAudit"))->setEnabled(right(m_spec.rightAudit));
+    m_actions.value(QStringLiteral("miAuditOne"))->setEnabled(right(m_spec.rightAudit));
+    btn(QStringLiteral("btnUnpost"))->setEnabled(right(m_spec.rightUnpost));
+    m_actions.value(QStringLiteral("miUnpost"))->setEnabled(right(m_spec.rightUnpost));
+    btn(QStringLiteral("btnDeleDoc"))->setEnabled(right(m_spec.rightDeleteDoc));
+    m_actions.value(QStringLiteral("miDeleDoc"))->setEnabled(right(m_spec.rightDeleteDoc));
+    bool ret = false;
+    for (int p : m_spec.rightsReturn)
+        ret = ret || right(p);
+    btn(QStringLiteral("btnReturn"))->setVisible(!m_spec.rightsReturn.isEmpty());
+    btn(QStringLiteral("btnReturn"))->setEnabled(ret);
+    m_tabs->setTabVisible(2, right(m_spec.rightQueryTab));
+
+    m_partnerPanel->hide();
+    resetEntryFields();
+    const bool scan = btn(QStringLiteral("btnOldGoods"))->isEnabled();
+    m_barcodePanel->setVisible(scan);
+    m_toggleBarcode->setEnabled(scan);
+
+    // Optional columns and the purchase-price right.
+    const bool prices = gSession.canSeeJj;
+    for (TGrid* g : {m_entryGrid, m_pendingGrid, m_pendingLinesGrid, m_docGrid, m_summaryGrid, m_detailGrid, m_lowerGrid}) {
+        for (const QString& f : g->fields()) {
+            bool show = true;
+            if (f == QLatin1String("color_name"))
+                show = gParams.on(QStringLiteral("cs_ys"));
+            else if (f == QLatin1String("gl_djh2"))
+                show = ext;
+            else if (f == QLatin1String("t_lh"))
+                show = gParams.on(QStringLiteral("cs_cs021"));
+            else if (f == QLatin1String("t_ph")) {
+                const QString v = gParams.value(QStringLiteral("cs_possk"));
+                show = v != QLatin1String("0") && v != QLatin1String("False");
+            }
+            g->setColumnVisible(f, show);
+        }
+    }
+    auto hidePrices = [prices](TGrid* g, const QList<TDocColumn>& cols) {
+        for (const TDocColumn& c : cols)
+            if (c.price && !prices)
+                g->setColumnVisible(c.field, false);
+    };
+    hidePrices(m_entryGrid, m_spec.entryColumns);
+    hidePrices(m_pendingGrid, m_spec.pendingColumns);
+    hidePrices(m_pendingLinesGrid, m_spec.pendingLineColumns);
+    hidePrices(m_docGrid, m_spec.docListColumns);
+    hidePrices(m_summaryGrid, m_spec.summaryColumns);
+    hidePrices(m_detailGrid, m_spec.detailColumns);
+    hidePrices(m_lowerGrid, m_spec.lowerColumns);
+    m_payable->setVisible(prices);
+    m_paid->setVisible(prices);
+    btn(QStringLiteral("btnPrint2"))->setEnabled(prices);
+
+    // The date: today, or with cs_djrq "1" the previous document's date within one opening.
+    if (gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1") && gHandOff.menuOpen != QLatin1String("0")
+        && !m_lastDate.isEmpty()) {
+        const QSignalBlocker b(m_date);
+        m_date->setDateText(m_lastDate);
+    } else {
+        const QSignalBlocker b(m_date);
+        m_date->setDate(QDate::currentDate());
+    }
+    if (gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1"))
+        gHandOff.menuOpen.clear();
+    m_lastDate = m_date->dateText();
+    m_doc = {provisionalNumber(m_kind, m_lastDate), m_lastDate};
+    m_number->setText(m_doc.number);
+    openGridViewData();
+    updateBottomJe();
+
+    openPartners(m_partnerOrder->currentIndex() == 1, QString(), nullptr);
+    m_partnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+    applyFormats();
+    updateButtons();
+    if (scan)
+        m_barcode->setFocus();
+}
+
+void TDocWindow::applyFormats()
+{
+    auto apply = [](TGrid* g, const QList<TDocColumn>& cols) {
+        for (const TDocColumn& c : cols) {
+            if (c.format == TDocColumn::Format::Money) {
+                g->applyFormat(c.field, setMoneyColumnFormat);
+                g->applyFormat(c.field, setMoneyFooterFormat);
+            } else if (c.format == TDocColumn::Format::Qty) {
+                g->applyFormat(c.field, setQtyColumnFormat);
+                g->applyFormat(c.field, setQtyFooterFormat);
+            }
+        }
+    };
+    apply(m_entryGrid, m_spec.entryColumns);
+    apply(m_pendingGrid, m_spec.pendingColumns);
+    apply(m_pendingLinesGrid, m_spec.pendingLineColumns);
+    apply(m_docGrid, m_spec.docListColumns);
+    apply(m_summaryGrid, m_spec.summaryColumns);
+    apply(m_detailGrid, m_spec.detailColumns);
+    apply(m_lowerGrid, m_spec.lowerColumns);
+    setMoneyEditFormat(m_payable);
+    setMoneyEditFormat(m_paid);
+}
+
+// ---- state --------------------------------------------------------------------------------------
+
+TDocState TDocWindow::stateOf(const QString& number) const
+{
+    if (number == m_doc.number && m_tabs->currentIndex() == 0)
+        return TDocState::New;
+    return m_tabs->currentIndex() == 2 ? TDocState::Audited : TDocState::Pending;
+}
+
+void TDocWindow::updateButtons()
+{
+    // New document: line buttons only with lines; print unless printing comes after the save.
+    const bool lines = m_entryGrid->rowCount() > 0;
+    btn(QStringLiteral("btnModi"))->setVisible(lines);
+    btn(QStringLiteral("btnDele"))->setVisible(lines);
+    btn(QStringLiteral("btnPrint"))->setVisible(lines && !gParams.on(QStringLiteral("cs_bcqdy")));
+    m_actions.value(QStringLiteral("miModi"))->setEnabled(lines);
+    m_actions.value(QStringLiteral("miDele"))->setEnabled(lines);
+    m_actions.value(QStringLiteral("miAdd"))->setEnabled(btn(QStringLiteral("btnOldGoods"))->isEnabled());
+    m_toggleBarcode->setText(m_barcodePanel->isVisible() ? QStringLiteral("隐藏条码输入面板(&Z)")
+                                                         : QStringLiteral("显示条码输入面板(&Z)"));
+
+    // Pending documents: the line buttons need a document; adding needs its right, deleting
+    // follows the document delete right.
+    const bool pending = m_pendingGrid->rowCount() > 0;
+    const bool add = pending && checkRight(m_kind.rightsColumn, m_spec.rightPendingAdd);
+    const bool dele = pending && btn(QStringLiteral("btnDeleDoc"))->isEnabled();
+    btn(QStringLiteral("btnAddSp"))->setEnabled(add);
+    btn(QStringLiteral("btnModiSp"))->setEnabled(pending);
+    btn(QStringLiteral("btnDeleSp"))->setEnabled(dele);
+    m_actions.value(QStringLiteral("miAddSp"))->setEnabled(add);
+    m_actions.value(QStringLiteral("miModiSp"))->setEnabled(pending);
+    m_actions.value(QStringLiteral("miDeleSp"))->setEnabled(dele);
+    m_pendingLinesGrid->setReadOnly(!pending);
+
+    // Audited documents: print with the price right only.
+    btn(QStringLiteral("btnExport2"))->setEnabled(true);
+}
+
+bool TDocWindow::partnerPanelOpen() const
+{
+    return m_partnerPanel->isVisible();
+}
+
+// ---- entry tab ----------------------------------------------------------------------------------
+
+void TDocWindow::openGridViewData()
+{
+    TSharedQuery* q = F_DataModule()->query(m_spec.qEntry);
+    openEntryLines(m_kind, m_doc.number, q);
+    m_entryGrid->setModel(q);
+    m_number->setText(m_doc.number);
+}
+
+void TDocWindow::updateBottomJe()
+{
+    const double total = entryTotal(m_kind, m_doc.number);
+    m_payable->setValue(total);
+    if (gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
+        m_paid->setValue(total);
+    updateButtons();
+}
+
+void TDocWindow::btnSaveClick()
+{
+    if (!m_btnSave->isEnabled())
+        return;
+    saveDocument();
+}
+
+void TDocWindow::btnOldGoodsClick()
+{
+    gHandOff.listMode = m_spec.listModeEntry;
+    runPicker(QString());
+    openGridViewData();
+    updateBottomJe();
+}
+
+void TDocWindow::btnNewGoodsClick()
+{
+    runNewGoods();
+    openGridViewData();
+    updateBottomJe();
+}
+
+void TDocWindow::btnModifyLineClick()
+{
+    if (m_entryGrid->rowCount() == 0)
+        return;
+    const qint64 id = m_entryGrid->currentValue(QStringLiteral("id")).toLongLong();
+    gHandOff.listMode = m_spec.listModeEntry;
+    runLineDialog(id, m_entryGrid->currentText(QStringLiteral("g_sn")), false);
+    openGridViewData();
+    m_entryGrid->locate(QStringLiteral("id"), QString::number(id));
+    updateBottomJe();
+}
+
+void TDocWindow::btnDeleteLineClick()
+{
+    if (m_entryGrid->rowCount() == 0)
+        return;
+    const TDocOutcome r = deleteEntryLine(m_kind, m_entryGrid->currentValue(QStringLiteral("id")).toLongLong());
+    if (r.refusedWithMessage())
+        showMsg(r.message);
+    openGridViewData();
+    updateBottomJe();
+}
+
+void TDocWindow::barcodeEntered()
+{
+    const QString code = m_barcode->text().trimmed();
+    if (code.isEmpty())
+        return;
+    const TDocOutcome r = scanBarcode(code);
+    if (r.refusedWithMessage()) {
+        showMsg(r.message);
+        return;
+    }
+    openGridViewData();
+    if (r.ok)
+        m_entryGrid->locate(QStringLiteral("id"), r.value);
+    updateBottomJe();
+    m_barcode->clear();
+}
+
+void TDocWindow::futureDateCheck()
+{
+    const QString q = futureDateQuestion(m_date->dateText());
+    if (q.isEmpty() || m_date->dateText() == m_futureAccepted)
+        return;
+    if (askYesNo(q)) {
+        m_futureAccepted = m_date->dateText();
+    } else {
+        const QSignalBlocker b(m_date);
+        m_date->setDate(QDate::currentDate());
+    }
+}
+
+void TDocWindow::dateLeft()
+{
+    const QString date = m_date->dateText();
+    if (date == m_doc.date)
+        return;
+    m_doc.date = date;
+    m_lastDate = date;
+    try {
+        renumberForDate(m_kind, m_doc);
+    } catch (const DbError&) {
+        // renumbering on leaving the date is best effort; the save checks the number again
+    }
+    openGridViewData();
+    updateBottomJe();
+}
+
+void TDocWindow::closeEvent(QCloseEvent* e)
+{
+    if (m_entryGrid->rowCount() > 0) {
+        switch (askYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"))) {
+        case TAnswer::Yes:
+            // the save asks its own confirmation; declined or refused, the lines stay under the
+            // number and come back at the next opening
+            btnSaveClick();
+            break;
+        case TAnswer::No:
+            discardEntryLines(m_kind, m_doc.number);
+            openGridViewData();
+            break;
+        case TAnswer::Cancel:
+            e->ignore();
+            return;
+        }
+    }
+    for (const QString& n : {m_spec.qEntry, m_spec.qPending, m_spec.qPendingLines, m_spec.qDocList, m_spec.qSummary,
+                             m_spec.qDetail, m_spec.qLower, m_spec.qPartners})
+        if (!n.isEmpty())
+            F_DataModule()->query(n)->close();
+    QDialog::closeEvent(e);
+}
+
+void TDocWindow::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (!m_built)
+        return;
+    // The barcode panel 16 from the left, low over the lines; the lower lists of the pending and
+    // query tabs get a fixed share of a short window and half of what a tall one has left.
+    m_barcodePanel->adjustSize();
+    const int h = height();
+    const int top = h <= 650 ? 388 : m_tabs->widget(0)->height() - 150;
+    const QPoint inGrid = m_entryGrid->mapFrom(m_tabs->widget(0), QPoint(16, top));
+    m_barcodePanel->move(16, qBound(0, inGrid.y(), qMax(0, m_entryGrid->height() - m_barcodePanel->height())));
+    const int lower = h <= 650 ? 245 : (h - 260) / 2;
+    for (QSplitter* s : {m_pendingSplit, m_querySplit}) {
+        const int total = s->height();
+        if (total > lower)
+            s->setSizes({total - lower, lower});
+    }
+}
+
+bool TDocWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The barcode panel floats over the lines: dragging it moves it out of the way.
+    if (watched == m_barcodePanel) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_dragFrom = static_cast<QMouseEvent*>(event)->position().toPoint();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+            const QPoint p = m_barcodePanel->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint() - m_dragFrom);
+            const QRect area = m_barcodePanel->parentWidget()->rect();
+            m_barcodePanel->move(qBound(0, p.x(), qMax(0, area.width() - m_barcodePanel->width())),
+                                 qBound(0, p.y(), qMax(0, area.height() - m_barcodePanel->height())));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- partner panel -----------------------------------------------------------------------------
+
+void TDocWindow::showPartnerPanel(const QString& filter)
+{
+    m_partnerPanel->setGeometry(m_partner->mapTo(m_tabs->widget(0), QPoint(0, m_partner->height())).x(),
+                                m_partner->mapTo(m_tabs->widget(0), QPoint(0, m_partner->height())).y() + 2, 560, 320);
+    m_partnerPanel->show();
+    m_partnerPanel->raise();
+    {
+        const QSignalBlocker b(m_partnerSearch);
+        m_partnerSearch->setText(filter);
+    }
+    openPartners(m_partnerOrder->currentIndex() == 1, filter, m_partnerGrid->query());
+    m_partnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+}
+
+void TDocWindow::takePartner()
+{
+    if (m_partnerGrid->rowCount() == 0)
+        return;
+    m_partner->setText(m_partnerGrid->currentText(m_spec.partnerColumns.value(1).field));
+    m_partnerCode = m_partnerGrid->currentText(m_spec.partnerColumns.value(0).field);
+    gHandOff.ghs_sn = m_partnerCode;
+    m_partnerPanel->hide();
+}
+
+void TDocWindow::buildQueryPartnerPanel()
+{
+    m_queryPartnerPanel = new QFrame(this);
+    m_queryPartnerPanel->setObjectName(QStringLiteral("pnlGhs2"));
+    m_queryPartnerPanel->setFrameShape(QFrame::Box);
+    m_queryPartnerPanel->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(m_queryPartnerPanel);
+    auto* checks = new QHBoxLayout;
+    auto* all = new QCheckBox(QStringLiteral("查询全部") + m_spec.partnerCaption.chopped(1), m_queryPartnerPanel);
+    all->setObjectName(QStringLiteral("chkAll"));
+    auto* current = new QCheckBox(QStringLiteral("查询当前列表中的") + m_spec.partnerCaption.chopped(1), m_queryPartnerPanel);
+    current->setObjectName(QStringLiteral("chkCurrent"));
+    checks->addWidget(all);
+    checks->addWidget(current);
+    checks->addStretch();
+    v->addLayout(checks);
+    m_queryPartnerGrid = makeGrid(QStringLiteral("cxGridGhs2"), m_spec.partnerColumns, m_queryPartnerPanel);
+    v->addWidget(m_queryPartnerGrid, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton* ok = namedButton(m_queryPartnerPanel, QStringLiteral("btnGhs2OK"), QStringLiteral("确定(F5)"));
+    QPushButton* exit = namedButton(m_queryPartnerPanel, QStringLiteral("btnGhs2Exit"), QStringLiteral("退出(Esc)"));
+    row->addWidget(ok);
+    row->addWidget(exit);
+    v->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, [this] { takeQueryPartner(QString()); });
+    connect(exit, &QPushButton::clicked, m_queryPartnerPanel, &QWidget::hide);
+    connect(m_queryPartnerGrid, &TGrid::rowDoubleClicked, this, [this] { takeQueryPartner(QString()); });
+    connect(all, &QCheckBox::clicked, this, [this, all] {
+        all->setChecked(false);
+        takeQueryPartner(m_spec.partnerAll);
+    });
+    connect(current, &QCheckBox::clicked, this, [this, current] {
+        current->setChecked(false);
+        takeQueryPartner(m_spec.partnerCurrent);
+    });
+    m_queryPartnerPanel->hide();
+    for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
+        connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { showQueryPartnerPanel(t.trimmed()); });
+}
+
+QLineEdit* TDocWindow::shownPartnerField() const
+{
+    return m_tabs->currentIndex() == 2 ? m_queryPartner : m_pendingPartner;
+}
+
+void TDocWindow::showQueryPartnerPanel(const QString& filter)
+{
+    QLineEdit* field = shownPartnerField();
+    const QPoint at = field->mapTo(this, QPoint(0, field->height() + 2));
+    m_queryPartnerPanel->setGeometry(at.x(), at.y(), 560, 320);
+    m_queryPartnerPanel->show();
+    m_queryPartnerPanel->raise();
+    // the words that stand for no supplier filter nothing
+    const QString f = filter == m_spec.partnerAll || filter == m_spec.partnerCurrent ? QString() : filter;
+    openPartners(false, f, m_queryPartnerGrid->query());
+    m_queryPartnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+}
+
+void TDocWindow::takeQueryPartner(const QString& text)
+{
+    QString name = text;
+    if (name.isEmpty()) {
+        if (m_queryPartnerGrid->rowCount() == 0)
+            return;
+        name = m_queryPartnerGrid->currentText(m_spec.partnerColumns.value(1).field);
+    }
+    shownPartnerField()->setText(name);
+    m_queryPartnerPanel->hide();
+    if (m_tabs->currentIndex() == 2)
+        runQuery();
+    else
+        searchPending();
+}
+
+// ---- pending tab ----------------------------------------------------------------------------------
+
+QString TDocWindow::currentPendingNumber() const
+{
+    return m_pendingGrid->rowCount() ? m_pendingGrid->currentText(QStringLiteral("gl_djh")) : QString();
+}
+
+void TDocWindow::searchPending()
+{
+    const QString current = currentPendingNumber();
+    TSharedQuery* q = F_DataModule()->query(m_spec.qPending);
+    openPending(m_pendingPartner->text().trimmed(), m_pendingKey->text().trimmed(), q);
+    m_pendingGrid->setModel(q);
+    if (!current.isEmpty())
+        m_pendingGrid->locate(QStringLiteral("gl_djh"), current);
+    setShspList();
+    m_pendingGrid->setFocus();
+}
+
+void TDocWindow::pendingChanged()
+{
+    setShspList();
+}
+
+void TDocWindow::setShspList()
+{
+    const QString number = currentPendingNumber();
+    TSharedQuery* q = F_DataModule()->query(m_spec.qPendingLines);
+    if (number.isEmpty()) {
+        q->close();
+        m_pendingName->clear();
+    } else {
+        openPendingLines(number, q);
+        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(QStringLiteral("ghs_name")));
+    }
+    m_pendingLinesGrid->setModel(q);
+    updateButtons();
+}
+
+void TDocWindow::btnDeleteDocClick()
+{
+    const QString number = currentPendingNumber();
+    if (number.isEmpty() || !btn(QStringLiteral("btnDeleDoc"))->isEnabled())
+        return;
+    const TDocOutcome r = deletePendingDocument(m_kind, number);
+    if (r.refusedWithMessage())
+        showMsg(r.message);
+    searchPending();
+}
+
+void TDocWindow::btnAuditAllClick()
+{
+    if (m_pendingGrid->rowCount() == 0)
+        return;
+    QStringList numbers;
+    m_pendingGrid->fetchAll();
+    for (int r = 0; r < m_pendingGrid->rowCount(); ++r)
+        numbers << m_pendingGrid->text(r, QStringLiteral("gl_djh"));
+    const TDocOutcome out = auditAll(numbers);
+    if (out.refusedWithMessage())
+        showMsg(out.message);
+    searchPending();
+}
+
+void TDocWindow::auditSelectedClick()
+{
+    const QString number = currentPendingNumber();
+    if (number.isEmpty() || !m_actions.value(QStringLiteral("miAuditOne"))->isEnabled())
+        return;
+    runAuditDialog(number);
+    searchPending();
+}
+
+void TDocWindow::btnChangeDocClick()
+{
+    const QString number = currentPendingNumber();
+    if (number.isEmpty())
+        return;
+    gHandOff.dateMode.clear();
+    TChangeDateDialog dlg(m_kind, m_spec.partnerSource, this);
+    dlg.init(number, m_pendingGrid->currentText(m_kind.dateColumn), m_pendingGrid->currentText(m_spec.pendingPartnerField),
+             m_pendingGrid->currentText(m_kind.noteColumn));
+    execDialog(&dlg);
+    if (gHandOff.dateMode.isEmpty())
+        return;
+    gHandOff.dateMode.clear();
+    searchPending();
+    m_pendingGrid->locate(QStringLiteral("gl_djh"), dlg.savedNumber());
+    setShspList();
+    // the renumbered document may have taken or freed the entry document's number
+    try {
+        m_doc.date = m_date->dateText();
+        renumberForDate(m_kind, m_doc);
+    } catch (const DbError&) {
+    }
+    openGridViewData();
+    updateBottomJe();
+}
+
+void TDocWindow::btnPendingAddClick()
+{
+    const QString number = currentPendingNumber();
+    if (number.isEmpty() || !btn(QStringLiteral("btnAddSp"))->isEnabled())
+        return;
+    gHandOff.listMode = m_spec.listModePending;
+    runPicker(number);
+    gHandOff.listMode = m_spec.listModeEntry;
+    searchPending();
+}
+
+void TDocWindow::btnPendingModifyClick()
+{
+    if (m_pendingLinesGrid->rowCount() == 0)
+        return;
+    const qint64 id = m_pendingLinesGrid->currentValue(QStringLiteral("id")).toLongLong();
+    gHandOff.listMode = m_spec.listModePending;
+    runLineDialog(id, m_pendingLinesGrid->currentText(QStringLiteral("g_sn")), true);
+    gHandOff.listMode = m_spec.listModeEntry;
+    searchPending();
+    m_pendingLinesGrid->locate(QStringLiteral("id"), QString::number(id));
+}
+
+void TDocWindow::btnPendingDeleteLineClick()
+{
+    if (m_pendingLinesGrid->rowCount() == 0 || !btn(QStringLiteral("btnDeleSp"))->isEnabled())
+        return;
+    const QString number = currentPendingNumber();
+    const TDocOutcome r = deletePendingLine(m_kind, m_pendingLinesGrid->currentValue(QStringLiteral("id")).toLongLong());
+    if (r.refusedWithMessage())
+        showMsg(r.message);
+    if (r.ok && r.value == QLatin1String("kept"))
+        recomputePending(number);
+    searchPending();
+}
+
+// ---- query tab ------------------------------------------------------------------------------------
+
+TGrid* TDocWindow::queryGrid() const
+{
+    return m_view == QueryView::DocList ? m_docGrid : (m_view == QueryView::Summary ? m_summaryGrid : m_detailGrid);
+}
+
+void TDocWindow::setQueryRange(const QString& from, const QString& to)
+{
+    m_from->setDateText(from);
+    m_to->setDateText(to);
+}
+
+void TDocWindow::setQueryView(QueryView v)
+{
+    m_view = v;
+    m_queryStack->setCurrentIndex(int(v));
+    m_lowerGrid->parentWidget()->setVisible(v != QueryView::Detail);
+    runQuery();
+}
+
+void TDocWindow::runQuery()
+{
+    TGrid* g = queryGrid();
+    g->clearFilter();
+    const QString name = m_view == QueryView::DocList ? m_spec.qDocList
+                                                      : (m_view == QueryView::Summary ? m_spec.qSummary : m_spec.qDetail);
+    TSharedQuery* q = F_DataModule()->query(name);
+    openQueryView(m_view, m_from->dateText(), m_to->dateText(), m_queryPartner->text().trimmed(), q);
+    g->setModel(q);
+    docRowChanged();
+}
+
+void TDocWindow::docRowChanged()
+{
+    TSharedQuery* q = F_DataModule()->query(m_spec.qLower);
+    if (m_view == QueryView::Detail || queryGrid()->rowCount() == 0) {
+        q->close();
+        m_lowerCaption->clear();
+        m_lowerGrid->setModel(q);
+        return;
+    }
+    if (m_view == QueryView::DocList) {
+        const QString n = m_docGrid->currentText(QStringLiteral("djh"));
+        m_lowerCaption->setText(n + QLatin1Char(' ') + m_docGrid->currentText(QStringLiteral("ghs_name")));
+        openLowerRows(m_view, n, m_from->dateText(), m_to->dateText(), m_queryPartner->text().trimmed(), q);
+    } else {
+        m_lowerCaption->setText(m_summaryGrid->currentText(QStringLiteral("g_name")));
+        openLowerRows(m_view, m_summaryGrid->currentText(QStringLiteral("g_sn")), m_from->dateText(), m_to->dateText(),
+                      m_queryPartner->text().trimmed(), q);
+    }
+    m_lowerGrid->setModel(q);
+}
+
+void TDocWindow::btnUnpostClick()
+{
+    if (m_view != QueryView::DocList) {
+        showMsg(m_spec.unpostOnlyInList);
+        return;
+    }
+    if (m_docGrid->rowCount() == 0 || !btn(QStringLiteral("btnUnpost"))->isEnabled())
+        return;
+    gHandOff.unpostResult.clear();
+    unpost(m_docGrid->currentText(QStringLiteral("djh")));
+    if (gHandOff.unpostResult == QLatin1String("ok"))
+        runQuery();
+}
+
+void TDocWindow::btnWholeReturnClick()
+{
+    if (!btn(QStringLiteral("btnReturn"))->isEnabled())
+        return;
+    if (m_view != QueryView::DocList) {
+        showMsg(m_spec.returnOnlyInList);
+        return;
+    }
+    if (m_docGrid->rowCount() == 0)
+        return;
+    const TDocOutcome r = wholeReturn(m_docGrid->currentText(QStringLiteral("djh")));
+    if (r.refusedWithMessage())
+        showMsg(r.message);
+    if (r.ok)
+        close();
+}
+
+void TDocWindow::btnPrintListClick()
+{
+    if (!btn(QStringLiteral("btnPrint2"))->isEnabled())
+        return;
+    const QString tpl = m_view == QueryView::DocList ? m_spec.tplDocList
+                                                     : (m_view == QueryView::Summary ? m_spec.tplSummary : m_spec.tplDetail);
+    if (tpl.isEmpty() || queryGrid()->rowCount() == 0)
+        return;
+    previewGridList(tpl, queryGrid(), listPrintVariables(tpl, m_from->dateText(), m_to->dateText()), this);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The goods picker of the document windows: the goods list (loaded page by page, sorted and
+// counted on the database), a search, the default quantity, and the basket ("所选商品") that
+// "确定(F5)" turns into lines of the document. A kind gives the hooks: the goods pages, the
+// direct add of several goods, the line dialog for one, the basket's list, edits and commit.
+#include "core/docentry.h"
+#include "forms/formkit.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTabBar;
+class QTreeWidget;
+class TCurrencyEdit;
+class TGrid;
+
+// Rows of a list loaded in pages through a function (offset, limit) -> rows of fields.
+class TPagedRowsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using PageFn = std::function<QList<QVariantList>(int offset, int limit)>;
+    TPagedRowsModel(const QStringList& fields, QObject* parent = nullptr);
+    void setSource(PageFn page, int total, int pageSize = 400);
+    int total() const { return m_total; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+private:
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+    PageFn m_page;
+    int m_total = 0;
+    int m_pageSize = 400;
+};
+
+class TGoodsPicker : public QDialog
+{
+    Q_OBJECT
+public:
+    ~TGoodsPicker() override;
+    void init();
+    void reloadGoods();
+    void reloadBasket();
+    void btnAddSelectedClick();
+    void btnCommitClick();
+    void btnModifyClick();
+    void btnDeleteClick();
+    void btnDeleteAllClick();
+
+    TGrid* goodsGrid() const { return m_goods; }
+    TGrid* basketGrid() const { return m_basket; }
+    QLineEdit* searchEdit() const { return m_search; }
+    TCurrencyEdit* defaultQtyEdit() const { return m_defaultQty; }
+    QCheckBox* partnerOnly() const { return m_partnerOnly; }
+    QTabBar* goodsTabs() const { return m_goodsTabs; }
+    QTreeWidget* categoryTree() const { return m_tree; }
+    TPagedRowsModel* goodsModel() const { return m_goodsModel; }
+
+protected:
+    TGoodsPicker(const QString& objectName, const QString& caption, const QString& partnerOnlyCaption, QWidget* parent);
+
+    // The goods list for search text, partner-only, category code ("" all goods) and the sort
+    // (field "" = the kind's order).
+    virtual QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                          const QString& sortField, bool desc, int offset, int limit) = 0;
+    virtual int goodsCount(const QString& search, bool partnerOnly, const QString& category) = 0;
+    virtual TDocOutcome addDirect(const QStringList& goods, double qty) = 0;
+    virtual bool confirmDuplicate(const QString& goods) = 0;
+    // the line dialog: a new basket row of goods (rowId 0) or the basket row rowId
+    virtual void runLineDialog(const QString& goods, qint64 rowId) = 0;
+    virtual void runNewGoods() {}
+    virtual void openBasket(TSharedQuery* q) = 0;
+    virtual QString basketQuery() const = 0;
+    virtual void setBasketValue(qint64 rowId, const QString& field, const QString& typed) = 0;
+    virtual TDocOutcome deleteBasketRow(qint64 rowId) = 0;
+    virtual TDocOutcome clearBasket() = 0;
+    virtual int basketCount() = 0;
+    virtual TDocOutcome commit() = 0;
+    virtual void emptyBasket() = 0;
+
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void done(int r) override;
+
+    static const QStringList kGoodsFields;
+
+private:
+    QLineEdit* m_search = nullptr;
+    TCurrencyEdit* m_defaultQty = nullptr;
+    QCheckBox* m_partnerOnly = nullptr;
+    TGrid* m_goods = nullptr;
+    TGrid* m_basket = nullptr;
+    TPagedRowsModel* m_goodsModel = nullptr;
+    QLabel* m_searchLabel = nullptr;
+    QTabBar* m_goodsTabs = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    void loadTree();
+    QString currentCategory() const;
+    class QSplitter* m_split = nullptr;
+    QString m_sortField;
+    bool m_sortDesc = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,222 @@
+#include "forms/linedialog.h"
+
+#include "core/prompt.h"
+#include "core/session.h"
+#include "core/ui/columnformat.h"
+#include "widgets/grid.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// What the field holds as typed: the edit keeps its value only when it loses the focus, but the
+// amount follows every key and F5 saves without leaving the field.
+double typed(const TCurrencyEdit* e)
+{
+    QString t;
+    for (const QChar c : e->text())
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'))
+            t += c;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : (t.isEmpty() ? 0 : e->value());
+}
+} // namespace
+
+TLineDialog::TLineDialog(const QString& objectName, const QString& caption, const QString& priceCaption, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    auto* root = new QVBoxLayout(this);
+    auto* goods = new QGroupBox(QStringLiteral("商品信息"), this);
+    auto* gl = new QGridLayout(goods);
+    auto value = [&](const QString& name) {
+        QLabel* l = namedLabel(goods, name, QString());
+        l->setMinimumWidth(150);
+        return l;
+    };
+    gl->addWidget(new QLabel(QStringLiteral("商品编号：")), 0, 0);
+    gl->addWidget(m_gsn = value(QStringLiteral("lgsn")), 0, 1);
+    gl->addWidget(new QLabel(QStringLiteral("商品名称：")), 0, 2);
+    gl->addWidget(m_gname = value(QStringLiteral("lgname")), 0, 3);
+    gl->addWidget(new QLabel(QStringLiteral("规格型号：")), 1, 0);
+    gl->addWidget(m_ggname = value(QStringLiteral("lggname")), 1, 1);
+    gl->addWidget(new QLabel(QStringLiteral("单        位：")), 1, 2);
+    gl->addWidget(m_dw = value(QStringLiteral("ldw")), 1, 3);
+    gl->addWidget(m_colorCaption = new QLabel(QStringLiteral("颜        色：")), 2, 0);
+    gl->addWidget(m_color = value(QStringLiteral("lcolor")), 2, 1);
+    gl->addWidget(new QLabel(QStringLiteral("备        注：")), 2, 2);
+    gl->addWidget(m_bz = value(QStringLiteral("lbz")), 2, 3);
+    gl->addWidget(new QLabel(QStringLiteral("生产厂商：")), 3, 0);
+    gl->addWidget(m_sccs = value(QStringLiteral("lsccs")), 3, 1);
+    gl->addWidget(new QLabel(QStringLiteral("当前库存：")), 3, 2);
+    gl->addWidget(m_kc = value(QStringLiteral("lkc")), 3, 3);
+    root->addWidget(goods);
+
+    auto* fl = new QGridLayout;
+    fl->addWidget(new QLabel(priceCaption), 0, 0);
+    m_price = new TCurrencyEdit(this);
+    m_price->setObjectName(QStringLiteral("tgpjjj"));
+    m_price->setMaxInputLength(9);
+    fl->addWidget(m_price, 0, 1);
+    fl->addWidget(new QLabel(QStringLiteral("数量：")), 0, 2);
+    m_qty = new TCurrencyEdit(this);
+    m_qty->setObjectName(QStringLiteral("tsl"));
+    m_qty->setMaxInputLength(9);
+    fl->addWidget(m_qty, 0, 3);
+    fl->addWidget(m_unitCaption = new QLabel(QStringLiteral("单位：")), 0, 4);
+    m_unit = new QComboBox(this);
+    m_unit->setObjectName(QStringLiteral("comDw"));
+    fl->addWidget(m_unit, 0, 5);
+    fl->addWidget(new QLabel(QStringLiteral("总金额：")), 1, 0);
+    m_amount = new TCurrencyEdit(this);
+    m_amount->setObjectName(QStringLiteral("tzje"));
+    m_amount->setMaxInputLength(14);
+    fl->addWidget(m_amount, 1, 1);
+    fl->addWidget(m_remarkCaption = new QLabel(QStringLiteral("备注：")), 1, 2);
+    m_remark = namedEdit(this, QStringLiteral("tnote"), 64);
+    fl->addWidget(m_remark, 1, 3);
+    fl->addWidget(m_partCaption = new QLabel(QStringLiteral("产品料号：")), 1, 4);
+    m_partNo = namedEdit(this, QStringLiteral("tlh"), 32);
+    fl->addWidget(m_partNo, 1, 5);
+    root->addLayout(fl);
+
+    m_history = new TGrid(this);
+    m_history->setObjectName(QStringLiteral("cxGridLs"));
+    m_history->setReadOnly(true);
+    m_history->setAutoColumnWidths(true);
+    m_history->addColumn(QStringLiteral("j_jhrq"), QStringLiteral("供货日期"), 90);
+    m_history->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
+    m_history->addColumn(QStringLiteral("jh_dj"), QStringLiteral("采购单价"), 80, TGrid::ColumnKind::Number);
+    m_history->addColumn(QStringLiteral("jh_sl"), QStringLiteral("数量"), 70, TGrid::ColumnKind::Number);
+    m_history->addColumn(QStringLiteral("jh_zje"), QStringLiteral("总金额"), 90, TGrid::ColumnKind::Number);
+    m_history->setFooter(QStringLiteral("jh_sl"), TGrid::FooterKind::Sum);
+    m_history->setMinimumHeight(140);
+    root->addWidget(m_history, 1);
+
+    TOkCancelRow ok = okCancelRow(this);
+    root->addLayout(ok.row);
+    connect(ok.ok, &QPushButton::clicked, this, &TLineDialog::btnOKClick);
+    setEnterKey(this, TEnterKey::NextField);
+
+    connect(m_price, &QLineEdit::textEdited, this, &TLineDialog::priceOrQtyChanged);
+    connect(m_qty, &QLineEdit::textEdited, this, &TLineDialog::priceOrQtyChanged);
+    connect(m_amount, &QLineEdit::textEdited, this, &TLineDialog::amountTyped);
+    connect(m_qty, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.contains(QLatin1Char('-')))
+            m_qty->setText(QString(t).remove(QLatin1Char('-')));
+    });
+    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& u) { m_dw->setText(u); });
+    connect(m_history, &TGrid::rowDoubleClicked, this, [this] {
+        m_price->setValue(m_history->currentValue(QStringLiteral("jh_dj")).toDouble());
+        m_qty->setValue(m_history->currentValue(QStringLiteral("jh_sl")).toDouble());
+        m_unit->setCurrentIndex(0);
+        priceOrQtyChanged();
+    });
+}
+
+TLineDialog::~TLineDialog() = default;
+
+void TLineDialog::init()
+{
+    applyFormFont(this);
+    m_filled = false;
+    m_amount->setValue(0);
+    const TLineValues v = load();
+    m_goods = v.g_sn;
+    m_baseUnit = v.baseUnit;
+    m_gsn->setText(v.g_sn);
+    m_gname->setText(v.g_name);
+    m_ggname->setText(v.gg_name);
+    m_color->setText(v.color_name);
+    m_bz->setText(v.g_bz);
+    m_sccs->setText(v.g_sccs);
+    m_kc->setText(QString::number(v.g_kc));
+    const bool colour = gParams.on(QStringLiteral("cs_ys"));
+    m_color->setVisible(colour);
+    m_colorCaption->setVisible(colour);
+    const bool units = gParams.on(QStringLiteral("cs_fzdw"));
+    m_unit->setVisible(units);
+    m_unitCaption->setVisible(units);
+    const QString possk = gParams.value(QStringLiteral("cs_possk"));
+    const bool remark = isParamOn(possk);
+    m_remark->setVisible(remark);
+    m_remarkCaption->setVisible(remark);
+    const bool part = gParams.on(QStringLiteral("cs_cs021"));
+    m_partNo->setVisible(part);
+    m_partCaption->setVisible(part);
+    const bool prices = gSession.canSeeJj;
+    m_price->setVisible(prices);
+    m_amount->setVisible(prices);
+    m_history->setColumnVisible(QStringLiteral("jh_dj"), prices);
+    m_history->setColumnVisible(QStringLiteral("jh_zje"), prices);
+    setMoneyEditFormat(m_price);
+    setMoneyEditFormat(m_amount);
+    setQtyEditFormat(m_qty);
+    m_history->applyFormat(QStringList{QStringLiteral("jh_dj"), QStringLiteral("jh_zje")}, setMoneyColumnFormat);
+    m_history->applyFormat(QStringLiteral("jh_sl"), setQtyColumnFormat);
+    m_history->applyFormat(QStringLiteral("jh_sl"), setQtyFooterFormat);
+
+    {
+        const QSignalBlocker b(m_unit);
+        m_unit->clear();
+        m_unit->addItems(v.units.isEmpty() ? QStringList{v.baseUnit} : v.units);
+        const int i = m_unit->findText(v.unit.isEmpty() ? v.baseUnit : v.unit);
+        m_unit->setCurrentIndex(qMax(0, i));
+    }
+    m_dw->setText(m_unit->currentText());
+    m_price->setValue(v.price);
+    if (v.qty == 0)
+        m_qty->clear();
+    else
+        m_qty->setValue(v.qty);
+    m_remark->setText(v.remark);
+    m_partNo->setText(v.partNo);
+    TSharedQuery* q = F_DataModule()->query(historyQuery());
+    openHistory(q);
+    m_history->setModel(q);
+    m_filled = true;
+    priceOrQtyChanged();
+    m_qty->setFocus();
+}
+
+void TLineDialog::priceOrQtyChanged()
+{
+    if (!m_filled)
+        return;
+    m_amount->setValue(amountOf(typed(m_price), typed(m_qty)));
+}
+
+void TLineDialog::amountTyped()
+{
+    const double qty = typed(m_qty);
+    if (!m_filled || qty == 0)
+        return;
+    m_price->setValue(typed(m_amount) / qty);
+}
+
+void TLineDialog::btnOKClick()
+{
+    TLineValues v;
+    v.g_sn = m_goods;
+    v.price = typed(m_price);
+    v.qty = typed(m_qty);
+    v.amount = typed(m_amount);
+    v.unit = m_unit->currentIndex() <= 0 ? QString() : m_unit->currentText();
+    v.remark = m_remark->text().trimmed();
+    v.partNo = m_partNo->text().trimmed();
+    const TDocOutcome r = save(v);
+    if (r.refusedWithMessage()) {
+        showMsg(r.message);
+        m_qty->setFocus();
+        return;
+    }
+    if (r.ok)
+        accept();
+}

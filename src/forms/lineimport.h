@@ -1,0 +1,47 @@
+#pragma once
+// The positional import of document lines from the first sheet of a workbook, in two steps:
+// "第一步：准备导入数据" reads and checks every row into the operator's staging rows, "选择要导入的
+// 商品" shows them with their check (correct, importable with a remark, not importable) and
+// "导入(F5)" moves the importable ones into the document. A kind gives the hooks: staging, the
+// staging list and the commit; the template it offers lies under 模板文件.
+#include "core/purchase.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class TGrid;
+
+class TLineImportDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ~TLineImportDialog() override;
+    void init();
+    void btnOpenClick();
+    void btnNextClick();
+    void btnPrevClick();
+    void btnImportClick();
+    TGrid* stagingGrid() const { return m_grid; }
+    const TImportRun& run() const { return m_run; }
+
+protected:
+    // templateFile: the workbook under 模板文件 the link opens; statusField: the staging column of
+    // the check code; stagingQuery: the shared query of the staging list
+    TLineImportDialog(const QString& objectName, const QString& caption, const QString& templateFile,
+                      const QString& statusField, const QString& stagingQuery, QWidget* parent);
+    virtual TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) = 0;
+    virtual void openStaging(TSharedQuery* q) = 0;
+    // value: the result text to show
+    virtual TDocOutcome commit(const TImportRun& run) = 0;
+    virtual void clearStaging() = 0;
+
+private:
+    QString m_template;
+    QString m_stagingQuery;
+    QStackedWidget* m_steps = nullptr;
+    QPushButton* m_next = nullptr;
+    TGrid* m_grid = nullptr;
+    TImportRun m_run;
+};

@@ -1,0 +1,514 @@
+#include "inbound/cgjh.h"
+
+#include "basicdata/goodsdialogs.h"
+#include "core/prompt.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/unpost.h"
+#include "forms/docprint.h"
+#include "widgets/dateedit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include "core/ui/columnformat.h"
+
+namespace {
+using F = TDocColumn::Format;
+using FK = TGrid::FooterKind;
+} // namespace
+
+// ---- the window ---------------------------------------------------------------------------------
+
+TDocWindowSpec TF_Cgjh::makeSpec()
+{
+    TDocWindowSpec s;
+    s.objectName = QStringLiteral("F_Cgjh");
+    s.caption = QStringLiteral("采购入库");
+    s.tabCaptions = {QStringLiteral("采购入库"), QStringLiteral("待审核采购单"), QStringLiteral("采购入库查询")};
+    s.listModeEntry = QStringLiteral("cgjh");
+    s.listModePending = QStringLiteral("cgjh_wsh");
+    s.partnerCaption = QStringLiteral("供货商：");
+    s.partnerAll = QStringLiteral("全部供货商");
+    s.partnerCurrent = QStringLiteral("当前供货商");
+    s.rightsReturn = {3, 4, 13};
+    s.qEntry = QStringLiteral("Q_Jhsp");
+    s.qPending = QStringLiteral("Q_Shdj");
+    s.qPendingLines = QStringLiteral("Q_Shsp");
+    s.qDocList = QStringLiteral("Q_GhsDJ");
+    s.qSummary = QStringLiteral("Q_GoodsHZ");
+    s.qDetail = QStringLiteral("Q_GoodsList");
+    s.qLower = QStringLiteral("Q_JhDjDetail");
+    s.qPartners = QStringLiteral("Q_Ghsxx");
+    s.partnerSource = {QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("ghs_sn"),
+                       QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称：")};
+    s.tplPending = QStringLiteral("cgjhdsh");
+    s.tplDocList = QStringLiteral("cgjhdjb");
+    s.tplSummary = QStringLiteral("cgjhhzb");
+    s.tplDetail = QStringLiteral("cgjhmxb");
+    const QList<TDocColumn> lines = {
+        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
+        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
+        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
+        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
+        {QStringLiteral("jh_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, true, {}, true},
+        {QStringLiteral("jh_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum, {}, true},
+        {QStringLiteral("jh_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("t_lh"), QStringLiteral("产品料号"), 90},
+        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    s.entryColumns = lines;
+    s.pendingLineColumns = lines;
+    s.pendingColumns = {
+        {QStringLiteral("gl_djh"), QStringLiteral("单据编号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("j_jhrq"), QStringLiteral("开单日期"), 90},
+        {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 180},
+        {QStringLiteral("j_yfje"), QStringLiteral("应付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("j_sfje"), QStringLiteral("实付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("j_yhje"), QStringLiteral("优惠金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("wfje"), QStringLiteral("未付金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
+        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
+        {QStringLiteral("j_note"), QStringLiteral("备注"), 160}};
+    s.docListColumns = {
+        {QStringLiteral("djh"), QStringLiteral("单据编号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("rq"), QStringLiteral("开单日期"), 90},
+        {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 170},
+        {QStringLiteral("yfje"), QStringLiteral("应付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("sfje"), QStringLiteral("实付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("yhje"), QStringLiteral("优惠金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("wfje"), QStringLiteral("未付金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
+        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
+        {QStringLiteral("j_checker"), QStringLiteral("审核人"), 70},
+        {QStringLiteral("j_chkrq"), QStringLiteral("审核日期"), 90},
+        {QStringLiteral("dnote"), QStringLiteral("备注"), 150}};
+    s.summaryColumns = {
+        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
+        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
+        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
+        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
+        {QStringLiteral("sl"), QStringLiteral("采购数量"), 80, F::Qty, FK::Sum},
+        {QStringLiteral("zje"), QStringLiteral("采购金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("g_kc"), QStringLiteral("当前库存"), 80, F::Qty},
+        {QStringLiteral("g_sccs"), QStringLiteral("生产厂商"), 120}};
+    const QList<TDocColumn> ledger = {
+        {QStringLiteral("gl_djh"), QStringLiteral("单据编号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
+        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
+        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
+        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
+        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
+        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
+        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
+        {QStringLiteral("gl_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
+        {QStringLiteral("gl_zje"), QStringLiteral("金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 150},
+        {QStringLiteral("t_lh"), QStringLiteral("产品料号"), 90},
+        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    s.detailColumns = ledger;
+    s.lowerColumns = ledger;
+    s.partnerColumns = {{QStringLiteral("ghs_sn"), QStringLiteral("编号"), 70},
+                        {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 200},
+                        {QStringLiteral("ghs_jm"), QStringLiteral("简码"), 70},
+                        {QStringLiteral("ghs_tele"), QStringLiteral("电话"), 100},
+                        {QStringLiteral("ghs_address"), QStringLiteral("地址"), 160}};
+    return s;
+}
+
+TF_Cgjh::TF_Cgjh(QWidget* parent) : TDocWindow(purchaseReceiptKind(), makeSpec(), parent)
+{
+    build();
+}
+
+void TF_Cgjh::openPartners(bool descending, const QString& filter, TSharedQuery* q)
+{
+    openSupplierPanel(descending, filter, q);
+}
+
+TDocOutcome TF_Cgjh::scanBarcode(const QString& code)
+{
+    return scanPurchaseBarcode(entryDoc(), code);
+}
+
+void TF_Cgjh::runPicker(const QString& pendingNumber)
+{
+    const QString supplier = pendingNumber.isEmpty()
+        ? gHandOff.ghs_sn
+        : pendingGrid()->currentText(QStringLiteral("ghs_sn"));
+    TF_Cgjh_Add picker(&entryDoc(), pendingNumber, supplier, this);
+    picker.init();
+    execDialog(&picker);
+    if (pendingNumber.isEmpty())
+        openGridViewData();
+}
+
+void TF_Cgjh::runNewGoods()
+{
+    gHandOff.newGoods = QStringLiteral("cgjh");
+    execGoodsAddDialog(this);
+    if (gHandOff.newGoods != QLatin1String("cgjh") && !gHandOff.newGoods.isEmpty()) {
+        const QString goods = gHandOff.newGoods;
+        gHandOff.g_sn = goods;
+        gHandOff.mode = QStringLiteral("cgjh_new");
+        TF_Cgjh_Sele dlg(TPurchaseLineMode::New, goods, 0, &entryDoc(), gHandOff.ghs_sn, this);
+        dlg.init();
+        execDialog(&dlg);
+        gHandOff.g_sn.clear();
+        gHandOff.mode.clear();
+    }
+    gHandOff.newGoods.clear();
+}
+
+void TF_Cgjh::runLineDialog(qint64 lineId, const QString& goods, bool pending)
+{
+    gHandOff.mode = pending ? QStringLiteral("cgjh_modish") : QStringLiteral("cgjh");
+    gHandOff.g_sn = goods;
+    const QString supplier = pending ? pendingGrid()->currentText(QStringLiteral("ghs_sn")) : gHandOff.ghs_sn;
+    TF_Cgjh_Sele dlg(pending ? TPurchaseLineMode::Pending : TPurchaseLineMode::Entry, goods, lineId, &entryDoc(), supplier,
+                     this);
+    dlg.init();
+    execDialog(&dlg);
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
+}
+
+void TF_Cgjh::setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending)
+{
+    if (field == QLatin1String("jh_dj"))
+        setPurchaseLinePrice(lineId, typed, pending);
+    else if (field == QLatin1String("jh_sl"))
+        setPurchaseLineQty(lineId, typed, pending);
+}
+
+void TF_Cgjh::saveDocument()
+{
+    TPurchaseSaveInput in;
+    in.supplierName = m_partner->text().trimmed();
+    in.supplier = m_partnerCode;
+    in.note = m_note->text().trimmed();
+    in.externalNumber = m_extNumber->text().trimmed();
+    in.settlement = m_settlement->currentIndex();
+    in.paid = m_paid->value();
+    m_btnSave->setEnabled(false);
+    const TPurchaseSaveResult r = savePurchaseReceipt(entryDoc(), in);
+    if (!r.outcome.ok && r.number.isEmpty()) {
+        // refused or declined before anything was written: the document stays as it was
+        if (r.outcome.refusedWithMessage())
+            showMsg(r.outcome.message);
+        m_btnSave->setEnabled(true);
+        openGridViewData();
+        return;
+    }
+    if (r.outcome.refusedWithMessage())
+        showMsg(r.outcome.message);
+    if (gParams.on(QStringLiteral("cs_cs016")))
+        runDocPrintJob(purchasePrintJob(r.number), TPrintMode::PrintDirect, this);
+    formActivate();
+}
+
+void TF_Cgjh::openPending(const QString& partner, const QString& key, TSharedQuery* q)
+{
+    openPurchasePending(partner, key, q);
+}
+
+void TF_Cgjh::openPendingLines(const QString& number, TSharedQuery* q)
+{
+    openPurchasePendingLines(number, q);
+}
+
+void TF_Cgjh::recomputePending(const QString& number)
+{
+    updateCheckShdjYfje(number);
+}
+
+TDocOutcome TF_Cgjh::auditAll(const QStringList& numbers)
+{
+    return auditPurchaseList(numbers);
+}
+
+void TF_Cgjh::runAuditDialog(const QString& number)
+{
+    TF_Cgjh_Check dlg(number, this);
+    dlg.init();
+    execDialog(&dlg);
+}
+
+void TF_Cgjh::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
+{
+    switch (v) {
+    case QueryView::DocList:
+        openPurchaseDocList(from, to, partner, q);
+        break;
+    case QueryView::Summary:
+        openPurchaseSummary(from, to, partner, q);
+        break;
+    case QueryView::Detail:
+        openPurchaseDetail(from, to, partner, q);
+        break;
+    }
+}
+
+void TF_Cgjh::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                            const QString& partner, TSharedQuery* q)
+{
+    if (v == QueryView::DocList)
+        openDocLedgerRows(key, q);
+    else
+        openPurchaseGoodsRows(key, from, to, partner, q);
+}
+
+void TF_Cgjh::unpost(const QString& number)
+{
+    unpostPurchaseReceipt(number);
+}
+
+TDocOutcome TF_Cgjh::wholeReturn(const QString& number)
+{
+    return handOverWholeReturn(number);
+}
+
+void TF_Cgjh::previewDocument(const QString& number)
+{
+    if (!number.startsWith(QLatin1String("CJ")))
+        return;
+    runDocPrintJob(purchasePrintJob(number), TPrintMode::Preview, this);
+}
+
+void TF_Cgjh::printEntry(bool preview)
+{
+    if (entryGrid()->rowCount() == 0)
+        return;
+    TPurchaseWindowPrint w;
+    w.supplierName = m_partner->text().trimmed();
+    w.supplier = m_partnerCode;
+    w.date = m_date->dateText();
+    w.note = m_note->text();
+    w.externalNumber = m_extNumber->text().trimmed();
+    w.payable = m_payable->value();
+    w.paid = m_paid->value();
+    // The print dialog is modal: returning from it is no activation, so the entry document
+    // stays without the print marker.
+    runDocPrintJob(purchasePrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
+    updateButtons();
+}
+
+void TF_Cgjh::importLines()
+{
+    if (!btn(QStringLiteral("btnImport"))->isEnabled())
+        return;
+    TF_Cgjh_Import dlg(&entryDoc(), this);
+    dlg.init();
+    execDialog(&dlg);
+}
+
+TF_Cgjh_Import::TF_Cgjh_Import(TEntryDoc* doc, QWidget* parent)
+    : TLineImportDialog(QStringLiteral("F_Cgjh_Import"), QStringLiteral("采购单据导入"), QStringLiteral("采购进货单模板.xlsx"),
+                        QStringLiteral("ts_dzl"), QStringLiteral("Q_JhImport"), parent),
+      m_doc(doc)
+{
+}
+
+void TF_Cgjh_Import::clearStaging()
+{
+    clearTempspxf();
+}
+
+QMap<QString, QString> TF_Cgjh::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
+{
+    return purchaseListPrintVariables(tpl, from, to);
+}
+
+// ---- line dialog ------------------------------------------------------------------------------------
+
+TF_Cgjh_Sele::TF_Cgjh_Sele(TPurchaseLineMode mode, const QString& goods, qint64 rowId, TEntryDoc* doc,
+                           const QString& supplier, QWidget* parent)
+    : TLineDialog(QStringLiteral("F_Cgjh_Sele"), QStringLiteral("商品信息(采购进货)"), QStringLiteral("参考进价："), parent),
+      m_mode(mode), m_goods(goods), m_rowId(rowId), m_doc(doc), m_supplier(supplier)
+{
+}
+
+TLineValues TF_Cgjh_Sele::load()
+{
+    const TPurchaseLineInit i = purchaseLineInit(m_mode, m_goods, m_rowId);
+    TLineValues v;
+    v.found = i.found;
+    v.g_sn = i.g_sn.isEmpty() ? m_goods : i.g_sn;
+    v.g_name = i.g_name;
+    v.gg_name = i.gg_name;
+    v.baseUnit = i.baseUnit;
+    v.color_name = i.color_name;
+    v.g_bz = i.g_bz;
+    v.g_sccs = i.g_sccs;
+    v.g_kc = i.g_kc;
+    v.units = i.units;
+    v.price = i.price;
+    v.qty = i.qty;
+    v.unit = i.unit;
+    v.remark = i.remark;
+    v.partNo = i.partNo;
+    v.amount = i.amount;
+    return v;
+}
+
+TDocOutcome TF_Cgjh_Sele::save(const TLineValues& v)
+{
+    TPurchaseLineInput in;
+    in.goods = m_goods;
+    in.price = v.price;
+    in.qty = v.qty;
+    in.amount = v.amount;
+    in.unit = v.unit;
+    in.remark = v.remark;
+    in.partNo = v.partNo;
+    return savePurchaseLine(m_mode, m_doc, m_rowId, in);
+}
+
+void TF_Cgjh_Sele::openHistory(TSharedQuery* q)
+{
+    openPurchaseHistory(m_goods, m_supplier, q);
+}
+
+// ---- goods picker -------------------------------------------------------------------------------------
+
+TF_Cgjh_Add::TF_Cgjh_Add(TEntryDoc* entry, const QString& pendingNumber, const QString& supplier, QWidget* parent)
+    : TGoodsPicker(QStringLiteral("F_Cgjh_Add"), QStringLiteral("增加商品(采购进货)"),
+                   QStringLiteral("只显示当前供货商的商品信息"), parent),
+      m_entry(entry), m_pending(pendingNumber), m_supplier(supplier)
+{
+}
+
+TPickerFilter TF_Cgjh_Add::filter(const QString& search, bool partnerOnly, const QString& category) const
+{
+    TPickerFilter f;
+    f.categoryCode = category;
+    f.supplierOnly = partnerOnly;
+    f.supplier = m_supplier;
+    f.searchText = search;
+    return f;
+}
+
+QString TF_Cgjh_Add::target() const
+{
+    return m_pending.isEmpty() ? m_entry->number : m_pending;
+}
+
+QList<QVariantList> TF_Cgjh_Add::goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                           const QString& sortField, bool desc, int offset, int limit)
+{
+    TPickerFilter f = filter(search, partnerOnly, category);
+    f.sortField = sortField;
+    f.sortDescending = desc;
+    QList<QVariantList> out;
+    for (const TPickerGoodsRow& r : pickerGoodsPage(f, offset, limit))
+        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_jj, r.kc_sl, r.g_sptm};
+    return out;
+}
+
+int TF_Cgjh_Add::goodsCount(const QString& search, bool partnerOnly, const QString& category)
+{
+    return pickerGoodsCount(filter(search, partnerOnly, category));
+}
+
+TDocOutcome TF_Cgjh_Add::addDirect(const QStringList& goods, double qty)
+{
+    return pickerAddDirect(goods, qty, target());
+}
+
+bool TF_Cgjh_Add::confirmDuplicate(const QString& goods)
+{
+    return pickerConfirmDuplicate(goods, target());
+}
+
+void TF_Cgjh_Add::runLineDialog(const QString& goods, qint64 rowId)
+{
+    gHandOff.mode = rowId ? QStringLiteral("cgjh_modi") : QStringLiteral("cgjh_add");
+    gHandOff.g_sn = goods;
+    TF_Cgjh_Sele dlg(rowId ? TPurchaseLineMode::BasketModify : TPurchaseLineMode::BasketAdd, goods, rowId, m_entry,
+                     m_supplier, this);
+    dlg.init();
+    execDialog(&dlg);
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
+}
+
+void TF_Cgjh_Add::runNewGoods()
+{
+    gHandOff.newGoods = QStringLiteral("cgjh");
+    execGoodsAddDialog(this);
+    if (gHandOff.newGoods != QLatin1String("cgjh") && !gHandOff.newGoods.isEmpty())
+        runLineDialog(gHandOff.newGoods, 0);
+    gHandOff.newGoods.clear();
+}
+
+void TF_Cgjh_Add::openBasket(TSharedQuery* q)
+{
+    ::openBasket(q);
+}
+
+void TF_Cgjh_Add::setBasketValue(qint64 rowId, const QString& field, const QString& typed)
+{
+    if (field == QLatin1String("ts_dj"))
+        setBasketPrice(rowId, typed);
+    else if (field == QLatin1String("ts_sl"))
+        setBasketQty(rowId, typed);
+}
+
+TDocOutcome TF_Cgjh_Add::deleteBasketRow(qint64 rowId)
+{
+    return ::deleteBasketRow(rowId);
+}
+
+TDocOutcome TF_Cgjh_Add::clearBasket()
+{
+    return ::clearBasket();
+}
+
+int TF_Cgjh_Add::basketCount()
+{
+    return basketRowCount();
+}
+
+TDocOutcome TF_Cgjh_Add::commit()
+{
+    if (m_pending.isEmpty())
+        return commitBasket(m_entry);
+    const TDocOutcome r = commitBasket(nullptr, m_pending);
+    return r;
+}
+
+void TF_Cgjh_Add::emptyBasket()
+{
+    clearTempspxf();
+}
+
+// ---- audit confirmation -----------------------------------------------------------------------------
+
+TF_Cgjh_Check::TF_Cgjh_Check(const QString& number, QWidget* parent)
+    : TAuditDialog(QStringLiteral("F_Cgjh_Check"), QStringLiteral("供  货  商："), QStringLiteral("应付金额："),
+                   QStringLiteral("实付金额："), QStringLiteral("cg"), parent),
+      m_number(number)
+{
+}
+
+TAuditValues TF_Cgjh_Check::load()
+{
+    const TPurchaseAuditView a = purchaseAuditView(m_number);
+    TAuditValues v;
+    v.found = a.found;
+    v.number = a.number;
+    v.partnerName = a.supplierName;
+    v.date = a.date;
+    v.author = a.author;
+    v.note = a.note;
+    v.payable = a.payable;
+    v.paid = a.paid;
+    v.settlement = a.settlement;
+    return v;
+}
+
+TDocOutcome TF_Cgjh_Check::audit(double paid, int settlement, const QString& note)
+{
+    return auditPurchaseWithSettlement(m_number, paid, settlement, note);
+}

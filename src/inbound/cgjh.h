@@ -1,0 +1,129 @@
+#pragma once
+// The purchase receipt window "采购入库" and its dialogs: the line dialog "商品信息(采购进货)", the
+// goods picker "增加商品(采购进货)" and the audit confirmation "单据审核确认". Each is the document
+// window kit's shape configured with the purchase receipt's calls of core/purchase.h.
+#include "core/purchase.h"
+#include "forms/auditdialog.h"
+#include "forms/docwindow.h"
+#include "forms/goodspicker.h"
+#include "forms/linedialog.h"
+#include "forms/lineimport.h"
+
+class TF_Cgjh : public TDocWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Cgjh(QWidget* parent = nullptr);
+    static TDocWindowSpec makeSpec();
+
+protected:
+    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
+    TDocOutcome scanBarcode(const QString& code) override;
+    void runPicker(const QString& pendingNumber) override;
+    void runNewGoods() override;
+    void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
+    void setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending) override;
+    void saveDocument() override;
+    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
+    void openPendingLines(const QString& number, TSharedQuery* q) override;
+    void recomputePending(const QString& number) override;
+    TDocOutcome auditAll(const QStringList& numbers) override;
+    void runAuditDialog(const QString& number) override;
+    void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
+                       TSharedQuery* q) override;
+    void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                       const QString& partner, TSharedQuery* q) override;
+    void unpost(const QString& number) override;
+    TDocOutcome wholeReturn(const QString& number) override;
+    void previewDocument(const QString& number) override;
+    void importLines() override;
+    void printEntry(bool preview) override;
+    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
+};
+
+// 商品信息(采购进货): mode as the hand-off slot `mode` names it; rowId the line or basket row.
+class TF_Cgjh_Sele : public TLineDialog
+{
+    Q_OBJECT
+public:
+    TF_Cgjh_Sele(TPurchaseLineMode mode, const QString& goods, qint64 rowId, TEntryDoc* doc, const QString& supplier,
+                 QWidget* parent);
+
+protected:
+    TLineValues load() override;
+    TDocOutcome save(const TLineValues& v) override;
+    void openHistory(TSharedQuery* q) override;
+    QString historyQuery() const override { return QStringLiteral("Q_JhLs"); }
+    double amountOf(double price, double qty) const override { return purchaseLineAmount(price, qty); }
+
+private:
+    TPurchaseLineMode m_mode;
+    QString m_goods;
+    qint64 m_rowId;
+    TEntryDoc* m_doc;
+    QString m_supplier;
+};
+
+// 增加商品(采购进货): for the entry document (pendingNumber empty) or a pending receipt.
+class TF_Cgjh_Add : public TGoodsPicker
+{
+    Q_OBJECT
+public:
+    TF_Cgjh_Add(TEntryDoc* entry, const QString& pendingNumber, const QString& supplier, QWidget* parent);
+
+protected:
+    QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                  const QString& sortField, bool desc, int offset, int limit) override;
+    int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
+    TDocOutcome addDirect(const QStringList& goods, double qty) override;
+    bool confirmDuplicate(const QString& goods) override;
+    void runLineDialog(const QString& goods, qint64 rowId) override;
+    void runNewGoods() override;
+    void openBasket(TSharedQuery* q) override;
+    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
+    void setBasketValue(qint64 rowId, const QString& field, const QString& typed) override;
+    TDocOutcome deleteBasketRow(qint64 rowId) override;
+    TDocOutcome clearBasket() override;
+    int basketCount() override;
+    TDocOutcome commit() override;
+    void emptyBasket() override;
+
+private:
+    TPickerFilter filter(const QString& search, bool partnerOnly, const QString& category) const;
+    QString target() const;
+    TEntryDoc* m_entry;
+    QString m_pending;
+    QString m_supplier;
+};
+
+// 单据审核确认 of a pending purchase receipt.
+class TF_Cgjh_Check : public TAuditDialog
+{
+    Q_OBJECT
+public:
+    TF_Cgjh_Check(const QString& number, QWidget* parent);
+
+protected:
+    TAuditValues load() override;
+    TDocOutcome audit(double paid, int settlement, const QString& note) override;
+
+private:
+    QString m_number;
+};
+
+// 采购单据导入: lines of the entry document from the first sheet of a workbook.
+class TF_Cgjh_Import : public TLineImportDialog
+{
+    Q_OBJECT
+public:
+    TF_Cgjh_Import(TEntryDoc* doc, QWidget* parent);
+
+protected:
+    TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) override { return stagePurchaseImport(dataRows, run); }
+    void openStaging(TSharedQuery* q) override { openImportStaging(q); }
+    TDocOutcome commit(const TImportRun& run) override { return commitPurchaseImport(*m_doc, run); }
+    void clearStaging() override;
+
+private:
+    TEntryDoc* m_doc;
+};

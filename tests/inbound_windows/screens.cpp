@@ -1,0 +1,157 @@
+// Not a test: draws the purchase receipt window, its tabs and dialogs into PNG files with a
+// receipt of 20 lines, so that they can be looked at. Usage: inbound_screens <output folder> [w h]
+// (e.g. QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24" inbound_screens shots)
+#include "common/accountdb.h"
+
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/prompt.h"
+#include "core/purchase.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "forms/formkit.h"
+#include "forms/docprint.h"
+#include <QFile>
+#include "inbound/cgjh.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "forms/changedatedialog.h"
+#include "widgets/grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+QString g_out;
+
+void shot(QWidget* w, const QString& name)
+{
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(QDir(g_out).filePath(name + QStringLiteral(".png")));
+    std::printf("%s\n", qPrintable(name));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    const int width = argc > 3 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
+    const int height = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 640;
+    QDir().mkpath(g_out);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    setProgramFolder(dir.path());
+    setProductInfo();
+    createDataModule();
+    makeAccountDatabase(kAccountDbFile);
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    gSession.a_name = QStringLiteral("admin");
+    gSession.r_sn = QStringLiteral("100001");
+    gSession.loggedIn = QStringLiteral("1");
+    gSession.canSeeJj = true;
+    loadSystemParameters();
+    execSql(QStringLiteral("insert into jxc_ghsxx (ghs_sn,ghs_name,ghs_jm,ghs_tele,ghs_address,ghs_forbid) values "
+                           "('200001','宁波紧固件制造厂','NBJGJ','0574-88886666','宁波市江北区工业路8号',0),"
+                           "('200002','苏州精密五金有限公司','SZJMWJ','0512-66668888','苏州市吴中区',0)"));
+    QStringList goods;
+    for (int i = 1; i <= 40; ++i) {
+        const QString sn = QStringLiteral("1000%1").arg(i, 2, 10, QLatin1Char('0'));
+        execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_zhxs,g_jj,g_sj,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,"
+                               "g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_dzll,g_hyj,g_gdcbj,g_sptm,g_sccs) "
+                               "values (?,?,'',1,?,0,0,0,0,0,0,0,?,'200001',2,'1000','个',?,'',1,0,0,?,'宁波紧固件')"),
+                {sn, QStringLiteral("六角螺栓 M%1×%2").arg(6 + i % 6).arg(20 + i), 0.35 * i, 0.35 * i, QStringLiteral("GB/T 5782"),
+                 QStringLiteral("69012345%1").arg(i, 4, 10, QLatin1Char('0'))});
+        goods << sn;
+    }
+    const TDocKind& k = purchaseReceiptKind();
+    // a pending receipt of 20 lines and an audited one
+    auto receipt = [&](int from, bool audit) {
+        TEntryDoc doc{provisionalNumber(k, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+                      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))};
+        (void)pickerAddDirect(goods.mid(from, 20), 12, doc.number);
+        (void)commitBasket(&doc);
+        TPurchaseSaveInput in{QStringLiteral("宁波紧固件制造厂"), QStringLiteral("200001"), QStringLiteral("月初补货"), {}, 1, 100};
+        const TPurchaseSaveResult r = savePurchaseReceipt(doc, in);
+        if (audit)
+            (void)auditPurchaseWithSettlement(r.number, 100, 1, QStringLiteral("已核对"));
+    };
+    ScriptedPrompt yes;
+    yes.defaultAnswer = true;
+    {
+        PromptScope scope(&yes);
+        receipt(0, true);
+        receipt(5, false);
+    }
+    // the entry document: 20 lines under the next number
+    TEntryDoc entry{provisionalNumber(k, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+                    QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))};
+    (void)pickerAddDirect(goods.mid(10, 20), 5, entry.number);
+    (void)commitBasket(&entry);
+
+    TF_Cgjh w;
+    w.resize(width, height);
+    shot(&w, QStringLiteral("cgjh_entry"));
+    w.showPartnerPanel(QString());
+    shot(&w, QStringLiteral("cgjh_supplier_panel"));
+    w.findChild<QWidget*>(QStringLiteral("pnlGhs"))->hide();
+    {
+        TF_Cgjh_Sele d(TPurchaseLineMode::Entry, w.entryGrid()->currentText(QStringLiteral("g_sn")),
+                       w.entryGrid()->currentValue(QStringLiteral("id")).toLongLong(), &w.entryDoc(), QStringLiteral("200001"), &w);
+        d.init();
+        shot(&d, QStringLiteral("cgjh_line_dialog"));
+    }
+    {
+        TF_Cgjh_Add p(&w.entryDoc(), QString(), QStringLiteral("200001"), &w);
+        p.init();
+        (void)pickerAddDirect(goods.mid(30, 4), 2, w.entryNumber());
+        p.reloadBasket();
+        p.resize(width, height - 60);
+        shot(&p, QStringLiteral("cgjh_picker"));
+        clearTempspxf();
+    }
+    w.tabs()->setCurrentIndex(1);
+    shot(&w, QStringLiteral("cgjh_pending"));
+    {
+        TF_Cgjh_Check d(w.pendingGrid()->currentText(QStringLiteral("gl_djh")), &w);
+        d.init();
+        shot(&d, QStringLiteral("cgjh_audit_dialog"));
+    }
+    w.tabs()->setCurrentIndex(2);
+    shot(&w, QStringLiteral("cgjh_query"));
+    w.setQueryView(TDocWindow::QueryView::Summary);
+    shot(&w, QStringLiteral("cgjh_summary"));
+    w.setQueryView(TDocWindow::QueryView::Detail);
+    shot(&w, QStringLiteral("cgjh_detail"));
+    w.tabs()->setCurrentIndex(0);
+    {
+        TChangeDateDialog d(k, w.spec().partnerSource, &w);
+        d.init(QStringLiteral("CJ26121210002"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+               QStringLiteral("宁波紧固件制造厂"), QStringLiteral("月初补货"));
+        shot(&d, QStringLiteral("cgjh_change_date"));
+    }
+    {
+        TF_Cgjh_Import d(&w.entryDoc(), &w);
+        d.init();
+        shot(&d, QStringLiteral("cgjh_import"));
+    }
+    // the printed receipt, as a PDF beside the pictures
+    QDir(dir.path()).mkpath(QStringLiteral("report"));
+    QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/cgjh.fr3"), programPath(QStringLiteral("report/cgjh.fr3")));
+    reportUiHooks().choosePdfFile = [](QWidget*, const QString&) { return QDir(g_out).filePath(QStringLiteral("cgjh_print.pdf")); };
+    reportUiHooks().execDialog = [](QDialog& d) {
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+    runDocPrintJob(purchasePrintJob(w.pendingGrid()->rowCount() ? QStringLiteral("CJ26121210002") : QString()), TPrintMode::Preview, &w);
+    return 0;
+}

@@ -1,0 +1,471 @@
+// The purchase receipt window beyond the main road: printing a receipt, the Excel import of
+// lines, the change of date of a pending receipt, the pending tab's deletes and audit of all
+// listed receipts, and what an operator without the purchase-price right sees.
+#include "test_ledger_fixture.h"
+
+#include "core/docentry.h"
+#include "core/posting.h"
+#include "core/oplog.h"
+#include "core/paths.h"
+#include "core/session.h"
+#include "core/ui/columnformat.h"
+#include "inbound/cgjh.h"
+#include "shell/modules.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "widgets/dateedit.h"
+#include "widgets/filedialogs.h"
+#include "widgets/grid.h"
+#include "widgets/message.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString kSupplier = QStringLiteral("200001");
+const QString kSupplierName = QStringLiteral("宁波紧固件制造厂");
+
+class CgjhMoreTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        prompt.defaultAnswer = true;
+        addSupplier(kSupplier, kSupplierName);
+        addSupplier(QStringLiteral("200002"), QStringLiteral("苏州精密五金"));
+        setParam(QStringLiteral("cs_cgdj"), 2);
+        setParam(QStringLiteral("cs_shdj"), 0);
+        gSession.canSeeJj = true;
+        for (const char* sn : {"A001", "A002", "A003"}) {
+            addGoods(QLatin1String(sn), QStringLiteral("螺丝") + QLatin1String(sn));
+            execSql(QStringLiteral("update jxc_goods set g_jj=2.5 where g_sn=?"), {QLatin1String(sn)});
+        }
+    }
+    void TearDown() override
+    {
+        resetReportUiHooks();
+        LedgerTest::TearDown();
+    }
+    template <class T> static T* child(QWidget* w, const QString& name)
+    {
+        T* c = w->findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static QString pdfText(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+};
+
+} // namespace
+
+TEST_F(CgjhMoreTest, PrintsTheEntryAndTheSavedReceiptWithTheTemplateOfThePriceRight)
+{
+    QDir().mkpath(programPath(QStringLiteral("report")));
+    for (const char* f : {"cgjh.fr3", "cgjh2.fr3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
+                                programPath(QStringLiteral("report/") + QLatin1String(f))));
+    const QString pdf = folder->file(QStringLiteral("out.pdf"));
+    int previews = 0;
+    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
+    reportUiHooks().execDialog = [&](QDialog& d) {
+        ++previews;
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+
+    TF_Cgjh w;
+    w.show();
+    const QString number = w.entryNumber();
+    (void)pickerAddDirect({QStringLiteral("A001"), QStringLiteral("A002")}, 4, number);
+    (void)commitBasket(&w.entryDoc());
+    w.openGridViewData();
+    w.updateBottomJe();
+    child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("窗口备注"));
+    // preview before the save: the window's fields
+    child<QPushButton>(&w, QStringLiteral("btnPrint"))->menu()->actions().at(1)->trigger();
+    ASSERT_EQ(previews, 1);
+    QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("螺丝A001"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("窗口备注"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("20.00"))) << text.toStdString(); // the payable
+
+    // saved, then previewed from the pending tab with the stored header
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    QFile::remove(pdf);
+    child<QPushButton>(&w, QStringLiteral("btnView"))->click();
+    EXPECT_EQ(previews, 2);
+    text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("螺丝A002")));
+    EXPECT_TRUE(text.contains(QStringLiteral("20.00")));
+
+    // without the purchase-price right: cgjh2.fr3, no amounts
+    gSession.canSeeJj = false;
+    QFile::remove(pdf);
+    child<QPushButton>(&w, QStringLiteral("btnView"))->click();
+    text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("螺丝A002")));
+    EXPECT_FALSE(text.contains(QStringLiteral("20.00"))) << text.toStdString();
+    EXPECT_GE(getSqlValue(QStringLiteral("select count(*) from jxc_log where log_note like '打印采购进货单%'")).toInt(), 3);
+}
+
+TEST_F(CgjhMoreTest, ImportsLinesFromAWorkbookThroughTheWindow)
+{
+    TSheetData data;
+    for (const char16_t* t : {u"商品编号", u"商品名称", u"单价", u"数量", u"备注"}) {
+        TSheetColumn c;
+        c.caption = QString::fromUtf16(t);
+        data.columns << c;
+    }
+    data.rows = {{QStringLiteral("A001"), QStringLiteral("螺丝A001"), 3, 10, QStringLiteral("首批")},
+                 {QStringLiteral("A002"), QStringLiteral("别的名字"), 2, 5, QString()},
+                 {QStringLiteral("X999"), QStringLiteral("不存在"), 1, QString(), QString()},
+                 {QStringLiteral("A003"), QStringLiteral("螺丝A003"), 1, 0, QString()}};
+    const QString book = folder->file(QStringLiteral("进货.xlsx"));
+    QString error;
+    ASSERT_TRUE(writeXlsx(book, data, &error)) << error.toStdString();
+    const QString junk = folder->file(QStringLiteral("junk.xlsx"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+
+    TF_Cgjh w;
+    w.show();
+    FileDialogScope files;
+    files.answers = {{true, junk, 1}, {true, book, 1}};
+    QStringList notes;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Cgjh_Import"));
+        auto* next = child<QPushButton>(d, QStringLiteral("btnNext"));
+        child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
+        EXPECT_EQ(prompt.messages.last(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+        EXPECT_FALSE(next->isEnabled());
+        child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
+        EXPECT_TRUE(next->isEnabled());
+        next->click();
+        TGrid* g = d->findChild<TGrid*>(QStringLiteral("cxGridImport"));
+        for (int r = 0; r < g->rowCount(); ++r)
+            notes << g->text(r, QStringLiteral("ts_note"));
+        child<QPushButton>(d, QStringLiteral("btnImport"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnImport"))->click();
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("可顺利导入"), QStringLiteral("商品名称和编号不一致"),
+                                  QStringLiteral("数量不能为空"), QStringLiteral("数量不能为零或负数")}));
+    EXPECT_TRUE(prompt.messages.last().startsWith(QStringLiteral("导入完毕"))) << prompt.messages.last().toStdString();
+    ASSERT_EQ(w.entryGrid()->rowCount(), 2);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,jh_dj,jh_sl,jh_zje,t_ph from jxc_jhsp where gl_djh=? order by id"), {w.entryNumber()}),
+              (TableRows{{QStringLiteral("A001"), 3.0, 10.0, 30.0, QStringLiteral("首批")},
+                         {QStringLiteral("A002"), 2.0, 5.0, 10.0, QString()}}));
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->value(), 40);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
+}
+
+TEST_F(CgjhMoreTest, PendingTabChangesDeletesAndAuditsTheListedReceipts)
+{
+    const QString today = dayText(0);
+    const QString r1 = newReceipt(today, kSupplier, {DocLine(QStringLiteral("A001"), 2, 5), DocLine(QStringLiteral("A002"), 1, 3)});
+    const QString r2 = newReceipt(today, QStringLiteral("200002"), {DocLine(QStringLiteral("A003"), 4, 1)});
+    const QString r3 = newReceipt(today, QStringLiteral("200002"), {DocLine(QStringLiteral("A001"), 1, 1)});
+    execSql(QStringLiteral("update jxc_jhd set j_note='带走' where gl_djh=?"), {r3});
+
+    TF_Cgjh w;
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 3);
+
+    // The supplier panel of the tab: a supplier taken from it filters the list; "全部供货商" lists all.
+    auto* supplier = child<QLineEdit>(&w, QStringLiteral("tghs2"));
+    QTest::keyClicks(supplier, QStringLiteral("200002"));
+    ASSERT_TRUE(child<QWidget>(&w, QStringLiteral("pnlGhs2"))->isVisible());
+    ASSERT_EQ(w.findChild<TGrid*>(QStringLiteral("cxGridGhs2"))->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnGhs2OK"))->click();
+    EXPECT_EQ(supplier->text(), QStringLiteral("苏州精密五金"));
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 2);
+    QTest::keyClicks(supplier, QStringLiteral("x"));
+    child<QCheckBox>(&w, QStringLiteral("chkAll"))->click();
+    EXPECT_EQ(supplier->text(), QStringLiteral("全部供货商"));
+    EXPECT_FALSE(child<QWidget>(&w, QStringLiteral("pnlGhs2"))->isVisible());
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 3);
+
+    // Re-dated to three days ago with the other supplier: a number of that day, lines with it.
+    ASSERT_TRUE(w.pendingGrid()->locate(QStringLiteral("gl_djh"), r1));
+    const QString day = dayText(-3);
+    QString proposed;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_ModiDate"));
+        EXPECT_EQ(child<QLabel>(d, QStringLiteral("gldjh"))->text(), r1);
+        auto* date = child<TDateEdit>(d, QStringLiteral("dateCg"));
+        date->setDateText(day);
+        emit date->editingFinished();
+        proposed = child<QLabel>(d, QStringLiteral("gldjh"))->text();
+        child<QComboBox>(d, QStringLiteral("comGhs"))->setCurrentText(QStringLiteral("苏州精密五金"));
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnChange"))->click();
+    EXPECT_EQ(proposed.mid(2, 6), QDate::fromString(day, Qt::ISODate).toString(QStringLiteral("yyMMdd")));
+    EXPECT_EQ(rows(QStringLiteral("select j_jhrq,ghs_sn from jxc_jhd where gl_djh=?"), {proposed}),
+              (TableRows{{day, QStringLiteral("200002")}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {proposed}), QStringLiteral("2"));
+    EXPECT_EQ(w.pendingGrid()->currentText(QStringLiteral("gl_djh")), proposed);
+
+    // Deleting the last line of a receipt deletes the receipt.
+    ASSERT_TRUE(w.pendingGrid()->locate(QStringLiteral("gl_djh"), r2));
+    ASSERT_EQ(w.pendingLinesGrid()->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnDeleSp"))->click();
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd where gl_djh=?"), {r2}), QStringLiteral("0"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_log where log_note=?"),
+                          {QStringLiteral("因删除单据的所有商品而删除采购进货单：") + r2}),
+              QStringLiteral("1"));
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 2);
+
+    // Audit all with a search in force audits only the listed receipt.
+    child<QLineEdit>(&w, QStringLiteral("tkey"))->setText(QStringLiteral("带走"));
+    child<QPushButton>(&w, QStringLiteral("btnSearch"))->click();
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnAudit"))->click();
+    EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？")));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {r3}), QStringLiteral("1"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {proposed}), QStringLiteral("0"));
+
+    // Deleting a pending receipt.
+    child<QLineEdit>(&w, QStringLiteral("tkey"))->clear();
+    child<QPushButton>(&w, QStringLiteral("btnSearch"))->click();
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnDeleDoc"))->click();
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要删除“待审核”单据吗！"));
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnModiSp"))->isEnabled());
+    expectLedgerConsistent();
+}
+
+TEST_F(CgjhMoreTest, WithoutThePurchasePriceRightNoPricesAreShown)
+{
+    gSession.canSeeJj = false;
+    TF_Cgjh w;
+    w.show();
+    EXPECT_FALSE(w.entryGrid()->isColumnVisible(QStringLiteral("jh_dj")));
+    EXPECT_FALSE(w.entryGrid()->isColumnVisible(QStringLiteral("jh_zje")));
+    EXPECT_TRUE(w.entryGrid()->isColumnVisible(QStringLiteral("jh_sl")));
+    EXPECT_FALSE(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->isVisibleTo(&w));
+    EXPECT_FALSE(child<TCurrencyEdit>(&w, QStringLiteral("tsfje"))->isVisibleTo(&w));
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnPrint2"))->isEnabled());
+    // typed quotes and percent signs never reach the note
+    auto* note = child<QLineEdit>(&w, QStringLiteral("tnote"));
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("a'b%c"));
+    EXPECT_EQ(note->text(), QStringLiteral("abc"));
+}
+
+TEST_F(CgjhMoreTest, ClosingWithLinesAsksAndCancelKeepsTheWindow)
+{
+    TF_Cgjh w;
+    w.show();
+    (void)pickerAddDirect({QStringLiteral("A001")}, 1, w.entryNumber());
+    (void)commitBasket(&w.entryDoc());
+    w.openGridViewData();
+    YesNoCancelScope answers;
+    answers.answers = {TAnswer::Cancel};
+    w.close();
+    EXPECT_EQ(answers.questions, QStringList{QStringLiteral("当前单据还未保存，是否保存？")});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+    // Reopened by the same operator: the lines left under the number come back with their total.
+    answers.answers = {TAnswer::Cancel};
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->value(), 2.5);
+}
+
+TEST_F(CgjhMoreTest, PickerListsByCategoryAndStaysPagedOnFiftyThousandGoods)
+{
+    // 50,000 goods, a few in a category of their own
+    execSql(QStringLiteral("insert into jxc_goodsclass (gc_key,gc_pid,gc_cid,gc_sn,gc_name,gc_jm) "
+                           "select max(gc_key)+1,1,max(gc_cid)+100,'9999','紧固件','JGJ' from jxc_goodsclass"));
+    execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<50000) "
+                           "insert into jxc_goods (g_sn,g_name,g_jm,g_zhxs,g_jj,g_sj,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,"
+                           "g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_dzll,g_hyj,g_gdcbj,g_sptm) "
+                           "select 'P'||substr('00000'||i,-5),'批量商品'||i,'',1,1,0,0,0,0,i%97,0,0,0,'100001',2,"
+                           "case when i<=7 then '9999' else '1000' end,'个','','',1,0,0,'' from n"));
+    TF_Cgjh w;
+    QElapsedTimer t;
+    t.start();
+    w.show();
+    EXPECT_LT(t.elapsed(), 2000) << "opening the window";
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        auto* p = static_cast<TF_Cgjh_Add*>(d);
+        EXPECT_LE(p->goodsGrid()->rowCount(), 400);
+        EXPECT_EQ(p->goodsGrid()->footerText(QStringLiteral("g_name")), QStringLiteral("商品数：50003"));
+        // the list tab: the first leaf of the tree and its goods
+        p->goodsTabs()->setCurrentIndex(1);
+        EXPECT_FALSE(p->categoryTree()->isHidden());
+        if (!p->categoryTree()->currentItem()) {
+            ADD_FAILURE() << "no category chosen";
+            return QDialog::Rejected;
+        }
+        const QString code = p->categoryTree()->currentItem()->data(0, Qt::UserRole).toString();
+        const int inCategory = getSqlValue(QStringLiteral("select count(*) from jxc_goods where gc_sn=? and g_jy=0 and g_sn<>'00000000'"),
+                                           {code}).toInt();
+        EXPECT_EQ(p->goodsModel()->total(), inCategory);
+        // choosing the new category lists its seven goods
+        for (QTreeWidgetItemIterator it(p->categoryTree()); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("紧固件"))
+                p->categoryTree()->setCurrentItem(*it);
+        EXPECT_EQ(p->goodsGrid()->rowCount(), 7);
+        // a search on the whole list
+        p->goodsTabs()->setCurrentIndex(0);
+        p->searchEdit()->setText(QStringLiteral("批量商品4999"));
+        EXPECT_EQ(p->goodsModel()->total(), 11); // 4999 and 49990..49999
+        return QDialog::Rejected;
+    });
+    t.restart();
+    child<QPushButton>(&w, QStringLiteral("btnOldGoods"))->click();
+    EXPECT_LT(t.elapsed(), 5000) << "the picker with its checks";
+}
+
+TEST_F(CgjhMoreTest, TheMainWindowsButtonOpensTheWindow)
+{
+    registerAllModules();
+    const TModuleEntry* entry = findModule(QStringLiteral("btn_Menu1_Btn1"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->create);
+    EXPECT_TRUE(entry->keep);
+    EXPECT_TRUE(entry->allowed());
+    std::unique_ptr<QWidget> w(entry->create(nullptr));
+    EXPECT_NE(qobject_cast<TF_Cgjh*>(w.get()), nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库"));
+}
+
+TEST_F(CgjhMoreTest, ALaterDateIsAskedForAndARefusalKeepsTodayAndItsNumber)
+{
+    TF_Cgjh w;
+    w.show();
+    const QString today = w.entryNumber();
+    auto* date = child<TDateEdit>(&w, QStringLiteral("dateCg"));
+    const QDate later = QDate::currentDate().addDays(5);
+    prompt.answers = {false};
+    date->setDate(later);
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("您选择的日期：") + later.toString(QStringLiteral("yyyy-MM-dd"))));
+    emit date->editingFinished();
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    EXPECT_EQ(w.entryNumber(), today);
+
+    // accepted: asked once, the number follows the date
+    prompt.answers = {true};
+    date->setDate(later);
+    emit date->editingFinished();
+    EXPECT_EQ(prompt.questions.size(), 2);
+    EXPECT_EQ(date->date(), later);
+    EXPECT_EQ(w.entryNumber().mid(2, 6), later.toString(QStringLiteral("yyMMdd")));
+}
+
+TEST_F(CgjhMoreTest, InPlaceEditsAndSaveWithAuditAtOnce)
+{
+    setParam(QStringLiteral("cs_shdj"), 1);
+    TF_Cgjh w;
+    w.show();
+    (void)pickerAddDirect({QStringLiteral("A001"), QStringLiteral("A002")}, 2, w.entryNumber());
+    (void)commitBasket(&w.entryDoc());
+    w.openGridViewData();
+    w.updateBottomJe();
+    TGrid* g = w.entryGrid();
+    ASSERT_EQ(g->rowCount(), 2);
+    // typed into the grid: a quantity of 0 counts as 1, a price is taken as typed
+    emit g->cellEdited(0, QStringLiteral("jh_sl"), QStringLiteral("0"));
+    emit g->cellEdited(1, QStringLiteral("jh_dj"), QStringLiteral("4"));
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,jh_sl,jh_dj,jh_zje from jxc_jhsp where gl_djh=? order by id"), {w.entryNumber()}),
+              (TableRows{{QStringLiteral("A001"), 1.0, 2.5, 2.5}, {QStringLiteral("A002"), 2.0, 4.0, 8.0}}));
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->value(), 10.5);
+
+    // without a supplier the save is refused and nothing is written
+    const QString number = w.entryNumber();
+    child<QLineEdit>(&w, QStringLiteral("tghs"))->clear();
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("请选择供货商！"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("0"));
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnOK"))->isEnabled());
+
+    // saved and audited at once: in the query tab, not the pending one
+    child<QLineEdit>(&w, QStringLiteral("tghs"))->setText(QStringLiteral("普通供货商"));
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("单据保存后将直接审核")));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {number}), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A002")), 2);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    w.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
+    w.tabs()->setCurrentIndex(2);
+    EXPECT_EQ(w.queryGrid()->rowCount(), 1);
+}
+
+TEST_F(CgjhMoreTest, PickerOnAPendingReceiptAndTheWholeReturnHandOff)
+{
+    const QString pending = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A001"), 2, 5)});
+    const QString audited = newReceipt(dayText(-1), kSupplier, {DocLine(QStringLiteral("A002"), 1, 3)});
+    ASSERT_EQ(showAuditOutcome(auditPurchaseReceipt(audited)), AuditResult::Posted);
+
+    TF_Cgjh w;
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        auto* p = static_cast<TF_Cgjh_Add*>(d);
+        p->goodsGrid()->clearSelection();
+        for (int r = 0; r < p->goodsGrid()->rowCount(); ++r)
+            if (p->goodsGrid()->text(r, QStringLiteral("g_sn")) != QLatin1String("A002"))
+                p->goodsGrid()->selectRow(r, true);
+        p->defaultQtyEdit()->setValue(2);
+        child<QPushButton>(d, QStringLiteral("btnAdd"))->click();
+        // A001 is in the receipt already: asked once, No skips it
+        EXPECT_EQ(prompt.questions.last(), QStringLiteral("该商品已添加，需要重复添加吗？"));
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    prompt.answers = {false};
+    child<QPushButton>(&w, QStringLiteral("btnAddSp"))->click();
+    EXPECT_EQ(w.pendingLinesGrid()->rowCount(), 2); // A001 and A003
+    EXPECT_EQ(rows(QStringLiteral("select j_yfje from jxc_jhd where gl_djh=?"), {pending}), (TableRows{{10.0 + 2 * 2.5}}));
+
+    // whole return: only from the document list; the number goes to the slot and the window closes
+    w.tabs()->setCurrentIndex(2);
+    w.setQueryRange(dayText(-7), dayText(0));
+    w.runQuery();
+    ASSERT_EQ(w.queryGrid()->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnHzb"))->click();
+    child<QPushButton>(&w, QStringLiteral("btnReturn"))->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("整单退货只能在单据表进行！"));
+    child<QPushButton>(&w, QStringLiteral("btnDjb"))->click();
+    child<QPushButton>(&w, QStringLiteral("btnReturn"))->click();
+    EXPECT_EQ(gHandOff.returnDjh, audited);
+    EXPECT_FALSE(w.isVisible());
+}
