@@ -6,6 +6,8 @@
 
 bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent)
 {
+    if (job.templateFile.isEmpty()) // no document of a kind that prints
+        return false;
     TReport r;
     r.load(programPath(QStringLiteral("report/") + job.templateFile));
     TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_GoodsPrin"));

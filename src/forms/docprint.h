@@ -12,7 +12,8 @@ class TGrid;
 
 enum class TPrintMode { Preview, PrintDialog, PrintDirect };
 
-// Runs the job; false when the template could not be laid out or the print was cancelled.
+// Runs the job; false when the template could not be laid out or the print was cancelled, and
+// (doing nothing) for an empty job: no template, no document of a kind that prints.
 bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent);
 // "打印" of a list: the grid's rows under the data set named listTemplate, previewed.
 void previewGridList(const QString& listTemplate, const TGrid* grid, const QMap<QString, QString>& variables,

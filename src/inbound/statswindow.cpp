@@ -3,8 +3,8 @@
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "forms/docprint.h"
 #include "forms/formkit.h"
-#include "platform/report/docprint.h"
 #include "platform/report/report.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
@@ -365,7 +365,7 @@ void TStatsWindow::btn_ChaKanClick()
 {
     if (cxGrid1->currentRow() < 0)
         return;
-    previewDocPrintJob(statsSourcePrintJob(m_config.kind, cxGrid1->currentText(QStringLiteral("gl_djh"))), this);
+    runDocPrintJob(statsSourcePrintJob(m_config.kind, cxGrid1->currentText(QStringLiteral("gl_djh"))), TPrintMode::Preview, this);
 }
 
 void TStatsWindow::btn_PrinClick()
