@@ -64,6 +64,7 @@ TF_Wxfk::TF_Wxfk(const QString& payDjh, const QString& givenAmount, const QStrin
     tje = new TCurrencyEdit(this);
     tje->setObjectName(QStringLiteral("tje"));
     tje->setDecimalPlaces(2);
+    tje->setDisplayFormat(QStringLiteral("0.00"));
     tje->setMaxInputLength(16);
     tje->setMaximumWidth(160);
     mreply = new QPlainTextEdit(this);

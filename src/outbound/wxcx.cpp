@@ -5,6 +5,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts_lists.h"
 #include "widgets/dateedit.h"
+#include "widgets/screenfit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,20 +33,20 @@ TListSpec wxcxListSpec()
     TListSpec s;
     s.objectName = QStringLiteral("F_Wxcx");
     s.caption = QStringLiteral("微信支付宝业务查询");
-    s.size = {1100, 620};
+    s.size = {1000, 600};
     s.gridName = QStringLiteral("cxGrid1DBTableView1");
     s.columns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120, K::Text, nullptr, F::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("auth_code"), QStringLiteral("授权码"), 150},
+        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110, K::Text, nullptr, F::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("auth_code"), QStringLiteral("授权码"), 145},
         {QStringLiteral("xsje"), QStringLiteral("交易额"), 80, K::Number, &setYuanFormat, F::Sum},
-        {QStringLiteral("trade_type"), QStringLiteral("交易类型"), 130},
-        {QStringLiteral("wx_flag"), QStringLiteral("业务类型"), 60},
-        {QStringLiteral("mch_create_ip"), QStringLiteral("操作员IP"), 100},
-        {QStringLiteral("wx_time"), QStringLiteral("时间"), 140},
+        {QStringLiteral("trade_type"), QStringLiteral("交易类型"), 145},
+        {QStringLiteral("wx_flag"), QStringLiteral("业务类型"), 70},
+        {QStringLiteral("mch_create_ip"), QStringLiteral("操作员IP"), 110},
+        {QStringLiteral("wx_time"), QStringLiteral("时间"), 145},
         {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("err_msg"), QStringLiteral("提示信息"), 110},
-        {QStringLiteral("transaction_id"), QStringLiteral("机器订单号"), 160},
-        {QStringLiteral("out_transaction_id"), QStringLiteral("第三方订单号"), 160},
+        {QStringLiteral("err_msg"), QStringLiteral("提示信息"), 130},
+        {QStringLiteral("transaction_id"), QStringLiteral("机器订单号"), 210},
+        {QStringLiteral("out_transaction_id"), QStringLiteral("第三方订单号"), 210},
     };
     const QList<QPair<const char*, QString>> hidden = {
         {"id", QStringLiteral("id")},
@@ -131,6 +132,10 @@ TF_Wxcx::TF_Wxcx(QWidget* parent) : TListWindow(wxcxListSpec(), parent)
     filter->addWidget(new QLabel(QStringLiteral("支付方式："), this));
     filter->addWidget(cbZffs);
     m_root->insertLayout(1, filter);
+    // Numbers, codes and times are read whole: the columns keep their widths and the list
+    // scrolls sideways on a small screen.
+    grid()->setAutoColumnWidths(false);
+    fitWindowToScreen(*this, 1300, 640);
 
     setQuery([this] {
         TWalletRecordFilter f;
