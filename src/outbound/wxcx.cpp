@@ -2,6 +2,7 @@
 
 #include "core/inboundstats.h"
 #include "core/walletpay.h"
+#include "forms/daterange.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts_lists.h"
 #include "widgets/dateedit.h"
@@ -103,15 +104,18 @@ TRptTemplate walletRecordsReport()
 
 TF_Wxcx::TF_Wxcx(QWidget* parent) : TListWindow(wxcxListSpec(), parent)
 {
-    auto makeDate = [this](const QString& name) {
-        auto* d = new TDateEdit(this);
-        d->setObjectName(name);
-        return d;
-    };
-    tdate11 = makeDate(QStringLiteral("tdate11"));
-    tdate12 = makeDate(QStringLiteral("tdate12"));
-    btnMenu1 = namedButton(this, QStringLiteral("btnMenu1"), QStringLiteral("▼"));
-    btnMenu1->setFixedWidth(28);
+    // the menu opens a little below its button's top
+    const TDateRangeBar dates = makeDateRangeBar(
+        this,
+        [](int item) {
+            const TDateRange r = dateMenuRange(item);
+            return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
+        },
+        [this] { btnSearch1Click(); }, 26);
+    tdate11 = dates.from;
+    tdate12 = dates.to;
+    btnMenu1 = dates.menuButton;
+    PopupMenu_Date = dates.menu;
     tkey = namedEdit(this, QStringLiteral("tkey"), 32);
     tkey->setMinimumWidth(180);
     filterTypedChars(tkey);
@@ -146,21 +150,9 @@ TF_Wxcx::TF_Wxcx(QWidget* parent) : TListWindow(wxcxListSpec(), parent)
         return walletRecordList(f);
     });
 
-    PopupMenu_Date = new QMenu(this);
-    PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
-    const QStringList items = dateMenuCaptions();
-    for (int i = 0; i < items.size(); ++i) {
-        PopupMenu_Date->addAction(items[i], this, [this, i] { menuDate(i); });
-        if (i == 2 || i == 4)
-            PopupMenu_Date->addSeparator();
-    }
-
     connect(button(QStringLiteral("btnSearch1")), &QAbstractButton::clicked, this, &TF_Wxcx::btnSearch1Click);
     connect(button(QStringLiteral("btn_Export")), &QAbstractButton::clicked, this, &TF_Wxcx::btnExportClick);
     connect(button(QStringLiteral("btn_Prin")), &QAbstractButton::clicked, this, &TF_Wxcx::btnPrinClick);
-    // opened under its button, a little below the button's top
-    connect(btnMenu1, &QPushButton::clicked, this,
-            [this] { PopupMenu_Date->popup(btnMenu1->mapToGlobal(QPoint(0, 26))); });
     connect(tkey, &QLineEdit::returnPressed, this, &TF_Wxcx::btnSearch1Click);
 }
 
@@ -176,14 +168,6 @@ void TF_Wxcx::formActivate()
 void TF_Wxcx::btnSearch1Click()
 {
     reread();
-}
-
-void TF_Wxcx::menuDate(int item)
-{
-    const TDateRange r = dateMenuRange(item);
-    tdate11->setDateText(r.from);
-    tdate12->setDateText(r.to);
-    btnSearch1Click();
 }
 
 void TF_Wxcx::deleteRow()

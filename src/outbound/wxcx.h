@@ -24,8 +24,6 @@ public:
     void btnSearch1Click();
     void btnExportClick();
     void btnPrinClick();
-    // An item of the date menu: its period, then the list.
-    void menuDate(int item);
     QMenu* dateMenu() const { return PopupMenu_Date; }
 
 protected:

@@ -2,6 +2,7 @@
 // that they can be looked at. Usage: admin_a_screens <output folder>
 // (e.g. QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24" admin_a_screens shots)
 #include "common/accountdb.h"
+#include "common/screenshots.h"
 
 #include "core/dbo.h"
 #include "core/paths.h"
@@ -47,16 +48,7 @@ int main(int argc, char** argv)
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(g_out);
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    setProgramFolder(dir.path());
-    setProductInfo();
-    createDataModule();
-    makeAccountDatabase(kAccountDbFile);
-    F_DataModule()->connectAccountDb(kAccountDbFile);
-    gSession.a_name = QStringLiteral("admin");
-    gSession.r_sn = QStringLiteral("100001");
-    gSession.loggedIn = QStringLiteral("1");
-    loadSystemParameters();
+    openScreenshotAccount(dir.path());
     execSql(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl) values ('100002','收银员','1')"));
     execSql(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd,a_jy,a_jyt) values "
                            "('100002','张三','100002','',0,0),('100003','李四','100002','',1,1)"));

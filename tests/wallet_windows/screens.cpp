@@ -3,6 +3,7 @@
 // Usage: wallet_windows_screens <output folder>
 // (e.g. QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24" wallet_windows_screens shots)
 #include "common/accountdb.h"
+#include "common/screenshots.h"
 
 #include "core/dbo.h"
 #include "core/paths.h"
@@ -47,16 +48,7 @@ int main(int argc, char** argv)
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(g_out);
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    setProgramFolder(dir.path());
-    setProductInfo();
-    createDataModule();
-    makeAccountDatabase(kAccountDbFile);
-    F_DataModule()->connectAccountDb(kAccountDbFile);
-    gSession.a_name = QStringLiteral("admin");
-    gSession.r_sn = QStringLiteral("100001");
-    gSession.loggedIn = QStringLiteral("1");
-    loadSystemParameters();
+    openScreenshotAccount(dir.path());
 
     // A gateway that takes the connection and never answers: the dialog stays busy.
     QTcpServer silent;
