@@ -15,7 +15,9 @@ TDateRangeBar makeDateRangeBar(QWidget* parent, std::function<QPair<QDate, QDate
     b.to = new TDateEdit(parent);
     b.to->setObjectName(QStringLiteral("tdate12"));
     b.menuButton = namedButton(parent, QStringLiteral("btnMenu1"), QStringLiteral("▼"));
-    b.menuButton->setFixedWidth(28);
+    // narrow: the skins' button padding would leave the arrow no room
+    b.menuButton->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; }"));
+    b.menuButton->setFixedWidth(30);
     b.menu = new QMenu(parent);
     b.menu->setObjectName(QStringLiteral("PopupMenu_Date"));
     const QStringList items{QStringLiteral("今天(&T)"),   QStringLiteral("昨天(&U)"), QStringLiteral("前天(&V)"),
