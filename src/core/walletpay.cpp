@@ -1,6 +1,7 @@
 #include "core/walletpay.h"
 
 #include "core/dbo.h"
+#include "core/pagedquery.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/text.h"
@@ -523,26 +524,45 @@ QStringList walletKindItems()
     return {QStringLiteral("全部"), QStringLiteral("微信支付"), QStringLiteral("支付宝支付")};
 }
 
-void openWalletRecords(const TWalletRecordFilter& filter, TSharedQuery* q)
+namespace {
+// The select of the records window without its order: every column, the amounts in yuan.
+QString walletRecordWhere(const TWalletRecordFilter& filter, SqlArgs* args)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Xjyh2"));
     QString sql = QStringLiteral("select *,total_fee/100.0 as xsje,refund_fee/100.0 as thje from jxc_wxfk "
                                  "where wx_time>=? and wx_time<=? ");
-    SqlArgs args{filter.from.toString(QStringLiteral("yyyy-MM-dd")),
-                 filter.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
+    *args = {filter.from.toString(QStringLiteral("yyyy-MM-dd")),
+             filter.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
     const QString key = safeText(filter.key.trimmed());
     if (!key.isEmpty()) {
         sql += QStringLiteral("and (gl_djh like ? or a_name like ?) ");
         const QString pattern = QLatin1Char('%') + key + QLatin1Char('%');
-        args << pattern << pattern;
+        *args << pattern << pattern;
     }
     if (filter.walletKind == 1)
         sql += QStringLiteral("and (trade_type like '%weixin%' or coalesce(trade_type,'')='') ");
     else if (filter.walletKind == 2)
         sql += QStringLiteral("and trade_type like '%alipay%' ");
-    sql += QStringLiteral("order by id desc");
+    return sql;
+}
+} // namespace
+
+void openWalletRecords(const TWalletRecordFilter& filter, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Xjyh2"));
+    SqlArgs args;
+    const QString sql = walletRecordWhere(filter, &args) + QStringLiteral("order by id desc");
     openQuery(q, sql, args);
+}
+
+TSelect walletRecordList(const TWalletRecordFilter& filter)
+{
+    TSelect s;
+    s.sql = walletRecordWhere(filter, &s.args);
+    s.order = {{QStringLiteral("id"), true, false}};
+    s.key = QStringLiteral("id");
+    s.tables = {QStringLiteral("jxc_wxfk")};
+    return s;
 }
 
 bool deleteWalletRecord(qint64 id)

@@ -19,6 +19,7 @@
 #include <optional>
 
 class TSharedQuery;
+struct TSelect;
 
 // ---- configuration ------------------------------------------------------------------------
 
@@ -241,5 +242,7 @@ QStringList walletKindItems();
 // plus xsje (total_fee in yuan) and thje (refund_fee in yuan). The key matches the number or the
 // operator; "微信支付" lists the trade types with "weixin" and the empty ones.
 void openWalletRecords(const TWalletRecordFilter& filter, TSharedQuery* q = nullptr);
+// The same records as a list the records window pages through (newest first, key id).
+TSelect walletRecordList(const TWalletRecordFilter& filter);
 // Deletes one record; false when there was none with that id.
 bool deleteWalletRecord(qint64 id);

@@ -7,7 +7,7 @@ when its input is closed or by itself after --lifetime seconds.
 Options:
   --cert F --key F   the server's certificate and private key
   --merchant-key K   the key that signs the replies
-  --mode M           paid (default) | waiting | http500 | sleep
+  --mode M           paid (default) | waiting | pending (pay waits, query: paid) | http500 | sleep
   --delay S          seconds to wait before answering (sleep mode: before anything is sent)
   --out DIR          where requests go
   --lifetime S       seconds until the server ends itself (default 60)
@@ -69,7 +69,8 @@ def main():
             req = {child.tag: (child.text or "") for child in ET.fromstring(text)}
             fields = {"status": "0", "out_trade_no": req.get("out_trade_no", ""), "nonce_str": "n" * 32,
                       "trade_type": "pay.weixin.micropay", "transaction_id": "T%d" % n}
-            if args.mode == "waiting":
+            waits = args.mode == "waiting" or (args.mode == "pending" and req.get("service") != "unified.trade.query")
+            if waits:
                 fields.update({"result_code": "1", "need_query": "Y", "err_msg": "需要用户输入支付密码"})
             elif req.get("service") == "unified.trade.query":
                 fields.update({"result_code": "0", "trade_state": "SUCCESS", "total_fee": "1999"})

@@ -2,7 +2,7 @@
 // throw-away certificate: what goes over the wire, that the window's thread is never held, and how
 // an untrusted peer, a time-out, a refused connection and an HTTP error end.
 #include "common/accountdb.h"
-#include "common/localserver.h"
+#include "common/fakegateway.h"
 
 #include "core/dbo.h"
 #include "platform/net/walletpayservice.h"
@@ -18,52 +18,9 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("9d101c97133837e13dde2d32a5054abb");
+const QString kKey = kFakeGatewayKey;
 const QString kAuth = QStringLiteral("134567890123456789");
 const QString kNumber = QStringLiteral("XS26121210001");
-
-class FakeGateway
-{
-public:
-    ~FakeGateway() { stopLocalServer(m_proc); }
-    // Empty when it runs, else why it could not start.
-    QString start(const QString& mode, double delaySec = 0)
-    {
-        QString key;
-        if (const QString why = makeLocalCertificate(m_dir.path(), &m_cert, &key); !why.isEmpty())
-            return why;
-        return startLocalServer(m_proc, QStringLiteral(ORV_SOURCE_DIR "/tests/net/fake_gateway.py"),
-                                {QStringLiteral("--cert"), m_cert, QStringLiteral("--key"), key,
-                                 QStringLiteral("--merchant-key"), kKey, QStringLiteral("--mode"), mode,
-                                 QStringLiteral("--delay"), QString::number(delaySec), QStringLiteral("--out"),
-                                 m_dir.filePath(QStringLiteral("out")), QStringLiteral("--lifetime"), QStringLiteral("60")},
-                                &m_port);
-    }
-    void stop() { stopLocalServer(m_proc); }
-    int port() const { return m_port; }
-    QString certFile() const { return m_cert; }
-    int requests() const { return QDir(m_dir.filePath(QStringLiteral("out"))).entryList({QStringLiteral("*.body")}).size(); }
-    QByteArray body(int n) const { return read(QStringLiteral("out/req%1.body").arg(n)); }
-    QJsonObject meta(int n) const { return QJsonDocument::fromJson(read(QStringLiteral("out/req%1.json").arg(n))).object(); }
-
-private:
-    QByteArray read(const QString& rel) const
-    {
-        QFile f(m_dir.filePath(rel));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QTemporaryDir m_dir;
-    QProcess m_proc;
-    QString m_cert;
-    int m_port = 0;
-};
-
-#define START_GATEWAY(gw, ...)                       \
-    do {                                             \
-        const QString why = (gw).start(__VA_ARGS__); \
-        if (!why.isEmpty())                          \
-            GTEST_SKIP() << why.toStdString();       \
-    } while (0)
 
 class WalletHttpsTest : public AccountDbTest
 {

@@ -6,22 +6,6 @@ const QString kDs = QStringLiteral("frxDBDataset1");
 const QColor kHeaderFill(0xEC, 0xEC, 0xEC);
 const QColor kGrey(0x55, 0x55, 0x55);
 
-struct ListColumn
-{
-    const char16_t* field;
-    const char16_t* caption;
-    double width;
-    bool money;
-};
-
-struct ListLayout
-{
-    const char16_t* title;   // the report's name
-    const char16_t* heading; // printed at the top
-    QList<ListColumn> columns;
-    const char16_t* sumField;
-};
-
 TRptObject textObj(double x, double y, double w, double h, const QString& text)
 {
     TRptObject o;
@@ -51,26 +35,36 @@ TRptBand band(TRptBandType type, double height)
     return b;
 }
 
-TRptTemplate listTemplate(const ListLayout& l)
+} // namespace
+
+TRptTemplate listReportTemplate(const TRptListLayout& l)
 {
     TRptTemplate t;
-    t.title = QString::fromUtf16(l.title);
+    t.title = l.title;
     t.page.landscape = true;
     const double content = t.page.contentWidth(); // 277 mm
     TRptDataSetDecl ds{kDs, {}};
-    for (const ListColumn& c : l.columns)
-        ds.fields << TRptField{QString::fromUtf16(c.field), QString::fromUtf16(c.caption),
-                               c.money ? QStringLiteral("number") : QStringLiteral("text")};
+    for (const TRptListColumn& c : l.columns)
+        ds.fields << TRptField{c.field, c.caption, c.money ? QStringLiteral("number") : QStringLiteral("text")};
     t.dataSets << ds;
+    for (const QString& v : l.variables)
+        t.variables << TRptVariable{v, QString()};
 
     TRptBand header = band(TRptBandType::PageHeader, 16);
-    TRptObject heading = textObj(0, 0, content, 10, QString::fromUtf16(l.heading));
+    TRptObject heading = textObj(0, 0, content, 10, l.heading);
     heading.name = QStringLiteral("txtTitle");
     heading.fontSize = 16;
     heading.bold = true;
     heading.hAlign = TRptHAlign::Center;
     header.objects << heading;
-    TRptObject printed = textObj(0, 10.5, content, 5, QStringLiteral("打印日期：[Date]"));
+    if (!l.subHeading.isEmpty()) {
+        TRptObject sub = textObj(0, 10.5, content, 5, l.subHeading);
+        sub.fontSize = 8.5;
+        sub.color = kGrey;
+        header.objects << sub;
+    }
+    TRptObject printed = textObj(0, 10.5, content, 5,
+                                 l.printTime ? QStringLiteral("打印日期：[Date] [Time]") : QStringLiteral("打印日期：[Date]"));
     printed.fontSize = 8.5;
     printed.hAlign = TRptHAlign::Right;
     printed.color = kGrey;
@@ -85,39 +79,42 @@ TRptTemplate listTemplate(const ListLayout& l)
     double sumX = -1;
     double sumW = 0;
     double widthSum = 0;
-    for (const ListColumn& c : l.columns)
+    for (const TRptListColumn& c : l.columns)
         widthSum += c.width;
     const double scale = content / widthSum;
-    for (const ListColumn& c : l.columns) {
+    const QString moneyFormat = l.moneyFormat.isEmpty() ? QStringLiteral("money:sep") : l.moneyFormat;
+    for (const TRptListColumn& c : l.columns) {
         const double w = c.width * scale;
-        TRptObject cap = cell(x, w, 8, QString::fromUtf16(c.caption));
+        TRptObject cap = cell(x, w, 8, c.caption);
         cap.fontSize = 9.5;
         cap.bold = true;
         cap.hAlign = TRptHAlign::Center;
         cap.fill = kHeaderFill;
         captions.objects << cap;
-        TRptObject value = cell(x, w, 7, QStringLiteral("[%1.\"%2\"]").arg(kDs, QString::fromUtf16(c.field)));
+        TRptObject value = cell(x, w, 7, QStringLiteral("[%1.\"%2\"]").arg(kDs, c.field));
         if (c.money) {
             value.hAlign = TRptHAlign::Right;
-            value.format = QStringLiteral("money:sep");
+            value.format = moneyFormat;
         } else {
             value.wordWrap = true;
         }
         rows.objects << value;
-        if (QString::fromUtf16(c.field) == QString::fromUtf16(l.sumField)) {
+        if (c.field == l.sumField) {
             sumX = x;
             sumW = w;
         }
         x += w;
     }
-    TRptObject count = cell(0, sumX, 7, QStringLiteral("合计：共 [COUNT(%1)] 条记录").arg(kDs));
+    const QString summaryText =
+        l.sumCaption.isEmpty() ? QStringLiteral("合计：共 [COUNT(%1)] 条记录").arg(kDs) : l.sumCaption;
+    TRptObject count = cell(0, sumX, 7, summaryText);
     count.bold = true;
     count.fontSize = 9.5;
     summary.objects << count;
-    TRptObject total = cell(sumX, sumW, 7, QStringLiteral("[SUM(%1.\"%2\")]").arg(kDs, QString::fromUtf16(l.sumField)));
+    TRptObject total = cell(sumX, sumW, 7, QStringLiteral("[SUM(%1.\"%2\")]").arg(kDs, l.sumField));
     total.bold = true;
     total.hAlign = TRptHAlign::Right;
-    total.format = QStringLiteral("money:sep");
+    total.format = moneyFormat;
     summary.objects << total;
     if (sumX + sumW < content - 0.01)
         summary.objects << cell(sumX + sumW, content - sumX - sumW, 7, QString());
@@ -143,36 +140,38 @@ TRptTemplate listTemplate(const ListLayout& l)
     return t;
 }
 
-ListLayout customers()
+namespace {
+
+TRptListLayout customers()
 {
-    return {u"客户信息表",
-            u"客 户 信 息 表",
-            {{u"kh_sn", u"编号", 16, false},
-             {u"kh_name", u"客户名称", 46, false},
-             {u"kh_lxr", u"联系人", 18, false},
-             {u"kh_tele", u"联系电话", 26, false},
-             {u"ktname", u"客户类型", 18, false},
-             {u"z_name", u"所属地区", 18, false},
-             {u"kh_lwje", u"我方应收金额", 24, true},
-             {u"kh_address", u"联系地址", 60, false},
-             {u"kh_note", u"备注", 51, false}},
-            u"kh_lwje"};
+    return {QStringLiteral("客户信息表"),
+            QStringLiteral("客 户 信 息 表"),
+            {{QStringLiteral("kh_sn"), QStringLiteral("编号"), 16, false},
+             {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 46, false},
+             {QStringLiteral("kh_lxr"), QStringLiteral("联系人"), 18, false},
+             {QStringLiteral("kh_tele"), QStringLiteral("联系电话"), 26, false},
+             {QStringLiteral("ktname"), QStringLiteral("客户类型"), 18, false},
+             {QStringLiteral("z_name"), QStringLiteral("所属地区"), 18, false},
+             {QStringLiteral("kh_lwje"), QStringLiteral("我方应收金额"), 24, true},
+             {QStringLiteral("kh_address"), QStringLiteral("联系地址"), 60, false},
+             {QStringLiteral("kh_note"), QStringLiteral("备注"), 51, false}},
+            QStringLiteral("kh_lwje")};
 }
 
-ListLayout suppliers()
+TRptListLayout suppliers()
 {
-    return {u"供货商信息表",
-            u"供 货 商 信 息 表",
-            {{u"ghs_sn", u"编号", 16, false},
-             {u"ghs_name", u"供货商名称", 46, false},
-             {u"ghs_lxr", u"联系人", 18, false},
-             {u"ghs_tele", u"联系电话", 26, false},
-             {u"gt_name", u"供货商类型", 20, false},
-             {u"z_name", u"所属地区", 18, false},
-             {u"ghs_lwje", u"我方应付金额", 24, true},
-             {u"ghs_address", u"联系地址", 60, false},
-             {u"ghs_note", u"备注", 49, false}},
-            u"ghs_lwje"};
+    return {QStringLiteral("供货商信息表"),
+            QStringLiteral("供 货 商 信 息 表"),
+            {{QStringLiteral("ghs_sn"), QStringLiteral("编号"), 16, false},
+             {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 46, false},
+             {QStringLiteral("ghs_lxr"), QStringLiteral("联系人"), 18, false},
+             {QStringLiteral("ghs_tele"), QStringLiteral("联系电话"), 26, false},
+             {QStringLiteral("gt_name"), QStringLiteral("供货商类型"), 20, false},
+             {QStringLiteral("z_name"), QStringLiteral("所属地区"), 18, false},
+             {QStringLiteral("ghs_lwje"), QStringLiteral("我方应付金额"), 24, true},
+             {QStringLiteral("ghs_address"), QStringLiteral("联系地址"), 60, false},
+             {QStringLiteral("ghs_note"), QStringLiteral("备注"), 49, false}},
+            QStringLiteral("ghs_lwje")};
 }
 
 } // namespace
@@ -186,9 +185,9 @@ bool shippedListReportTemplate(const QString& file, TRptTemplate* out)
 {
     const QString f = file.toLower();
     if (f == QLatin1String("khxx.fr3"))
-        *out = listTemplate(customers());
+        *out = listReportTemplate(customers());
     else if (f == QLatin1String("ghsxx.fr3"))
-        *out = listTemplate(suppliers());
+        *out = listReportTemplate(suppliers());
     else
         return false;
     return true;

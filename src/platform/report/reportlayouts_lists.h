@@ -7,6 +7,29 @@
 
 #include <QStringList>
 
+// A list report: a heading, the rows of "frxDBDataset1" under captioned columns (scaled to the
+// landscape page), a summary row with the total of one column and page numbers.
+struct TRptListColumn
+{
+    QString field;
+    QString caption;
+    double width = 20; // relative; the columns fill the page
+    bool money = false;
+};
+struct TRptListLayout
+{
+    QString title;   // the report's name
+    QString heading; // printed at the top
+    QList<TRptListColumn> columns;
+    QString sumField;
+    QString sumCaption = {};  // before the total; "" counts the rows ("合计：共 n 条记录")
+    QString subHeading = {};  // under the heading at the left (tags allowed)
+    bool printTime = false;   // the print time after the print date
+    QString moneyFormat = {}; // of the money columns; "" for the money decimals with separators
+    QStringList variables = {};
+};
+TRptTemplate listReportTemplate(const TRptListLayout& layout);
+
 QStringList shippedListReportFiles();
 // false for a name that is not one of them.
 bool shippedListReportTemplate(const QString& file, TRptTemplate* out);

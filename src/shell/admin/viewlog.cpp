@@ -3,6 +3,7 @@
 #include "core/oplog.h"
 #include "core/prompt.h"
 #include "core/rights.h"
+#include "forms/daterange.h"
 #include "widgets/dateedit.h"
 
 #include <QHBoxLayout>
@@ -56,15 +57,17 @@ TListSpec logListSpec()
 
 TF_ViewLog::TF_ViewLog(QWidget* parent) : TListWindow(logListSpec(), parent)
 {
-    auto makeDate = [this](const QString& name) {
-        auto* d = new TDateEdit(this);
-        d->setObjectName(name);
-        return d;
-    };
-    tdate11 = makeDate(QStringLiteral("tdate11"));
-    tdate12 = makeDate(QStringLiteral("tdate12"));
-    btnMenu1 = namedButton(this, QStringLiteral("btnMenu1"), QStringLiteral("▼"));
-    btnMenu1->setFixedWidth(28);
+    const TDateRangeBar dates = makeDateRangeBar(
+        this,
+        [](int item) {
+            const TLogPeriod p = logMenuPeriod(item, QDate::currentDate());
+            return qMakePair(p.from, p.to);
+        },
+        [this] { btnSearch1Click(); });
+    tdate11 = dates.from;
+    tdate12 = dates.to;
+    btnMenu1 = dates.menuButton;
+    PopupMenu_Date = dates.menu;
     btnSearch1 = namedButton(this, QStringLiteral("btnSearch1"), QStringLiteral("查询"));
     tname = namedEdit(this, QStringLiteral("tname"), 64);
     tname->setToolTip(QStringLiteral("回车键开始查询"));
@@ -86,21 +89,8 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : TListWindow(logListSpec(), parent)
                        tdate12->date().toString(QStringLiteral("yyyy-MM-dd")), tname->text());
     });
 
-    PopupMenu_Date = new QMenu(this);
-    PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
-    const QStringList items{QStringLiteral("今天(&T)"),   QStringLiteral("昨天(&U)"), QStringLiteral("前天(&V)"),
-                            QStringLiteral("最近七天(&W)"), QStringLiteral("最近一月(&X)"), QStringLiteral("本月(&Y)"),
-                            QStringLiteral("上月(&Z)"),   QStringLiteral("所有时间(&A)")};
-    for (int i = 0; i < items.size(); ++i) {
-        PopupMenu_Date->addAction(items[i], this, [this, i] { menuDate(i); });
-        if (i == 2 || i == 4)
-            PopupMenu_Date->addSeparator();
-    }
-
     connect(button(QStringLiteral("btn_Dele")), &QPushButton::clicked, this, &TF_ViewLog::btnDeleClick);
     connect(btnSearch1, &QPushButton::clicked, this, &TF_ViewLog::btnSearch1Click);
-    connect(btnMenu1, &QPushButton::clicked, this,
-            [this] { PopupMenu_Date->popup(btnMenu1->mapToGlobal(QPoint(0, btnMenu1->height()))); });
     TKeyPreview::of(this)->bind(Qt::Key_F2, btnSearch1);
 }
 
