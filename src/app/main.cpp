@@ -5,10 +5,10 @@
 #include "shell/loading.h"
 #include "shell/mainform.h"
 #include "shell/singleinstance.h"
+#include "widgets/appsetup.h"
 #include "widgets/message.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 #include <QTimer>
 #include <exception>
@@ -55,10 +55,8 @@ int main(int argc, char* argv[])
     if (!instance.acquire())
         return 0;
 
+    setupApplication();
     installMessageBoxPrompt();
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPointSize(10);
-    QApplication::setFont(font);
     setProductInfo();
 
     {

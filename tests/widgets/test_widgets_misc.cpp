@@ -1,5 +1,6 @@
 // The small widgets: typed-character filter, date edits, function keys, message boxes and file
 // dialogs.
+#include "widgets/appsetup.h"
 #include "widgets/dateedit.h"
 #include "qtprint.h"
 #include "widgets/filedialogs.h"
@@ -11,6 +12,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -354,3 +363,87 @@ TEST(FileDialogs, ScriptedAnswers)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Qt's own texts: the start-up routine (run by this test's main as by the program's) loads the
+// Chinese translations, so standard buttons and dialogs speak Chinese.
+
+TEST(StandardDialogs, ButtonsAndDialogsOfQtAreInChinese)
+{
+    ASSERT_TRUE(qtTranslationsLoaded()) << "qt6-translations-l10n is missing";
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+    for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+        const QString text = box.button(b)->text();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << text.toStdString();
+    }
+
+    QFileDialog dlg(nullptr, QStringLiteral("打开"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setNameFilter(QString());
+    dlg.show();
+    QApplication::processEvents();
+    auto english = QRegularExpression(QStringLiteral("Look in|File name|Files of type|All Files|Cancel|Open|Name|Size|Type|Date Modified"));
+    QStringList seen;
+    for (QLabel* l : dlg.findChildren<QLabel*>())
+        seen << l->text();
+    for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>())
+        seen << b->text();
+    for (QComboBox* c : dlg.findChildren<QComboBox*>()) {
+        for (int i = 0; i < c->count(); ++i)
+            seen << c->itemText(i);
+    }
+    for (QHeaderView* h : dlg.findChildren<QHeaderView*>()) {
+        for (int i = 0; h->model() && i < h->model()->columnCount(); ++i)
+            seen << h->model()->headerData(i, Qt::Horizontal).toString();
+    }
+    dlg.close();
+    for (const QString& s : seen)
+        EXPECT_FALSE(english.match(s).hasMatch()) << s.toStdString();
+    EXPECT_TRUE(seen.join(QString()).contains(QStringLiteral("文件名"))) << seen.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(StandardDialogs, FileDialogsShowSizesInKB)
+{
+    EXPECT_EQ(fileSizeText(0), QStringLiteral("0 KB"));
+    EXPECT_EQ(fileSizeText(1), QStringLiteral("1 KB"));
+    EXPECT_EQ(fileSizeText(20480), QStringLiteral("20 KB"));
+    EXPECT_EQ(fileSizeText(5000 * 1024), QStringLiteral("5,000 KB"));
+    EXPECT_EQ(fileSizeText(qint64(24.5 * 1024 * 1024)), QStringLiteral("24.5 MB"));
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("备份.DAT")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(20480, 'x'));
+    f.close();
+    QString sizeShown;
+    QString title;
+    auto* poll = new QTimer;
+    int tries = 0;
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dlg) {
+            title = dlg->windowTitle();
+            if (auto* view = dlg->findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+                QAbstractItemModel* m = view->model();
+                for (int r = 0; m && r < m->rowCount(view->rootIndex()); ++r) {
+                    if (m->index(r, 0, view->rootIndex()).data().toString() == QStringLiteral("备份.DAT"))
+                        sizeShown = m->index(r, 1, view->rootIndex()).data().toString();
+                }
+            }
+        }
+        if ((dlg && !sizeShown.isEmpty()) || ++tries > 300) {
+            poll->stop();
+            if (dlg)
+                dlg->reject();
+        }
+    });
+    poll->start(10);
+    const TFileChoice c = chooseOpenFile(nullptr, QString(), QStringLiteral("选择恢复文件"), dir.path());
+    delete poll;
+    EXPECT_FALSE(c.accepted);
+    EXPECT_EQ(title, QStringLiteral("选择恢复文件"));
+    EXPECT_EQ(sizeShown, QStringLiteral("20 KB"));
+}

@@ -6,13 +6,13 @@
 #include "core/restore.h"
 #include "core/session.h"
 #include "shell/admin/adminui.h"
+#include "widgets/filedialogs.h"
 #include "widgets/keys.h"
 
 #include <QShowEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -136,9 +136,9 @@ bool closeNote(QFrame* panel)
     return true;
 }
 
-void chooseFolder(QWidget* owner, QLineEdit* edit)
+void pickFolderInto(QWidget* owner, QLineEdit* edit)
 {
-    const QString dir = QFileDialog::getExistingDirectory(owner, QStringLiteral("选择备份目录"), edit->text());
+    const QString dir = ::chooseFolder(owner, QStringLiteral("选择备份目录"), edit->text());
     if (!dir.isEmpty())
         edit->setText(QDir::toNativeSeparators(dir));
 }
@@ -267,9 +267,9 @@ TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
             Timer1.stop();
     });
     connect(chkAuto, &QCheckBox::toggled, tsj, &QWidget::setEnabled);
-    connect(btnBack, &QPushButton::clicked, this, [this] { chooseFolder(this, tPath); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { pickFolderInto(this, tPath); });
     connect(btnRestore, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), tPath1->text());
+        const QString file = chooseOpenFile(this, QString(), QString(), tPath1->text()).path;
         if (!file.isEmpty())
             tPath1->setText(QDir::toNativeSeparators(file));
     });
@@ -445,7 +445,7 @@ TF_Backup2::TF_Backup2(QWidget* parent) : QDialog(parent)
     lay->addWidget(page, 1);
     lay->addLayout(okExitRow(this, [this] { okClick(); }));
 
-    connect(btnBack, &QPushButton::clicked, this, [this] { chooseFolder(this, tPath); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { pickFolderInto(this, tPath); });
 }
 
 void TF_Backup2::showEvent(QShowEvent* e)

@@ -5,13 +5,13 @@
 #include "core/restore.h"
 #include "core/session.h"
 #include "shell/admin/adminui.h"
+#include "widgets/filedialogs.h"
 #include "widgets/keys.h"
 #include "widgets/grid.h"
 
 #include <QShowEvent>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -432,7 +432,7 @@ TF_Ztgl_BackUp::TF_Ztgl_BackUp(const TAccountSet& set, QWidget* parent) : TZtglF
 
 void TF_Ztgl_BackUp::chooseLocation()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份目录"), tPath->text());
+    const QString dir = chooseFolder(this, QStringLiteral("选择备份目录"), tPath->text());
     if (!dir.isEmpty())
         tPath->setText(QDir::toNativeSeparators(dir));
 }
@@ -457,7 +457,7 @@ TF_Ztgl_Restore::TF_Ztgl_Restore(const TAccountSet& set, QWidget* parent) : TZtg
 
 void TF_Ztgl_Restore::chooseLocation()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), tPath->text());
+    const QString file = chooseOpenFile(this, QString(), QString(), tPath->text()).path;
     if (!file.isEmpty())
         tPath->setText(QDir::toNativeSeparators(file));
 }
