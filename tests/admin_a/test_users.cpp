@@ -320,6 +320,40 @@ TEST_F(OperatorTest, CopyAndPasteMakesOperatorsWithTheSameRoleAndPassword)
     EXPECT_FALSE(paste->isEnabled());
 }
 
+TEST_F(OperatorTest, AnOperatorWhoRenamesThemselvesKeepsTheirSessionUnderTheNewName)
+{
+    execSql(QStringLiteral("delete from jxc_skin"));
+    execSql(QStringLiteral("insert into jxc_skin (skin_name,a_name) values ('Pumpkin','admin')"));
+    ASSERT_TRUE(modifyThroughList(QStringLiteral("100001"), [](QDialog* d) {
+        AdminTest::child<QLineEdit>(d, "tname")->setText(QStringLiteral("老板"));
+    }));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("老板"));
+    EXPECT_EQ(value(QStringLiteral("select skin_name from jxc_skin where a_name=?"), {QStringLiteral("老板")}),
+              QStringLiteral("Pumpkin"));
+
+    // the screen lock opens with their password, and the password change knows them
+    {
+        TF_Xtsd lock;
+        lock.show();
+        EXPECT_EQ(child<QLabel>(&lock, "lAdmin")->text(), QStringLiteral("老板"));
+        QTest::keyClick(child<QLineEdit>(&lock, "tpwd"), Qt::Key_F5);
+        EXPECT_TRUE(lock.unlocked());
+    }
+    TF_PwdModi f;
+    f.formActivate();
+    child<QLineEdit>(&f, "tnewpwd")->setText(QStringLiteral("n1"));
+    child<QLineEdit>(&f, "tnewpwd2")->setText(QStringLiteral("n1"));
+    click(&f, "btnOK");
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("密码修改成功！")});
+    EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("老板"), QStringLiteral("n1")));
+
+    // renaming someone else leaves the session as it is
+    ASSERT_TRUE(addThroughList({QStringLiteral("张三"), QString(), QString()}));
+    const QString sn = value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {QStringLiteral("张三")});
+    ASSERT_TRUE(modifyThroughList(sn, [](QDialog* d) { AdminTest::child<QLineEdit>(d, "tname")->setText(QStringLiteral("张四")); }));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("老板"));
+}
+
 TEST_F(OperatorTest, SearchFiltersOnNameOrCode)
 {
     for (const char* name : {"Alice", "Bob", "alina"})

@@ -4,6 +4,7 @@
 #include "core/dbo.h"
 #include "core/password.h"
 #include "core/rounding.h"
+#include "core/session.h"
 #include "core/text.h"
 
 #include <QSqlQuery>
@@ -76,7 +77,16 @@ QString modifyOperator(qint64 id, const TOperatorInput& in)
     }
     sql += QStringLiteral(" where id=?");
     args << id;
+    const QString oldName = getSqlValue(QStringLiteral("select a_name from jxc_admin where id=?"), {id});
+    TransactionGuard tx;
     execSql(sql, args);
+    // The operator's skin goes with the name; an operator who renames themselves stays logged
+    // in under the new name (screen lock, password change, log).
+    if (oldName != name)
+        execSql(QStringLiteral("update jxc_skin set a_name=? where a_name=?"), {name, oldName});
+    tx.commit();
+    if (oldName == gSession.a_name)
+        gSession.a_name = name;
     return {};
 }
 
