@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/session.h"
 #include "shell/artwork.h"
+#include "widgets/appsetup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -161,9 +162,7 @@ void TF_Skin::showEvent(QShowEvent* e)
 
 void TF_Skin::formActivate()
 {
-    QFont f = font();
-    f.setPointSize(gParams.fontSize);
-    setFont(f);
+    applyProgramFontSize(gParams.fontSize);
     const QString name = operatorSkin();
     m_filling = true;
     comSkin->setCurrentIndex(skinNames().indexOf(name));

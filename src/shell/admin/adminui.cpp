@@ -1,6 +1,7 @@
 #include "shell/admin/adminui.h"
 
 #include "core/session.h"
+#include "widgets/appsetup.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
 #include "widgets/typedfilter.h"
@@ -50,15 +51,11 @@ QLineEdit* namedEdit(QWidget* parent, const QString& objectName, int maxLength, 
     return e;
 }
 
-void applyFormFont(QWidget* form)
+void applyFormFont(QWidget*)
 {
-    if (gParams.fontSize < 8 || gParams.fontSize > 12)
-        return;
-    QFont f = form->font();
-    if (f.pointSize() != gParams.fontSize) {
-        f.setPointSize(gParams.fontSize);
-        form->setFont(f);
-    }
+    // One size for every window: the program's font (a window's own font would not reach the
+    // controls a style sheet has already polished).
+    applyProgramFontSize(gParams.fontSize);
 }
 
 void filterTypedChars(QLineEdit* edit)

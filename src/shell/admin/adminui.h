@@ -24,7 +24,8 @@ QPushButton* namedButton(QWidget* parent, const QString& objectName, const QStri
 QLabel* namedLabel(QWidget* parent, const QString& objectName, const QString& text);
 QLineEdit* namedEdit(QWidget* parent, const QString& objectName, int maxLength, bool masked = false);
 
-// Font size of every form: cs_cs031 + 8 of the loaded parameters.
+// Font size of every form: cs_cs031 + 8 of the loaded parameters, applied to the program's font
+// (see applyProgramFontSize), so that every window, open or opened later, has that size.
 void applyFormFont(QWidget* form);
 
 // Drops ! " % & ' , = ? @ [ \ ] ^ as they are typed (or pasted).
