@@ -17,6 +17,7 @@
 #include "shell/modules.h"
 #include "shell/mryt.h"
 #include "shell/skin.h"
+#include "widgets/appsetup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -514,8 +515,7 @@ QWidget* TF_MainForm::buildFoot()
 bool TF_MainForm::formShow(const QString& note)
 {
     m_shown = true;
-    setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ") + gProduct.version);
-    appTitle->setText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统"));
+    updateCaptions();
     const QString link = QStringLiteral("管理软件  ") + gProduct.shortBrand + QStringLiteral("是专家");
     homeUrl->setText(link);
     homeUrl_Left->setText(link);
@@ -561,6 +561,47 @@ void TF_MainForm::updateStatusPanes()
     RzStatusPane_Rj->setText(QStringLiteral("当前帐套:") + gSession.zt_name);
 }
 
+void TF_MainForm::updateCaptions()
+{
+    const bool in = gSession.loggedIn == QLatin1String("1");
+    const QString company = in ? gCompany.c_jc : QString();
+    if (in)
+        setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 [") + company + QStringLiteral("] ") +
+                       gProduct.version);
+    else
+        setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ") + gProduct.version);
+    appTitle->setText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统") +
+                      (company.isEmpty() ? QString() : QStringLiteral("  ·  ") + company));
+    updateStatusPanes();
+}
+
+void TF_MainForm::applyFontSize()
+{
+    applyProgramFontSize(gParams.fontSize);
+    // The panel buttons of the left bar are a little larger than the rest.
+    for (QAbstractButton* b : m_menuButtons->buttons()) {
+        QFont f = QApplication::font();
+        f.setPointSizeF(f.pointSizeF() + 1.5);
+        b->setFont(f);
+    }
+}
+
+void TF_MainForm::refreshAfterModule()
+{
+    if (m_ending || gSession.loggedIn != QLatin1String("1") || !F_DataModule() || !F_DataModule()->accountConnected())
+        return;
+    try {
+        gCompany.c_jc = getSqlValue(QStringLiteral("select c_jc from jxc_company order by id limit 1"));
+        const QString size = getSqlValue(QStringLiteral("select cs_cs031 from jxc_xtcs order by id limit 1"));
+        if (!size.isEmpty())
+            gParams.fontSize = int(size.toDouble()) + 8;
+    } catch (const DbError&) {
+        // the captions keep what they show; the next activation reloads everything
+    }
+    applyFontSize();
+    updateCaptions();
+}
+
 void TF_MainForm::formActivate()
 {
     ++m_activations;
@@ -577,10 +618,8 @@ void TF_MainForm::formActivate()
         l->setToolTip(site);
     gHandOff.menuOpen.clear();
     gHandOff.returnDjh.clear();
-    setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 [") + gCompany.c_jc + QStringLiteral("] ") +
-                   gProduct.version);
-    appTitle->setText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统") +
-                      (gCompany.c_jc.isEmpty() ? QString() : QStringLiteral("  ·  ") + gCompany.c_jc));
+    applyFontSize();
+    updateCaptions();
 
     if (gBackup.back_auto == QLatin1String("1"))
         m_timerBackUp->arm(gBackup.back_sj);
@@ -699,6 +738,8 @@ void TF_MainForm::openModule(const TMainButton& b)
         delete w.data();
     if (sessionEnded())
         loginAgain();
+    else
+        refreshAfterModule();
 }
 
 bool TF_MainForm::loginAgain()
@@ -764,8 +805,9 @@ void TF_MainForm::changeOperator()
     }
     if (m_login->loggedIn())
         m_timer1.start(200);
-    updateStatusPanes();
     loadSystemParameters();
+    applyFontSize();
+    updateCaptions();
 }
 
 void TF_MainForm::openHelpPage(const QString& file)

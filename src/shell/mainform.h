@@ -70,6 +70,13 @@ public:
 
     // Status panes after a login.
     void updateStatusPanes();
+    // Every caption that names the company, the account set or the operator (title bar, header,
+    // status panes) as they are now.
+    void updateCaptions();
+    // After a module window closed: the company's short name and the font size as stored now
+    // (the window may have changed them, or renamed the operator or the set in use), then the
+    // captions. No activation: the hand-off slots stay.
+    void refreshAfterModule();
 
 signals:
     // The program ends now (the exit question was answered Yes, or the first login cancelled).
@@ -92,6 +99,7 @@ private:
     QToolButton* makeButton(const TMainButton& b, QWidget* parent, const QSize& iconSize, Qt::ToolButtonStyle style);
 
     void openModule(const TMainButton& b);
+    void applyFontSize();
     void runModal(QWidget* w);
     void afterLogin();
     void endProgram();

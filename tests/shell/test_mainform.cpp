@@ -14,6 +14,8 @@
 #include "shell/mainform.h"
 #include "shell/modules.h"
 #include "shell/mryt.h"
+#include "shell/admin/sjql.h"
+#include "widgets/appsetup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -486,6 +489,91 @@ TEST_F(MainFormTest, ActivationReloadsCompanyAndParametersAndClearsTheSlots)
     EXPECT_TRUE(gHandOff.menuOpen.isEmpty());
     EXPECT_TRUE(gHandOff.returnDjh.isEmpty());
     EXPECT_EQ(gHandOff.g_sn, QStringLiteral("kept")) << "only the two slots are cleared";
+}
+
+// A module window that does its work as it is shown and closes.
+void registerWorker(const QString& button, std::function<void(QDialog*)> work)
+{
+    registerModule({button, QStringLiteral("测试窗口"), {},
+                    [work](QWidget* owner) -> QWidget* {
+                        auto* d = new QDialog(owner);
+                        d->setObjectName(QStringLiteral("worker"));
+                        new QLabel(QStringLiteral("公司简名："), d);
+                        QTimer::singleShot(0, d, [d, work] {
+                            work(d);
+                            d->accept();
+                        });
+                        return d;
+                    },
+                    false});
+}
+
+TEST_F(MainFormTest, CaptionsFollowTheCompanyTheSetAndTheOperatorAtOnce)
+{
+    ASSERT_TRUE(firstShow());
+    auto* header = form->findChild<QLabel*>(QStringLiteral("appTitle"));
+    // a window saves a new short name (the parameters form's F5 does not reload the parameters)
+    registerWorker(QStringLiteral("btn_Menu6_Btn5"),
+                   [](QDialog*) { execSql(QStringLiteral("update jxc_company set c_jc=?"), {QStringLiteral("新简称")}); });
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("[新简称]"))) << form->windowTitle().toStdString();
+    EXPECT_TRUE(header->text().contains(QStringLiteral("新简称"))) << header->text().toStdString();
+
+    // a window renames the operator and the set in use
+    registerWorker(QStringLiteral("btn_Menu6_Btn6"), [](QDialog*) {
+        gSession.a_name = QStringLiteral("老板");
+        gSession.zt_name = QStringLiteral("总店");
+    });
+    button(QStringLiteral("btn_Menu6_Btn6"))->click();
+    EXPECT_EQ(pane("RzStatusPane_Admin"), QStringLiteral("操作员：老板"));
+    EXPECT_EQ(pane("RzStatusPane_Rj"), QStringLiteral("当前帐套:总店"));
+    gSession.a_name = QStringLiteral("admin");
+
+    // a change of operator to another set shows that set's company
+    makeAccountDatabase(QStringLiteral("jxc_100002.mdb"));
+    {
+        ScopedSqliteConnection other(programPath(QStringLiteral("data/jxc_100002.mdb")));
+        ASSERT_TRUE(other.isOpen());
+        QSqlQuery q(other.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("update jxc_company set c_jc='二号店公司'")));
+    }
+    makeRegistry({{QStringLiteral("100002"), QStringLiteral("二号店"), QStringLiteral("jxc_100002.mdb"), false, false}});
+    onNextModal([](QWidget* w) {
+        auto* zt = w->findChild<QComboBox*>(QStringLiteral("comZt"));
+        zt->setCurrentIndex(zt->findText(QStringLiteral("二号店")));
+        w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    button(QStringLiteral("btn_Login"))->click();
+    EXPECT_EQ(pane("RzStatusPane_Rj"), QStringLiteral("当前帐套:二号店"));
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("[二号店公司]"))) << form->windowTitle().toStdString();
+    EXPECT_TRUE(header->text().contains(QStringLiteral("二号店公司")));
+}
+
+TEST_F(MainFormTest, TheFontSizeParameterAppliesToEveryWindow)
+{
+    execSql(QStringLiteral("update jxc_xtcs set cs_cs031=2")); // 10号
+    ASSERT_TRUE(firstShow());
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Admin"))->font().pointSize(), 10);
+    int seen = 0;
+    registerWorker(QStringLiteral("btn_Menu6_Btn5"), [&seen](QDialog* d) {
+        seen = d->findChild<QLabel*>()->font().pointSize();
+        execSql(QStringLiteral("update jxc_xtcs set cs_cs031=4")); // saved as 12号
+    });
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_EQ(seen, 10) << "a window opened shows the size of the parameter";
+    // the windows already open follow at once: the main window and a kept module window
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Admin"))->font().pointSize(), 12);
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_EQ(seen, 12);
+    {
+        TF_Sjql clearing(form.get()); // a real window
+        clearing.show();
+        EXPECT_EQ(clearing.findChild<QLabel*>()->font().pointSize(), 12);
+    }
+    registerWorker(QStringLiteral("btn_Menu6_Btn5"), [](QDialog*) { execSql(QStringLiteral("update jxc_xtcs set cs_cs031=0")); });
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Admin"))->font().pointSize(), 8);
+    applyProgramFontSize(kDefaultFontSize);
 }
 
 TEST_F(MainFormTest, ActivationArmsTheTimersFromTheSettings)

@@ -177,6 +177,9 @@ void TF_Ztgl::modiClick()
     execDialog(&dlg);
     formActivate();
     selectSet(set->zt_sn);
+    // The set in use keeps its name in the session: the main window shows the new one.
+    if (const std::optional<TAccountSet> now = currentSet(); now && now->zt_dbname == gSession.zt_dbname)
+        gSession.zt_name = now->zt_name;
 }
 
 void TF_Ztgl::deleClick()
