@@ -749,18 +749,26 @@ bool TF_MainForm::loginAgain()
     m_relogging = true;
     m_timer1.stop();
     gHandOff.mode.clear();
-    TF_Login login(this);
-    try {
-        runModal(&login);
-    } catch (...) {
-        m_relogging = false;
-        throw;
+    for (;;) {
+        TF_Login login(this);
+        try {
+            runModal(&login);
+        } catch (...) {
+            m_relogging = false;
+            throw;
+        }
+        if (login.loggedIn() && !login.endsProgram())
+            break;
+        // Cancelling this login leaves the program as its exit does: the question, the log
+        // entry and the backup at exit; No shows the login again.
+        if (askYesNo(QStringLiteral("是否要退出系统？"))) {
+            m_relogging = false;
+            leaveProgram();
+            endProgram();
+            return false;
+        }
     }
     m_relogging = false;
-    if (!login.loggedIn() || login.endsProgram()) {
-        endProgram();
-        return false;
-    }
     afterLogin();
     formActivate();
     return true;
@@ -905,6 +913,14 @@ void TF_MainForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    leaveProgram();
+    m_ending = true;
+    e->accept();
+    emit programEnding();
+}
+
+void TF_MainForm::leaveProgram()
+{
     try {
         writeLog(QStringLiteral("退出系统"));
     } catch (const DbError&) {
@@ -912,9 +928,6 @@ void TF_MainForm::closeEvent(QCloseEvent* e)
     }
     if (gBackup.back_exit == QLatin1String("1"))
         backupDatabase();
-    m_ending = true;
-    e->accept();
-    emit programEnding();
 }
 
 void TF_MainForm::endProgram()

@@ -43,7 +43,8 @@ public:
     // Change of operator (top bar).
     void changeOperator();
     // After a window ended the session (its operator or data are gone): the login as at start;
-    // cancelling it ends the program. Returns true when someone logged in.
+    // cancelling it asks the exit question and leaves the program as its exit does (No shows the
+    // login again). Returns true when someone logged in.
     bool loginAgain();
     // F1, F2 and the help button.
     void openHelpPage(const QString& file);
@@ -103,6 +104,9 @@ private:
     void runModal(QWidget* w);
     void afterLogin();
     void endProgram();
+    // What every exit of a logged-in program does after the question: the log entry "退出系统"
+    // and the backup at exit when it is asked for.
+    void leaveProgram();
     void updateClock();
     void focusWindowChanged(QWindow* w);
     bool handleError(const QString& message);

@@ -438,10 +438,30 @@ TEST_F(MainFormTest, WindowThatEndsTheSessionIsFollowedByTheLogin)
     EXPECT_EQ(form->activationCount(), activations + 1);
     EXPECT_EQ(endings, 0);
 
-    onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); },
-                QStringLiteral("F_Login"));
+    // Esc in that login: the exit question; No shows the login again, Yes leaves the program
+    // as the exit does (log entry, backup at exit)
+    const QString dir = folder->file(QStringLiteral("bak"));
+    QDir().mkpath(dir);
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (0,0,0,?,1)"), {dir});
+    loadSystemParameters();
+    int logins = 0;
+    std::function<void()> cancelNext = [&] {
+        onNextModal(
+            [&](QWidget* w) {
+                if (++logins == 1)
+                    cancelNext();
+                QTest::keyClick(w, Qt::Key_Escape);
+            },
+            QStringLiteral("F_Login"));
+    };
+    cancelNext();
+    prompt.answers = {false, true};
     button(QStringLiteral("btn_Menu6_BtnB"))->click();
-    EXPECT_EQ(endings, 1) << "cancelling that login ends the program";
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(prompt.questions, (QStringList{QStringLiteral("是否要退出系统？"), QStringLiteral("是否要退出系统？")}));
+    EXPECT_EQ(endings, 1) << "Yes ends the program";
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("退出系统")), 1);
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files).size(), 1) << "the backup at exit";
 }
 
 TEST_F(MainFormTest, RegainingTheFocusFromANonModalWindowActivatesAgain)
