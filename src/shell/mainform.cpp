@@ -9,6 +9,7 @@
 #include "core/restore.h"
 #include "shell/admin/dailymail.h"
 #include "shell/admin/listparts.h"
+#include "shell/admin/rjbz.h"
 #include "shell/admin/xtsd.h"
 #include "shell/artwork.h"
 #include "shell/backuptimer.h"
@@ -18,6 +19,7 @@
 #include "shell/mryt.h"
 #include "shell/skin.h"
 #include "widgets/appsetup.h"
+#include "widgets/desktop.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -668,7 +670,7 @@ bool TF_MainForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonRelease &&
         (watched == RzStatusPane_Help || watched == homeUrl || watched == homeUrl_Left)) {
-        QDesktopServices::openUrl(QUrl(gProduct.webSite));
+        openWebPage(gProduct.webSite);
         return true;
     }
     return QMainWindow::eventFilter(watched, e);
@@ -825,7 +827,11 @@ void TF_MainForm::openHelpPage(const QString& file)
         showMsg(QStringLiteral("找不到帮助文档：") + file);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a browser the page shows in the program's own help centre.
+    openOnDesktop(path, [this, file] {
+        TF_Rjbz help(this, file);
+        runModal(&help);
+    });
 }
 
 void TF_MainForm::lockScreen()

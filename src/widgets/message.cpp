@@ -30,6 +30,7 @@ QString messageBoxText(const QString& text)
 void TMessageBoxPrompt::showMessage(const QString& text, const QString& title)
 {
     QMessageBox box(QMessageBox::Information, title, messageBoxText(text), QMessageBox::NoButton, boxParent());
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // an address or a path can be copied
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
 }

@@ -17,6 +17,7 @@
 #include "shell/admin/xtsd.h"
 #include "shell/modules.h"
 #include "widgets/dateedit.h"
+#include "widgets/desktop.h"
 #include "widgets/grid.h"
 
 #include <QCheckBox>
@@ -1071,6 +1072,15 @@ TEST_F(NotesTest, HelpCentreShowsTheLocalPageAndOpensTheOthers)
     EXPECT_EQ(dialogs, (QStringList{QStringLiteral("TF_About"), QStringLiteral("TF_Mryt")}));
     QTest::keyClick(&help, Qt::Key_Escape);
     EXPECT_FALSE(help.isVisible());
+}
+
+TEST_F(NotesTest, WithoutABrowserTheHelpCentreTellsTheAddress)
+{
+    DesktopOpenerScope noBrowser([](const QUrl&) { return false; });
+    TF_Rjbz help;
+    help.show();
+    click(&help, "btn_Jszc");
+    EXPECT_EQ(prompt.messages, QStringList{noBrowserText(gProduct.webSite)});
 }
 
 } // namespace

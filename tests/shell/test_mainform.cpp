@@ -16,6 +16,7 @@
 #include "shell/mryt.h"
 #include "shell/admin/sjql.h"
 #include "widgets/appsetup.h"
+#include "widgets/desktop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -774,6 +776,36 @@ TEST_F(MainFormTest, HelpKeysOpenTheHelpPages)
     QFile::remove(programPath(QStringLiteral("readme.htm")));
     QTest::keyClick(form.get(), Qt::Key_F1);
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("找不到帮助文档：readme.htm")});
+}
+
+TEST_F(MainFormTest, WithoutABrowserHelpPagesShowInTheHelpCentreAndAddressesAreTold)
+{
+    QList<QUrl> tried;
+    DesktopOpenerScope noBrowser([&tried](const QUrl& url) {
+        tried << url;
+        return false;
+    });
+    for (const char* page : {"readme.htm", "readme2.htm"}) {
+        QFile f(programPath(QString::fromLatin1(page)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>help</body></html>");
+    }
+    showActive();
+    QStringList shown;
+    auto showHelp = [&shown](QWidget* w) {
+        shown << w->findChild<QTextBrowser*>(QStringLiteral("Web1"))->source().toLocalFile();
+        w->close();
+    };
+    onNextModal(showHelp, QStringLiteral("F_Rjbz"));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    onNextModal(showHelp, QStringLiteral("F_Rjbz"));
+    button(QStringLiteral("btn_Help"))->click();
+    EXPECT_EQ(shown, (QStringList{programPath(QStringLiteral("readme.htm")), programPath(QStringLiteral("readme2.htm"))}));
+
+    // the web address of the status bar is told, to be typed into a browser by hand
+    QTest::mouseClick(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Help")), Qt::LeftButton);
+    EXPECT_EQ(prompt.messages, QStringList{noBrowserText(gProduct.webSite)});
+    EXPECT_EQ(tried.size(), 3) << "the desktop was asked first each time";
 }
 
 TEST_F(MainFormTest, F2LocksTheScreenUntilThePasswordIsTyped)

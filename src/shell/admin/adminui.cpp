@@ -1,7 +1,9 @@
 #include "shell/admin/adminui.h"
 
+#include "core/prompt.h"
 #include "core/session.h"
 #include "widgets/appsetup.h"
+#include "widgets/desktop.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
 #include "widgets/typedfilter.h"
@@ -9,7 +11,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
 #include <QFileInfo>
 #include <QUrl>
@@ -146,8 +148,8 @@ void openExternal(const QString& urlOrPath)
         externalOpener()(urlOrPath);
         return;
     }
-    const QUrl url = QFileInfo(urlOrPath).isAbsolute() ? QUrl::fromLocalFile(urlOrPath) : QUrl(urlOrPath);
-    QDesktopServices::openUrl(url);
+    // Without a program to open it the user learns where it is.
+    openOnDesktop(urlOrPath, [urlOrPath] { showMsg(noBrowserText(QDir::toNativeSeparators(urlOrPath))); });
 }
 
 ExternalOpenerScope::ExternalOpenerScope(TExternalOpener opener) : m_prev(externalOpener())
