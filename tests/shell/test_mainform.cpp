@@ -533,6 +533,7 @@ void registerWorker(const QString& button, std::function<void(QDialog*)> work)
 TEST_F(MainFormTest, CaptionsFollowTheCompanyTheSetAndTheOperatorAtOnce)
 {
     ASSERT_TRUE(firstShow());
+    form->timer1()->stop(); // no tip of the day in between
     auto* header = form->findChild<QLabel*>(QStringLiteral("appTitle"));
     // a window saves a new short name (the parameters form's F5 does not reload the parameters)
     registerWorker(QStringLiteral("btn_Menu6_Btn5"),
@@ -575,6 +576,7 @@ TEST_F(MainFormTest, TheFontSizeParameterAppliesToEveryWindow)
 {
     execSql(QStringLiteral("update jxc_xtcs set cs_cs031=2")); // 10号
     ASSERT_TRUE(firstShow());
+    form->timer1()->stop(); // no tip of the day in between
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Admin"))->font().pointSize(), 10);
     int seen = 0;
     registerWorker(QStringLiteral("btn_Menu6_Btn5"), [&seen](QDialog* d) {
