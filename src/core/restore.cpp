@@ -62,6 +62,10 @@ TRestoreResult finish(TRestoreResult::Status status, const QString& message, con
 // first, since they belong to the data being replaced (already kept in the safety copy).
 bool swapIn(const QString& stage, const QString& target, QString* why)
 {
+    // The file keeps the permissions it had (the checked copy was made readable by us alone);
+    // SQLite gives its journal files those of the database.
+    const QFileDevice::Permissions kept = QFileInfo::exists(target) ? QFile::permissions(target)
+                                                                  : QFileDevice::Permissions();
     for (const QString& side : kSideFiles)
         QFile::remove(target + side);
     std::error_code ec;
@@ -70,6 +74,8 @@ bool swapIn(const QString& stage, const QString& target, QString* why)
         *why = QString::fromStdString(ec.message());
         return false;
     }
+    if (kept)
+        QFile::setPermissions(target, kept);
     return true;
 }
 

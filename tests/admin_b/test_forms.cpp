@@ -351,6 +351,47 @@ TEST_F(FormsTest, BackupWindowShowsSavesAndBacksUp)
     setBackupTimerArmer({});
 }
 
+TEST_F(FormsTest, EitherRestoreKeepsThePermissionsOfTheFilesItReplaces)
+{
+    const QFileDevice::Permissions mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions rw_r_r = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther;
+    auto permissions = [mask](const QString& path) { return QFile::permissions(path) & mask; };
+    const QString dir = backupsFolder();
+    addSet(QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb"));
+    for (const QString& f : {accountDbPath(), dataPath(QStringLiteral("jxc_100002.mdb"))})
+        ASSERT_TRUE(QFile::setPermissions(f, rw_r_r));
+
+    // the set in use, through the backup window
+    const TBackupResult own = copyAccountDatabase(gSession.zt_dbname, dir, gSession.zt_name);
+    ASSERT_TRUE(own.ok()) << qPrintable(own.error);
+    TF_Backup w;
+    w.show();
+    child<QTabWidget>(&w, QStringLiteral("cxPage"))->setCurrentIndex(1);
+    child<QLineEdit>(&w, QStringLiteral("tPath1"))->setText(own.file);
+    prompt.answers = {true};
+    ASSERT_TRUE(w.okClick()) << qPrintable(prompt.messages.value(prompt.messages.size() - 1));
+    execSql(QStringLiteral("update jxc_company set c_tele='1'")); // the journal files come back
+    for (const QString& f : {accountDbPath(), accountDbPath() + QStringLiteral("-wal"), accountDbPath() + QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(f))
+            EXPECT_EQ(permissions(f), rw_r_r) << qPrintable(f);
+    }
+
+    // another set, through the account sets' restore dialog
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const TBackupResult other = backupAccountSet(set, dir);
+    ASSERT_TRUE(other.ok()) << qPrintable(other.error);
+    TF_Ztgl_Restore d(set);
+    d.show();
+    child<QLineEdit>(&d, QStringLiteral("tPath"))->setText(other.file);
+    prompt.answers = {true};
+    click(&d, QStringLiteral("btnOK"));
+    EXPECT_TRUE(prompt.messages.last().startsWith(QStringLiteral("恢复完成！")));
+    EXPECT_EQ(permissions(dataPath(QStringLiteral("jxc_100002.mdb"))), rw_r_r);
+}
+
 TEST_F(FormsTest, ReducedBackupDialogKeepsOnlyFolderAndExitChoice)
 {
     const QString dir = backupsFolder();
