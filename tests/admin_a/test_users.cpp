@@ -371,11 +371,32 @@ TEST_F(OperatorTest, SearchFiltersOnNameOrCode)
         EXPECT_EQ(list->rowCount(), c.rows) << c.key;
         EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("数量：%1").arg(c.rows));
     }
-    // the characters the filter drops never get into the box
+    // the filter's characters go into the box as names are stored
     key->clear();
     key->setFocus();
     QTest::keyClicks(key, QStringLiteral("a'l\"i"));
-    EXPECT_EQ(key->text(), QStringLiteral("ali"));
+    EXPECT_EQ(key->text(), QStringLiteral("a‘l“i"));
+}
+
+TEST_F(OperatorTest, SearchTextIsConvertedAsStoredNamesAre)
+{
+    for (const char* name : {"O'Brien", "A-1(B)", "Bob"})
+        ASSERT_TRUE(addThroughList({QString::fromUtf8(name), QString(), QString()}));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_admin where a_name=?"), {QStringLiteral("O‘Brien")}),
+              QStringLiteral("1"));
+    auto* key = child<QLineEdit>(list.get(), "tkey");
+    const struct
+    {
+        const char* typed;
+        int rows;
+    } cases[] = {{"O'B", 1}, {"o'brien", 1}, {"A-1(", 1}, {"-", 1}, {"'", 1}};
+    for (const auto& c : cases) {
+        key->clear();
+        key->setFocus();
+        QTest::keyClicks(key, QString::fromUtf8(c.typed));
+        list->btnSearch2Click();
+        EXPECT_EQ(list->rowCount(), c.rows) << c.typed;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,11 +588,11 @@ TEST_F(RoleTest, NamesAreCheckedForDuplicatesAndKeepPlusAndSlash)
                            [](TF_Role_Add* d) { child<QLineEdit>(d, "tname")->setText(QStringLiteral("a+b/c")); }));
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("角色名称已经存在，请重新输入！")});
 
-    // quotes and ampersands cannot be typed into the name
+    // quotes and ampersands go into the name as they are stored
     TF_Role_Add dlg;
     auto* name = child<QLineEdit>(&dlg, "tname");
     QTest::keyClicks(name, QStringLiteral("x\"y&z'"));
-    EXPECT_EQ(name->text(), QStringLiteral("xyz"));
+    EXPECT_EQ(name->text(), QStringLiteral("x“y＆z‘"));
 }
 
 TEST_F(RoleTest, AdministratorRoleAndRolesInUseAreProtected)
@@ -846,15 +867,21 @@ TEST_F(PasswordTest, ChangeChecksTheCurrentPasswordAfterTheRepeat)
     EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("admin"), QString()));
 }
 
-TEST_F(PasswordTest, NewPasswordFieldsDropFilteredCharacters)
+TEST_F(PasswordTest, NewPasswordFieldsTakeFilteredCharactersInTheirStoredForm)
 {
     TF_PwdModi f;
     f.formActivate();
     for (const char* name : {"tnewpwd", "tnewpwd2"}) {
         auto* e = child<QLineEdit>(&f, name);
         QTest::keyClicks(e, QStringLiteral("a'b=c?"));
-        EXPECT_EQ(e->text(), QStringLiteral("abc")) << name;
+        EXPECT_EQ(e->text(), QStringLiteral("a‘b=c？")) << name;
     }
+    // stored so, the password typed with the plain characters opens the login and the lock
+    child<QLineEdit>(&f, "tOldPwd")->clear();
+    click(&f, "btnOK");
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("密码修改成功！"));
+    EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("admin"), QStringLiteral("a'b=c?")));
+    f.formActivate();
     auto* old = child<QLineEdit>(&f, "tOldPwd");
     QTest::keyClicks(old, QStringLiteral("a'b"));
     EXPECT_EQ(old->text(), QStringLiteral("a'b")); // the current password takes every character

@@ -1,5 +1,6 @@
 // The small widgets: typed-character filter, date edits, function keys, message boxes and file
 // dialogs.
+#include "core/text.h"
 #include "widgets/appsetup.h"
 #include "widgets/dateedit.h"
 #include "qtprint.h"
@@ -47,37 +48,37 @@ void typeText(QWidget* w, const QString& text)
 // ---------------------------------------------------------------------------------------------
 // Typed-character filter
 
-TEST(TypedCharFilter, DropsTheCharactersAsTheyAreTyped)
+TEST(TypedCharFilter, TypedCharactersGoInAsSafeTextStoresThem)
 {
     QLineEdit edit;
     installTypedCharFilter(&edit);
     installTypedCharFilter(&edit); // a second time changes nothing
     QSignalSpy changes(&edit, &QLineEdit::textChanged);
     typeText(&edit, QStringLiteral("a!b\"c%d&e'f,g=h?i@j[k\\l]m^n 苹果-_.()#$*+/~`"));
-    EXPECT_EQ(edit.text(), QStringLiteral("abcdefghijklmn 苹果-_.()#$*+/~`"));
+    EXPECT_EQ(edit.text(), QStringLiteral("a！b“c％d＆e‘f，g=h？i＠j[k\\l]mn 苹果-_.()#$*+/~`"));
     for (const auto& args : changes)
-        EXPECT_EQ(args.at(0).toString(), stripFilteredChars(args.at(0).toString())); // never seen, not even for a moment
+        EXPECT_EQ(args.at(0).toString(), typedCharForm(args.at(0).toString())); // never seen, not even for a moment
     // the program may still set any text
     edit.setText(QStringLiteral("50%"));
     EXPECT_EQ(edit.text(), QStringLiteral("50%"));
 }
 
-TEST(TypedCharFilter, PastedAndInputMethodTextIsCleanedToo)
+TEST(TypedCharFilter, PastedAndInputMethodTextIsConvertedToo)
 {
     QLineEdit edit;
     installTypedCharFilter(&edit);
     QApplication::clipboard()->setText(QStringLiteral("O'Brien, 100%"));
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), QStringLiteral("OBrien 100"));
+    EXPECT_EQ(edit.text(), QStringLiteral("O‘Brien， 100％"));
     edit.clear();
     QInputMethodEvent ime;
     ime.setCommitString(QStringLiteral("苹果'香蕉?"));
     QApplication::sendEvent(&edit, &ime);
-    EXPECT_EQ(edit.text(), QStringLiteral("苹果香蕉"));
+    EXPECT_EQ(edit.text(), QStringLiteral("苹果‘香蕉？"));
     // the context menu's paste (and a drop) is the user's edit too
     edit.clear();
     edit.paste();
-    EXPECT_EQ(edit.text(), QStringLiteral("OBrien 100"));
+    EXPECT_EQ(edit.text(), QStringLiteral("O‘Brien， 100％"));
 }
 
 TEST(TypedCharFilter, EditableComboBoxes)
@@ -85,17 +86,22 @@ TEST(TypedCharFilter, EditableComboBoxes)
     QComboBox combo;
     combo.setEditable(true);
     installTypedCharFilter(static_cast<QWidget*>(&combo));
-    typeText(combo.lineEdit(), QStringLiteral("供货商'A%"));
-    EXPECT_EQ(combo.currentText(), QStringLiteral("供货商A"));
+    typeText(combo.lineEdit(), QStringLiteral("供货商'A%^"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("供货商‘A％"));
 }
 
-TEST(TypedCharFilter, StripTable)
+TEST(TypedCharFilter, ConversionTable)
 {
-    EXPECT_EQ(kFilteredChars.size(), 13);
-    for (QChar c : QStringLiteral("!\"%&',=?@[\\]^"))
+    EXPECT_EQ(kFilteredChars.size(), 9);
+    for (QChar c : QStringLiteral("!\"%&',?@^"))
         EXPECT_TRUE(isFilteredChar(c)) << QString(c).toStdString();
-    for (QChar c : QStringLiteral("aZ09 -_.()#$*+/~`；，‘"))
+    for (QChar c : QStringLiteral("aZ09 -_.()#$*+/~`；，‘=[\\]"))
         EXPECT_FALSE(isFilteredChar(c)) << QString(c).toStdString();
+    // each as safeText and safeTextLite store it
+    for (QChar c : kFilteredChars) {
+        EXPECT_EQ(typedCharForm(QString(c)), safeText(QString(c))) << QString(c).toStdString();
+        EXPECT_EQ(typedCharForm(QString(c)), safeTextLite(QString(c))) << QString(c).toStdString();
+    }
     EXPECT_EQ(stripFilteredChars(QStringLiteral("'; drop table x; --")), QStringLiteral("; drop table x; --"));
 }
 

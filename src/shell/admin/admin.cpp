@@ -131,8 +131,8 @@ void TF_Admin::btnDeleClick()
 
 void TF_Admin::btnSearch2Click()
 {
-    // the grid's own filter: name or code containing the key
-    cxGridView->setContainsFilter({QStringLiteral("a_name"), QStringLiteral("a_sn")}, safeText(tkey->text().trimmed()));
+    // the grid's own filter: name or code containing the key, in the form names are stored in
+    cxGridView->setContainsFilter({QStringLiteral("a_name"), QStringLiteral("a_sn")}, safeTextLite(tkey->text().trimmed()));
     if (cxGridView->rowCount() > 0)
         cxGridView->setCurrentRow(0);
 }
