@@ -165,7 +165,7 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
         return finish(TRestoreResult::Status::Refused,
                       QStringLiteral("所选文件不是本系统的帐套数据库，不能恢复！\r\n\r\n") + why);
 
-    if (!askYesNo(restoreQuestion(setName))) {
+    if (!askYesNoDestructive(restoreQuestion(setName))) {
         removeWithSideFiles(stage);
         return finish(TRestoreResult::Status::Cancelled, {});
     }

@@ -185,9 +185,9 @@ void runSettlement(const QString& date, const QDate& today)
 TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* backupFile)
 {
     const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (isAlreadySettled(d) && !askYesNo(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
+    if (isAlreadySettled(d) && !askYesNoDestructive(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
         return TSettlementOutcome::Cancelled;
-    if (!askYesNo(QStringLiteral("数据结算前将备份数据库。\r\n\r\n结算日期【") + d + QStringLiteral("】及之前的所有数据将被删除。") +
+    if (!askYesNoDestructive(QStringLiteral("数据结算前将备份数据库。\r\n\r\n结算日期【") + d + QStringLiteral("】及之前的所有数据将被删除。") +
                   QStringLiteral("\r\n\r\n") + QStringLiteral("您确定要进行数据结算吗！")))
         return TSettlementOutcome::Cancelled;
 

@@ -35,15 +35,29 @@ void TMessageBoxPrompt::showMessage(const QString& text, const QString& title)
     box.exec();
 }
 
-bool TMessageBoxPrompt::askYesNo(const QString& text, const QString& title)
+namespace {
+
+bool askInBox(const QString& text, const QString& title, bool defaultYes)
 {
     QMessageBox box(QMessageBox::Information, title, messageBoxText(text), QMessageBox::NoButton, boxParent());
     QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(defaultYes ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+} // namespace
+
+bool TMessageBoxPrompt::askYesNo(const QString& text, const QString& title)
+{
+    return askInBox(text, title, true);
+}
+
+bool TMessageBoxPrompt::askYesNoDestructive(const QString& text, const QString& title)
+{
+    return askInBox(text, title, false);
 }
 
 void installMessageBoxPrompt()

@@ -288,6 +288,7 @@ TEST_F(OperatorTest, DeleteAnsweredNoKeepsTheOperator)
     prompt.answers = {false};
     list->btnDeleClick();
     EXPECT_EQ(operators(), 2);
+    EXPECT_EQ(prompt.destructive, QStringList{QStringLiteral("您确定要删除当前操作员吗！")}) << "No is the default answer";
 }
 
 TEST_F(OperatorTest, CopyAndPasteMakesOperatorsWithTheSameRoleAndPassword)

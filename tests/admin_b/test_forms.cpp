@@ -179,6 +179,7 @@ TEST_F(FormsTest, AccountSetListAddsModifiesAndDeletes)
     prompt.answers = {true};
     click(&w, QStringLiteral("btn_Dele"));
     EXPECT_EQ(prompt.questions.last(), accountSetDeleteQuestion());
+    EXPECT_EQ(prompt.destructive.last(), accountSetDeleteQuestion()) << "No is the default answer";
     EXPECT_TRUE(prompt.messages.last().startsWith(QStringLiteral("帐套已删除。该帐套的数据已备份到：")));
     EXPECT_EQ(w.rowCount(), 1);
 
@@ -446,6 +447,26 @@ TEST_F(FormsTest, ClearingWindowF6ClearsBehindBothQuestions)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(programFiles(QStringLiteral(".DAT")).isEmpty());
     EXPECT_EQ(sessionEnds, 0);
+}
+
+TEST_F(FormsTest, QuestionsThatDestroyDataHaveNoAsTheirDefault)
+{
+    TF_Sjql w;
+    w.show();
+    prompt.answers = {false, false};
+    QTest::keyClick(&w, Qt::Key_F6);
+    EXPECT_EQ(prompt.questions, (QStringList{QStringLiteral("系统初始化之前建议先备份数据库，现在是否备份数据库？"),
+                                             QStringLiteral("是否要删除所有营业数据？")}));
+    EXPECT_EQ(prompt.destructive, QStringList{QStringLiteral("是否要删除所有营业数据？")})
+        << "the offer of a backup keeps Yes as its default";
+
+    // the settlement and the restore too
+    prompt.questions.clear();
+    prompt.destructive.clear();
+    prompt.answers = {false};
+    settleBooks(QDate(2020, 12, 31), false);
+    EXPECT_EQ(prompt.destructive, prompt.questions);
+    EXPECT_EQ(prompt.destructive.size(), 1);
 }
 
 TEST_F(FormsTest, ClearingWindowBackupFirstThenDeleteEverything)

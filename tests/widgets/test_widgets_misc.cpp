@@ -316,6 +316,28 @@ TEST(MessageBoxes, MessagesAndQuestionsWithTheProgramsTitles)
     setPrompt(before);
 }
 
+TEST(MessageBoxes, QuestionsThatDestroyDataAnswerNoToEnter)
+{
+    IPrompt* before = &prompt();
+    installMessageBoxPrompt();
+    QString defaultButton;
+    auto pressEnter = [&defaultButton] {
+        QTimer::singleShot(0, [&defaultButton] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    pressEnter();
+    EXPECT_FALSE(askYesNoDestructive(QStringLiteral("是否要删除所有营业数据？")));
+    EXPECT_EQ(defaultButton, QStringLiteral("否(&N)"));
+    pressEnter();
+    EXPECT_TRUE(askYesNo(QStringLiteral("是否要退出系统？")));
+    EXPECT_EQ(defaultButton, QStringLiteral("是(&Y)"));
+    setPrompt(before);
+}
+
 TEST(MessageBoxes, TestsAnswerYesNoCancelWithoutABox)
 {
     {

@@ -123,7 +123,7 @@ void TF_Admin::btnDeleClick()
         showMsg(refusal);
         return;
     }
-    if (!askYesNo(QStringLiteral("您确定要删除当前操作员吗！")))
+    if (!askYesNoDestructive(QStringLiteral("您确定要删除当前操作员吗！")))
         return;
     deleteOperator(sn);
     reopen();

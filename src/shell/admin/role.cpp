@@ -83,7 +83,7 @@ void TF_Role::btnDeleClick()
         showMsg(refusal);
         return;
     }
-    if (!askYesNo(QStringLiteral("您确定要删除选中的角色吗？")))
+    if (!askYesNoDestructive(QStringLiteral("您确定要删除选中的角色吗？")))
         return;
     deleteRole(currentText(QStringLiteral("id")).toLongLong());
     reopen();

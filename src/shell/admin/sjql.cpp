@@ -165,7 +165,7 @@ void TF_Sjql::btnOK2Click()
         if (!b.ok())
             return;
     }
-    if (!askYesNo(QStringLiteral("是否要删除所有营业数据？"))) {
+    if (!askYesNoDestructive(QStringLiteral("是否要删除所有营业数据？"))) {
         reject();
         return;
     }

@@ -181,7 +181,7 @@ void TF_ViewLog::btnDeleClick()
         return;
     if (cxGrid1View->totalRowCount() == 0)
         return;
-    if (!askYesNo(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？")))
+    if (!askYesNoDestructive(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？")))
         return;
     execSql(QStringLiteral("delete from jxc_log"));
     Q_Log->refresh();

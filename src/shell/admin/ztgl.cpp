@@ -192,7 +192,7 @@ void TF_Ztgl::deleClick()
         showMsg(refusal);
         return;
     }
-    if (!askYesNo(accountSetDeleteQuestion()))
+    if (!askYesNoDestructive(accountSetDeleteQuestion()))
         return;
     const TAccountSetResult r = deleteAccountSet(*set, gSession.zt_dbname);
     if (!r.message.isEmpty())
