@@ -656,6 +656,17 @@ TEST_F(FormsTest, WizardDeletingEverythingEndsTheSession)
 
 // ---------------------------------------------------------------------------------------------
 
+TEST_F(FormsTest, SettlementExportOfAnEmptyListSaysThereIsNothingToExport)
+{
+    TF_Nzjs w;
+    w.show();
+    ASSERT_EQ(child<TGrid>(&w, QStringLiteral("cxGrid1View"))->rowCount(), 0);
+    FileDialogScope files;
+    click(&w, QStringLiteral("btn_Export"));
+    EXPECT_EQ(files.asked, 0);
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("没有可导出的数据！")});
+}
+
 TEST_F(FormsTest, SettlementWindowSettlesListsAndExports)
 {
     postBooks();
