@@ -33,6 +33,18 @@ std::function<void()>& sessionEndHandler()
     return handler;
 }
 
+std::function<void(int)>& progressHandler()
+{
+    static std::function<void(int)> handler;
+    return handler;
+}
+
+void progress(int percent)
+{
+    if (progressHandler())
+        progressHandler()(percent);
+}
+
 void removeWithSideFiles(const QString& path)
 {
     QFile::remove(path);
@@ -53,6 +65,7 @@ TRestoreResult finish(TRestoreResult::Status status, const QString& message, con
     r.status = status;
     r.message = message;
     r.safetyCopy = safety;
+    progress(status == TRestoreResult::Status::Done ? 100 : 0);
     if (!message.isEmpty())
         showMsg(message);
     return r;
@@ -169,6 +182,7 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
         removeWithSideFiles(stage);
         return finish(TRestoreResult::Status::Cancelled, {});
     }
+    progress(50);
 
     QString safety;
     bool damaged = false; // its journal may be a stale one that nobody holds
@@ -216,6 +230,16 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
 }
 
 } // namespace
+
+RestoreProgressScope::RestoreProgressScope(std::function<void(int)> handler) : m_prev(progressHandler())
+{
+    progressHandler() = std::move(handler);
+}
+
+RestoreProgressScope::~RestoreProgressScope()
+{
+    progressHandler() = m_prev;
+}
 
 QString accountDatabaseProblem(const QString& path)
 {

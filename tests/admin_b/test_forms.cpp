@@ -393,6 +393,80 @@ TEST_F(FormsTest, EitherRestoreKeepsThePermissionsOfTheFilesItReplaces)
     EXPECT_EQ(permissions(dataPath(QStringLiteral("jxc_100002.mdb"))), rw_r_r);
 }
 
+// Answers like the scripted prompt and notes the restore bar's value at each question and message.
+class BarWatchingPrompt : public ScriptedPrompt
+{
+public:
+    QProgressBar* bar = nullptr;
+    QList<int> atQuestions;
+    QList<int> atMessages;
+    // the user reads each box a while: whatever animates meanwhile shows
+    void showMessage(const QString& text, const QString& title) override
+    {
+        QTest::qWait(600);
+        atMessages << bar->value();
+        ScriptedPrompt::showMessage(text, title);
+    }
+    bool askYesNoDestructive(const QString& text, const QString& title) override
+    {
+        QTest::qWait(600);
+        atQuestions << bar->value();
+        return ScriptedPrompt::askYesNoDestructive(text, title);
+    }
+};
+
+TEST_F(FormsTest, RestoreProgressShowsWhatHappened)
+{
+    const QString dir = backupsFolder();
+    const TBackupResult own = copyAccountDatabase(gSession.zt_dbname, dir, gSession.zt_name);
+    ASSERT_TRUE(own.ok());
+    const QString notADatabase = dir + QStringLiteral("/notes.DAT");
+    {
+        QFile f(notADatabase);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    TF_Backup w;
+    w.show();
+    child<QTabWidget>(&w, QStringLiteral("cxPage"))->setCurrentIndex(1);
+    BarWatchingPrompt watch;
+    watch.bar = child<QProgressBar>(&w, QStringLiteral("progressBar1"));
+    PromptScope scope(&watch);
+    auto* file = child<QLineEdit>(&w, QStringLiteral("tPath1"));
+
+    // a refused file: the bar stays empty, while the refusal is shown too
+    file->setText(notADatabase);
+    EXPECT_FALSE(w.okClick());
+    EXPECT_EQ(watch.atMessages, QList<int>{0});
+    EXPECT_EQ(watch.bar->value(), 0);
+
+    // answered No: nothing moved before the answer, nothing after it
+    file->setText(own.file);
+    watch.answers = {false};
+    EXPECT_FALSE(w.okClick());
+    EXPECT_EQ(watch.atQuestions, QList<int>{0});
+    EXPECT_EQ(watch.bar->value(), 0);
+
+    // answered Yes: full once done, before "恢复完成！" is shown
+    watch.answers = {true};
+    EXPECT_TRUE(w.okClick());
+    EXPECT_EQ(watch.atQuestions, (QList<int>{0, 0}));
+    EXPECT_EQ(watch.atMessages.last(), 100);
+    EXPECT_TRUE(watch.messages.last().startsWith(QStringLiteral("恢复完成！")));
+
+    // the account sets' restore dialog alike
+    addSet(QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    TF_Ztgl_Restore d(set);
+    d.show();
+    watch.bar = child<QProgressBar>(&d, QStringLiteral("progressBar"));
+    watch.atMessages.clear();
+    child<QLineEdit>(&d, QStringLiteral("tPath"))->setText(notADatabase);
+    click(&d, QStringLiteral("btnOK"));
+    EXPECT_EQ(watch.atMessages, QList<int>{0});
+    EXPECT_EQ(d.progress(), 0);
+}
+
 TEST_F(FormsTest, ReducedBackupDialogKeepsOnlyFolderAndExitChoice)
 {
     const QString dir = backupsFolder();

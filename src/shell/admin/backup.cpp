@@ -338,6 +338,12 @@ void TF_Backup::startProgress(QProgressBar* bar)
     Timer1.start();
 }
 
+void showProgress(QProgressBar* bar, int percent)
+{
+    bar->setValue(percent);
+    bar->repaint();
+}
+
 void TF_Backup::stopProgress(QProgressBar* bar, bool done)
 {
     if (!done) {
@@ -399,9 +405,11 @@ bool TF_Backup::restoreClick()
         showMsg(QStringLiteral("恢复路径必须填写！"));
         return false;
     }
-    startProgress(progressBar1);
+    // The bar tells what happened, step by step: nothing moves before the user has agreed.
+    Timer1.stop();
+    showProgress(progressBar1, 0);
+    const RestoreProgressScope shown([this](int percent) { showProgress(progressBar1, percent); });
     const TRestoreResult r = restoreCurrentDatabase(path);
-    stopProgress(progressBar1, r.ok());
     if (r.ok() && sessionEnded())
         QDialog::reject();
     return r.ok();

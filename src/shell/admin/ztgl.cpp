@@ -5,6 +5,7 @@
 #include "core/restore.h"
 #include "core/session.h"
 #include "shell/admin/adminui.h"
+#include "shell/admin/backup.h"
 #include "widgets/filedialogs.h"
 #include "widgets/keys.h"
 #include "widgets/grid.h"
@@ -416,7 +417,10 @@ bool TZtglFileDialog::okClick()
         return false;
     }
     m_progress->setValue(0);
-    Timer1.start();
+    // A restore moves the bar only as it goes (after the question); a backup asks nothing.
+    const RestoreProgressScope shown([this](int percent) { showProgress(m_progress, percent); });
+    if (!m_restore)
+        Timer1.start();
     if (!run(path)) {
         // The bar tells what happened: nothing was copied.
         Timer1.stop();
