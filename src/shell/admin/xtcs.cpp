@@ -25,7 +25,10 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 
 namespace {
 
@@ -53,8 +56,17 @@ QLabel* plain(QWidget* parent, const QString& text)
 
 } // namespace
 
+struct TF_Xtcs::TMailJob
+{
+    std::atomic<bool> done{false};
+    TSmtpResult result;
+};
+
 TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent)
 {
+    m_mailPoll = new QTimer(this);
+    m_mailPoll->setInterval(50);
+    connect(m_mailPoll, &QTimer::timeout, this, &TF_Xtcs::testMailPoll);
     setObjectName(QStringLiteral("F_Xtcs"));
     setWindowTitle(QStringLiteral("系统设置"));
     // The parameters tab is tall; it scrolls when the screen is smaller.
@@ -490,17 +502,41 @@ void TF_Xtcs::btnEmailClick()
         showMsg(refusal);
         return;
     }
-    gHandOff.mode.clear();
-    TF_SendMail mail;
+    if (m_mailJob)
+        return; // one test mail at a time
+    TSmtpAccount account;
+    TMailMessage message;
     QString error;
-    mail.testmail(kind, tsmtp->text(), tsqpwd->text(), temail->text(), &error);
-    if (gHandOff.mode == QLatin1String("ok"))
-        showMsg(QStringLiteral("邮件发送成功！"));
-    else if (error == kPublicMailboxMissing)
-        showMsg(error);
-    else
-        showMsg(QStringLiteral("邮件发送失败！") + (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
-    gHandOff.mode.clear();
+    if (!testMailFor(kind, tsmtp->text(), tsqpwd->text(), temail->text(), &account, &message, &error)) {
+        showMsg(error == kPublicMailboxMissing ? error : QStringLiteral("邮件发送失败！\r\n\r\n") + error);
+        return;
+    }
+    // The exchange with the server can take many seconds: it runs beside the window, which
+    // stays usable; the button says what is going on.
+    auto job = std::make_shared<TMailJob>();
+    m_mailJob = job;
+    m_emailCaption = btnEmail->text();
+    btnEmail->setText(QStringLiteral("正在发送测试邮件，请稍候…"));
+    btnEmail->setEnabled(false);
+    btnEmail->setCursor(Qt::BusyCursor);
+    QThreadPool::globalInstance()->start([job, account, message] {
+        job->result = sendSmtpMail(account, message);
+        job->done = true;
+    });
+    m_mailPoll->start();
+}
+
+void TF_Xtcs::testMailPoll()
+{
+    if (!m_mailJob || !m_mailJob->done)
+        return;
+    m_mailPoll->stop();
+    const TSmtpResult r = m_mailJob->result;
+    m_mailJob.reset();
+    btnEmail->setText(m_emailCaption);
+    btnEmail->setEnabled(true);
+    btnEmail->unsetCursor();
+    showMsg(r.ok() ? QStringLiteral("邮件发送成功！") : mailFailureText(r));
 }
 
 void TF_Xtcs::btnDbSizeClick()
