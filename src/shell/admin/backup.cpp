@@ -8,6 +8,7 @@
 #include "shell/admin/adminui.h"
 #include "widgets/filedialogs.h"
 #include "widgets/keys.h"
+#include "widgets/smallbutton.h"
 
 #include <QShowEvent>
 #include <QCheckBox>
@@ -89,8 +90,8 @@ QHBoxLayout* pathRow(QWidget* tab, const QString& editName, const QString& butto
 {
     *edit = namedEdit(tab, editName, 0);
     (*edit)->setReadOnly(true);
-    *button = namedButton(tab, buttonName, QStringLiteral("..."));
-    (*button)->setFixedWidth(32);
+    *button = namedButton(tab, buttonName, QString::fromUtf8(kBrowseSign));
+    makeSmallButton(*button);
     auto* row = new QHBoxLayout;
     row->addWidget(*edit, 1);
     row->addWidget(*button);

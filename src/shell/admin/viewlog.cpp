@@ -7,6 +7,7 @@
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
+#include "widgets/smallbutton.h"
 
 #include <QShowEvent>
 #include <QCloseEvent>
@@ -74,8 +75,8 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent)
     };
     tdate11 = makeDate(QStringLiteral("tdate11"));
     tdate12 = makeDate(QStringLiteral("tdate12"));
-    btnMenu1 = namedButton(this, QStringLiteral("btnMenu1"), QStringLiteral("▼"));
-    btnMenu1->setFixedWidth(28);
+    btnMenu1 = namedButton(this, QStringLiteral("btnMenu1"), QString::fromUtf8(kMenuSign));
+    makeSmallButton(btnMenu1);
     btnSearch1 = namedButton(this, QStringLiteral("btnSearch1"), QStringLiteral("查询"));
     tname = namedEdit(this, QStringLiteral("tname"), 64);
     tname->setToolTip(QStringLiteral("回车键开始查询"));

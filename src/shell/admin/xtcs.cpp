@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "shell/admin/adminui.h"
 #include "widgets/keys.h"
+#include "widgets/smallbutton.h"
 #include "widgets/screenfit.h"
 #include "shell/admin/sendmail.h"
 
@@ -291,8 +292,8 @@ QWidget* TF_Xtcs::buildOtherTab()
     comLx->addItems({QStringLiteral("无"), QStringLiteral("我有邮箱授权密码"), QStringLiteral("使用公共邮箱发送")});
     lsmtp = namedLabel(g, QStringLiteral("lsmtp"), QStringLiteral("SMTP邮件服务器："));
     tsmtp = namedEdit(g, QStringLiteral("tsmtp"), 64);
-    btnMenu = namedButton(g, QStringLiteral("btnMenu"), QStringLiteral("▼"));
-    btnMenu->setFixedWidth(28);
+    btnMenu = namedButton(g, QStringLiteral("btnMenu"), QString::fromUtf8(kMenuSign));
+    makeSmallButton(btnMenu);
     btnMenu->setToolTip(QStringLiteral("常用邮箱的SMTP服务器"));
     lsqpwd = namedLabel(g, QStringLiteral("lsqpwd"), QStringLiteral("邮箱授权密码："));
     tsqpwd = namedEdit(g, QStringLiteral("tsqpwd"), 32, true);

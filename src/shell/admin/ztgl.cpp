@@ -8,6 +8,7 @@
 #include "shell/admin/backup.h"
 #include "widgets/filedialogs.h"
 #include "widgets/keys.h"
+#include "widgets/smallbutton.h"
 #include "widgets/grid.h"
 
 #include <QShowEvent>
@@ -367,8 +368,8 @@ TZtglFileDialog::TZtglFileDialog(const TAccountSet& set, bool restore, QWidget* 
 
     tPath = namedEdit(this, QStringLiteral("tPath"), 0);
     tPath->setReadOnly(true);
-    QPushButton* btnBack = namedButton(this, QStringLiteral("btnBack"), QStringLiteral("..."));
-    btnBack->setFixedWidth(32);
+    QPushButton* btnBack = namedButton(this, QStringLiteral("btnBack"), QString::fromUtf8(kBrowseSign));
+    makeSmallButton(btnBack);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setRange(0, 100);

@@ -1,0 +1,267 @@
+// Every administration window (each page of it) opened on a 1024x768 screen, in every skin: the
+// window fits the screen and no visible label or button shows its text cut off (the text's width
+// in the control's font against the room the control gives it). With ORV_SCREENSHOT_DIR set, a
+// picture of each is written there (<skin>/<window>.png) to be looked at.
+#include "adminb_fixture.h"
+
+#include "core/accountsets.h"
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "platform/report/bbsj.h"
+#include "shell/admin/admin.h"
+#include "shell/admin/backup.h"
+#include "shell/admin/bqjl.h"
+#include "shell/admin/guide.h"
+#include "shell/admin/nzjs.h"
+#include "shell/admin/pwdmodi.h"
+#include "shell/admin/rjbz.h"
+#include "shell/admin/role.h"
+#include "shell/admin/sjql.h"
+#include "shell/admin/viewlog.h"
+#include "shell/admin/xtcs.h"
+#include "shell/admin/xtsd.h"
+#include "shell/admin/ztgl.h"
+#include "shell/login.h"
+#include "shell/mryt.h"
+#include "shell/skin.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// One look at a window: how to make it and, for a page of it, how to bring that page up.
+struct TView
+{
+    QString name;
+    std::function<QWidget*()> make;
+    std::function<void(QWidget*)> page;
+};
+
+QString plainText(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument doc;
+        doc.setHtml(text);
+        return doc.toPlainText();
+    }
+    return text;
+}
+
+QString withoutMnemonic(QString text)
+{
+    text.replace(QLatin1String("&&"), QString(QChar(0xE000)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0xE000), QLatin1Char('&'));
+    return text;
+}
+
+int widestLine(const QFontMetrics& fm, const QString& text)
+{
+    int w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        w = qMax(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+// The room a button gives its text.
+int textRoom(QAbstractButton* b)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    if (auto* push = qobject_cast<QPushButton*>(b)) {
+        opt.features = push->isDefault() ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+        int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        if (!b->icon().isNull())
+            room -= b->iconSize().width() + 4;
+        return room;
+    }
+    if (qobject_cast<QCheckBox*>(b))
+        return b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
+    if (qobject_cast<QRadioButton*>(b))
+        return b->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
+    if (auto* tool = qobject_cast<QToolButton*>(b)) {
+        int room = b->contentsRect().width() - 6;
+        if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !b->icon().isNull())
+            room -= b->iconSize().width() + 4;
+        return room;
+    }
+    return b->contentsRect().width();
+}
+
+// The texts of visible labels and buttons that do not fit their control.
+QStringList cutTexts(QWidget* window)
+{
+    QStringList cut;
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
+            continue;
+        if (l->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QString text = withoutMnemonic(plainText(l->text(), l->textFormat()));
+        const int need = widestLine(l->fontMetrics(), text);
+        const int room = l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
+        if (need > room)
+            cut << QStringLiteral("%1 「%2」 needs %3, has %4").arg(l->objectName(), text).arg(need).arg(room);
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty() || b->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QString text = withoutMnemonic(b->text());
+        const int need = widestLine(b->fontMetrics(), text);
+        const int room = textRoom(b);
+        if (need > room)
+            cut << QStringLiteral("%1 「%2」 needs %3, has %4").arg(b->objectName(), text).arg(need).arg(room);
+    }
+    return cut;
+}
+
+class LayoutTest : public AdminBTest
+{
+protected:
+    void SetUp() override
+    {
+        AdminBTest::SetUp();
+        const QString from = QStringLiteral(ORV_SOURCE_DIR) + QStringLiteral("/resources/skinfiles");
+        const QString to = programPath(QStringLiteral("skinfiles"));
+        QDir().mkpath(to);
+        for (const QString& f : QDir(from).entryList({QStringLiteral("*.qss")}, QDir::Files))
+            QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
+        {
+            QFile page(programPath(QStringLiteral("readme.htm")));
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write("<html><body><h2>使用帮助</h2><p>按F1随时打开本页。</p></body></html>");
+        }
+        addSet(QStringLiteral("100002"), QStringLiteral("二号店"), QStringLiteral("jxc_100002.mdb"));
+        for (int i = 0; i < 5; ++i)
+            writeLog(QStringLiteral("审核单据 CJ2405%1").arg(10001 + i));
+        gParams.fontSize = 8; // the default of the parameter, 8号(最佳)
+    }
+
+    static TAccountSet otherSet()
+    {
+        const bool was = F_DataModule()->registryConnected();
+        if (!was)
+            F_DataModule()->connectRegistryDb();
+        const TAccountSet set =
+            *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+        if (!was)
+            F_DataModule()->closeRegistryDb();
+        return set;
+    }
+
+    static QList<TView> views()
+    {
+        QList<TView> v;
+        auto tab = [](int i) { return [i](QWidget* w) { w->findChild<QTabWidget*>(QStringLiteral("cxPage"))->setCurrentIndex(i); }; };
+        v << TView{QStringLiteral("xtcs_company"), [] { return new TF_Xtcs; }, tab(0)};
+        v << TView{QStringLiteral("xtcs_parameters"), [] { return new TF_Xtcs; }, tab(1)};
+        v << TView{QStringLiteral("xtcs_other"), [] { return new TF_Xtcs; }, tab(2)};
+        v << TView{QStringLiteral("admin"), [] { return new TF_Admin; }, {}};
+        v << TView{QStringLiteral("admin_add"), [] { return new TF_Admin_Add; }, {}};
+        v << TView{QStringLiteral("admin_modi"), [] { return new TF_Admin_Modi(1); }, {}};
+        v << TView{QStringLiteral("role"), [] { return new TF_Role; }, {}};
+        v << TView{QStringLiteral("role_add"), [] { return new TF_Role_Add; }, {}};
+        v << TView{QStringLiteral("ztgl"), [] { return new TF_Ztgl; }, {}};
+        v << TView{QStringLiteral("ztgl_add"), [] { return new TF_Ztgl_Add; }, {}};
+        v << TView{QStringLiteral("ztgl_modi"), [] { return new TF_Ztgl_Modi(otherSet()); }, {}};
+        v << TView{QStringLiteral("ztgl_backup"), [] { return new TF_Ztgl_BackUp(otherSet()); }, {}};
+        v << TView{QStringLiteral("ztgl_restore"), [] { return new TF_Ztgl_Restore(otherSet()); }, {}};
+        v << TView{QStringLiteral("backup_backup"), [] { return new TF_Backup; }, tab(0)};
+        v << TView{QStringLiteral("backup_restore"), [] { return new TF_Backup; }, tab(1)};
+        v << TView{QStringLiteral("backup_note"), [] { return new TF_Backup; },
+                   [](QWidget* w) { static_cast<TF_Backup*>(w)->showNotePanel(true); }};
+        v << TView{QStringLiteral("backup2"), [] { return new TF_Backup2; }, {}};
+        for (int p = 1; p <= 5; ++p)
+            v << TView{QStringLiteral("guide_%1").arg(p), [] { return new TF_Guide; },
+                       [p](QWidget* w) { static_cast<TF_Guide*>(w)->showPage(p); }};
+        v << TView{QStringLiteral("sjql_1"), [] { return new TF_Sjql; }, {}};
+        v << TView{QStringLiteral("sjql_2"), [] { return new TF_Sjql; },
+                   [](QWidget* w) {
+                       w->findChild<QRadioButton*>(QStringLiteral("rSele11"))->setChecked(true);
+                       static_cast<TF_Sjql*>(w)->btnOkClick();
+                   }};
+        v << TView{QStringLiteral("nzjs"), [] { return new TF_Nzjs; }, {}};
+        v << TView{QStringLiteral("viewlog"), [] { return new TF_ViewLog; }, {}};
+        v << TView{QStringLiteral("pwdmodi"), [] { return new TF_PwdModi; }, {}};
+        v << TView{QStringLiteral("xtsd"), [] { return new TF_Xtsd; }, {}};
+        v << TView{QStringLiteral("bqjl"), [] { return new TF_Bqjl; }, {}};
+        v << TView{QStringLiteral("rjbz"), [] { return new TF_Rjbz; }, {}};
+        v << TView{QStringLiteral("about"), [] { return new TF_About; }, {}};
+        v << TView{QStringLiteral("skin"), [] { return new TF_Skin; }, {}};
+        v << TView{QStringLiteral("mryt"), [] { return new TF_Mryt; }, {}};
+        v << TView{QStringLiteral("login"), [] { return new TF_Login; }, {}};
+        v << TView{QStringLiteral("bbsj"), [] { return new TF_Bbsj; }, {}};
+        return v;
+    }
+};
+
+TEST_F(LayoutTest, EveryAdministrationWindowFitsA1024x768ScreenWithNoTextCutInEverySkin)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LE(screen.width(), 1024);
+    ASSERT_LE(screen.height(), 768);
+    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    QStringList skins = skinNames();
+    if (qEnvironmentVariableIsSet("ORV_LAYOUT_SKINS"))
+        skins = qEnvironmentVariable("ORV_LAYOUT_SKINS").split(QLatin1Char(','));
+    for (const QString& skin : skins) {
+        ASSERT_EQ(changeSkin(skin), skin);
+        for (const TView& view : views()) {
+            SCOPED_TRACE(qPrintable(skin + QLatin1Char('/') + view.name));
+            std::unique_ptr<QWidget> w(view.make());
+            w->show();
+            if (view.page)
+                view.page(w.get());
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_LE(w->frameGeometry().width(), screen.width());
+            EXPECT_LE(w->frameGeometry().height(), screen.height());
+            const QStringList cut = cutTexts(w.get());
+            EXPECT_TRUE(cut.isEmpty()) << qPrintable(cut.join(QStringLiteral("\n")));
+            if (!shots.isEmpty()) {
+                QDir().mkpath(shots + QLatin1Char('/') + skin);
+                w->grab().save(shots + QLatin1Char('/') + skin + QLatin1Char('/') + view.name + QStringLiteral(".png"));
+            }
+            // a window whose close asks or refuses (the screen lock) goes without a word
+            w->hide();
+        }
+    }
+}
+
+TEST_F(LayoutTest, TheCheckSeesACutText)
+{
+    ASSERT_EQ(changeSkin(QStringLiteral("iMaginary")), QStringLiteral("iMaginary"));
+    QDialog d;
+    auto* browse = new QPushButton(QStringLiteral("..."), &d); // as the browse buttons were
+    browse->setFixedWidth(32);
+    auto* label = new QLabel(QStringLiteral("备份路径很长很长："), &d);
+    label->setGeometry(0, 40, 30, 20);
+    browse->move(0, 0);
+    d.resize(200, 100);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(cutTexts(&d).size(), 2) << qPrintable(cutTexts(&d).join(QLatin1Char('\n')));
+}
+
+} // namespace
