@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 
@@ -15,6 +17,16 @@ QWidget* boxParent()
     if (!w)
         w = QApplication::activeWindow();
     return w;
+}
+
+// A short message makes a narrow box, whose title the window manager then cuts ("系…"): the
+// box is made wide enough for its title and the buttons of the title bar.
+void fitTitle(QMessageBox& box)
+{
+    const int want = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 3 / 2 + 150;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(qMax(want, 300), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 } // namespace
@@ -32,6 +44,7 @@ void TMessageBoxPrompt::showMessage(const QString& text, const QString& title)
     QMessageBox box(QMessageBox::Information, title, messageBoxText(text), QMessageBox::NoButton, boxParent());
     box.setTextInteractionFlags(Qt::TextSelectableByMouse); // an address or a path can be copied
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    fitTitle(box);
     box.exec();
 }
 
@@ -44,6 +57,7 @@ bool askInBox(const QString& text, const QString& title, bool defaultYes)
     QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
     box.setDefaultButton(defaultYes ? yes : no);
     box.setEscapeButton(no);
+    fitTitle(box);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -79,6 +93,7 @@ TAnswer askYesNoCancel(const QString& text, const QString& title)
     QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
+    fitTitle(box);
     box.exec();
     if (box.clickedButton() == yes)
         return TAnswer::Yes;

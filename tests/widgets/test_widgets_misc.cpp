@@ -338,6 +338,26 @@ TEST(MessageBoxes, QuestionsThatDestroyDataAnswerNoToEnter)
     setPrompt(before);
 }
 
+TEST(MessageBoxes, AShortMessageStillShowsItsWholeTitle)
+{
+    IPrompt* before = &prompt();
+    installMessageBoxPrompt();
+    int width = 0;
+    int titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        box->accept();
+    });
+    showMsg(QStringLiteral("完成"));
+    // the title bar holds the title, its icon and three buttons of the window manager
+    EXPECT_GE(width, titleWidth + 150);
+    EXPECT_GE(width, 300);
+    setPrompt(before);
+}
+
 TEST(MessageBoxes, TestsAnswerYesNoCancelWithoutABox)
 {
     {
