@@ -30,6 +30,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <cmath>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -134,6 +139,48 @@ QStringList cutTexts(QWidget* window)
             cut << QStringLiteral("%1 「%2」 needs %3, has %4").arg(b->objectName(), text).arg(need).arg(room);
     }
     return cut;
+}
+
+// Contrast of two colours as the accessibility guidelines count it.
+double contrast(const QColor& a, const QColor& b)
+{
+    auto lum = [](const QColor& c) {
+        auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    double x = lum(a) + 0.05;
+    double y = lum(b) + 0.05;
+    return x > y ? x / y : y / x;
+}
+
+// The contrast of a control's text on its own background, as painted: the commonest colour of
+// its picture is the background, the colour farthest from it the text (the text is made large
+// so that its strokes are painted solid).
+double paintedContrast(QWidget* w)
+{
+    QFont f = w->font();
+    f.setPointSize(28);
+    f.setBold(true);
+    w->setFont(f);
+    w->adjustSize();
+    QApplication::processEvents();
+    const QImage img = w->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 3; y < img.height() - 3; ++y)
+        for (int x = 3; x < img.width() - 3; ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb bg = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            bg = it.key();
+        }
+    }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = qMax(best, contrast(QColor(it.key()), QColor(bg)));
+    return best;
 }
 
 class LayoutTest : public AdminBTest
@@ -246,6 +293,47 @@ TEST_F(LayoutTest, EveryAdministrationWindowFitsA1024x768ScreenWithNoTextCutInEv
             // a window whose close asks or refuses (the screen lock) goes without a word
             w->hide();
         }
+    }
+}
+
+TEST_F(LayoutTest, WarningsAndDisabledTextsReadInEverySkin)
+{
+    for (const QString& skin : skinNames()) {
+        SCOPED_TRACE(qPrintable(skin));
+        ASSERT_EQ(changeSkin(skin), skin);
+        {
+            TF_Nzjs w; // its red warning on the top panel
+            w.show();
+            EXPECT_GE(paintedContrast(w.findChild<QLabel*>(QStringLiteral("ldate"))), 4.5);
+        }
+        {
+            TF_Sjql w;
+            w.show();
+            w.findChild<QRadioButton*>(QStringLiteral("rSele11"))->setChecked(true);
+            w.btnOkClick();
+            QLabel* warning = nullptr;
+            for (QLabel* l : w.findChildren<QLabel*>()) {
+                if (l->property("warning").toBool() && l->isVisible())
+                    warning = l;
+            }
+            ASSERT_NE(warning, nullptr);
+            EXPECT_GE(paintedContrast(warning), 4.5);
+        }
+        QDialog d;
+        auto* lay = new QVBoxLayout(&d);
+        auto* button = new QPushButton(QStringLiteral("确定(F5)"), &d);
+        button->setEnabled(false);
+        auto* path = new QLineEdit(QStringLiteral("/home/备份"), &d);
+        path->setReadOnly(true);
+        auto* box = new QCheckBox(QStringLiteral("自动备份"), &d);
+        box->setEnabled(false);
+        lay->addWidget(button);
+        lay->addWidget(path);
+        lay->addWidget(box);
+        d.show();
+        EXPECT_GE(paintedContrast(button), 4.5) << "disabled button";
+        EXPECT_GE(paintedContrast(path), 4.5) << "read-only edit";
+        EXPECT_GE(paintedContrast(box), 4.5) << "disabled check box";
     }
 }
 

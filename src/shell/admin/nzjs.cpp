@@ -48,7 +48,8 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
     dateCg = new TDateEdit(top);
     dateCg->setObjectName(QStringLiteral("dateCg"));
     ldate = namedLabel(top, QStringLiteral("ldate"), QString());
-    ldate->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
+    ldate->setProperty("warning", true); // the skin's red
+    ldate->setStyleSheet(QStringLiteral("font-weight:bold;"));
     chkBackup = new QCheckBox(QStringLiteral("结算时备份数据库"), top);
     chkBackup->setObjectName(QStringLiteral("chkBackup"));
     chkBackup->setChecked(true);
@@ -68,7 +69,7 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
     dateRow->addWidget(chkBackup);
     g->addLayout(dateRow, 0, 0);
     auto* n1 = new QLabel(QStringLiteral("数据结算前一定要备份数据库。结算日期(含)及之前的数据将被删除。"), top);
-    n1->setStyleSheet(QStringLiteral("color:#c00000;"));
+    n1->setProperty("warning", true);
     g->addWidget(n1, 1, 0);
     g->addWidget(new QLabel(QStringLiteral("提示：结算时需要较长时间，请耐心等待。"), top), 2, 0);
     g->addWidget(new QLabel(QStringLiteral("注：库存盘点项的数量为盘点数量，金额为库存数量。"), top), 3, 0);
