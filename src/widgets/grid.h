@@ -36,6 +36,9 @@
 #include "core/dbo.h"
 #include "core/ui/columnformat.h"
 
+// The caption of a list's row count in its footer, the same in every window ("记录数：12").
+inline const QString kRowCountCaption = QStringLiteral("记录数：");
+
 // What the export of an empty grid says.
 inline const QString kNothingToExport = QStringLiteral("没有可导出的数据！");
 

@@ -26,6 +26,8 @@
 #include "shell/login.h"
 #include "shell/mryt.h"
 #include "shell/skin.h"
+#include "widgets/appsetup.h"
+#include "widgets/grid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,6 +49,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -202,7 +205,13 @@ protected:
         addSet(QStringLiteral("100002"), QStringLiteral("二号店"), QStringLiteral("jxc_100002.mdb"));
         for (int i = 0; i < 5; ++i)
             writeLog(QStringLiteral("审核单据 CJ2405%1").arg(10001 + i));
-        gParams.fontSize = 8; // the default of the parameter, 8号(最佳)
+        gParams.fontSize = 8; // the default of the parameter, 8号(最佳), as the main window applies it at login
+        applyProgramFontSize(gParams.fontSize);
+    }
+    void TearDown() override
+    {
+        applyProgramFontSize(kDefaultFontSize);
+        AdminBTest::TearDown();
     }
 
     static TAccountSet otherSet()
@@ -334,6 +343,34 @@ TEST_F(LayoutTest, WarningsAndDisabledTextsReadInEverySkin)
         EXPECT_GE(paintedContrast(button), 4.5) << "disabled button";
         EXPECT_GE(paintedContrast(path), 4.5) << "read-only edit";
         EXPECT_GE(paintedContrast(box), 4.5) << "disabled check box";
+    }
+}
+
+TEST_F(LayoutTest, EveryListCountsItsRowsWithTheSameWordsAndEveryWindowHasTheProgramsFont)
+{
+    ASSERT_EQ(changeSkin(QStringLiteral("iMaginary")), QStringLiteral("iMaginary"));
+    for (const TView& view : views()) {
+        SCOPED_TRACE(qPrintable(view.name));
+        std::unique_ptr<QWidget> w(view.make());
+        w->show();
+        if (view.page)
+            view.page(w.get());
+        for (TGrid* g : w->findChildren<TGrid*>()) {
+            QStringList footers;
+            for (const QString& f : g->fields())
+                footers << g->footerText(f);
+            EXPECT_TRUE(std::any_of(footers.cbegin(), footers.cend(),
+                                    [](const QString& t) { return t.startsWith(kRowCountCaption); }))
+                << qPrintable(footers.join(QLatin1Char('|')));
+        }
+        // one font rule: every text of the window in the program's size (titles that are
+        // pictures of their own aside)
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisible() || c->testAttribute(Qt::WA_SetFont) || c->styleSheet().contains(QLatin1String("font-size")))
+                continue;
+            EXPECT_EQ(c->font().pointSize(), 8) << qPrintable(c->objectName() + QLatin1Char(' ') + c->metaObject()->className());
+        }
+        w->hide();
     }
 }
 

@@ -57,7 +57,7 @@ TF_Admin::TF_Admin(QWidget* parent) : TAdminListForm(QStringLiteral("Q_Admin"), 
     cxGridView->addColumn(QStringLiteral("a_name"), QStringLiteral("用户名称"), 200);
     cxGridView->addColumn(QStringLiteral("r_name"), QStringLiteral("所属角色"), 200);
     cxGridView->addColumn(QStringLiteral("a_jy"), QStringLiteral("停用"), 60, TGrid::ColumnKind::Check);
-    cxGridView->setFooter(QStringLiteral("a_sn"), TGrid::FooterKind::Count, QStringLiteral("数量："));
+    cxGridView->setFooter(QStringLiteral("a_sn"), TGrid::FooterKind::Count, kRowCountCaption);
     bindList();
 
     m_menu = new QMenu(this);

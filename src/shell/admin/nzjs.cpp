@@ -86,7 +86,7 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
     for (const TNjColumn& c : kNjColumns)
         cxGrid1View->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width,
                                c.number ? TGrid::ColumnKind::Number : TGrid::ColumnKind::Text);
-    cxGrid1View->setFooter(QStringLiteral("nj_jsrq"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
+    cxGrid1View->setFooter(QStringLiteral("nj_jsrq"), TGrid::FooterKind::Count, kRowCountCaption);
     cxGrid1View->setFooter(QStringLiteral("nj_ds"), TGrid::FooterKind::Sum);
     cxGrid1View->setFooter(QStringLiteral("nj_sl"), TGrid::FooterKind::Sum);
     cxGrid1View->setFooter(QStringLiteral("nj_je"), TGrid::FooterKind::Sum);

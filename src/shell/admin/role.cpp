@@ -31,7 +31,7 @@ TF_Role::TF_Role(QWidget* parent)
 
     cxGridView->addColumn(QStringLiteral("r_sn"), QStringLiteral("角色编号"), 120);
     cxGridView->addColumn(QStringLiteral("r_name"), QStringLiteral("角色名称"), 300);
-    cxGridView->setFooter(QStringLiteral("r_sn"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
+    cxGridView->setFooter(QStringLiteral("r_sn"), TGrid::FooterKind::Count, kRowCountCaption);
     bindList();
 }
 

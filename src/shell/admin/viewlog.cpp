@@ -101,7 +101,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent)
     cxGrid1View->addColumn(QStringLiteral("log_time"), QStringLiteral("日志日期"), 160);
     cxGrid1View->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 110);
     cxGrid1View->addColumn(QStringLiteral("log_note"), QStringLiteral("日志内容"), 500);
-    cxGrid1View->setFooter(QStringLiteral("log_time"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
+    cxGrid1View->setFooter(QStringLiteral("log_time"), TGrid::FooterKind::Count, kRowCountCaption);
     cxGrid1View->setModel(Q_Log);
 
     auto* root = new QVBoxLayout(this);

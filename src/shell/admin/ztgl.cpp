@@ -80,8 +80,7 @@ TF_Ztgl::TF_Ztgl(QWidget* parent) : QDialog(parent)
     cxGrid_XtztView->addColumn(QStringLiteral("zt_note"), QStringLiteral("备注"), 240);
     cxGrid_XtztView->addColumn(QStringLiteral("zt_forbid"), QStringLiteral("是否禁用"), 80, TGrid::ColumnKind::Check);
     cxGrid_XtztView->setColumnVisible(QStringLiteral("zt_forbid"), false);
-    cxGrid_XtztView->setFooter(QStringLiteral("zt_sn"), TGrid::FooterKind::Text, QStringLiteral("合计:"));
-    cxGrid_XtztView->setFooter(QStringLiteral("zt_name"), TGrid::FooterKind::Count);
+    cxGrid_XtztView->setFooter(QStringLiteral("zt_sn"), TGrid::FooterKind::Count, kRowCountCaption);
     m_model = new QSqlQueryModel(this);
     m_model->setObjectName(QStringLiteral("QueryXtzt"));
 
