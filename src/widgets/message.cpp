@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QSpacerItem>
 
 namespace {
@@ -29,6 +30,35 @@ void fitTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
+// A box shows over the middle of the window it belongs to (the screen lock's box included),
+// once it knows its own size.
+class TCentreOnParent : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            auto* box = static_cast<QWidget*>(watched);
+            QTimer::singleShot(0, box, [box] {
+                QWidget* over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                if (!over || !over->isVisible())
+                    return;
+                const QPoint centre = over->mapToGlobal(over->rect().center());
+                box->move(centre - QPoint(box->width() / 2, box->height() / 2));
+            });
+        }
+        return false;
+    }
+};
+
+void centreOnParent(QMessageBox& box)
+{
+    box.installEventFilter(new TCentreOnParent(&box));
+}
+
 } // namespace
 
 QString messageBoxText(const QString& text)
@@ -45,6 +75,7 @@ void TMessageBoxPrompt::showMessage(const QString& text, const QString& title)
     box.setTextInteractionFlags(Qt::TextSelectableByMouse); // an address or a path can be copied
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     fitTitle(box);
+    centreOnParent(box);
     box.exec();
 }
 
@@ -58,6 +89,7 @@ bool askInBox(const QString& text, const QString& title, bool defaultYes)
     box.setDefaultButton(defaultYes ? yes : no);
     box.setEscapeButton(no);
     fitTitle(box);
+    centreOnParent(box);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -94,6 +126,7 @@ TAnswer askYesNoCancel(const QString& text, const QString& title)
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
     fitTitle(box);
+    centreOnParent(box);
     box.exec();
     if (box.clickedButton() == yes)
         return TAnswer::Yes;

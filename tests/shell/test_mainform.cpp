@@ -15,6 +15,8 @@
 #include "shell/modules.h"
 #include "shell/mryt.h"
 #include "shell/admin/sjql.h"
+#include "shell/admin/xtsd.h"
+#include "widgets/message.h"
 #include "widgets/appsetup.h"
 #include "widgets/desktop.h"
 
@@ -27,6 +29,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -778,6 +781,47 @@ TEST_F(MainFormTest, HelpKeysOpenTheHelpPages)
     QFile::remove(programPath(QStringLiteral("readme.htm")));
     QTest::keyClick(form.get(), Qt::Key_F1);
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("找不到帮助文档：readme.htm")});
+}
+
+TEST_F(MainFormTest, TheScreenLockHidesTheBooksAndItsMessageShowsOverTheLockBox)
+{
+    showActive();
+    TMessageBoxPrompt boxes;
+    PromptScope real(&boxes);
+    QRect lockRect;
+    QRect formRect = form->frameGeometry();
+    QPoint boxCentre;
+    QPoint messageCentre;
+    bool messageSeen = false;
+    onNextModal(
+        [&](QWidget* w) {
+            auto* lock = static_cast<TF_Xtsd*>(w);
+            lockRect = lock->geometry();
+            boxCentre = lock->lockBox()->mapToGlobal(lock->lockBox()->rect().center());
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("btnOK"));
+            w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(QStringLiteral("wrong"));
+            // the refusal, a real message box
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, [&, poll] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                QTest::qWait(50); // placed once it knows its size
+                messageCentre = box->geometry().center();
+                messageSeen = true;
+                poll->stop();
+                box->accept();
+            });
+            poll->start(10);
+            ok->click();
+            w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->clear();
+            ok->click();
+        },
+        QStringLiteral("F_Xtsd"));
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    EXPECT_TRUE(lockRect.contains(formRect)) << "nothing of the main window shows beside the lock: lock " << lockRect.x() << "," << lockRect.y() << " " << lockRect.width() << "x" << lockRect.height() << " form " << formRect.x() << "," << formRect.y() << " " << formRect.width() << "x" << formRect.height();
+    ASSERT_TRUE(messageSeen);
+    EXPECT_LE((messageCentre - boxCentre).manhattanLength(), 4) << "the refusal shows over the lock box";
 }
 
 TEST_F(MainFormTest, WithoutABrowserHelpPagesShowInTheHelpCentreAndAddressesAreTold)
