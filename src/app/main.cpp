@@ -85,7 +85,9 @@ int main(int argc, char* argv[])
         // Without a window manager (a bare X server) maximising does nothing: take the screen.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             mainForm.setGeometry(screen->availableGeometry());
-        mainForm.showMaximized();
+        // The main window shows once someone has logged in (its activation shows it): before,
+        // there is no set and no operator to show, only the login.
+        mainForm.setWindowState(Qt::WindowMaximized);
         QTimer::singleShot(0, &mainForm, [&mainForm, firstStart] { mainForm.formShow(firstStart); });
         rc = app.exec();
     }

@@ -217,6 +217,22 @@ TEST_F(MainFormTest, FirstShowLogsInThenActivates)
     EXPECT_TRUE(pane("RzStatusPane_Help").contains(gProduct.webSite));
 }
 
+TEST_F(MainFormTest, TheMainWindowShowsOnlyAfterTheFirstLogin)
+{
+    // as the program starts it: the window not shown, the login first
+    gSession = TSessionInfo();
+    bool visibleDuringLogin = true;
+    onNextModal([&visibleDuringLogin, this](QWidget* w) {
+        visibleDuringLogin = form->isVisible();
+        w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    ASSERT_TRUE(form->formShow());
+    form->timer1()->stop();
+    EXPECT_FALSE(visibleDuringLogin) << "no empty 当前帐套 and 操作员 behind the login";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(pane("RzStatusPane_Rj"), QStringLiteral("当前帐套:总帐套"));
+}
+
 TEST_F(MainFormTest, CancellingTheFirstLoginEndsTheProgram)
 {
     form->show();
