@@ -9,6 +9,7 @@
 #include "platform/report/reportlayouts.h"
 #include "platform/report/reportpreview.h"
 #include "reporttesthelpers.h"
+#include "widgets/message.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -421,6 +422,29 @@ TEST_F(ReportUiTest, ClosingAModifiedDesignerAsksWhetherToSave)
         ASSERT_EQ(loadTemplateFile(path, &saved, nullptr), TRptLoadStatus::Loaded);
         EXPECT_EQ(saved.bands.first().objects.last().text, QStringLiteral("新文本"));
     }
+}
+
+TEST_F(ReportUiTest, CancelInTheCloseQuestionGoesBackToEditing)
+{
+    copyShipped(QStringLiteral("goodsprice.fr3"));
+    const QString path = reportFile(QStringLiteral("goodsprice.fr3"));
+    const QByteArray original = fileBytes(path);
+    TReportDesigner d(path);
+    d.show();
+    d.addObject(TRptObjectType::Text, QStringLiteral("新文本"));
+    YesNoCancelScope answers;
+    answers.answers = {TAnswer::Cancel};
+    d.reject();
+    EXPECT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(d.isVisible()) << "取消 keeps the designer open";
+    EXPECT_TRUE(d.isModified());
+    EXPECT_EQ(fileBytes(path), original);
+    d.close();
+    EXPECT_TRUE(d.isVisible()) << "the close box asks the same";
+    answers.answers = {TAnswer::No};
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(fileBytes(path), original);
 }
 
 // ---------------------------------------------------------------------------- designer window

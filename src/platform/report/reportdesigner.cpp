@@ -1,6 +1,7 @@
 #include "platform/report/reportdesigner.h"
 
 #include "core/prompt.h"
+#include "widgets/message.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcatalog.h"
 #include "platform/report/reportengine.h"
@@ -751,9 +752,16 @@ bool TReportDesigner::confirmClose()
 {
     if (!m_modified || m_status == TRptLoadStatus::Invalid)
         return true;
-    if (askYesNo(QStringLiteral("报表模板“%1”已修改，是否保存？").arg(QFileInfo(m_path).fileName())))
+    // 是 saves and closes, 否 closes without saving, 取消 goes back to editing.
+    switch (askYesNoCancel(QStringLiteral("报表模板“%1”已修改，是否保存？").arg(QFileInfo(m_path).fileName()))) {
+    case TAnswer::Yes:
         return save();
-    return true;
+    case TAnswer::No:
+        return true;
+    case TAnswer::Cancel:
+        return false;
+    }
+    return false;
 }
 
 void TReportDesigner::reject()
