@@ -10,6 +10,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "platform/report/bbsj.h"
+#include "platform/report/reportdesigner.h"
 #include "shell/admin/admin.h"
 #include "shell/admin/backup.h"
 #include "shell/admin/bqjl.h"
@@ -31,7 +32,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
@@ -40,10 +43,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -117,10 +123,32 @@ int textRoom(QAbstractButton* b)
     return b->contentsRect().width();
 }
 
+// The part of a control hidden beyond the right edge of something it sits in (a scroll area's
+// viewport that is too narrow, a panel that the window cuts off): 0 when it shows whole.
+int hiddenAtTheRight(QWidget* c, QWidget* window)
+{
+    int hidden = 0;
+    for (QWidget* a = c->parentWidget(); a && a != window->parentWidget(); a = a->parentWidget()) {
+        const int right = c->mapTo(a, QPoint(c->width(), 0)).x();
+        hidden = qMax(hidden, right - a->width());
+        if (a == window)
+            break;
+    }
+    return hidden;
+}
+
 // The texts of visible labels and buttons that do not fit their control.
 QStringList cutTexts(QWidget* window)
 {
     QStringList cut;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                             qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c);
+        if (!c->isVisible() || !control || c->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (const int h = hiddenAtTheRight(c, window); h > 1)
+            cut << QStringLiteral("%1 (%2) is cut %3 px at the right").arg(c->objectName(), QString::fromLatin1(c->metaObject()->className())).arg(h);
+    }
     for (QLabel* l : window->findChildren<QLabel*>()) {
         if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
             continue;
@@ -268,6 +296,14 @@ protected:
         v << TView{QStringLiteral("mryt"), [] { return new TF_Mryt; }, {}};
         v << TView{QStringLiteral("login"), [] { return new TF_Login; }, {}};
         v << TView{QStringLiteral("bbsj"), [] { return new TF_Bbsj; }, {}};
+        v << TView{QStringLiteral("designer"),
+                   [] {
+                       const QString file = programPath(QStringLiteral("report/spxs.fr3"));
+                       QDir().mkpath(QFileInfo(file).path());
+                       QFile::copy(QStringLiteral(ORV_SOURCE_DIR) + QStringLiteral("/resources/report/spxs.fr3"), file);
+                       return new TReportDesigner(file);
+                   },
+                   [](QWidget* w) { static_cast<TReportDesigner*>(w)->addObject(TRptObjectType::Text, QStringLiteral("文本")); }};
         return v;
     }
 };
@@ -372,6 +408,28 @@ TEST_F(LayoutTest, EveryListCountsItsRowsWithTheSameWordsAndEveryWindowHasThePro
         }
         w->hide();
     }
+}
+
+TEST_F(LayoutTest, TheDesignersPropertyPanelShowsWholeAndTheDrawingAreaKeepsItsRoom)
+{
+    ASSERT_EQ(changeSkin(QStringLiteral("iMaginary")), QStringLiteral("iMaginary"));
+    const QString file = programPath(QStringLiteral("report/spxs.fr3"));
+    QDir().mkpath(QFileInfo(file).path());
+    QFile::copy(QStringLiteral(ORV_SOURCE_DIR) + QStringLiteral("/resources/report/spxs.fr3"), file);
+    TReportDesigner d(file);
+    d.show();
+    d.addObject(TRptObjectType::Text, QStringLiteral("文本")); // the longest property list
+    QApplication::processEvents();
+    QApplication::processEvents();
+    auto* props = d.findChild<QScrollArea*>(QStringLiteral("propertyScroll"));
+    ASSERT_NE(props, nullptr);
+    EXPECT_FALSE(props->horizontalScrollBar()->isVisible()) << "nothing of the panel is beyond its right edge";
+    EXPECT_LE(props->widget()->width(), props->viewport()->width());
+    EXPECT_GE(props->widget()->width(), props->widget()->minimumSizeHint().width());
+    // at 1024x768 the drawing area is still the widest part
+    auto* drawing = d.findChild<QScrollArea*>(QStringLiteral("designScroll"));
+    EXPECT_GE(drawing->width(), props->width());
+    EXPECT_GE(drawing->width(), d.findChild<QWidget*>(QStringLiteral("treeFields"))->width());
 }
 
 TEST_F(LayoutTest, TheCheckSeesACutText)
