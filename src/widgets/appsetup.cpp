@@ -1,6 +1,9 @@
 #include "widgets/appsetup.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
+#include <QLayout>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -30,6 +33,49 @@ bool installQtTranslations(QApplication* app, const QLocale& locale)
     return any;
 }
 
+// A dialog without a list, a tree or a text area in it (an edit dialog, a settings dialog) has
+// nothing to gain from a larger window: it keeps the size its contents need, as the program's
+// dialogs always did, and the window manager draws no resize handle along its bottom edge.
+// Lists stay resizable.
+class TDialogSizer : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static bool wantsFixedSize(QWidget* w)
+    {
+        auto* d = qobject_cast<QDialog*>(w);
+        if (!d || !d->isWindow() || !d->layout() || (d->windowFlags() & Qt::FramelessWindowHint))
+            return false;
+        // Qt's own dialogs (message boxes, file, print, colour and font dialogs) size themselves
+        for (const char* own : {"QMessageBox", "QFileDialog", "QColorDialog", "QFontDialog", "QInputDialog",
+                                "QAbstractPrintDialog", "QPageSetupDialog", "QProgressDialog", "QErrorMessage", "QWizard"}) {
+            if (d->inherits(own))
+                return false;
+        }
+        return d->findChildren<QAbstractScrollArea*>().isEmpty();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if ((e->type() != QEvent::Show && e->type() != QEvent::LayoutRequest) || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (e->type() == QEvent::Show && (e->spontaneous() || !wantsFixedSize(w)))
+            return false;
+        if (e->type() == QEvent::LayoutRequest && !w->property("orvFixedSize").toBool())
+            return false;
+        // the size its contents need now (a larger font, another page), never smaller than it was
+        w->layout()->activate();
+        const QSize size = w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->size());
+        w->setProperty("orvFixedSize", true);
+        if (w->minimumSize() != size || w->maximumSize() != size)
+            w->setFixedSize(size);
+        return false;
+    }
+};
+
 } // namespace
 
 void setupApplication()
@@ -44,6 +90,7 @@ void setupApplication()
     QFont font(kFontFamily);
     font.setPointSize(kDefaultFontSize);
     QApplication::setFont(font);
+    app->installEventFilter(new TDialogSizer(app));
 }
 
 bool qtTranslationsLoaded()

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
@@ -494,4 +495,55 @@ TEST(StandardDialogs, FileDialogsShowSizesInKB)
     EXPECT_FALSE(c.accepted);
     EXPECT_EQ(title, QStringLiteral("选择恢复文件"));
     EXPECT_EQ(sizeShown, QStringLiteral("20 KB"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialog frames: a dialog without a list keeps the size its contents need (no resize handle of
+// the window manager along its bottom edge); a dialog with a list stays resizable.
+
+namespace {
+class TEditDialog : public QDialog
+{
+public:
+    TEditDialog()
+    {
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(new QLabel(QStringLiteral("帐套名称：")));
+        v->addWidget(new QLineEdit);
+        v->addWidget(new QPushButton(QStringLiteral("确定(F5)")));
+    }
+};
+class TListDialog : public QDialog
+{
+public:
+    TListDialog()
+    {
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(new QTableView);
+    }
+};
+} // namespace
+
+TEST(DialogFrames, EditDialogsKeepTheirSizeListsStayResizable)
+{
+    TEditDialog edit;
+    edit.show();
+    QApplication::processEvents();
+    EXPECT_EQ(edit.minimumSize(), edit.maximumSize()) << "not resizable";
+    EXPECT_GE(edit.width(), edit.sizeHint().width());
+    // a larger font later: the dialog grows with its contents
+    const QSize before = edit.size();
+    edit.hide();
+    QFont f = edit.font();
+    f.setPointSize(f.pointSize() + 6);
+    edit.setFont(f);
+    edit.show();
+    QApplication::processEvents();
+    EXPECT_GT(edit.width() * edit.height(), before.width() * before.height());
+    EXPECT_EQ(edit.minimumSize(), edit.maximumSize());
+
+    TListDialog list;
+    list.show();
+    QApplication::processEvents();
+    EXPECT_NE(list.minimumSize(), list.maximumSize()) << "a list can be made larger";
 }
