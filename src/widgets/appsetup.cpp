@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +54,9 @@ public:
             if (d->inherits(own))
                 return false;
         }
-        return d->findChildren<QAbstractScrollArea*>().isEmpty();
+        // (a combo box's list is a window of its own, not part of the dialog)
+        const QList<QAbstractScrollArea*> areas = d->findChildren<QAbstractScrollArea*>();
+        return std::none_of(areas.cbegin(), areas.cend(), [d](QAbstractScrollArea* a) { return a->window() == d; });
     }
 
 protected:

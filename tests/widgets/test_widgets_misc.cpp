@@ -510,6 +510,9 @@ public:
         auto* v = new QVBoxLayout(this);
         v->addWidget(new QLabel(QStringLiteral("帐套名称：")));
         v->addWidget(new QLineEdit);
+        auto* days = new QComboBox; // its drop-down list is no list of the dialog
+        days->addItems({QStringLiteral("5"), QStringLiteral("7")});
+        v->addWidget(days);
         v->addWidget(new QPushButton(QStringLiteral("确定(F5)")));
     }
 };
