@@ -1,6 +1,7 @@
 #include "widgets/filedialogs.h"
 
 #include <QFileDialog>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -42,11 +43,16 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == 1) {
+        if (role == Qt::DisplayRole) {
             if (const auto* fs = qobject_cast<const QFileSystemModel*>(sourceModel())) {
                 const QModelIndex source = mapToSource(index);
-                if (!fs->isDir(source))
+                // sizes in KB, the type of a folder and the date in the program's words and form
+                if (index.column() == 1 && !fs->isDir(source))
                     return fileSizeText(fs->size(source));
+                if (index.column() == 2 && fs->isDir(source))
+                    return QStringLiteral("文件夹");
+                if (index.column() == 3)
+                    return fs->lastModified(source).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
             }
         }
         return QIdentityProxyModel::data(index, role);

@@ -15,6 +15,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -468,6 +470,7 @@ TEST(StandardDialogs, FileDialogsShowSizesInKB)
     f.write(QByteArray(20480, 'x'));
     f.close();
     QString sizeShown;
+    QString dateShown;
     QString title;
     auto* poll = new QTimer;
     int tries = 0;
@@ -478,8 +481,10 @@ TEST(StandardDialogs, FileDialogsShowSizesInKB)
             if (auto* view = dlg->findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
                 QAbstractItemModel* m = view->model();
                 for (int r = 0; m && r < m->rowCount(view->rootIndex()); ++r) {
-                    if (m->index(r, 0, view->rootIndex()).data().toString() == QStringLiteral("备份.DAT"))
+                    if (m->index(r, 0, view->rootIndex()).data().toString() == QStringLiteral("备份.DAT")) {
                         sizeShown = m->index(r, 1, view->rootIndex()).data().toString();
+                        dateShown = m->index(r, 3, view->rootIndex()).data().toString();
+                    }
                 }
             }
         }
@@ -495,6 +500,7 @@ TEST(StandardDialogs, FileDialogsShowSizesInKB)
     EXPECT_FALSE(c.accepted);
     EXPECT_EQ(title, QStringLiteral("选择恢复文件"));
     EXPECT_EQ(sizeShown, QStringLiteral("20 KB"));
+    EXPECT_EQ(dateShown, QFileInfo(f.fileName()).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
 // ---------------------------------------------------------------------------------------------
