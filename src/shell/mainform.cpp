@@ -593,10 +593,7 @@ void TF_MainForm::refreshAfterModule()
     if (m_ending || gSession.loggedIn != QLatin1String("1") || !F_DataModule() || !F_DataModule()->accountConnected())
         return;
     try {
-        gCompany.c_jc = getSqlValue(QStringLiteral("select c_jc from jxc_company order by id limit 1"));
-        const QString size = getSqlValue(QStringLiteral("select cs_cs031 from jxc_xtcs order by id limit 1"));
-        if (!size.isEmpty())
-            gParams.fontSize = int(size.toDouble()) + 8;
+        reloadCompanyAndFontSize();
     } catch (const DbError&) {
         // the captions keep what they show; the next activation reloads everything
     }
