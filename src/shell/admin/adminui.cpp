@@ -118,11 +118,6 @@ TDialogRunner& dialogRunner()
     static TDialogRunner r;
     return r;
 }
-TExternalOpener& externalOpener()
-{
-    static TExternalOpener o;
-    return o;
-}
 } // namespace
 
 int execDialog(QDialog* dialog)
@@ -144,22 +139,16 @@ DialogRunnerScope::~DialogRunnerScope()
 
 void openExternal(const QString& urlOrPath)
 {
-    if (externalOpener()) {
-        externalOpener()(urlOrPath);
-        return;
-    }
     // Without a program to open it the user learns where it is.
     openOnDesktop(urlOrPath, [urlOrPath] { showMsg(noBrowserText(QDir::toNativeSeparators(urlOrPath))); });
 }
 
-ExternalOpenerScope::ExternalOpenerScope(TExternalOpener opener) : m_prev(externalOpener())
+ExternalOpenerScope::ExternalOpenerScope(TExternalOpener opener)
+    : DesktopOpenerScope([opener](const QUrl& url) {
+          opener(url.isLocalFile() ? url.toLocalFile() : url.toString());
+          return true;
+      })
 {
-    externalOpener() = std::move(opener);
-}
-
-ExternalOpenerScope::~ExternalOpenerScope()
-{
-    externalOpener() = m_prev;
 }
 
 TOkCancelRow okCancelRow(QDialog* dialog)

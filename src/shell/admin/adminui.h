@@ -3,6 +3,7 @@
 // loaded parameters, the typed-character filter of name and search edits, and list grids over
 // the data module's shared queries.
 #include "core/dbo.h"
+#include "widgets/desktop.h"
 
 #include <QDialog>
 #include <QList>
@@ -60,19 +61,14 @@ private:
     TDialogRunner m_prev;
 };
 
-// Opens a page or file with the desktop's default program; tests install a recorder instead.
+// Opens a page or file with the desktop's default program (see widgets/desktop.h); without one
+// the user is told the address. Tests install a recorder instead: it takes the page as given.
 void openExternal(const QString& urlOrPath);
 using TExternalOpener = std::function<void(const QString&)>;
-class ExternalOpenerScope
+class ExternalOpenerScope : public DesktopOpenerScope
 {
 public:
     explicit ExternalOpenerScope(TExternalOpener opener);
-    ~ExternalOpenerScope();
-    ExternalOpenerScope(const ExternalOpenerScope&) = delete;
-    ExternalOpenerScope& operator=(const ExternalOpenerScope&) = delete;
-
-private:
-    TExternalOpener m_prev;
 };
 
 // 确定(F5) and 取消(Esc) at the right of a dialog's last row: 取消 and Esc close the dialog, F5
