@@ -86,6 +86,54 @@ QString panelSubtitle(int panel)
     }
 }
 
+// A label of the bars that gives way when a large font leaves no room: it asks for the width of
+// its whole text, and when it gets less it shows as much as fits ending in "…" (the whole text in
+// its tip), instead of pushing the buttons into cut captions.
+class TElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        setText(text);
+        updateGeometry();
+        elide();
+    }
+    QSize sizeHint() const override
+    {
+        QSize s = QLabel::sizeHint();
+        s.rwidth() += fontMetrics().horizontalAdvance(m_full) - fontMetrics().horizontalAdvance(text());
+        return s;
+    }
+    QSize minimumSizeHint() const override { return QSize(80, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        elide();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            elide();
+    }
+
+private:
+    void elide()
+    {
+        const int room = contentsRect().width() - 2 * margin();
+        const QString shown =
+            fontMetrics().horizontalAdvance(m_full) <= room ? m_full : fontMetrics().elidedText(m_full, Qt::ElideRight, room);
+        if (text() != shown)
+            setText(shown);
+        setToolTip(shown == m_full ? QString() : m_full);
+    }
+    QString m_full;
+};
+
 QFrame* separator(QWidget* parent)
 {
     auto* f = new QFrame(parent);
@@ -223,7 +271,7 @@ QWidget* TF_MainForm::buildTopBar()
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    appTitle = new QLabel(RzPanel_Top);
+    appTitle = new TElidedLabel(RzPanel_Top);
     appTitle->setObjectName(QStringLiteral("appTitle"));
     homeUrl_Left = new QLabel(RzPanel_Top);
     homeUrl_Left->setObjectName(QStringLiteral("homeUrl_Left"));
@@ -308,6 +356,8 @@ QToolButton* TF_MainForm::makeTopButton(const TMainButton& b)
 {
     QToolButton* t = makeButton(b, RzPanel_Top, QSize(32, 32), Qt::ToolButtonTextUnderIcon);
     t->setMinimumWidth(70);
+    // the caption under the picture never shrinks to "便…录": the title beside gives way instead
+    t->setSizePolicy(QSizePolicy::Minimum, t->sizePolicy().verticalPolicy());
     t->setAutoRaise(true);
     return t;
 }
@@ -489,7 +539,8 @@ QWidget* TF_MainForm::buildFoot()
     RzStatusPane_Time = pane("RzStatusPane_Time");
     RzStatusPane_Btns = pane("RzStatusPane_Btns");
     RzStatusPane_Btns->setText(QStringLiteral("按F2键锁定屏幕"));
-    RzStatusPane_Help = pane("RzStatusPane_Help");
+    RzStatusPane_Help = new TElidedLabel(RzPanel_Foot);
+    RzStatusPane_Help->setObjectName(QStringLiteral("RzStatusPane_Help"));
     RzStatusPane_Help->setCursor(Qt::PointingHandCursor);
 
     h->addWidget(RzStatusPane_Rj);
@@ -521,7 +572,7 @@ bool TF_MainForm::formShow(const QString& note)
     const QString link = QStringLiteral("管理软件  ") + gProduct.shortBrand + QStringLiteral("是专家");
     homeUrl->setText(link);
     homeUrl_Left->setText(link);
-    RzStatusPane_Help->setText(QStringLiteral("按F1键查看帮助文档  ") + gProduct.webSite);
+    static_cast<TElidedLabel*>(RzStatusPane_Help)->setFullText(QStringLiteral("按F1键查看帮助文档  ") + gProduct.webSite);
     updateStatusPanes();
 
     try {
@@ -572,7 +623,7 @@ void TF_MainForm::updateCaptions()
                        gProduct.version);
     else
         setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ") + gProduct.version);
-    appTitle->setText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统") +
+    static_cast<TElidedLabel*>(appTitle)->setFullText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统") +
                       (company.isEmpty() ? QString() : QStringLiteral("  ·  ") + company));
     updateStatusPanes();
 }
@@ -580,6 +631,9 @@ void TF_MainForm::updateCaptions()
 void TF_MainForm::applyFontSize()
 {
     applyProgramFontSize(gParams.fontSize);
+    // The captions of the top bar whole, with the skin's padding around them.
+    for (QToolButton* b : RzPanel_Top->findChildren<QToolButton*>())
+        b->setMinimumWidth(qMax(70, b->fontMetrics().horizontalAdvance(b->text()) + 24));
     // The panel buttons of the left bar are a little larger than the rest.
     for (QAbstractButton* b : m_menuButtons->buttons()) {
         QFont f = QApplication::font();
@@ -605,7 +659,7 @@ void TF_MainForm::formActivate()
 {
     ++m_activations;
     const QString site = gProduct.webSite;
-    RzStatusPane_Help->setText(QStringLiteral("按F1键查看帮助文档  ") + site);
+    static_cast<TElidedLabel*>(RzStatusPane_Help)->setFullText(QStringLiteral("按F1键查看帮助文档  ") + site);
     showPanel(1);
     try {
         loadSystemParameters();

@@ -559,7 +559,9 @@ TEST_F(MainFormTest, CaptionsFollowTheCompanyTheSetAndTheOperatorAtOnce)
                    [](QDialog*) { execSql(QStringLiteral("update jxc_company set c_jc=?"), {QStringLiteral("新简称")}); });
     button(QStringLiteral("btn_Menu6_Btn5"))->click();
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("[新简称]"))) << form->windowTitle().toStdString();
-    EXPECT_TRUE(header->text().contains(QStringLiteral("新简称"))) << header->text().toStdString();
+    // (a header too narrow for the whole of it ends in "…" and holds it in its tip)
+    auto headerShows = [header](const QString& t) { return header->text().contains(t) || header->toolTip().contains(t); };
+    EXPECT_TRUE(headerShows(QStringLiteral("新简称"))) << header->text().toStdString();
 
     // a window renames the operator and the set in use
     registerWorker(QStringLiteral("btn_Menu6_Btn6"), [](QDialog*) {
@@ -588,7 +590,7 @@ TEST_F(MainFormTest, CaptionsFollowTheCompanyTheSetAndTheOperatorAtOnce)
     button(QStringLiteral("btn_Login"))->click();
     EXPECT_EQ(pane("RzStatusPane_Rj"), QStringLiteral("当前帐套:二号店"));
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("[二号店公司]"))) << form->windowTitle().toStdString();
-    EXPECT_TRUE(header->text().contains(QStringLiteral("二号店公司")));
+    EXPECT_TRUE(headerShows(QStringLiteral("二号店公司"))) << header->text().toStdString();
 }
 
 TEST_F(MainFormTest, TheFontSizeParameterAppliesToEveryWindow)
