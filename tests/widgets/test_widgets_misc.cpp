@@ -14,6 +14,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QGroupBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
@@ -454,6 +457,27 @@ TEST(StandardDialogs, ButtonsAndDialogsOfQtAreInChinese)
     for (const QString& s : seen)
         EXPECT_FALSE(english.match(s).hasMatch()) << s.toStdString();
     EXPECT_TRUE(seen.join(QString()).contains(QStringLiteral("文件名"))) << seen.join(QLatin1Char('|')).toStdString();
+
+    // the colour and font dialogs (the notes pad's) too
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    QFontDialog fonts;
+    fonts.setOption(QFontDialog::DontUseNativeDialog);
+    const auto words = QRegularExpression(QStringLiteral("Basic colors|Custom colors|Pick Screen Color|Add to Custom|Cancel|Font|Size|Effects|Sample"));
+    for (QDialog* d : {static_cast<QDialog*>(&colours), static_cast<QDialog*>(&fonts)}) {
+        d->show();
+        QApplication::processEvents();
+        QStringList texts;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            texts << l->text();
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (QGroupBox* g : d->findChildren<QGroupBox*>())
+            texts << g->title();
+        d->close();
+        for (const QString& t : texts)
+            EXPECT_FALSE(words.match(t).hasMatch()) << d->metaObject()->className() << ": " << t.toStdString();
+    }
 }
 
 TEST(StandardDialogs, FileDialogsShowSizesInKB)
