@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "core/rights.h"
 #include "widgets/dateedit.h"
+#include "widgets/smallbutton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ TListSpec logListSpec()
     s.size = {980, 600};
     s.gridName = QStringLiteral("cxGrid1View");
     s.columns = {{QStringLiteral("log_time"), QStringLiteral("日志日期"), 160, TGrid::ColumnKind::Text, nullptr,
-                  TGrid::FooterKind::Count, QStringLiteral("记录数：")},
+                  TGrid::FooterKind::Count, kRowCountCaption},
                  {QStringLiteral("a_name"), QStringLiteral("操作员"), 110},
                  {QStringLiteral("log_note"), QStringLiteral("日志内容"), 500}};
     s.buttons = {{QStringLiteral("btn_Dele"), QStringLiteral("清空"), TListButton::Role::Other, 0, QStringLiteral("qtcz"), 16},
@@ -63,8 +64,8 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : TListWindow(logListSpec(), parent)
     };
     tdate11 = makeDate(QStringLiteral("tdate11"));
     tdate12 = makeDate(QStringLiteral("tdate12"));
-    btnMenu1 = namedButton(this, QStringLiteral("btnMenu1"), QStringLiteral("▼"));
-    btnMenu1->setFixedWidth(28);
+    btnMenu1 = namedButton(this, QStringLiteral("btnMenu1"), QString::fromUtf8(kMenuSign));
+    makeSmallButton(btnMenu1);
     btnSearch1 = namedButton(this, QStringLiteral("btnSearch1"), QStringLiteral("查询"));
     tname = namedEdit(this, QStringLiteral("tname"), 64);
     tname->setToolTip(QStringLiteral("回车键开始查询"));
@@ -133,7 +134,7 @@ void TF_ViewLog::btnDeleClick()
         return;
     if (totalRowCount() == 0)
         return;
-    if (!askYesNo(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？")))
+    if (!askYesNoDestructive(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？")))
         return;
     clearLog();
 }
