@@ -9,6 +9,34 @@ def mix(a, b, t):
     return '#%02x%02x%02x' % tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(3))
 def lum(c):
     r, g, b = hx(c); return (0.299*r + 0.587*g + 0.114*b) / 255
+def rel_lum(c):
+    def ch(v):
+        v = v / 255
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = hx(c)
+    return 0.2126 * ch(r) + 0.7152 * ch(g) + 0.0722 * ch(b)
+def contrast(a, b):
+    la, lb = sorted((rel_lum(a), rel_lum(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+# The lightest colour between c and black that reads on every background (4.5:1 or better).
+def readable(c, backgrounds, ratio=4.5):
+    t = 0.0
+    while t <= 1.0:
+        d = mix(c, '#000000', t)
+        if all(contrast(d, bg) >= ratio for bg in backgrounds):
+            return d
+        t += 0.02
+    return '#000000'
+# bg darkened (or lightened towards white) just enough for fg to read on it.
+def behind(bg, fg, ratio=4.5):
+    t = 0.0
+    other = '#000000' if rel_lum(fg) > 0.5 else '#ffffff'
+    while t <= 1.0:
+        d = mix(bg, other, t)
+        if contrast(fg, d) >= ratio:
+            return d
+        t += 0.02
+    return other
 def rgba(c, a):
     r, g, b = hx(c); return 'rgba(%d, %d, %d, %d)' % (r, g, b, a)
 
@@ -60,8 +88,11 @@ def palette(name, s):
     p['hoverTop'] = mix(acc, '#ffffff', 0.9)
     p['hoverBottom'] = mix(acc, '#ffffff', 0.72)
     p['pressed'] = mix(acc, '#ffffff', 0.6)
-    p['disabledText'] = '#8c96a0'
     p['disabledBg'] = mix(s['tint'], '#d0d5da', 0.5)
+    p['panel'] = mix(s['tint'], '#ffffff', 0.6)
+    # greyed, yet 4.5:1 on the greyed field and on the window
+    p['disabledText'] = readable('#8c96a0', [p['disabledBg'], s['tint'], p['panel'], '#ffffff'])
+    p['warning'] = readable('#d0021b', [s['tint'], p['panel'], '#ffffff', p['disabledBg']])
     p['headTop'] = mix(s['tint'], '#ffffff', 0.7)
     p['headBottom'] = mix(s['tint'], '#8a99a8', 0.22)
     p['tabBg'] = mix(s['tint'], '#8a99a8', 0.14)
@@ -97,13 +128,23 @@ def palette(name, s):
     p['footB'] = mix(s['topA'], s['topB'], 0.5) if darkTop else mix(s['tint'], '#8a99a8', 0.15)
     p['footText'] = '#ffffff' if darkTop else '#2a3845'
     p['footLink'] = mix(acc, '#ffffff', 0.55) if darkTop else p['accentDark']
+    p['footA'] = behind(p['footA'], p['footText'])
+    p['footB'] = behind(p['footB'], p['footText'])
     p['footLine'] = p['topLine']
     return p
+
+# Text on its background, for every skin: 4.5:1 or better.
+PAIRS = [('text', 'window'), ('text', 'panel'), ('text', 'input'), ('warning', 'window'), ('warning', 'panel'),
+         ('warning', 'input'), ('disabledText', 'disabledBg'), ('disabledText', 'window'), ('disabledText', 'panel'),
+         ('selectionText', 'selection'), ('tileText', 'tileHover'), ('footText', 'footA'), ('footText', 'footB')]
 
 out = sys.argv[2]
 for name, s in SKINS.items():
     text = TEMPLATE
     p = palette(name, s)
+    for fg, bg in PAIRS:
+        c = contrast(p[fg], p[bg])
+        assert c >= 4.5, '%s: %s %s on %s %s is %.2f:1' % (name, fg, p[fg], bg, p[bg], c)
     for k in sorted(p, key=len, reverse=True):
         text = text.replace('@' + k + '@', p[k])
     assert '@' not in text, name

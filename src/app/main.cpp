@@ -7,10 +7,10 @@
 #include "shell/mainform.h"
 #include "shell/signalwatch.h"
 #include "shell/singleinstance.h"
+#include "widgets/appsetup.h"
 #include "widgets/message.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 #include <QTimer>
 #include <exception>
@@ -71,10 +71,8 @@ int main(int argc, char* argv[])
         QCoreApplication::exit(0);
     });
 
+    setupApplication();
     installMessageBoxPrompt();
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPointSize(10);
-    QApplication::setFont(font);
     setProductInfo();
 
     {
@@ -113,7 +111,9 @@ int main(int argc, char* argv[])
         // Without a window manager (a bare X server) maximising does nothing: take the screen.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             mainForm.setGeometry(screen->availableGeometry());
-        mainForm.showMaximized();
+        // The main window shows once someone has logged in (its activation shows it): before,
+        // there is no set and no operator to show, only the login.
+        mainForm.setWindowState(Qt::WindowMaximized);
         QTimer::singleShot(0, &mainForm, [&mainForm, firstStart] { mainForm.formShow(firstStart); });
         rc = app.exec();
         running = nullptr;

@@ -14,6 +14,7 @@
 #include "forms/fieldtable.h"
 #include "forms/formkit.h"
 #include "platform/picture/goodspictureimage.h"
+#include "widgets/smallbutton.h"
 #include "widgets/dbtree.h"
 #include "widgets/filedialogs.h"
 #include "widgets/grid.h"
@@ -402,9 +403,8 @@ void TGoodsDialog::buildFields(QGridLayout* grid, QWidget* group)
     gcName->setToolTip(gcName->placeholderText());
     if (sales)
         gcName->setReadOnly(true);
-    btnClass = namedButton(group, QStringLiteral("btnClass"), QStringLiteral("…"));
-    btnClass->setMinimumWidth(28);
-    btnClass->setMaximumWidth(28);
+    btnClass = namedButton(group, QStringLiteral("btnClass"), QString::fromUtf8(kBrowseSign));
+    makeSmallButton(btnClass);
     btnClass->setStyleSheet(QStringLiteral("color: white; background-color: #d03030;"));
     connect(btnClass, &QPushButton::clicked, this, [this] { showClassPane(); });
     gcName->installEventFilter(this);
@@ -414,12 +414,10 @@ void TGoodsDialog::buildFields(QGridLayout* grid, QWidget* group)
     for (const char* c : {"comColor", "comHjxx"})
         f<QComboBox>(c)->setEditable(true);
     if (!sales) {
-        btnColor = namedButton(group, QStringLiteral("btnColor"), QStringLiteral("…"));
-        btnGgxh = namedButton(group, QStringLiteral("btnGgxh"), QStringLiteral("…"));
-        for (QPushButton* b : {btnColor, btnGgxh}) {
-            b->setMinimumWidth(28);
-            b->setMaximumWidth(28);
-        }
+        btnColor = namedButton(group, QStringLiteral("btnColor"), QString::fromUtf8(kBrowseSign));
+        btnGgxh = namedButton(group, QStringLiteral("btnGgxh"), QString::fromUtf8(kBrowseSign));
+        for (QPushButton* b : {btnColor, btnGgxh})
+            makeSmallButton(b);
         connect(btnColor, &QPushButton::clicked, this, [this] { dictButton(f<QComboBox>("comColor"), TGoodsDict::Color); });
         connect(btnGgxh, &QPushButton::clicked, this, [this] { dictButton(f<QComboBox>("comHjxx"), TGoodsDict::Shelf); });
     }
@@ -548,9 +546,8 @@ QWidget* TGoodsDialog::buildBomGroup()
     tspbh = namedEdit(RzGroupBox_Pl, QStringLiteral("tspbh"), 32);
     tspbh->setMinimumWidth(120);
     bar->addWidget(tspbh);
-    auto* btnGoodsSele = namedButton(RzGroupBox_Pl, QStringLiteral("btnGoodsSele"), QStringLiteral("…"));
-    btnGoodsSele->setMinimumWidth(28);
-    btnGoodsSele->setMaximumWidth(28);
+    auto* btnGoodsSele = namedButton(RzGroupBox_Pl, QStringLiteral("btnGoodsSele"), QString::fromUtf8(kBrowseSign));
+    makeSmallButton(btnGoodsSele);
     bar->addWidget(btnGoodsSele);
     auto* btnInOut = namedButton(RzGroupBox_Pl, QStringLiteral("btnInOut"), QStringLiteral("从现有成品复制"));
     btnInOut->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
@@ -589,7 +586,7 @@ QWidget* TGoodsDialog::buildBomGroup()
     cxGrid1->columnsChanged();
     cxGrid1->applyFormat(QStringLiteral("pl_sl"), setQtyColumnFormat);
     cxGrid1->applyFormat(QStringLiteral("pl_sl"), setQtyFooterFormat);
-    cxGrid1->setFooter(QStringLiteral("pl_gsn"), TGrid::FooterKind::Text, QStringLiteral("记录数："));
+    cxGrid1->setFooter(QStringLiteral("pl_gsn"), TGrid::FooterKind::Text, kRowCountCaption);
     cxGrid1->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Count);
     cxGrid1->setFooter(QStringLiteral("pl_sl"), TGrid::FooterKind::Sum);
     cxGrid1->setReadOnly(true);

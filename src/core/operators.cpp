@@ -4,6 +4,7 @@
 #include "core/dbo.h"
 #include "core/password.h"
 #include "core/rounding.h"
+#include "core/session.h"
 #include "core/text.h"
 
 
@@ -89,9 +90,16 @@ TOutcome modifyOperator(qint64 id, const TOperatorInput& in)
     }
     sql += QStringLiteral(" where id=?");
     args << id;
-    TWriteUnit tx({QStringLiteral("jxc_admin")});
+    const QString oldName = PreparedSql(QStringLiteral("select a_name from jxc_admin where id=?")).value<QString>({id}, QString());
+    TWriteUnit tx({QStringLiteral("jxc_admin"), QStringLiteral("jxc_skin")});
     execSql(sql, args);
+    // The operator's skin goes with the name; an operator who renames themselves stays logged
+    // in under the new name (screen lock, password change, log).
+    if (oldName != name)
+        PreparedSql(QStringLiteral("update jxc_skin set a_name=? where a_name=?")).exec({name, oldName});
     tx.commit();
+    if (!oldName.isEmpty() && oldName == gSession.a_name)
+        gSession.a_name = name;
     return TOutcome::ok();
 }
 

@@ -44,6 +44,11 @@ bool askYesNo(const QString& text, const QString& title)
     return g_prompt->askYesNo(text, title);
 }
 
+bool askYesNoDestructive(const QString& text, const QString& title)
+{
+    return g_prompt->askYesNoDestructive(text, title);
+}
+
 void ScriptedPrompt::showMessage(const QString& text, const QString&)
 {
     messages << text;
@@ -55,6 +60,12 @@ bool ScriptedPrompt::askYesNo(const QString& text, const QString&)
     if (answers.isEmpty())
         return defaultAnswer;
     return answers.takeFirst();
+}
+
+bool ScriptedPrompt::askYesNoDestructive(const QString& text, const QString& title)
+{
+    destructive << text;
+    return askYesNo(text, title);
 }
 
 PromptScope::PromptScope(IPrompt* p) : m_prev(g_prompt)

@@ -15,6 +15,9 @@ public:
     virtual void showMessage(const QString& text, const QString& title) = 0;
     // true for Yes
     virtual bool askYesNo(const QString& text, const QString& title) = 0;
+    // A question whose Yes destroys data: a box makes No its default button, so that a single
+    // Enter cannot confirm it.
+    virtual bool askYesNoDestructive(const QString& text, const QString& title) { return askYesNo(text, title); }
 };
 
 // The installed prompt (the widgets layer installs message boxes; the default writes to stderr
@@ -24,6 +27,8 @@ void setPrompt(IPrompt* p);
 
 void showMsg(const QString& text, const QString& title = kTitleInfo);
 bool askYesNo(const QString& text, const QString& title = kTitleAsk);
+// Deleting, clearing, overwriting data: No is the default answer of the box.
+bool askYesNoDestructive(const QString& text, const QString& title = kTitleAsk);
 
 // A prompt for tests and unattended runs: records every text and answers from a queue
 // (an empty queue answers defaultAnswer).
@@ -32,9 +37,11 @@ class ScriptedPrompt : public IPrompt
 public:
     void showMessage(const QString& text, const QString& title) override;
     bool askYesNo(const QString& text, const QString& title) override;
+    bool askYesNoDestructive(const QString& text, const QString& title) override;
 
     QStringList messages;   // texts shown with showMessage
-    QStringList questions;  // texts asked with askYesNo
+    QStringList questions;  // texts asked with askYesNo or askYesNoDestructive
+    QStringList destructive; // the questions asked with No as the default
     QList<bool> answers;
     bool defaultAnswer = false;
 };

@@ -27,6 +27,18 @@ std::function<void()>& sessionEndHandler()
     return handler;
 }
 
+std::function<void(int)>& progressHandler()
+{
+    static std::function<void(int)> handler;
+    return handler;
+}
+
+void progress(int percent)
+{
+    if (progressHandler())
+        progressHandler()(percent);
+}
+
 void removeWithSideFiles(const QString& path)
 {
     QFile::remove(path);
@@ -47,6 +59,8 @@ TRestoreResult finish(TRestoreResult::Status status, const QString& message, con
     r.status = status;
     r.message = message;
     r.safetyCopy = safety;
+    // The window's bar shows the outcome before the window shows the message.
+    progress(status == TRestoreResult::Status::Done ? 100 : 0);
     return r;
 }
 
@@ -60,6 +74,10 @@ bool swapIn(const QString& stage, const QString& target, QString* why)
         *why = QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(stage));
         return false;
     }
+    // The file keeps the permissions it had (the checked copy was made readable by us alone);
+    // SQLite gives its journal files those of the database.
+    const QFileDevice::Permissions kept = QFileInfo::exists(target) ? QFile::permissions(target)
+                                                                  : QFileDevice::Permissions();
     for (const QString& side : kSideFiles)
         QFile::remove(target + side);
     std::error_code ec;
@@ -68,6 +86,8 @@ bool swapIn(const QString& stage, const QString& target, QString* why)
         *why = QString::fromStdString(ec.message());
         return false;
     }
+    if (kept)
+        QFile::setPermissions(target, kept);
     // The swap has happened and is not undone should the folder refuse the sync.
     syncFolder(QFileInfo(target).absolutePath());
     return true;
@@ -186,6 +206,7 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
         removeWithSideFiles(stage);
         return finish(TRestoreResult::Status::Cancelled, {});
     }
+    progress(50);
 
     QString safety;
     bool damaged = false; // its journal may be a stale one that nobody holds
@@ -239,6 +260,16 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
 }
 
 } // namespace
+
+RestoreProgressScope::RestoreProgressScope(std::function<void(int)> handler) : m_prev(progressHandler())
+{
+    progressHandler() = std::move(handler);
+}
+
+RestoreProgressScope::~RestoreProgressScope()
+{
+    progressHandler() = m_prev;
+}
 
 QString accountDatabaseProblem(const QString& path)
 {

@@ -32,6 +32,22 @@ QString restoreQuestion(const QString& setName);
 // How the window answers it (through the prompt seam): true goes on.
 using TRestoreConfirm = std::function<bool(const QString& question)>;
 
+// A window's progress bar follows a restore through this handler while it is installed: 0 while
+// the chosen file is checked and the question is open, 50 once the user has agreed and the data
+// are being replaced, and, before the closing message is shown, 100 when the data were restored
+// or 0 when nothing was changed (refused, cancelled, failed).
+class RestoreProgressScope
+{
+public:
+    explicit RestoreProgressScope(std::function<void(int percent)> handler);
+    ~RestoreProgressScope();
+    RestoreProgressScope(const RestoreProgressScope&) = delete;
+    RestoreProgressScope& operator=(const RestoreProgressScope&) = delete;
+
+private:
+    std::function<void(int)> m_prev;
+};
+
 // Replaces data/<dbFile> of a set that is not open on the account connection with the backup
 // file: checks the file, asks, keeps a safety copy of the current data in the program folder
 // (setName + "(恢复前)" + stamp + ".DAT") and swaps the checked copy in. A file that another

@@ -131,6 +131,14 @@ void loadParameterRow()
 
 } // namespace
 
+void reloadCompanyAndFontSize()
+{
+    loadCompany();
+    const QString size = getSqlValue(QStringLiteral("select cs_cs031 from jxc_xtcs order by id limit 1"));
+    if (!size.isEmpty())
+        gParams.fontSize = int(size.toDouble()) + 8;
+}
+
 void loadSystemParameters()
 {
     loadCompany();

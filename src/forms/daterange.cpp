@@ -2,6 +2,7 @@
 
 #include "forms/formkit.h"
 #include "widgets/dateedit.h"
+#include "widgets/smallbutton.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -14,10 +15,8 @@ TDateRangeBar makeDateRangeBar(QWidget* parent, std::function<QPair<QDate, QDate
     b.from->setObjectName(QStringLiteral("tdate11"));
     b.to = new TDateEdit(parent);
     b.to->setObjectName(QStringLiteral("tdate12"));
-    b.menuButton = namedButton(parent, QStringLiteral("btnMenu1"), QStringLiteral("▼"));
-    // narrow: the skins' button padding would leave the arrow no room
-    b.menuButton->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; }"));
-    b.menuButton->setFixedWidth(30);
+    b.menuButton = namedButton(parent, QStringLiteral("btnMenu1"), QString::fromUtf8(kMenuSign));
+    makeSmallButton(b.menuButton);
     b.menu = new QMenu(parent);
     b.menu->setObjectName(QStringLiteral("PopupMenu_Date"));
     const QStringList items{QStringLiteral("今天(&T)"),   QStringLiteral("昨天(&U)"), QStringLiteral("前天(&V)"),

@@ -1,10 +1,13 @@
 #include "forms/formkit.h"
 
+#include "core/prompt.h"
 #include "core/session.h"
+#include "widgets/appsetup.h"
+#include "widgets/desktop.h"
 #include "widgets/typedfilter.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -42,15 +45,11 @@ QLineEdit* namedEdit(QWidget* parent, const QString& objectName, int maxLength, 
     return e;
 }
 
-void applyFormFont(QWidget* form)
+void applyFormFont(QWidget*)
 {
-    if (gParams.fontSize < 8 || gParams.fontSize > 12)
-        return;
-    QFont f = form->font();
-    if (f.pointSize() != gParams.fontSize) {
-        f.setPointSize(gParams.fontSize);
-        form->setFont(f);
-    }
+    // One size for every window: the program's font (a window's own font would not reach the
+    // controls a style sheet has already polished).
+    applyProgramFontSize(gParams.fontSize);
 }
 
 void filterTypedChars(QLineEdit* edit)
@@ -102,12 +101,6 @@ TDialogRunner& dialogRunner()
 {
     static TDialogRunner r;
     return r;
-}
-
-TExternalOpener& externalOpener()
-{
-    static TExternalOpener o;
-    return o;
 }
 
 // Ends the loop when the watched window is hidden or closed.
@@ -177,22 +170,16 @@ int runModalWindow(QWidget* w)
 
 void openExternal(const QString& urlOrPath)
 {
-    if (externalOpener()) {
-        externalOpener()(urlOrPath);
-        return;
-    }
-    const QUrl url = QFileInfo(urlOrPath).isAbsolute() ? QUrl::fromLocalFile(urlOrPath) : QUrl(urlOrPath);
-    QDesktopServices::openUrl(url);
+    // Without a program to open it the user learns where it is.
+    openOnDesktop(urlOrPath, [urlOrPath] { showMsg(noBrowserText(QDir::toNativeSeparators(urlOrPath))); });
 }
 
-ExternalOpenerScope::ExternalOpenerScope(TExternalOpener opener) : m_prev(externalOpener())
+ExternalOpenerScope::ExternalOpenerScope(TExternalOpener opener)
+    : DesktopOpenerScope([opener](const QUrl& url) {
+          opener(url.isLocalFile() ? url.toLocalFile() : url.toString());
+          return true;
+      })
 {
-    externalOpener() = std::move(opener);
-}
-
-ExternalOpenerScope::~ExternalOpenerScope()
-{
-    externalOpener() = m_prev;
 }
 
 TOkCancelRow okCancelRow(QDialog* dialog)

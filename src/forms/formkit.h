@@ -3,6 +3,7 @@
 // OK/Cancel row, the form font of the parameters, and the runners that show a dialog or a
 // window modally (tests install their own). The function keys (F5 saves, Esc closes ...) are
 // widgets/keys.h; fitting a tall window to the screen is widgets/screenfit.h.
+#include "widgets/desktop.h"
 #include "widgets/keys.h"
 #include "widgets/screenfit.h"
 
@@ -23,10 +24,12 @@ QPushButton* namedButton(QWidget* parent, const QString& objectName, const QStri
 QLabel* namedLabel(QWidget* parent, const QString& objectName, const QString& text);
 QLineEdit* namedEdit(QWidget* parent, const QString& objectName, int maxLength, bool masked = false);
 
-// Font size of every form: cs_cs031 + 8 of the loaded parameters.
+// Font size of every form: cs_cs031 + 8 of the loaded parameters, applied to the program's font
+// (see applyProgramFontSize), so that every window, open or opened later, has that size.
 void applyFormFont(QWidget* form);
 
-// Drops ! " % & ' , = ? @ [ \ ] ^ as they are typed (or pasted).
+// The typed-character filter of widgets/typedfilter.h: ! " % & ' , ? @ go in as safeText stores
+// them, ^ is dropped.
 void filterTypedChars(QLineEdit* edit);
 
 // What Enter does in a dialog: nothing (a list, where Enter in a search box must not close
@@ -63,19 +66,14 @@ int runModalWindow(QWidget* w);
 // Shows a window that is not a dialog application-modal and waits until it is hidden or closed.
 void runModalLoop(QWidget* w);
 
-// Opens a page or file with the desktop's default program; tests install a recorder instead.
+// Opens a page or file with the desktop's default program (see widgets/desktop.h); without one
+// the user is told the address. Tests install a recorder instead: it takes the page as given.
 void openExternal(const QString& urlOrPath);
 using TExternalOpener = std::function<void(const QString&)>;
-class ExternalOpenerScope
+class ExternalOpenerScope : public DesktopOpenerScope
 {
 public:
     explicit ExternalOpenerScope(TExternalOpener opener);
-    ~ExternalOpenerScope();
-    ExternalOpenerScope(const ExternalOpenerScope&) = delete;
-    ExternalOpenerScope& operator=(const ExternalOpenerScope&) = delete;
-
-private:
-    TExternalOpener m_prev;
 };
 
 // 确定(F5) and 取消(Esc) at the right of a dialog's last row: 取消 and Esc close the dialog, F5

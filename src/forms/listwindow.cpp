@@ -227,7 +227,7 @@ void TListWindow::btnDeleClick()
         showMsg(refusal.reason());
         return;
     }
-    if (!m_spec.deleteQuestion.isEmpty() && !askYesNo(m_spec.deleteQuestion))
+    if (!m_spec.deleteQuestion.isEmpty() && !askYesNoDestructive(m_spec.deleteQuestion))
         return;
     deleteRow();
     reread();
@@ -238,7 +238,8 @@ void TListWindow::btnSearchClick()
     if (!m_searchEdit)
         return;
     // stored names went through the same replacements when they were saved
-    m_list->setSearch(m_spec.search.fields, safeText(m_searchEdit->text().trimmed()));
+    const QString key = m_searchEdit->text().trimmed();
+    m_list->setSearch(m_spec.search.fields, m_spec.search.storedForm ? m_spec.search.storedForm(key) : safeText(key));
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentRow(0);
 }

@@ -94,6 +94,9 @@ struct TQuickSearch
     QString buttonName = QStringLiteral("btnSearch2");
     QString buttonCaption = QStringLiteral("查询(F2)");
     int key = Qt::Key_F2;
+    // The form the list's names are stored in (safeText when none), so that the key compares
+    // with them as the user typed it: a name saved through safeTextLite keeps its ( ) + - /.
+    QString (*storedForm)(const QString&) = nullptr;
 };
 
 struct TListSpec
@@ -109,7 +112,8 @@ struct TListSpec
     std::function<TSelect()> query;
     QList<TListButton> buttons;
     TQuickSearch search;
-    // Asked (信息提醒, Yes/No) before a row is deleted; "" deletes without asking.
+    // Asked (信息提醒, Yes/No) before a row is deleted; "" deletes without asking. The row is
+    // gone for good, so No is the box's default answer.
     QString deleteQuestion;
     // Re-reads keep the current row (found again by its key) instead of going to the first.
     bool keepRow = false;

@@ -6,6 +6,7 @@
 #include "forms/docprint.h"
 #include "forms/formkit.h"
 #include "platform/report/report.h"
+#include "widgets/smallbutton.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 
@@ -91,11 +92,11 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     tdate1->setObjectName(QStringLiteral("tdate1"));
     tdate2 = new TDateEdit(this);
     tdate2->setObjectName(QStringLiteral("tdate2"));
-    btnMenu = smallButton(this, QStringLiteral("btnMenu"), QStringLiteral("▼"));
+    btnMenu = smallButton(this, QStringLiteral("btnMenu"), QString::fromUtf8(kMenuSign));
     tGhsName = namedEdit(this, QStringLiteral("tGhsName"), 50);
     tGhsName->setMinimumWidth(110);
     tGhsName->installEventFilter(this);
-    btnGhsSele = smallButton(this, QStringLiteral("btnGhsSele"), QStringLiteral("…"));
+    btnGhsSele = smallButton(this, QStringLiteral("btnGhsSele"), QString::fromUtf8(kBrowseSign));
     tKey = namedEdit(this, QStringLiteral("tKey"), 50);
     tKey->setMinimumWidth(110);
     filterTypedChars(tKey);
@@ -207,7 +208,7 @@ void TStatsWindow::buildColumns()
         cxGrid1->addColumn(f, f);
         cxGrid1->setColumnVisible(f, false);
     }
-    cxGrid1->setFooter(QStringLiteral("gl_djh"), TGrid::FooterKind::Text, QStringLiteral("记录数："));
+    cxGrid1->setFooter(QStringLiteral("gl_djh"), TGrid::FooterKind::Text, kRowCountCaption);
     cxGrid1->setFooter(QStringLiteral("gl_kdrq"), TGrid::FooterKind::Count);
     cxGrid1->setFooter(QStringLiteral("gl_sl"), TGrid::FooterKind::Sum);
     cxGrid1->setFooter(QStringLiteral("gl_zje"), TGrid::FooterKind::Sum);

@@ -59,7 +59,7 @@ TF_Login::TF_Login(QWidget* parent) : QDialog(parent)
     tpwd->setEchoMode(QLineEdit::Password);
     lMsg = new QLabel(this);
     lMsg->setObjectName(QStringLiteral("lMsg"));
-    lMsg->setStyleSheet(QStringLiteral("color: #c0392b;"));
+    lMsg->setProperty("warning", true); // the skin's red
     for (QWidget* w : {static_cast<QWidget*>(comZt), static_cast<QWidget*>(comAdmin), static_cast<QWidget*>(tpwd)})
         w->setMinimumWidth(230);
 

@@ -9,6 +9,7 @@
 #include "core/restore.h"
 #include "shell/admin/dailymail.h"
 #include "forms/formkit.h"
+#include "shell/admin/rjbz.h"
 #include "shell/admin/xtsd.h"
 #include "shell/artwork.h"
 #include "shell/backuptimer.h"
@@ -17,6 +18,8 @@
 #include "shell/modules.h"
 #include "shell/mryt.h"
 #include "shell/skin.h"
+#include "widgets/appsetup.h"
+#include "widgets/desktop.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -82,6 +85,54 @@ QString panelSubtitle(int panel)
     default: return {};
     }
 }
+
+// A label of the bars that gives way when a large font leaves no room: it asks for the width of
+// its whole text, and when it gets less it shows as much as fits ending in "…" (the whole text in
+// its tip), instead of pushing the buttons into cut captions.
+class TElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        setText(text);
+        updateGeometry();
+        elide();
+    }
+    QSize sizeHint() const override
+    {
+        QSize s = QLabel::sizeHint();
+        s.rwidth() += fontMetrics().horizontalAdvance(m_full) - fontMetrics().horizontalAdvance(text());
+        return s;
+    }
+    QSize minimumSizeHint() const override { return QSize(80, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        elide();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            elide();
+    }
+
+private:
+    void elide()
+    {
+        const int room = contentsRect().width() - 2 * margin();
+        const QString shown =
+            fontMetrics().horizontalAdvance(m_full) <= room ? m_full : fontMetrics().elidedText(m_full, Qt::ElideRight, room);
+        if (text() != shown)
+            setText(shown);
+        setToolTip(shown == m_full ? QString() : m_full);
+    }
+    QString m_full;
+};
 
 QFrame* separator(QWidget* parent)
 {
@@ -220,7 +271,7 @@ QWidget* TF_MainForm::buildTopBar()
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    appTitle = new QLabel(RzPanel_Top);
+    appTitle = new TElidedLabel(RzPanel_Top);
     appTitle->setObjectName(QStringLiteral("appTitle"));
     homeUrl_Left = new QLabel(RzPanel_Top);
     homeUrl_Left->setObjectName(QStringLiteral("homeUrl_Left"));
@@ -305,6 +356,8 @@ QToolButton* TF_MainForm::makeTopButton(const TMainButton& b)
 {
     QToolButton* t = makeButton(b, RzPanel_Top, QSize(32, 32), Qt::ToolButtonTextUnderIcon);
     t->setMinimumWidth(70);
+    // the caption under the picture never shrinks to "便…录": the title beside gives way instead
+    t->setSizePolicy(QSizePolicy::Minimum, t->sizePolicy().verticalPolicy());
     t->setAutoRaise(true);
     return t;
 }
@@ -486,7 +539,8 @@ QWidget* TF_MainForm::buildFoot()
     RzStatusPane_Time = pane("RzStatusPane_Time");
     RzStatusPane_Btns = pane("RzStatusPane_Btns");
     RzStatusPane_Btns->setText(QStringLiteral("按F2键锁定屏幕"));
-    RzStatusPane_Help = pane("RzStatusPane_Help");
+    RzStatusPane_Help = new TElidedLabel(RzPanel_Foot);
+    RzStatusPane_Help->setObjectName(QStringLiteral("RzStatusPane_Help"));
     RzStatusPane_Help->setCursor(Qt::PointingHandCursor);
 
     h->addWidget(RzStatusPane_Rj);
@@ -514,12 +568,11 @@ QWidget* TF_MainForm::buildFoot()
 bool TF_MainForm::formShow(const QString& note)
 {
     m_shown = true;
-    setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ") + gProduct.version);
-    appTitle->setText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统"));
+    updateCaptions();
     const QString link = QStringLiteral("管理软件  ") + gProduct.shortBrand + QStringLiteral("是专家");
     homeUrl->setText(link);
     homeUrl_Left->setText(link);
-    RzStatusPane_Help->setText(QStringLiteral("按F1键查看帮助文档  ") + gProduct.webSite);
+    static_cast<TElidedLabel*>(RzStatusPane_Help)->setFullText(QStringLiteral("按F1键查看帮助文档  ") + gProduct.webSite);
     updateStatusPanes();
 
     try {
@@ -561,11 +614,52 @@ void TF_MainForm::updateStatusPanes()
     RzStatusPane_Rj->setText(QStringLiteral("当前帐套:") + gSession.zt_name);
 }
 
+void TF_MainForm::updateCaptions()
+{
+    const bool in = gSession.loggedIn == QLatin1String("1");
+    const QString company = in ? gCompany.c_jc : QString();
+    if (in)
+        setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 [") + company + QStringLiteral("] ") +
+                       gProduct.version);
+    else
+        setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 ") + gProduct.version);
+    static_cast<TElidedLabel*>(appTitle)->setFullText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统") +
+                      (company.isEmpty() ? QString() : QStringLiteral("  ·  ") + company));
+    updateStatusPanes();
+}
+
+void TF_MainForm::applyFontSize()
+{
+    applyProgramFontSize(gParams.fontSize);
+    // The captions of the top bar whole, with the skin's padding around them.
+    for (QToolButton* b : RzPanel_Top->findChildren<QToolButton*>())
+        b->setMinimumWidth(qMax(70, b->fontMetrics().horizontalAdvance(b->text()) + 24));
+    // The panel buttons of the left bar are a little larger than the rest.
+    for (QAbstractButton* b : m_menuButtons->buttons()) {
+        QFont f = QApplication::font();
+        f.setPointSizeF(f.pointSizeF() + 1.5);
+        b->setFont(f);
+    }
+}
+
+void TF_MainForm::refreshAfterModule()
+{
+    if (m_ending || gSession.loggedIn != QLatin1String("1") || !F_DataModule() || !F_DataModule()->accountConnected())
+        return;
+    try {
+        reloadCompanyAndFontSize();
+    } catch (const DbError&) {
+        // the captions keep what they show; the next activation reloads everything
+    }
+    applyFontSize();
+    updateCaptions();
+}
+
 void TF_MainForm::formActivate()
 {
     ++m_activations;
     const QString site = gProduct.webSite;
-    RzStatusPane_Help->setText(QStringLiteral("按F1键查看帮助文档  ") + site);
+    static_cast<TElidedLabel*>(RzStatusPane_Help)->setFullText(QStringLiteral("按F1键查看帮助文档  ") + site);
     showPanel(1);
     try {
         loadSystemParameters();
@@ -577,10 +671,8 @@ void TF_MainForm::formActivate()
         l->setToolTip(site);
     gHandOff.menuOpen.clear();
     gHandOff.returnDjh.clear();
-    setWindowTitle(gProduct.shortBrand + QStringLiteral("Orvanta管理系统 [") + gCompany.c_jc + QStringLiteral("] ") +
-                   gProduct.version);
-    appTitle->setText(gProduct.shortBrand + QStringLiteral(" Orvanta管理系统") +
-                      (gCompany.c_jc.isEmpty() ? QString() : QStringLiteral("  ·  ") + gCompany.c_jc));
+    applyFontSize();
+    updateCaptions();
 
     if (gBackup.back_auto == QLatin1String("1"))
         m_timerBackUp->arm(gBackup.back_sj);
@@ -629,7 +721,7 @@ bool TF_MainForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonRelease &&
         (watched == RzStatusPane_Help || watched == homeUrl || watched == homeUrl_Left)) {
-        QDesktopServices::openUrl(QUrl(gProduct.webSite));
+        openWebPage(gProduct.webSite);
         return true;
     }
     return QMainWindow::eventFilter(watched, e);
@@ -699,6 +791,8 @@ void TF_MainForm::openModule(const TMainButton& b)
         delete w.data();
     if (sessionEnded())
         loginAgain();
+    else
+        refreshAfterModule();
 }
 
 bool TF_MainForm::loginAgain()
@@ -708,18 +802,26 @@ bool TF_MainForm::loginAgain()
     m_relogging = true;
     m_timer1.stop();
     gHandOff.mode.clear();
-    TF_Login login(this);
-    try {
-        runModal(&login);
-    } catch (...) {
-        m_relogging = false;
-        throw;
+    for (;;) {
+        TF_Login login(this);
+        try {
+            runModal(&login);
+        } catch (...) {
+            m_relogging = false;
+            throw;
+        }
+        if (login.loggedIn() && !login.endsProgram())
+            break;
+        // Cancelling this login leaves the program as its exit does: the question, the log
+        // entry and the backup at exit; No shows the login again.
+        if (askYesNo(QStringLiteral("是否要退出系统？"))) {
+            m_relogging = false;
+            leaveProgram();
+            endProgram();
+            return false;
+        }
     }
     m_relogging = false;
-    if (!login.loggedIn() || login.endsProgram()) {
-        endProgram();
-        return false;
-    }
     afterLogin();
     formActivate();
     return true;
@@ -764,8 +866,9 @@ void TF_MainForm::changeOperator()
     }
     if (m_login->loggedIn())
         m_timer1.start(200);
-    updateStatusPanes();
     loadSystemParameters();
+    applyFontSize();
+    updateCaptions();
 }
 
 void TF_MainForm::openHelpPage(const QString& file)
@@ -775,7 +878,11 @@ void TF_MainForm::openHelpPage(const QString& file)
         showMsg(QStringLiteral("找不到帮助文档：") + file);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a browser the page shows in the program's own help centre.
+    openOnDesktop(path, [this, file] {
+        TF_Rjbz help(this, file);
+        runModal(&help);
+    });
 }
 
 void TF_MainForm::lockScreen()
@@ -863,6 +970,14 @@ void TF_MainForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    leaveProgram();
+    m_ending = true;
+    e->accept();
+    emit programEnding();
+}
+
+void TF_MainForm::leaveProgram()
+{
     try {
         writeLog(QStringLiteral("退出系统"));
     } catch (const DbError&) {
@@ -870,9 +985,6 @@ void TF_MainForm::closeEvent(QCloseEvent* e)
     }
     if (gBackup.back_exit == QLatin1String("1"))
         backupDatabase();
-    m_ending = true;
-    e->accept();
-    emit programEnding();
 }
 
 void TF_MainForm::endBySignal()

@@ -44,7 +44,8 @@ public:
     // Change of operator (top bar).
     void changeOperator();
     // After a window ended the session (its operator or data are gone): the login as at start;
-    // cancelling it ends the program. Returns true when someone logged in.
+    // cancelling it asks the exit question and leaves the program as its exit does (No shows the
+    // login again). Returns true when someone logged in.
     bool loginAgain();
     // F1, F2 and the help button.
     void openHelpPage(const QString& file);
@@ -77,6 +78,13 @@ public:
 
     // Status panes after a login.
     void updateStatusPanes();
+    // Every caption that names the company, the account set or the operator (title bar, header,
+    // status panes) as they are now.
+    void updateCaptions();
+    // After a module window closed: the company's short name and the font size as stored now
+    // (the window may have changed them, or renamed the operator or the set in use), then the
+    // captions. No activation: the hand-off slots stay.
+    void refreshAfterModule();
 
 signals:
     // The program ends now (the exit question was answered Yes, or the first login cancelled).
@@ -99,9 +107,13 @@ private:
     QToolButton* makeButton(const TMainButton& b, QWidget* parent, const QSize& iconSize, Qt::ToolButtonStyle style);
 
     void openModule(const TMainButton& b);
+    void applyFontSize();
     void runModal(QWidget* w);
     void afterLogin();
     void endProgram();
+    // What every exit of a logged-in program does after the question: the log entry "退出系统"
+    // and the backup at exit when it is asked for.
+    void leaveProgram();
     void updateClock();
     void focusWindowChanged(QWindow* w);
     bool handleError(const DbError& error);

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/skinsetting.h"
 #include "shell/artwork.h"
+#include "widgets/appsetup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -153,9 +154,7 @@ void TF_Skin::showEvent(QShowEvent* e)
 
 void TF_Skin::formActivate()
 {
-    QFont f = font();
-    f.setPointSize(gParams.fontSize);
-    setFont(f);
+    applyProgramFontSize(gParams.fontSize);
     const QString name = operatorSkin();
     m_filling = true;
     comSkin->setCurrentIndex(skinNames().indexOf(name));

@@ -1,7 +1,12 @@
 #include "widgets/filedialogs.h"
 
 #include <QFileDialog>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <cmath>
 
 namespace {
 
@@ -31,7 +36,59 @@ QList<Pair> filterPairs(const QString& filter)
     return out;
 }
 
+// The dialog's list with sizes in KB and MB instead of Qt's KiB and MiB.
+class TFileSizeProxy : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole) {
+            if (const auto* fs = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QModelIndex source = mapToSource(index);
+                // sizes in KB, the type of a folder and the date in the program's words and form
+                if (index.column() == 1 && !fs->isDir(source))
+                    return fileSizeText(fs->size(source));
+                if (index.column() == 2 && fs->isDir(source))
+                    return QStringLiteral("文件夹");
+                if (index.column() == 3)
+                    return fs->lastModified(source).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Every file dialog of the program: Qt's own dialog (the same on every desktop, in the
+// program's language) with the program's size column.
+void prepareDialog(QFileDialog& dlg, const QString& startPath)
+{
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setProxyModel(new TFileSizeProxy(&dlg));
+    if (!startPath.isEmpty()) {
+        const QFileInfo fi(startPath);
+        if (fi.isDir())
+            dlg.setDirectory(fi.absoluteFilePath());
+        else if (fi.dir().exists())
+            dlg.setDirectory(fi.absolutePath());
+    }
+}
+
 } // namespace
+
+QString fileSizeText(qint64 bytes)
+{
+    const QLocale locale;
+    if (bytes < 0)
+        return {};
+    const qint64 kb = (bytes + 1023) / 1024;
+    if (kb < 10000)
+        return locale.toString(kb) + QStringLiteral(" KB");
+    const double mb = double(bytes) / (1024.0 * 1024.0);
+    if (mb < 10000)
+        return locale.toString(mb, 'f', 1) + QStringLiteral(" MB");
+    return locale.toString(mb / 1024.0, 'f', 1) + QStringLiteral(" GB");
+}
 
 QStringList qtFilters(const QString& filter)
 {
@@ -66,6 +123,7 @@ TFileChoice chooseSaveFile(QWidget* parent, const QString& filter, const QString
     } else {
         const QStringList filters = qtFilters(filter);
         QFileDialog dlg(parent, title.isEmpty() ? QStringLiteral("保存") : title);
+        prepareDialog(dlg, QString());
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setNameFilters(filters);
@@ -89,7 +147,7 @@ TFileChoice chooseSaveFile(QWidget* parent, const QString& filter, const QString
     return choice;
 }
 
-TFileChoice chooseOpenFile(QWidget* parent, const QString& filter, const QString& title)
+TFileChoice chooseOpenFile(QWidget* parent, const QString& filter, const QString& title, const QString& startPath)
 {
     if (g_scope) {
         TFileChoice c = scripted(filter);
@@ -97,9 +155,11 @@ TFileChoice chooseOpenFile(QWidget* parent, const QString& filter, const QString
     }
     const QStringList filters = qtFilters(filter);
     QFileDialog dlg(parent, title.isEmpty() ? QStringLiteral("打开") : title);
+    prepareDialog(dlg, startPath);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilters(filters);
+    if (!filters.isEmpty())
+        dlg.setNameFilters(filters);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     TFileChoice choice;
@@ -107,6 +167,21 @@ TFileChoice chooseOpenFile(QWidget* parent, const QString& filter, const QString
     choice.path = dlg.selectedFiles().constFirst();
     choice.filterIndex = std::max(1, static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1);
     return choice;
+}
+
+QString chooseFolder(QWidget* parent, const QString& title, const QString& startPath)
+{
+    if (g_scope) {
+        const TFileChoice c = scripted(QString());
+        return c.accepted ? c.path : QString();
+    }
+    QFileDialog dlg(parent, title);
+    prepareDialog(dlg, startPath);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().constFirst();
 }
 
 FileDialogScope::FileDialogScope() : m_prev(g_scope)

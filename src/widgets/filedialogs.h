@@ -18,8 +18,16 @@ struct TFileChoice
 // chosen filter when it has none of its own.
 TFileChoice chooseSaveFile(QWidget* parent, const QString& filter, const QString& fileName = QString(),
                            const QString& title = QString());
-// Open dialog for an existing file.
-TFileChoice chooseOpenFile(QWidget* parent, const QString& filter, const QString& title = QString());
+// Open dialog for an existing file (an empty filter offers every file), starting at startPath.
+TFileChoice chooseOpenFile(QWidget* parent, const QString& filter, const QString& title = QString(),
+                           const QString& startPath = QString());
+// Folder dialog; "" when cancelled. Tests answer it through FileDialogScope like the others.
+QString chooseFolder(QWidget* parent, const QString& title, const QString& startPath = QString());
+
+// The file dialogs show sizes in KB, "文件夹" for a folder's type and dates as yyyy-MM-dd HH:mm.
+// A file size as the file dialogs show it: "0 KB", "12 KB", "1,234 KB", "2.4 MB" (1024 bytes to
+// the KB, as the users' other programs count).
+QString fileSizeText(qint64 bytes);
 
 // The filter of the grid export and the workbook imports.
 inline const QString kExcelFilter = QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls");

@@ -37,6 +37,12 @@
 #include "core/dbo.h"
 #include "core/ui/columnformat.h"
 
+// The caption of a list's row count in its footer, the same in every window ("记录数：12").
+inline const QString kRowCountCaption = QStringLiteral("记录数：");
+
+// What the export of an empty grid says.
+inline const QString kNothingToExport = QStringLiteral("没有可导出的数据！");
+
 class QAbstractItemModel;
 class QTableView;
 class TGridModel;
@@ -242,7 +248,7 @@ public:
     bool restoreLayout(const QString& name);
 
     // --- export ------------------------------------------------------------------------------
-    // "导出": nothing for an empty grid; asks for a file with the filter
+    // "导出": an empty grid says so (kNothingToExport) and asks nothing; asks for a file with the filter
     // "(*.xlsx)|*.xlsx|(*.xls)|*.xls"; the first filter writes .xlsx, the second .xls. All rows
     // shown, the columns shown in their order, captions (and bands) above and the footer
     // below. A failure is shown. True when a file was written.

@@ -170,8 +170,10 @@ bool TGrid::exportTo(const QString& path, bool xlsx, QString* error) const
 
 bool TGrid::exportToExcel()
 {
-    if (rowCount() == 0)
+    if (rowCount() == 0) {
+        showMsg(kNothingToExport);
         return false;
+    }
     const TFileChoice choice = chooseSaveFile(window(), kExcelFilter, QString(), QStringLiteral("导出"));
     if (!choice.accepted)
         return false;

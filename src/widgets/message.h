@@ -14,6 +14,8 @@ class TMessageBoxPrompt : public IPrompt
 public:
     void showMessage(const QString& text, const QString& title) override;
     bool askYesNo(const QString& text, const QString& title) override;
+    // The same box with 否 as its default button.
+    bool askYesNoDestructive(const QString& text, const QString& title) override;
 };
 
 // Installs the message-box prompt as the program's prompt (main calls this once).

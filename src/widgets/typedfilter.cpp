@@ -1,5 +1,7 @@
 #include "widgets/typedfilter.h"
 
+#include "core/text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,11 +21,10 @@ public:
         // Whatever got past the key filter (a paste from the context menu, a drop) is cleaned
         // right after the user's edit.
         QObject::connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-            const QString clean = stripFilteredChars(text);
+            const QString clean = typedCharForm(text);
             if (clean == text)
                 return;
-            const int removedBeforeCursor = m_edit->cursorPosition() - stripFilteredChars(text.left(m_edit->cursorPosition())).size();
-            const int cursor = m_edit->cursorPosition() - removedBeforeCursor;
+            const int cursor = typedCharForm(text.left(m_edit->cursorPosition())).size();
             m_edit->setText(clean);
             m_edit->setCursorPosition(cursor);
         });
@@ -40,24 +41,24 @@ protected:
                 if (m_edit->isReadOnly())
                     return false;
                 const QString pasted = QApplication::clipboard()->text();
-                if (pasted == stripFilteredChars(pasted))
+                if (pasted == typedCharForm(pasted))
                     return false;
-                m_edit->insert(stripFilteredChars(pasted));
+                m_edit->insert(typedCharForm(pasted));
                 return true;
             }
             const QString text = ke->text();
-            if (text.isEmpty() || text == stripFilteredChars(text))
+            if (text.isEmpty() || text == typedCharForm(text))
                 return false;
-            const QString clean = stripFilteredChars(text);
+            const QString clean = typedCharForm(text);
             if (!clean.isEmpty() && !m_edit->isReadOnly())
                 m_edit->insert(clean);
-            return true; // the filtered character is swallowed
+            return true; // the typed character goes in in its stored form
         }
         if (event->type() == QEvent::InputMethod) {
             auto* ime = static_cast<QInputMethodEvent*>(event);
             const QString commit = ime->commitString();
-            if (commit != stripFilteredChars(commit))
-                ime->setCommitString(stripFilteredChars(commit), ime->replacementStart(), ime->replacementLength());
+            if (commit != typedCharForm(commit))
+                ime->setCommitString(typedCharForm(commit), ime->replacementStart(), ime->replacementLength());
         }
         return false;
     }
@@ -71,6 +72,15 @@ private:
 bool isFilteredChar(QChar c)
 {
     return kFilteredChars.contains(c);
+}
+
+QString typedCharForm(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        out += isFilteredChar(c) ? safeTextLite(QString(c)) : QString(c);
+    return out;
 }
 
 QString stripFilteredChars(const QString& text)

@@ -16,6 +16,7 @@
 #include "shell/admin/viewlog.h"
 #include "shell/admin/xtcs.h"
 #include "shell/admin/xtsd.h"
+#include "widgets/appsetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    setupApplication(); // the pictures show the program's texts, locale and font
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(g_out);
     QTemporaryDir dir;

@@ -26,6 +26,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -101,6 +105,12 @@ public:
     QLineEdit* edit(const char* name) { return child<QLineEdit>(form.get(), name); }
     QCheckBox* check(const char* name) { return child<QCheckBox>(form.get(), name); }
     QComboBox* combo(const char* name) { return child<QComboBox>(form.get(), name); }
+    // Clicks the test mail button and waits for the answer (the mail goes out beside the window).
+    void sendTestMail()
+    {
+        click(form.get(), "btnEmail");
+        QTRY_VERIFY_WITH_TIMEOUT(!form->testMailBusy(), 30000);
+    }
 
     void fill(const Pattern& p)
     {
@@ -513,14 +523,15 @@ TEST_F(SettingsTest, TestMailButton)
     edit("tsmtp")->setText(server);
     edit("tsqpwd")->setText(QStringLiteral("WRONG"));
     edit("temail")->setText(QStringLiteral("boss@example.com"));
-    click(form.get(), "btnEmail");
+    sendTestMail();
     ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_TRUE(prompt.messages[0].startsWith(QStringLiteral("邮件发送失败！")));
+    EXPECT_TRUE(prompt.messages[0].startsWith(QStringLiteral("邮件发送失败！\r\n\r\n邮件服务器拒绝登录"))) << prompt.messages[0].toStdString();
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("详细信息：")));
     EXPECT_FALSE(prompt.messages[0].contains(QStringLiteral("WRONG")));
 
     prompt.messages.clear();
     edit("tsqpwd")->setText(QStringLiteral("GOODCODE"));
-    click(form.get(), "btnEmail"); // typed values count, saved or not
+    sendTestMail(); // typed values count, saved or not
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("邮件发送成功！")});
     EXPECT_TRUE(gHandOff.mode.isEmpty());
     const auto mails = sink.waitForMails(1);
@@ -534,17 +545,63 @@ TEST_F(SettingsTest, TestMailButton)
     prompt.messages.clear();
     combo("comLx")->setCurrentIndex(2);
     edit("temail")->setText(QStringLiteral("owner@shop.cn"));
-    click(form.get(), "btnEmail");
+    sendTestMail();
     EXPECT_EQ(prompt.messages, QStringList{kPublicMailboxMissing});
 
     writePublicMailbox(server, QStringLiteral("boss@example.com"), QStringLiteral("GOODCODE"));
     prompt.messages.clear();
-    click(form.get(), "btnEmail");
+    sendTestMail();
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("邮件发送成功！")});
     const auto more = sink.waitForMails(2);
     ASSERT_EQ(more.size(), 2);
     EXPECT_EQ(more[1].value("mail_from").toString(), QStringLiteral("<boss@example.com>"));
     EXPECT_EQ(more[1].value("rcpts").toArray().first().toString(), QStringLiteral("<owner@shop.cn>"));
+}
+
+
+TEST_F(SettingsTest, TestMailLeavesTheWindowUsableAndTellsFailuresInChinese)
+{
+    // a server that takes the connection and never answers
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    combo("comLx")->setCurrentIndex(1);
+    edit("tsmtp")->setText(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    edit("tsqpwd")->setText(QStringLiteral("CODE"));
+    edit("temail")->setText(QStringLiteral("boss@example.com"));
+    QElapsedTimer clock;
+    clock.start();
+    click(form.get(), "btnEmail");
+    EXPECT_LT(clock.elapsed(), 1000) << "the click returns at once";
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("btnEmail"));
+    EXPECT_TRUE(form->testMailBusy());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->text().contains(QStringLiteral("正在发送"))) << button->text().toStdString();
+    // the rest of the window works meanwhile
+    QTest::qWait(300);
+    edit("tname")->setText(QStringLiteral("还能输入"));
+    form->findChild<QTabWidget*>(QStringLiteral("cxPage"))->setCurrentIndex(0);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    click(form.get(), "btnEmail"); // a second click while sending does nothing
+    // the server goes away: the failure is told in Chinese, the server's text as the detail
+    while (QTcpSocket* s = silent.nextPendingConnection())
+        s->abort();
+    silent.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->testMailBusy(), 30000);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    const QString text = prompt.messages.first();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("邮件发送失败！\r\n\r\n"))) << text.toStdString();
+    const QString head = text.section(QStringLiteral("详细信息："), 0, 0);
+    EXPECT_FALSE(head.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("详细信息："))) << text.toStdString();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("发送测试邮件(仅测试,不含附件)"));
+
+    // nobody listening at all
+    prompt.messages.clear();
+    edit("tsmtp")->setText(QStringLiteral("127.0.0.1:%1").arg(unusedLocalPort()));
+    sendTestMail();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages.first().startsWith(QStringLiteral("邮件发送失败！\r\n\r\n无法连接邮件服务器"))) << prompt.messages.first().toStdString();
 }
 
 class DailyMailTest : public AdminTest

@@ -17,6 +17,7 @@
 #include "shell/admin/xtsd.h"
 #include "shell/modules.h"
 #include "widgets/dateedit.h"
+#include "widgets/desktop.h"
 #include "widgets/grid.h"
 
 #include <QCheckBox>
@@ -140,7 +141,7 @@ TEST_F(OperatorTest, AddedOperatorIsStoredWithHashedPasswordAndListed)
     EXPECT_EQ(q.value(6).toInt(), 0);
 
     EXPECT_EQ(list->rowCount(), 2);
-    EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("数量：2"));
+    EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("记录数：2"));
     EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("张三 (A/B)"), QStringLiteral("p-(1)$")));
     EXPECT_TRUE(prompt.messages.isEmpty());
 }
@@ -287,6 +288,7 @@ TEST_F(OperatorTest, DeleteAnsweredNoKeepsTheOperator)
     prompt.answers = {false};
     list->btnDeleClick();
     EXPECT_EQ(operators(), 2);
+    EXPECT_EQ(prompt.destructive, QStringList{QStringLiteral("您确定要删除当前操作员吗！")}) << "No is the default answer";
 }
 
 TEST_F(OperatorTest, CopyAndPasteMakesOperatorsWithTheSameRoleAndPassword)
@@ -320,6 +322,40 @@ TEST_F(OperatorTest, CopyAndPasteMakesOperatorsWithTheSameRoleAndPassword)
     EXPECT_FALSE(paste->isEnabled());
 }
 
+TEST_F(OperatorTest, AnOperatorWhoRenamesThemselvesKeepsTheirSessionUnderTheNewName)
+{
+    execSql(QStringLiteral("delete from jxc_skin"));
+    execSql(QStringLiteral("insert into jxc_skin (skin_name,a_name) values ('Pumpkin','admin')"));
+    ASSERT_TRUE(modifyThroughList(QStringLiteral("100001"), [](QDialog* d) {
+        AdminTest::child<QLineEdit>(d, "tname")->setText(QStringLiteral("老板"));
+    }));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("老板"));
+    EXPECT_EQ(value(QStringLiteral("select skin_name from jxc_skin where a_name=?"), {QStringLiteral("老板")}),
+              QStringLiteral("Pumpkin"));
+
+    // the screen lock opens with their password, and the password change knows them
+    {
+        TF_Xtsd lock;
+        lock.show();
+        EXPECT_EQ(child<QLabel>(&lock, "lAdmin")->text(), QStringLiteral("老板"));
+        QTest::keyClick(child<QLineEdit>(&lock, "tpwd"), Qt::Key_F5);
+        EXPECT_TRUE(lock.unlocked());
+    }
+    TF_PwdModi f;
+    f.formActivate();
+    child<QLineEdit>(&f, "tnewpwd")->setText(QStringLiteral("n1"));
+    child<QLineEdit>(&f, "tnewpwd2")->setText(QStringLiteral("n1"));
+    click(&f, "btnOK");
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("密码修改成功！")});
+    EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("老板"), QStringLiteral("n1")));
+
+    // renaming someone else leaves the session as it is
+    ASSERT_TRUE(addThroughList({QStringLiteral("张三"), QString(), QString()}));
+    const QString sn = value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {QStringLiteral("张三")});
+    ASSERT_TRUE(modifyThroughList(sn, [](QDialog* d) { AdminTest::child<QLineEdit>(d, "tname")->setText(QStringLiteral("张四")); }));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("老板"));
+}
+
 TEST_F(OperatorTest, SearchFiltersOnNameOrCode)
 {
     for (const char* name : {"Alice", "Bob", "alina"})
@@ -334,13 +370,34 @@ TEST_F(OperatorTest, SearchFiltersOnNameOrCode)
         key->setText(QString::fromUtf8(c.key));
         list->btnSearch2Click();
         EXPECT_EQ(list->rowCount(), c.rows) << c.key;
-        EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("数量：%1").arg(c.rows));
+        EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("记录数：%1").arg(c.rows));
     }
-    // the characters the filter drops never get into the box
+    // the filter's characters go into the box as names are stored
     key->clear();
     key->setFocus();
     QTest::keyClicks(key, QStringLiteral("a'l\"i"));
-    EXPECT_EQ(key->text(), QStringLiteral("ali"));
+    EXPECT_EQ(key->text(), QStringLiteral("a‘l“i"));
+}
+
+TEST_F(OperatorTest, SearchTextIsConvertedAsStoredNamesAre)
+{
+    for (const char* name : {"O'Brien", "A-1(B)", "Bob"})
+        ASSERT_TRUE(addThroughList({QString::fromUtf8(name), QString(), QString()}));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_admin where a_name=?"), {QStringLiteral("O‘Brien")}),
+              QStringLiteral("1"));
+    auto* key = child<QLineEdit>(list.get(), "tkey");
+    const struct
+    {
+        const char* typed;
+        int rows;
+    } cases[] = {{"O'B", 1}, {"o'brien", 1}, {"A-1(", 1}, {"-", 1}, {"'", 1}};
+    for (const auto& c : cases) {
+        key->clear();
+        key->setFocus();
+        QTest::keyClicks(key, QString::fromUtf8(c.typed));
+        list->btnSearch2Click();
+        EXPECT_EQ(list->rowCount(), c.rows) << c.typed;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -532,11 +589,11 @@ TEST_F(RoleTest, NamesAreCheckedForDuplicatesAndKeepPlusAndSlash)
                            [](TF_Role_Add* d) { child<QLineEdit>(d, "tname")->setText(QStringLiteral("a+b/c")); }));
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("角色名称已经存在，请重新输入！")});
 
-    // quotes and ampersands cannot be typed into the name
+    // quotes and ampersands go into the name as they are stored
     TF_Role_Add dlg;
     auto* name = child<QLineEdit>(&dlg, "tname");
     QTest::keyClicks(name, QStringLiteral("x\"y&z'"));
-    EXPECT_EQ(name->text(), QStringLiteral("xyz"));
+    EXPECT_EQ(name->text(), QStringLiteral("x“y＆z‘"));
 }
 
 TEST_F(RoleTest, AdministratorRoleAndRolesInUseAreProtected)
@@ -811,15 +868,21 @@ TEST_F(PasswordTest, ChangeChecksTheCurrentPasswordAfterTheRepeat)
     EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("admin"), QString()));
 }
 
-TEST_F(PasswordTest, NewPasswordFieldsDropFilteredCharacters)
+TEST_F(PasswordTest, NewPasswordFieldsTakeFilteredCharactersInTheirStoredForm)
 {
     TF_PwdModi f;
     f.formActivate();
     for (const char* name : {"tnewpwd", "tnewpwd2"}) {
         auto* e = child<QLineEdit>(&f, name);
         QTest::keyClicks(e, QStringLiteral("a'b=c?"));
-        EXPECT_EQ(e->text(), QStringLiteral("abc")) << name;
+        EXPECT_EQ(e->text(), QStringLiteral("a‘b=c？")) << name;
     }
+    // stored so, the password typed with the plain characters opens the login and the lock
+    child<QLineEdit>(&f, "tOldPwd")->clear();
+    click(&f, "btnOK");
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("密码修改成功！"));
+    EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("admin"), QStringLiteral("a'b=c?")));
+    f.formActivate();
     auto* old = child<QLineEdit>(&f, "tOldPwd");
     QTest::keyClicks(old, QStringLiteral("a'b"));
     EXPECT_EQ(old->text(), QStringLiteral("a'b")); // the current password takes every character
@@ -1037,6 +1100,15 @@ TEST_F(NotesTest, HelpCentreShowsTheLocalPageAndOpensTheOthers)
     EXPECT_EQ(dialogs, (QStringList{QStringLiteral("TF_About"), QStringLiteral("TF_Mryt")}));
     QTest::keyClick(&help, Qt::Key_Escape);
     EXPECT_FALSE(help.isVisible());
+}
+
+TEST_F(NotesTest, WithoutABrowserTheHelpCentreTellsTheAddress)
+{
+    DesktopOpenerScope noBrowser([](const QUrl&) { return false; });
+    TF_Rjbz help;
+    help.show();
+    click(&help, "btn_Jszc");
+    EXPECT_EQ(prompt.messages, QStringList{noBrowserText(gProduct.webSite)});
 }
 
 } // namespace

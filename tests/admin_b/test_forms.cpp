@@ -121,8 +121,7 @@ TEST_F(FormsTest, AccountSetListAddsModifiesAndDeletes)
     auto* grid = child<TGrid>(&w, QStringLiteral("cxGrid_XtztView"));
     ASSERT_EQ(w.rowCount(), 1);
     EXPECT_EQ(grid->text(0, QStringLiteral("zt_sn")), QStringLiteral("100001"));
-    EXPECT_EQ(grid->footerText(QStringLiteral("zt_sn")), QStringLiteral("合计:"));
-    EXPECT_EQ(grid->footerText(QStringLiteral("zt_name")), QStringLiteral("1"));
+    EXPECT_EQ(grid->footerText(QStringLiteral("zt_sn")), QStringLiteral("记录数：1"));
     EXPECT_EQ(grid->fields(), (QStringList{QStringLiteral("zt_sn"), QStringLiteral("zt_name"), QStringLiteral("zt_default"),
                                            QStringLiteral("zt_note"), QStringLiteral("zt_forbid")}));
     EXPECT_FALSE(grid->isColumnVisible(QStringLiteral("zt_forbid")));
@@ -153,7 +152,7 @@ TEST_F(FormsTest, AccountSetListAddsModifiesAndDeletes)
     click(&w, QStringLiteral("btn_Add"));
     ASSERT_EQ(w.rowCount(), 2);
     EXPECT_EQ(w.currentSet()->zt_sn, QStringLiteral("100002"));
-    EXPECT_EQ(grid->footerText(QStringLiteral("zt_name")), QStringLiteral("2"));
+    EXPECT_EQ(grid->footerText(QStringLiteral("zt_sn")), QStringLiteral("记录数：2"));
     EXPECT_TRUE(QFileInfo::exists(dataPath(QStringLiteral("jxc_100002.mdb"))));
 
     // double-click = modify: make it the default
@@ -179,6 +178,7 @@ TEST_F(FormsTest, AccountSetListAddsModifiesAndDeletes)
     prompt.answers = {true};
     click(&w, QStringLiteral("btn_Dele"));
     EXPECT_EQ(prompt.questions.last(), accountSetDeleteQuestion());
+    EXPECT_EQ(prompt.destructive.last(), accountSetDeleteQuestion()) << "No is the default answer";
     EXPECT_TRUE(prompt.messages.last().startsWith(QStringLiteral("帐套已删除。该帐套的数据已备份到：")));
     EXPECT_EQ(w.rowCount(), 1);
 
@@ -351,6 +351,121 @@ TEST_F(FormsTest, BackupWindowShowsSavesAndBacksUp)
     setBackupTimerArmer({});
 }
 
+TEST_F(FormsTest, EitherRestoreKeepsThePermissionsOfTheFilesItReplaces)
+{
+    const QFileDevice::Permissions mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions rw_r_r = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther;
+    auto permissions = [mask](const QString& path) { return QFile::permissions(path) & mask; };
+    const QString dir = backupsFolder();
+    addSet(QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb"));
+    for (const QString& f : {accountDbPath(), dataPath(QStringLiteral("jxc_100002.mdb"))})
+        ASSERT_TRUE(QFile::setPermissions(f, rw_r_r));
+
+    // the set in use, through the backup window
+    const TBackupResult own = copyAccountDatabase(gSession.zt_dbname, dir, gSession.zt_name);
+    ASSERT_TRUE(own.ok()) << qPrintable(own.error);
+    TF_Backup w;
+    w.show();
+    child<QTabWidget>(&w, QStringLiteral("cxPage"))->setCurrentIndex(1);
+    child<QLineEdit>(&w, QStringLiteral("tPath1"))->setText(own.file);
+    prompt.answers = {true};
+    ASSERT_TRUE(w.okClick()) << qPrintable(prompt.messages.value(prompt.messages.size() - 1));
+    execSql(QStringLiteral("update jxc_company set c_tele='1'")); // the journal files come back
+    for (const QString& f : {accountDbPath(), accountDbPath() + QStringLiteral("-wal"), accountDbPath() + QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(f))
+            EXPECT_EQ(permissions(f), rw_r_r) << qPrintable(f);
+    }
+
+    // another set, through the account sets' restore dialog
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    const TBackupResult other = backupAccountSet(set, dir);
+    ASSERT_TRUE(other.ok()) << qPrintable(other.error);
+    TF_Ztgl_Restore d(set);
+    d.show();
+    child<QLineEdit>(&d, QStringLiteral("tPath"))->setText(other.file);
+    prompt.answers = {true};
+    click(&d, QStringLiteral("btnOK"));
+    EXPECT_TRUE(prompt.messages.last().startsWith(QStringLiteral("恢复完成！")));
+    EXPECT_EQ(permissions(dataPath(QStringLiteral("jxc_100002.mdb"))), rw_r_r);
+}
+
+// Answers like the scripted prompt and notes the restore bar's value at each question and message.
+class BarWatchingPrompt : public ScriptedPrompt
+{
+public:
+    QProgressBar* bar = nullptr;
+    QList<int> atQuestions;
+    QList<int> atMessages;
+    // the user reads each box a while: whatever animates meanwhile shows
+    void showMessage(const QString& text, const QString& title) override
+    {
+        QTest::qWait(600);
+        atMessages << bar->value();
+        ScriptedPrompt::showMessage(text, title);
+    }
+    bool askYesNoDestructive(const QString& text, const QString& title) override
+    {
+        QTest::qWait(600);
+        atQuestions << bar->value();
+        return ScriptedPrompt::askYesNoDestructive(text, title);
+    }
+};
+
+TEST_F(FormsTest, RestoreProgressShowsWhatHappened)
+{
+    const QString dir = backupsFolder();
+    const TBackupResult own = copyAccountDatabase(gSession.zt_dbname, dir, gSession.zt_name);
+    ASSERT_TRUE(own.ok());
+    const QString notADatabase = dir + QStringLiteral("/notes.DAT");
+    {
+        QFile f(notADatabase);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    TF_Backup w;
+    w.show();
+    child<QTabWidget>(&w, QStringLiteral("cxPage"))->setCurrentIndex(1);
+    BarWatchingPrompt watch;
+    watch.bar = child<QProgressBar>(&w, QStringLiteral("progressBar1"));
+    PromptScope scope(&watch);
+    auto* file = child<QLineEdit>(&w, QStringLiteral("tPath1"));
+
+    // a refused file: the bar stays empty, while the refusal is shown too
+    file->setText(notADatabase);
+    EXPECT_FALSE(w.okClick());
+    EXPECT_EQ(watch.atMessages, QList<int>{0});
+    EXPECT_EQ(watch.bar->value(), 0);
+
+    // answered No: nothing moved before the answer, nothing after it
+    file->setText(own.file);
+    watch.answers = {false};
+    EXPECT_FALSE(w.okClick());
+    EXPECT_EQ(watch.atQuestions, QList<int>{0});
+    EXPECT_EQ(watch.bar->value(), 0);
+
+    // answered Yes: full once done, before "恢复完成！" is shown
+    watch.answers = {true};
+    EXPECT_TRUE(w.okClick());
+    EXPECT_EQ(watch.atQuestions, (QList<int>{0, 0}));
+    EXPECT_EQ(watch.atMessages.last(), 100);
+    EXPECT_TRUE(watch.messages.last().startsWith(QStringLiteral("恢复完成！")));
+
+    // the account sets' restore dialog alike
+    addSet(QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb"));
+    const TAccountSet set = *findAccountSet(registryValue(QStringLiteral("select id from jxc_xtzt where zt_sn='100002'")).toLongLong());
+    TF_Ztgl_Restore d(set);
+    d.show();
+    watch.bar = child<QProgressBar>(&d, QStringLiteral("progressBar"));
+    watch.atMessages.clear();
+    child<QLineEdit>(&d, QStringLiteral("tPath"))->setText(notADatabase);
+    click(&d, QStringLiteral("btnOK"));
+    EXPECT_EQ(watch.atMessages, QList<int>{0});
+    EXPECT_EQ(d.progress(), 0);
+}
+
 TEST_F(FormsTest, ReducedBackupDialogKeepsOnlyFolderAndExitChoice)
 {
     const QString dir = backupsFolder();
@@ -405,6 +520,26 @@ TEST_F(FormsTest, ClearingWindowF6ClearsBehindBothQuestions)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(programFiles(QStringLiteral(".DAT")).isEmpty());
     EXPECT_EQ(sessionEnds, 0);
+}
+
+TEST_F(FormsTest, QuestionsThatDestroyDataHaveNoAsTheirDefault)
+{
+    TF_Sjql w;
+    w.show();
+    prompt.answers = {false, false};
+    QTest::keyClick(&w, Qt::Key_F6);
+    EXPECT_EQ(prompt.questions, (QStringList{QStringLiteral("系统初始化之前建议先备份数据库，现在是否备份数据库？"),
+                                             QStringLiteral("是否要删除所有营业数据？")}));
+    EXPECT_EQ(prompt.destructive, QStringList{QStringLiteral("是否要删除所有营业数据？")})
+        << "the offer of a backup keeps Yes as its default";
+
+    // the settlement and the restore too
+    prompt.questions.clear();
+    prompt.destructive.clear();
+    prompt.answers = {false};
+    settleBooks(QDate(2020, 12, 31), false);
+    EXPECT_EQ(prompt.destructive, prompt.questions);
+    EXPECT_EQ(prompt.destructive.size(), 1);
 }
 
 TEST_F(FormsTest, ClearingWindowBackupFirstThenDeleteEverything)
@@ -593,6 +728,17 @@ TEST_F(FormsTest, WizardDeletingEverythingEndsTheSession)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+TEST_F(FormsTest, SettlementExportOfAnEmptyListSaysThereIsNothingToExport)
+{
+    TF_Nzjs w;
+    w.show();
+    ASSERT_EQ(child<TGrid>(&w, QStringLiteral("cxGrid1View"))->rowCount(), 0);
+    FileDialogScope files;
+    click(&w, QStringLiteral("btn_Export"));
+    EXPECT_EQ(files.asked, 0);
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("没有可导出的数据！")});
+}
 
 TEST_F(FormsTest, SettlementWindowSettlesListsAndExports)
 {

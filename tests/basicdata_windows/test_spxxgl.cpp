@@ -85,11 +85,14 @@ TEST_F(SpxxglTest, SearchFindsByAnyPartOfNumberNameShortCodeOrBarcode)
     EXPECT_DOUBLE_EQ(form->footerStockTotal(), 12);
 }
 
-TEST_F(SpxxglTest, SearchSwallowsWildcardsAndQuotes)
+// Typed quotes and percent signs take the form names are stored in, so they are no wildcards and
+// a stored name with them is found.
+TEST_F(SpxxglTest, SearchTakesQuotesAndWildcardsInTheirStoredForm)
 {
     key()->setFocus();
     QTest::keyClicks(key(), QStringLiteral("A%0'1"));
-    EXPECT_EQ(key()->text(), QStringLiteral("A01"));
+    EXPECT_EQ(key()->text(), QStringLiteral("A％0‘1"));
+    EXPECT_TRUE(shownNumbers().isEmpty()) << "no goods number holds these characters";
 }
 
 TEST_F(SpxxglTest, SearchOnEnterOnlyWhenEnterSearches)

@@ -295,14 +295,15 @@ TEST_F(FormsKitTest, QuickSearchAndTheTypedCharacterFilter)
     }
     key->clear();
     key->setFocus();
-    QTest::keyClicks(key, QStringLiteral("a'b%c"));
-    EXPECT_EQ(key->text(), QStringLiteral("abc"));
+    // quote and percent go in as the names are stored (safeText's full-width forms), ^ not at all
+    QTest::keyClicks(key, QStringLiteral("a'b%c^"));
+    EXPECT_EQ(key->text(), QStringLiteral("a‘b％c"));
 
-    // the edit dialog's filtered fields drop them as well, the others keep them
+    // the edit dialog's filtered fields change them as well, the others keep them
     DialogRunnerScope run([](QDialog* d) {
         auto* dlg = dynamic_cast<TF_ThingEdit*>(d);
         QTest::keyClicks(dlg->fields().control<QLineEdit>(QStringLiteral("tname")), QStringLiteral("x'y"));
-        EXPECT_EQ(dlg->fields().value(QStringLiteral("tname")).toString(), QStringLiteral("xy"));
+        EXPECT_EQ(dlg->fields().value(QStringLiteral("tname")).toString(), QStringLiteral("x‘y"));
         return int(QDialog::Rejected);
     });
     list->btnAddClick();

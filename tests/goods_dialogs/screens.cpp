@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"
+#include "widgets/appsetup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +43,7 @@ void press(QWidget* d, const char* name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    setupApplication(); // the pictures show the program's texts, locale and font
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(g_out);
     QTemporaryDir dir;

@@ -300,7 +300,9 @@ TEST_F(StatsWindowTest, ReturnsSearchOnlyCodeNameAndShortCode)
     useWholePeriod(rk);
     auto* rkKey = child<QLineEdit>(&rk, "tKey");
     QTest::keyClicks(rkKey, QStringLiteral("m'8%"));
-    EXPECT_EQ(rkKey->text(), QStringLiteral("m8")); // quote and percent cannot be typed
+    EXPECT_EQ(rkKey->text(), QStringLiteral("m‘8％")); // quote and percent go in as names are stored
+    rkKey->clear();
+    QTest::keyClicks(rkKey, QStringLiteral("m8"));
     click(&rk, "btnSearch2");
     EXPECT_EQ(shown(rk), (QStringList{old + "/B", cj + "/B"}));
 }

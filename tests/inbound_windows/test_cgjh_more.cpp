@@ -278,11 +278,11 @@ TEST_F(CgjhMoreTest, WithoutThePurchasePriceRightNoPricesAreShown)
     EXPECT_FALSE(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->isVisibleTo(&w));
     EXPECT_FALSE(child<TCurrencyEdit>(&w, QStringLiteral("tsfje"))->isVisibleTo(&w));
     EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnPrint2"))->isEnabled());
-    // typed quotes and percent signs never reach the note
+    // typed quotes and percent signs reach the note in the form the note is stored in
     auto* note = child<QLineEdit>(&w, QStringLiteral("tnote"));
     note->setFocus();
     QTest::keyClicks(note, QStringLiteral("a'b%c"));
-    EXPECT_EQ(note->text(), QStringLiteral("abc"));
+    EXPECT_EQ(note->text(), QStringLiteral("a‘b％c"));
 }
 
 TEST_F(CgjhMoreTest, ClosingWithLinesAsksAndCancelKeepsTheWindow)

@@ -9,6 +9,9 @@
 #include "platform/report/reportlayouts.h"
 #include "platform/report/reportpreview.h"
 #include "reporttesthelpers.h"
+#include "widgets/message.h"
+
+#include <memory>
 
 #include <QAction>
 #include <QComboBox>
@@ -399,23 +402,42 @@ TEST_F(ReportUiTest, ClosingAModifiedDesignerAsksWhetherToSave)
     copyShipped(QStringLiteral("goodsprice.fr3"));
     const QString path = reportFile(QStringLiteral("goodsprice.fr3"));
     const QByteArray original = fileBytes(path);
+    auto modified = [&path] {
+        auto d = std::make_unique<TReportDesigner>(path);
+        d->show();
+        d->addObject(TRptObjectType::Text, QStringLiteral("新文本"));
+        return d;
+    };
     {
-        TReportDesigner d(path);
-        d.show();
-        d.addObject(TRptObjectType::Text, QStringLiteral("新文本"));
+        auto d = modified();
         prompt.answers = {false};
-        d.reject();
+        d->reject();
         EXPECT_EQ(prompt.questions.size(), 1);
         EXPECT_TRUE(prompt.questions.first().contains(QStringLiteral("goodsprice.fr3")));
-        EXPECT_FALSE(d.isVisible());
+        EXPECT_FALSE(d->isVisible());
         EXPECT_EQ(fileBytes(path), original) << "No leaves the file as it was";
     }
     {
-        TReportDesigner d(path);
-        d.show();
-        d.addObject(TRptObjectType::Text, QStringLiteral("新文本"));
+        // 取消 goes back to editing, from Esc and from the close box alike
+        auto d = modified();
+        YesNoCancelScope answers;
+        answers.answers = {TAnswer::Cancel};
+        d->reject();
+        EXPECT_EQ(answers.questions.size(), 1);
+        EXPECT_TRUE(d->isVisible()) << "取消 keeps the designer open";
+        EXPECT_TRUE(d->isModified());
+        d->close(); // no answer left: 取消 again
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(fileBytes(path), original);
+        answers.answers = {TAnswer::No};
+        d->close();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(fileBytes(path), original);
+    }
+    {
+        auto d = modified();
         prompt.answers = {true};
-        d.reject();
+        d->reject();
         EXPECT_EQ(prompt.questions.size(), 2);
         TRptTemplate saved;
         ASSERT_EQ(loadTemplateFile(path, &saved, nullptr), TRptLoadStatus::Loaded);

@@ -14,7 +14,11 @@
 #include "shell/mainform.h"
 #include "shell/modules.h"
 #include "shell/mryt.h"
+#include "shell/admin/sjql.h"
+#include "shell/admin/xtsd.h"
 #include "widgets/message.h"
+#include "widgets/appsetup.h"
+#include "widgets/desktop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,9 +29,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -208,6 +215,22 @@ TEST_F(MainFormTest, FirstShowLogsInThenActivates)
     EXPECT_EQ(form->currentPanel(), 1);
     EXPECT_EQ(form->activationCount(), 1);
     EXPECT_TRUE(pane("RzStatusPane_Help").contains(gProduct.webSite));
+}
+
+TEST_F(MainFormTest, TheMainWindowShowsOnlyAfterTheFirstLogin)
+{
+    // as the program starts it: the window not shown, the login first
+    gSession = TSessionInfo();
+    bool visibleDuringLogin = true;
+    onNextModal([&visibleDuringLogin, this](QWidget* w) {
+        visibleDuringLogin = form->isVisible();
+        w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    ASSERT_TRUE(form->formShow());
+    form->timer1()->stop();
+    EXPECT_FALSE(visibleDuringLogin) << "no empty 当前帐套 and 操作员 behind the login";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(pane("RzStatusPane_Rj"), QStringLiteral("当前帐套:总帐套"));
 }
 
 TEST_F(MainFormTest, CancellingTheFirstLoginEndsTheProgram)
@@ -450,10 +473,30 @@ TEST_F(MainFormTest, WindowThatEndsTheSessionIsFollowedByTheLogin)
     EXPECT_EQ(form->activationCount(), activations + 1);
     EXPECT_EQ(endings, 0);
 
-    onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); },
-                QStringLiteral("F_Login"));
+    // Esc in that login: the exit question; No shows the login again, Yes leaves the program
+    // as the exit does (log entry, backup at exit)
+    const QString dir = folder->file(QStringLiteral("bak"));
+    QDir().mkpath(dir);
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (0,0,0,?,1)"), {dir});
+    loadSystemParameters();
+    int logins = 0;
+    std::function<void()> cancelNext = [&] {
+        onNextModal(
+            [&](QWidget* w) {
+                if (++logins == 1)
+                    cancelNext();
+                QTest::keyClick(w, Qt::Key_Escape);
+            },
+            QStringLiteral("F_Login"));
+    };
+    cancelNext();
+    prompt.answers = {false, true};
     button(QStringLiteral("btn_Menu6_BtnB"))->click();
-    EXPECT_EQ(endings, 1) << "cancelling that login ends the program";
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(prompt.questions, (QStringList{QStringLiteral("是否要退出系统？"), QStringLiteral("是否要退出系统？")}));
+    EXPECT_EQ(endings, 1) << "Yes ends the program";
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("退出系统")), 1);
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files).size(), 1) << "the backup at exit";
 }
 
 TEST_F(MainFormTest, RegainingTheFocusFromANonModalWindowActivatesAgain)
@@ -501,6 +544,95 @@ TEST_F(MainFormTest, ActivationReloadsCompanyAndParametersAndClearsTheSlots)
     EXPECT_TRUE(gHandOff.menuOpen.isEmpty());
     EXPECT_TRUE(gHandOff.returnDjh.isEmpty());
     EXPECT_EQ(gHandOff.g_sn, QStringLiteral("kept")) << "only the two slots are cleared";
+}
+
+// A module window that does its work as it is shown and closes.
+void registerWorker(const QString& button, std::function<void(QDialog*)> work)
+{
+    registerModule({button, QStringLiteral("测试窗口"), {},
+                    [work](QWidget* owner) -> QWidget* {
+                        auto* d = new QDialog(owner);
+                        d->setObjectName(QStringLiteral("worker"));
+                        new QLabel(QStringLiteral("公司简名："), d);
+                        QTimer::singleShot(0, d, [d, work] {
+                            work(d);
+                            d->accept();
+                        });
+                        return d;
+                    },
+                    false});
+}
+
+TEST_F(MainFormTest, CaptionsFollowTheCompanyTheSetAndTheOperatorAtOnce)
+{
+    ASSERT_TRUE(firstShow());
+    form->timer1()->stop(); // no tip of the day in between
+    auto* header = form->findChild<QLabel*>(QStringLiteral("appTitle"));
+    // a window saves a new short name (the parameters form's F5 does not reload the parameters)
+    registerWorker(QStringLiteral("btn_Menu6_Btn5"),
+                   [](QDialog*) { execSql(QStringLiteral("update jxc_company set c_jc=?"), {QStringLiteral("新简称")}); });
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("[新简称]"))) << form->windowTitle().toStdString();
+    // (a header too narrow for the whole of it ends in "…" and holds it in its tip)
+    auto headerShows = [header](const QString& t) { return header->text().contains(t) || header->toolTip().contains(t); };
+    EXPECT_TRUE(headerShows(QStringLiteral("新简称"))) << header->text().toStdString();
+
+    // a window renames the operator and the set in use
+    registerWorker(QStringLiteral("btn_Menu6_Btn6"), [](QDialog*) {
+        gSession.a_name = QStringLiteral("老板");
+        gSession.zt_name = QStringLiteral("总店");
+    });
+    button(QStringLiteral("btn_Menu6_Btn6"))->click();
+    EXPECT_EQ(pane("RzStatusPane_Admin"), QStringLiteral("操作员：老板"));
+    EXPECT_EQ(pane("RzStatusPane_Rj"), QStringLiteral("当前帐套:总店"));
+    gSession.a_name = QStringLiteral("admin");
+
+    // a change of operator to another set shows that set's company
+    makeAccountDatabase(QStringLiteral("jxc_100002.mdb"));
+    {
+        ScopedSqliteConnection other(programPath(QStringLiteral("data/jxc_100002.mdb")));
+        ASSERT_TRUE(other.isOpen());
+        QSqlQuery q(other.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("update jxc_company set c_jc='二号店公司'")));
+    }
+    makeRegistry({{QStringLiteral("100002"), QStringLiteral("二号店"), QStringLiteral("jxc_100002.mdb"), false, false}});
+    onNextModal([](QWidget* w) {
+        auto* zt = w->findChild<QComboBox*>(QStringLiteral("comZt"));
+        zt->setCurrentIndex(zt->findText(QStringLiteral("二号店")));
+        w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    button(QStringLiteral("btn_Login"))->click();
+    EXPECT_EQ(pane("RzStatusPane_Rj"), QStringLiteral("当前帐套:二号店"));
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("[二号店公司]"))) << form->windowTitle().toStdString();
+    EXPECT_TRUE(headerShows(QStringLiteral("二号店公司"))) << header->text().toStdString();
+}
+
+TEST_F(MainFormTest, TheFontSizeParameterAppliesToEveryWindow)
+{
+    execSql(QStringLiteral("update jxc_xtcs set cs_cs031=2")); // 10号
+    ASSERT_TRUE(firstShow());
+    form->timer1()->stop(); // no tip of the day in between
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Admin"))->font().pointSize(), 10);
+    int seen = 0;
+    registerWorker(QStringLiteral("btn_Menu6_Btn5"), [&seen](QDialog* d) {
+        seen = d->findChild<QLabel*>()->font().pointSize();
+        execSql(QStringLiteral("update jxc_xtcs set cs_cs031=4")); // saved as 12号
+    });
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_EQ(seen, 10) << "a window opened shows the size of the parameter";
+    // the windows already open follow at once: the main window and a kept module window
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Admin"))->font().pointSize(), 12);
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_EQ(seen, 12);
+    {
+        TF_Sjql clearing(form.get()); // a real window
+        clearing.show();
+        EXPECT_EQ(clearing.findChild<QLabel*>()->font().pointSize(), 12);
+    }
+    registerWorker(QStringLiteral("btn_Menu6_Btn5"), [](QDialog*) { execSql(QStringLiteral("update jxc_xtcs set cs_cs031=0")); });
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Admin"))->font().pointSize(), 8);
+    applyProgramFontSize(kDefaultFontSize);
 }
 
 TEST_F(MainFormTest, ActivationArmsTheTimersFromTheSettings)
@@ -721,6 +853,77 @@ TEST_F(MainFormTest, HelpKeysOpenTheHelpPages)
     QFile::remove(programPath(QStringLiteral("readme.htm")));
     QTest::keyClick(form.get(), Qt::Key_F1);
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("找不到帮助文档：readme.htm")});
+}
+
+TEST_F(MainFormTest, TheScreenLockHidesTheBooksAndItsMessageShowsOverTheLockBox)
+{
+    showActive();
+    TMessageBoxPrompt boxes;
+    PromptScope real(&boxes);
+    QRect lockRect;
+    QRect formRect = form->frameGeometry();
+    QPoint boxCentre;
+    QPoint messageCentre;
+    bool messageSeen = false;
+    onNextModal(
+        [&](QWidget* w) {
+            auto* lock = static_cast<TF_Xtsd*>(w);
+            lockRect = lock->geometry();
+            boxCentre = lock->lockBox()->mapToGlobal(lock->lockBox()->rect().center());
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("btnOK"));
+            w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(QStringLiteral("wrong"));
+            // the refusal, a real message box
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, [&, poll] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                QTest::qWait(50); // placed once it knows its size
+                messageCentre = box->geometry().center();
+                messageSeen = true;
+                poll->stop();
+                box->accept();
+            });
+            poll->start(10);
+            ok->click();
+            w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->clear();
+            ok->click();
+        },
+        QStringLiteral("F_Xtsd"));
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    EXPECT_TRUE(lockRect.contains(formRect)) << "nothing of the main window shows beside the lock: lock " << lockRect.x() << "," << lockRect.y() << " " << lockRect.width() << "x" << lockRect.height() << " form " << formRect.x() << "," << formRect.y() << " " << formRect.width() << "x" << formRect.height();
+    ASSERT_TRUE(messageSeen);
+    EXPECT_LE((messageCentre - boxCentre).manhattanLength(), 4) << "the refusal shows over the lock box";
+}
+
+TEST_F(MainFormTest, WithoutABrowserHelpPagesShowInTheHelpCentreAndAddressesAreTold)
+{
+    QList<QUrl> tried;
+    DesktopOpenerScope noBrowser([&tried](const QUrl& url) {
+        tried << url;
+        return false;
+    });
+    for (const char* page : {"readme.htm", "readme2.htm"}) {
+        QFile f(programPath(QString::fromLatin1(page)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>help</body></html>");
+    }
+    showActive();
+    QStringList shown;
+    auto showHelp = [&shown](QWidget* w) {
+        shown << w->findChild<QTextBrowser*>(QStringLiteral("Web1"))->source().toLocalFile();
+        w->close();
+    };
+    onNextModal(showHelp, QStringLiteral("F_Rjbz"));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    onNextModal(showHelp, QStringLiteral("F_Rjbz"));
+    button(QStringLiteral("btn_Help"))->click();
+    EXPECT_EQ(shown, (QStringList{programPath(QStringLiteral("readme.htm")), programPath(QStringLiteral("readme2.htm"))}));
+
+    // the web address of the status bar is told, to be typed into a browser by hand
+    QTest::mouseClick(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Help")), Qt::LeftButton);
+    EXPECT_EQ(prompt.messages, QStringList{noBrowserText(gProduct.webSite)});
+    EXPECT_EQ(tried.size(), 3) << "the desktop was asked first each time";
 }
 
 TEST_F(MainFormTest, F2LocksTheScreenUntilThePasswordIsTyped)

@@ -590,7 +590,7 @@ TEST_F(GridTest, TheUsersArrangementSurvivesReloadsFiltersAndNewColumns)
     EXPECT_FALSE(h->isSectionHidden(6));
     // columnsChanged puts the design back
     g->columnsChanged();
-    EXPECT_EQ(h->sectionSize(1), 2 * h->sectionSize(0)); // designed 160 and 80
+    EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(0), 2); // designed 160 and 80, scaled to the font
     EXPECT_FALSE(h->isSectionHidden(3));
 }
 
@@ -610,7 +610,7 @@ TEST_F(GridTest, AutomaticWidthsFillTheViewInProportion)
     // name was designed twice as wide as the number
     EXPECT_NEAR(double(h->sectionSize(1)) / h->sectionSize(0), 2.0, 0.1);
     g->setAutoColumnWidths(false);
-    EXPECT_EQ(h->sectionSize(1), 2 * h->sectionSize(0)); // back to the designed widths
+    EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(0), 2); // back to the designed widths (scaled to the font)
 }
 
 TEST_F(GridTest, ALargerFontWidensTheColumnsAndRows)

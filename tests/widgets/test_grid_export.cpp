@@ -158,7 +158,7 @@ TEST_F(GridExportTest, AllRowsOfAFilteredOrLongListAreTheRowsShown)
     EXPECT_EQ(t.rows.at(0).value(t.fieldIndex(QStringLiteral("商品名称"))), QStringLiteral("苹果"));
 }
 
-TEST_F(GridExportTest, NothingHappensForAnEmptyGridOrACancelledDialog)
+TEST_F(GridExportTest, AnEmptyGridSaysThereIsNothingToExportAndACancelledDialogDoesNothing)
 {
     auto g = ledgerGrid();
     FileDialogScope files;
@@ -171,7 +171,7 @@ TEST_F(GridExportTest, NothingHappensForAnEmptyGridOrACancelledDialog)
     files.answers.append({true, dir() + QStringLiteral("/x.xlsx"), 1});
     EXPECT_FALSE(g->exportToExcel());
     EXPECT_EQ(files.asked, 1); // no dialog for an empty grid
-    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("没有可导出的数据！")});
 }
 
 TEST_F(GridExportTest, AFailedWriteIsShown)

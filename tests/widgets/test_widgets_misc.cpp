@@ -1,5 +1,7 @@
 // The small widgets: typed-character filter, date edits, function keys, message boxes and file
 // dialogs.
+#include "core/text.h"
+#include "widgets/appsetup.h"
 #include "widgets/dateedit.h"
 #include "qtprint.h"
 #include "widgets/filedialogs.h"
@@ -11,6 +13,20 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTableView>
+#include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,37 +54,37 @@ void typeText(QWidget* w, const QString& text)
 // ---------------------------------------------------------------------------------------------
 // Typed-character filter
 
-TEST(TypedCharFilter, DropsTheCharactersAsTheyAreTyped)
+TEST(TypedCharFilter, TypedCharactersGoInAsSafeTextStoresThem)
 {
     QLineEdit edit;
     installTypedCharFilter(&edit);
     installTypedCharFilter(&edit); // a second time changes nothing
     QSignalSpy changes(&edit, &QLineEdit::textChanged);
     typeText(&edit, QStringLiteral("a!b\"c%d&e'f,g=h?i@j[k\\l]m^n 苹果-_.()#$*+/~`"));
-    EXPECT_EQ(edit.text(), QStringLiteral("abcdefghijklmn 苹果-_.()#$*+/~`"));
+    EXPECT_EQ(edit.text(), QStringLiteral("a！b“c％d＆e‘f，g=h？i＠j[k\\l]mn 苹果-_.()#$*+/~`"));
     for (const auto& args : changes)
-        EXPECT_EQ(args.at(0).toString(), stripFilteredChars(args.at(0).toString())); // never seen, not even for a moment
+        EXPECT_EQ(args.at(0).toString(), typedCharForm(args.at(0).toString())); // never seen, not even for a moment
     // the program may still set any text
     edit.setText(QStringLiteral("50%"));
     EXPECT_EQ(edit.text(), QStringLiteral("50%"));
 }
 
-TEST(TypedCharFilter, PastedAndInputMethodTextIsCleanedToo)
+TEST(TypedCharFilter, PastedAndInputMethodTextIsConvertedToo)
 {
     QLineEdit edit;
     installTypedCharFilter(&edit);
     QApplication::clipboard()->setText(QStringLiteral("O'Brien, 100%"));
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), QStringLiteral("OBrien 100"));
+    EXPECT_EQ(edit.text(), QStringLiteral("O‘Brien， 100％"));
     edit.clear();
     QInputMethodEvent ime;
     ime.setCommitString(QStringLiteral("苹果'香蕉?"));
     QApplication::sendEvent(&edit, &ime);
-    EXPECT_EQ(edit.text(), QStringLiteral("苹果香蕉"));
+    EXPECT_EQ(edit.text(), QStringLiteral("苹果‘香蕉？"));
     // the context menu's paste (and a drop) is the user's edit too
     edit.clear();
     edit.paste();
-    EXPECT_EQ(edit.text(), QStringLiteral("OBrien 100"));
+    EXPECT_EQ(edit.text(), QStringLiteral("O‘Brien， 100％"));
 }
 
 TEST(TypedCharFilter, EditableComboBoxes)
@@ -76,17 +92,22 @@ TEST(TypedCharFilter, EditableComboBoxes)
     QComboBox combo;
     combo.setEditable(true);
     installTypedCharFilter(static_cast<QWidget*>(&combo));
-    typeText(combo.lineEdit(), QStringLiteral("供货商'A%"));
-    EXPECT_EQ(combo.currentText(), QStringLiteral("供货商A"));
+    typeText(combo.lineEdit(), QStringLiteral("供货商'A%^"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("供货商‘A％"));
 }
 
-TEST(TypedCharFilter, StripTable)
+TEST(TypedCharFilter, ConversionTable)
 {
-    EXPECT_EQ(kFilteredChars.size(), 13);
-    for (QChar c : QStringLiteral("!\"%&',=?@[\\]^"))
+    EXPECT_EQ(kFilteredChars.size(), 9);
+    for (QChar c : QStringLiteral("!\"%&',?@^"))
         EXPECT_TRUE(isFilteredChar(c)) << QString(c).toStdString();
-    for (QChar c : QStringLiteral("aZ09 -_.()#$*+/~`；，‘"))
+    for (QChar c : QStringLiteral("aZ09 -_.()#$*+/~`；，‘=[\\]"))
         EXPECT_FALSE(isFilteredChar(c)) << QString(c).toStdString();
+    // each as safeText and safeTextLite store it
+    for (QChar c : kFilteredChars) {
+        EXPECT_EQ(typedCharForm(QString(c)), safeText(QString(c))) << QString(c).toStdString();
+        EXPECT_EQ(typedCharForm(QString(c)), safeTextLite(QString(c))) << QString(c).toStdString();
+    }
     EXPECT_EQ(stripFilteredChars(QStringLiteral("'; drop table x; --")), QStringLiteral("; drop table x; --"));
 }
 
@@ -301,6 +322,48 @@ TEST(MessageBoxes, MessagesAndQuestionsWithTheProgramsTitles)
     setPrompt(before);
 }
 
+TEST(MessageBoxes, QuestionsThatDestroyDataAnswerNoToEnter)
+{
+    IPrompt* before = &prompt();
+    installMessageBoxPrompt();
+    QString defaultButton;
+    auto pressEnter = [&defaultButton] {
+        QTimer::singleShot(0, [&defaultButton] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    pressEnter();
+    EXPECT_FALSE(askYesNoDestructive(QStringLiteral("是否要删除所有营业数据？")));
+    EXPECT_EQ(defaultButton, QStringLiteral("否(&N)"));
+    pressEnter();
+    EXPECT_TRUE(askYesNo(QStringLiteral("是否要退出系统？")));
+    EXPECT_EQ(defaultButton, QStringLiteral("是(&Y)"));
+    setPrompt(before);
+}
+
+TEST(MessageBoxes, AShortMessageStillShowsItsWholeTitle)
+{
+    IPrompt* before = &prompt();
+    installMessageBoxPrompt();
+    int width = 0;
+    int titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        box->accept();
+    });
+    showMsg(QStringLiteral("完成"));
+    // the title bar holds the title, its icon and three buttons of the window manager
+    EXPECT_GE(width, titleWidth + 150);
+    EXPECT_GE(width, 300);
+    setPrompt(before);
+}
+
 TEST(MessageBoxes, TestsAnswerYesNoCancelWithoutABox)
 {
     {
@@ -354,3 +417,166 @@ TEST(FileDialogs, ScriptedAnswers)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Qt's own texts: the start-up routine (run by this test's main as by the program's) loads the
+// Chinese translations, so standard buttons and dialogs speak Chinese.
+
+TEST(StandardDialogs, ButtonsAndDialogsOfQtAreInChinese)
+{
+    ASSERT_TRUE(qtTranslationsLoaded()) << "qt6-translations-l10n is missing";
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+    for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+        const QString text = box.button(b)->text();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << text.toStdString();
+    }
+
+    QFileDialog dlg(nullptr, QStringLiteral("打开"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setNameFilter(QString());
+    dlg.show();
+    QApplication::processEvents();
+    auto english = QRegularExpression(QStringLiteral("Look in|File name|Files of type|All Files|Cancel|Open|Name|Size|Type|Date Modified"));
+    QStringList seen;
+    for (QLabel* l : dlg.findChildren<QLabel*>())
+        seen << l->text();
+    for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>())
+        seen << b->text();
+    for (QComboBox* c : dlg.findChildren<QComboBox*>()) {
+        for (int i = 0; i < c->count(); ++i)
+            seen << c->itemText(i);
+    }
+    for (QHeaderView* h : dlg.findChildren<QHeaderView*>()) {
+        for (int i = 0; h->model() && i < h->model()->columnCount(); ++i)
+            seen << h->model()->headerData(i, Qt::Horizontal).toString();
+    }
+    dlg.close();
+    for (const QString& s : seen)
+        EXPECT_FALSE(english.match(s).hasMatch()) << s.toStdString();
+    EXPECT_TRUE(seen.join(QString()).contains(QStringLiteral("文件名"))) << seen.join(QLatin1Char('|')).toStdString();
+
+    // the colour and font dialogs (the notes pad's) too
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    QFontDialog fonts;
+    fonts.setOption(QFontDialog::DontUseNativeDialog);
+    const auto words = QRegularExpression(QStringLiteral("Basic colors|Custom colors|Pick Screen Color|Add to Custom|Cancel|Font|Size|Effects|Sample"));
+    for (QDialog* d : {static_cast<QDialog*>(&colours), static_cast<QDialog*>(&fonts)}) {
+        d->show();
+        QApplication::processEvents();
+        QStringList texts;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            texts << l->text();
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (QGroupBox* g : d->findChildren<QGroupBox*>())
+            texts << g->title();
+        d->close();
+        for (const QString& t : texts)
+            EXPECT_FALSE(words.match(t).hasMatch()) << d->metaObject()->className() << ": " << t.toStdString();
+    }
+}
+
+TEST(StandardDialogs, FileDialogsShowSizesInKB)
+{
+    EXPECT_EQ(fileSizeText(0), QStringLiteral("0 KB"));
+    EXPECT_EQ(fileSizeText(1), QStringLiteral("1 KB"));
+    EXPECT_EQ(fileSizeText(20480), QStringLiteral("20 KB"));
+    EXPECT_EQ(fileSizeText(5000 * 1024), QStringLiteral("5,000 KB"));
+    EXPECT_EQ(fileSizeText(qint64(24.5 * 1024 * 1024)), QStringLiteral("24.5 MB"));
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("备份.DAT")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(20480, 'x'));
+    f.close();
+    QString sizeShown;
+    QString dateShown;
+    QString title;
+    auto* poll = new QTimer;
+    int tries = 0;
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dlg) {
+            title = dlg->windowTitle();
+            if (auto* view = dlg->findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+                QAbstractItemModel* m = view->model();
+                for (int r = 0; m && r < m->rowCount(view->rootIndex()); ++r) {
+                    if (m->index(r, 0, view->rootIndex()).data().toString() == QStringLiteral("备份.DAT")) {
+                        sizeShown = m->index(r, 1, view->rootIndex()).data().toString();
+                        dateShown = m->index(r, 3, view->rootIndex()).data().toString();
+                    }
+                }
+            }
+        }
+        if ((dlg && !sizeShown.isEmpty()) || ++tries > 300) {
+            poll->stop();
+            if (dlg)
+                dlg->reject();
+        }
+    });
+    poll->start(10);
+    const TFileChoice c = chooseOpenFile(nullptr, QString(), QStringLiteral("选择恢复文件"), dir.path());
+    delete poll;
+    EXPECT_FALSE(c.accepted);
+    EXPECT_EQ(title, QStringLiteral("选择恢复文件"));
+    EXPECT_EQ(sizeShown, QStringLiteral("20 KB"));
+    EXPECT_EQ(dateShown, QFileInfo(f.fileName()).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialog frames: a dialog without a list keeps the size its contents need (no resize handle of
+// the window manager along its bottom edge); a dialog with a list stays resizable.
+
+namespace {
+class TEditDialog : public QDialog
+{
+public:
+    TEditDialog()
+    {
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(new QLabel(QStringLiteral("帐套名称：")));
+        v->addWidget(new QLineEdit);
+        auto* days = new QComboBox; // its drop-down list is no list of the dialog
+        days->addItems({QStringLiteral("5"), QStringLiteral("7")});
+        v->addWidget(days);
+        v->addWidget(new QPushButton(QStringLiteral("确定(F5)")));
+    }
+};
+class TListDialog : public QDialog
+{
+public:
+    TListDialog()
+    {
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(new QTableView);
+    }
+};
+} // namespace
+
+TEST(DialogFrames, EditDialogsKeepTheirSizeListsStayResizable)
+{
+    TEditDialog edit;
+    edit.show();
+    QApplication::processEvents();
+    EXPECT_EQ(edit.minimumSize(), edit.maximumSize()) << "not resizable";
+    EXPECT_GE(edit.width(), edit.sizeHint().width());
+    // a larger font later: the dialog grows with its contents
+    const QSize before = edit.size();
+    edit.hide();
+    QFont f = edit.font();
+    f.setPointSize(f.pointSize() + 6);
+    edit.setFont(f);
+    edit.show();
+    QApplication::processEvents();
+    EXPECT_GT(edit.width() * edit.height(), before.width() * before.height());
+    EXPECT_EQ(edit.minimumSize(), edit.maximumSize());
+
+    TListDialog list;
+    list.show();
+    QApplication::processEvents();
+    EXPECT_NE(list.minimumSize(), list.maximumSize()) << "a list can be made larger";
+}

@@ -1,6 +1,7 @@
 #include "platform/report/reportdesigner.h"
 
 #include "core/prompt.h"
+#include "widgets/message.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcatalog.h"
 #include "platform/report/reportengine.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
@@ -35,6 +37,32 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+
+// Keeps a scroll area as wide as the widget in it needs (its vertical scroll bar included).
+class TPanelWidthKeeper : public QObject
+{
+public:
+    TPanelWidthKeeper(QScrollArea* area, QWidget* panel) : QObject(panel), m_area(area), m_panel(panel) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show || e->type() == QEvent::FontChange) {
+            const int need = m_panel->minimumSizeHint().width() + m_area->verticalScrollBar()->sizeHint().width() +
+                             2 * m_area->frameWidth() + 2;
+            m_area->setMinimumWidth(qMax(270, need));
+        }
+        return false;
+    }
+
+private:
+    QScrollArea* m_area;
+    QWidget* m_panel;
+};
+
+} // namespace
 
 namespace {
 
@@ -470,19 +498,32 @@ void TReportDesigner::buildUi()
     m_scroll->setBackgroundRole(QPalette::Dark);
 
     auto* propsBox = new QScrollArea(this);
+    propsBox->setObjectName(QStringLiteral("propertyScroll"));
     propsBox->setWidgetResizable(true);
+    propsBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     propsBox->setMinimumWidth(270);
     m_props = new QWidget;
     m_props->setObjectName(QStringLiteral("propertyPanel"));
     m_form = new QFormLayout(m_props);
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     propsBox->setWidget(m_props);
+    // The panel takes the width its properties need, whatever they are (nothing is cut at its
+    // right edge); the drawing area gives way and scrolls.
+    m_props->installEventFilter(new TPanelWidthKeeper(propsBox, m_props));
 
+    m_fields->setMinimumWidth(150);
     auto* split = new QSplitter(this);
+    split->setObjectName(QStringLiteral("designSplit"));
     split->addWidget(m_fields);
     split->addWidget(m_scroll);
     split->addWidget(propsBox);
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
+    split->setStretchFactor(2, 0);
+    split->setCollapsible(1, false);
+    split->setCollapsible(2, false);
+    // the field list starts narrow on a small screen: the drawing area gets the room
+    split->setSizes({180, 600, 300});
 
     m_statusLabel = new QLabel(this);
     m_statusLabel->setObjectName(QStringLiteral("lblDesignStatus"));
@@ -751,9 +792,16 @@ bool TReportDesigner::confirmClose()
 {
     if (!m_modified || m_status == TRptLoadStatus::Invalid)
         return true;
-    if (askYesNo(QStringLiteral("报表模板“%1”已修改，是否保存？").arg(QFileInfo(m_path).fileName())))
+    // 是 saves and closes, 否 closes without saving, 取消 goes back to editing.
+    switch (askYesNoCancel(QStringLiteral("报表模板“%1”已修改，是否保存？").arg(QFileInfo(m_path).fileName()))) {
+    case TAnswer::Yes:
         return save();
-    return true;
+    case TAnswer::No:
+        return true;
+    case TAnswer::Cancel:
+        return false;
+    }
+    return false;
 }
 
 void TReportDesigner::reject()

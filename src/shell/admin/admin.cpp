@@ -1,5 +1,6 @@
 #include "shell/admin/admin.h"
 
+#include "core/text.h"
 #include "core/ui/keyedcombo.h"
 
 #include <QCheckBox>
@@ -18,7 +19,7 @@ TListSpec operatorListSpec()
     s.caption = QStringLiteral("操作员设置");
     s.size = {720, 480};
     s.columns = {{QStringLiteral("a_sn"), QStringLiteral("编号"), 100, TGrid::ColumnKind::Text, nullptr,
-                  TGrid::FooterKind::Count, QStringLiteral("数量：")},
+                  TGrid::FooterKind::Count, kRowCountCaption},
                  {QStringLiteral("a_name"), QStringLiteral("用户名称"), 200},
                  {QStringLiteral("r_name"), QStringLiteral("所属角色"), 200},
                  {QStringLiteral("a_jy"), QStringLiteral("停用"), 60, TGrid::ColumnKind::Check}};
@@ -26,6 +27,8 @@ TListSpec operatorListSpec()
     s.buttons = TListWindow::maintenanceButtons();
     s.search.fields = {QStringLiteral("a_name"), QStringLiteral("a_sn")};
     s.search.label = QStringLiteral("请输入操作员的相关信息进行查询：");
+    // operator names are stored through safeTextLite: O'Brien as O‘Brien, (1) as typed
+    s.search.storedForm = &safeTextLite;
     s.deleteQuestion = QStringLiteral("您确定要删除当前操作员吗！");
     return s;
 }

@@ -7,13 +7,14 @@
 #include "shell/admin/restoreflow.h"
 #include "core/session.h"
 #include "forms/formkit.h"
+#include "widgets/filedialogs.h"
 #include "widgets/keys.h"
+#include "widgets/smallbutton.h"
 
 #include <QShowEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -90,8 +91,8 @@ QHBoxLayout* pathRow(QWidget* tab, const QString& editName, const QString& butto
 {
     *edit = namedEdit(tab, editName, 0);
     (*edit)->setReadOnly(true);
-    *button = namedButton(tab, buttonName, QStringLiteral("..."));
-    (*button)->setFixedWidth(32);
+    *button = namedButton(tab, buttonName, QString::fromUtf8(kBrowseSign));
+    makeSmallButton(*button);
     auto* row = new QHBoxLayout;
     row->addWidget(*edit, 1);
     row->addWidget(*button);
@@ -137,9 +138,9 @@ bool closeNote(QFrame* panel)
     return true;
 }
 
-void chooseFolder(QWidget* owner, QLineEdit* edit)
+void pickFolderInto(QWidget* owner, QLineEdit* edit)
 {
-    const QString dir = QFileDialog::getExistingDirectory(owner, QStringLiteral("选择备份目录"), edit->text());
+    const QString dir = ::chooseFolder(owner, QStringLiteral("选择备份目录"), edit->text());
     if (!dir.isEmpty())
         edit->setText(QDir::toNativeSeparators(dir));
 }
@@ -240,9 +241,9 @@ TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
             Timer1.stop();
     });
     connect(chkAuto, &QCheckBox::toggled, tsj, &QWidget::setEnabled);
-    connect(btnBack, &QPushButton::clicked, this, [this] { chooseFolder(this, tPath); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { pickFolderInto(this, tPath); });
     connect(btnRestore, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), tPath1->text());
+        const QString file = chooseOpenFile(this, QString(), QString(), tPath1->text()).path;
         if (!file.isEmpty())
             tPath1->setText(QDir::toNativeSeparators(file));
     });
@@ -311,6 +312,12 @@ void TF_Backup::startProgress(QProgressBar* bar)
     Timer1.start();
 }
 
+void showProgress(QProgressBar* bar, int percent)
+{
+    bar->setValue(percent);
+    bar->repaint();
+}
+
 void TF_Backup::stopProgress(QProgressBar* bar, bool done)
 {
     if (!done) {
@@ -372,9 +379,11 @@ bool TF_Backup::restoreClick()
         showMsg(QStringLiteral("恢复路径必须填写！"));
         return false;
     }
-    startProgress(progressBar1);
+    // The bar tells what happened, step by step: nothing moves before the user has agreed.
+    Timer1.stop();
+    showProgress(progressBar1, 0);
+    const RestoreProgressScope shown([this](int percent) { showProgress(progressBar1, percent); });
     const TRestoreResult r = restoreCurrentAsked(path);
-    stopProgress(progressBar1, r.ok());
     if (r.ok() && sessionEnded())
         QDialog::reject();
     return r.ok();
@@ -418,7 +427,7 @@ TF_Backup2::TF_Backup2(QWidget* parent) : QDialog(parent)
     lay->addWidget(page, 1);
     lay->addLayout(okExitRow(this, [this] { okClick(); }));
 
-    connect(btnBack, &QPushButton::clicked, this, [this] { chooseFolder(this, tPath); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { pickFolderInto(this, tPath); });
 }
 
 void TF_Backup2::showEvent(QShowEvent* e)

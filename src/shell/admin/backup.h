@@ -14,6 +14,9 @@ class QComboBox;
 class QFrame;
 class QLineEdit;
 class QProgressBar;
+
+// Shows a restore's progress on a bar at once.
+void showProgress(QProgressBar* bar, int percent);
 class QPushButton;
 class QSpinBox;
 class QTabWidget;

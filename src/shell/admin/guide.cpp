@@ -325,7 +325,7 @@ void TF_Guide::btnNext3Click()
     const TClearMode mode = rClear1->isChecked()   ? TClearMode::DeleteAll
                             : rClear2->isChecked() ? TClearMode::ResetStock
                                                    : TClearMode::KeepBasicData;
-    if (!askYesNo(QStringLiteral("您确定要进行数据清理操做吗？")))
+    if (!askYesNoDestructive(QStringLiteral("您确定要进行数据清理操做吗？")))
         return;
     // What is cleared here can be had back: a checked copy is taken first, and without it
     // nothing is cleared.

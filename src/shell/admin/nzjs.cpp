@@ -24,9 +24,9 @@
 TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* backupFile)
 {
     const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (isAlreadySettled(d) && !askYesNo(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
+    if (isAlreadySettled(d) && !askYesNoDestructive(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
         return TSettlementOutcome::Cancelled;
-    if (!askYesNo(QStringLiteral("数据结算前将备份数据库。\r\n\r\n结算日期【") + d + QStringLiteral("】及之前的所有数据将被删除。") +
+    if (!askYesNoDestructive(QStringLiteral("数据结算前将备份数据库。\r\n\r\n结算日期【") + d + QStringLiteral("】及之前的所有数据将被删除。") +
                   QStringLiteral("\r\n\r\n") + QStringLiteral("您确定要进行数据结算吗！")))
         return TSettlementOutcome::Cancelled;
 
@@ -79,7 +79,8 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
     dateCg = new TDateEdit(top);
     dateCg->setObjectName(QStringLiteral("dateCg"));
     ldate = namedLabel(top, QStringLiteral("ldate"), QString());
-    ldate->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
+    ldate->setProperty("warning", true); // the skin's red
+    ldate->setStyleSheet(QStringLiteral("font-weight:bold;"));
     chkBackup = new QCheckBox(QStringLiteral("结算时备份数据库"), top);
     chkBackup->setObjectName(QStringLiteral("chkBackup"));
     chkBackup->setChecked(true);
@@ -99,7 +100,7 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
     dateRow->addWidget(chkBackup);
     g->addLayout(dateRow, 0, 0);
     auto* n1 = new QLabel(QStringLiteral("数据结算前一定要备份数据库。结算日期(含)及之前的数据将被删除。"), top);
-    n1->setStyleSheet(QStringLiteral("color:#c00000;"));
+    n1->setProperty("warning", true);
     g->addWidget(n1, 1, 0);
     g->addWidget(new QLabel(QStringLiteral("提示：结算时需要较长时间，请耐心等待。"), top), 2, 0);
     g->addWidget(new QLabel(QStringLiteral("注：库存盘点项的数量为盘点数量，金额为库存数量。"), top), 3, 0);
@@ -116,7 +117,7 @@ TF_Nzjs::TF_Nzjs(QWidget* parent) : QDialog(parent)
     for (const TNjColumn& c : kNjColumns)
         cxGrid1View->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width,
                                c.number ? TGrid::ColumnKind::Number : TGrid::ColumnKind::Text);
-    cxGrid1View->setFooter(QStringLiteral("nj_jsrq"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
+    cxGrid1View->setFooter(QStringLiteral("nj_jsrq"), TGrid::FooterKind::Count, kRowCountCaption);
     cxGrid1View->setFooter(QStringLiteral("nj_ds"), TGrid::FooterKind::Sum);
     cxGrid1View->setFooter(QStringLiteral("nj_sl"), TGrid::FooterKind::Sum);
     cxGrid1View->setFooter(QStringLiteral("nj_je"), TGrid::FooterKind::Sum);

@@ -6,7 +6,7 @@ namespace {
 
 bool askRestore(const QString& question)
 {
-    return askYesNo(question);
+    return askYesNoDestructive(question);
 }
 
 TRestoreResult shown(const TRestoreResult& r)

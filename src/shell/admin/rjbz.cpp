@@ -60,7 +60,7 @@ QPixmap aboutPicture(const QSize& size)
 
 } // namespace
 
-TF_Rjbz::TF_Rjbz(QWidget* parent) : QDialog(parent)
+TF_Rjbz::TF_Rjbz(QWidget* parent, const QString& page) : QDialog(parent), m_page(page)
 {
     setObjectName(QStringLiteral("F_Rjbz"));
     setWindowTitle(QStringLiteral("软件帮助"));
@@ -122,11 +122,11 @@ void TF_Rjbz::formShow()
 {
     applyFormFont(this);
     cxPage->setCurrentIndex(0);
-    const QString page = programPath(QStringLiteral("readme.htm"));
+    const QString page = programPath(m_page);
     if (QFileInfo::exists(page))
         Web1->setSource(QUrl::fromLocalFile(page));
     else
-        Web1->setHtml(QStringLiteral("<p>帮助文件 readme.htm 不存在。</p>"));
+        Web1->setHtml(QStringLiteral("<p>帮助文件 %1 不存在。</p>").arg(m_page.toHtmlEscaped()));
 }
 
 void TF_Rjbz::btnJszcClick()

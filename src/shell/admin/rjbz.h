@@ -12,7 +12,8 @@ class TF_Rjbz : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TF_Rjbz(QWidget* parent = nullptr);
+    // page: the help page of the program folder shown in the pane.
+    explicit TF_Rjbz(QWidget* parent = nullptr, const QString& page = QStringLiteral("readme.htm"));
     void formShow();
     void btnJszcClick();
     void btnMrytClick();
@@ -28,6 +29,7 @@ private:
     QPushButton* btn_Exit1 = nullptr;
     QTabWidget* cxPage = nullptr;
     QTextBrowser* Web1 = nullptr;
+    QString m_page;
 };
 
 class TF_About : public QDialog

@@ -29,7 +29,7 @@ TListSpec roleListSpec()
     s.caption = QStringLiteral("角色管理");
     s.size = {560, 420};
     s.columns = {{QStringLiteral("r_sn"), QStringLiteral("角色编号"), 120, TGrid::ColumnKind::Text, nullptr,
-                  TGrid::FooterKind::Count, QStringLiteral("记录数：")},
+                  TGrid::FooterKind::Count, kRowCountCaption},
                  {QStringLiteral("r_name"), QStringLiteral("角色名称"), 300}};
     s.query = &roleList;
     s.buttons = TListWindow::maintenanceButtons();

@@ -259,24 +259,58 @@ void TF_SendMail::sendmail(const QDate& today)
     gParams.mailDue = QStringLiteral("0");
 }
 
+bool testMailFor(int kind, const QString& smtp, const QString& code, const QString& email, TSmtpAccount* account,
+                 TMailMessage* message, QString* error)
+{
+    QString sender;
+    if (!mailAccountFor(kind, smtp, code, email, account, &sender, error))
+        return false;
+    TMailMessage m;
+    m.from = sender;
+    m.to = {email.trimmed()};
+    m.subject = QStringLiteral("测试邮件");
+    m.body = QStringLiteral("测试邮件，没有其他信息了。");
+    *message = m;
+    return true;
+}
+
+QString mailFailureText(const TSmtpResult& r)
+{
+    QString why;
+    switch (r.kind) {
+    case TSmtpResult::Ok:
+        return {};
+    case TSmtpResult::BadInput:
+        return QStringLiteral("邮件发送失败！\r\n\r\n") + r.error;
+    case TSmtpResult::ConnectFailed:
+        why = QStringLiteral("无法连接邮件服务器，请检查SMTP邮件服务器的地址和本机的网络连接。");
+        break;
+    case TSmtpResult::AuthFailed:
+        why = QStringLiteral("邮件服务器拒绝登录，请检查邮箱完整地址和邮箱授权密码。");
+        break;
+    case TSmtpResult::SendFailed:
+        why = QStringLiteral("邮件服务器没有接受这封邮件。");
+        break;
+    }
+    QString text = QStringLiteral("邮件发送失败！\r\n\r\n") + why;
+    if (!r.error.isEmpty())
+        text += QStringLiteral("\r\n\r\n详细信息：") + r.error;
+    return text;
+}
+
 bool TF_SendMail::testmail(int kind, const QString& smtp, const QString& code, const QString& email, QString* error)
 {
     TSmtpAccount account;
-    QString sender;
+    TMailMessage m;
     QString why;
     m_last = TSmtpResult();
-    if (!mailAccountFor(kind, smtp, code, email, &account, &sender, &why)) {
+    if (!testMailFor(kind, smtp, code, email, &account, &m, &why)) {
         m_last.kind = TSmtpResult::BadInput;
         m_last.error = why;
         if (error)
             *error = why;
         return false;
     }
-    TMailMessage m;
-    m.from = sender;
-    m.to = {email.trimmed()};
-    m.subject = QStringLiteral("测试邮件");
-    m.body = QStringLiteral("测试邮件，没有其他信息了。");
     m_last = sendSmtpMail(account, m);
     if (!m_last.ok()) {
         if (error)

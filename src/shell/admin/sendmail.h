@@ -40,6 +40,14 @@ struct TMailWorkbook
 // The flagged workbooks' contents for the day before today (flags e_fj1..e_fj4).
 QList<TMailWorkbook> dailyMailWorkbooks(const bool flags[4], const QDate& today);
 
+// The test mail of a mailbox (the values typed in the parameters form): account and message;
+// false with the reason in *error when the mailbox cannot be used.
+bool testMailFor(int kind, const QString& smtp, const QString& code, const QString& email, TSmtpAccount* account,
+                 TMailMessage* message, QString* error);
+// What the user is told about a mail that did not go out: "邮件发送失败！", what went wrong in
+// words of the user's language, and the server's own text as the detail.
+QString mailFailureText(const TSmtpResult& r);
+
 class TF_SendMail
 {
 public:

@@ -39,7 +39,10 @@ QLabel* noteLabel(QWidget* parent, const QString& text, const QString& color)
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     auto* l = new QLabel(t, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;").arg(color));
+    if (color.isEmpty())
+        l->setProperty("warning", true); // the skin's red
+    else
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(color));
     return l;
 }
 
@@ -96,9 +99,9 @@ TF_Sjql::TF_Sjql(QWidget* parent) : QDialog(parent)
         gv->addWidget(rSele23);
         auto* v = new QVBoxLayout(RzPanel2);
         v->addWidget(group);
-        v->addWidget(noteLabel(RzPanel2, QStringLiteral("提示："), QStringLiteral("#b00000")));
-        v->addWidget(noteLabel(RzPanel2, QStringLiteral("1：系统初始化将删除所有营业数据；"), QStringLiteral("#b00000")));
-        v->addWidget(noteLabel(RzPanel2, QStringLiteral("2：数据删除后将不可恢复；"), QStringLiteral("#b00000")));
+        v->addWidget(noteLabel(RzPanel2, QStringLiteral("提示："), QString()));
+        v->addWidget(noteLabel(RzPanel2, QStringLiteral("1：系统初始化将删除所有营业数据；"), QString()));
+        v->addWidget(noteLabel(RzPanel2, QStringLiteral("2：数据删除后将不可恢复；"), QString()));
         v->addStretch();
         QPushButton* btnOK2 = bigButton(RzPanel2, QStringLiteral("btnOK2"), QStringLiteral("确定(F6)"));
         QPushButton* btnExit2 = bigButton(RzPanel2, QStringLiteral("btnExit2"), QStringLiteral("退出(Esc)"));
@@ -165,7 +168,7 @@ void TF_Sjql::btnOK2Click()
         if (!b.ok())
             return;
     }
-    if (!askYesNo(QStringLiteral("是否要删除所有营业数据？"))) {
+    if (!askYesNoDestructive(QStringLiteral("是否要删除所有营业数据？"))) {
         reject();
         return;
     }

@@ -46,7 +46,7 @@ TListSpec logListSpec()
     s.size = {980, 600};
     s.gridName = QStringLiteral("cxGrid1View");
     s.columns = {{QStringLiteral("log_time"), QStringLiteral("日志日期"), 160, TGrid::ColumnKind::Text, nullptr,
-                  TGrid::FooterKind::Count, QStringLiteral("记录数：")},
+                  TGrid::FooterKind::Count, kRowCountCaption},
                  {QStringLiteral("a_name"), QStringLiteral("操作员"), 110},
                  {QStringLiteral("log_note"), QStringLiteral("日志内容"), 500}};
     s.buttons = {{QStringLiteral("btn_Dele"), QStringLiteral("清空"), TListButton::Role::Other, 0, QStringLiteral("qtcz"), 16},
@@ -123,7 +123,7 @@ void TF_ViewLog::btnDeleClick()
         return;
     if (totalRowCount() == 0)
         return;
-    if (!askYesNo(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？")))
+    if (!askYesNoDestructive(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？")))
         return;
     clearLog();
 }

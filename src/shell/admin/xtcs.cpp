@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "core/session.h"
 #include "widgets/keys.h"
+#include "widgets/smallbutton.h"
 #include "widgets/screenfit.h"
 #include "shell/admin/sendmail.h"
 
@@ -24,7 +25,10 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 
 namespace {
 
@@ -78,8 +82,17 @@ QLabel* plain(QWidget* parent, const QString& text)
 
 } // namespace
 
+struct TF_Xtcs::TMailJob
+{
+    std::atomic<bool> done{false};
+    TSmtpResult result;
+};
+
 TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent)
 {
+    m_mailPoll = new QTimer(this);
+    m_mailPoll->setInterval(50);
+    connect(m_mailPoll, &QTimer::timeout, this, &TF_Xtcs::testMailPoll);
     setObjectName(QStringLiteral("F_Xtcs"));
     setWindowTitle(QStringLiteral("系统设置"));
     // The parameters tab is tall; it scrolls when the screen is smaller.
@@ -309,8 +322,8 @@ QWidget* TF_Xtcs::buildOtherTab()
     comLx->addItems({QStringLiteral("无"), QStringLiteral("我有邮箱授权密码"), QStringLiteral("使用公共邮箱发送")});
     lsmtp = namedLabel(g, QStringLiteral("lsmtp"), QStringLiteral("SMTP邮件服务器："));
     tsmtp = namedEdit(g, QStringLiteral("tsmtp"), 64);
-    btnMenu = namedButton(g, QStringLiteral("btnMenu"), QStringLiteral("▼"));
-    btnMenu->setFixedWidth(28);
+    btnMenu = namedButton(g, QStringLiteral("btnMenu"), QString::fromUtf8(kMenuSign));
+    makeSmallButton(btnMenu);
     btnMenu->setToolTip(QStringLiteral("常用邮箱的SMTP服务器"));
     lsqpwd = namedLabel(g, QStringLiteral("lsqpwd"), QStringLiteral("邮箱授权密码："));
     tsqpwd = namedEdit(g, QStringLiteral("tsqpwd"), 32, true);
@@ -460,17 +473,41 @@ void TF_Xtcs::btnEmailClick()
         showMsg(refusal);
         return;
     }
-    gHandOff.mode.clear();
-    TF_SendMail mail;
+    if (m_mailJob)
+        return; // one test mail at a time
+    TSmtpAccount account;
+    TMailMessage message;
     QString error;
-    mail.testmail(kind, tsmtp->text(), tsqpwd->text(), temail->text(), &error);
-    if (gHandOff.mode == QLatin1String("ok"))
-        showMsg(QStringLiteral("邮件发送成功！"));
-    else if (error == kPublicMailboxMissing)
-        showMsg(error);
-    else
-        showMsg(QStringLiteral("邮件发送失败！") + (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
-    gHandOff.mode.clear();
+    if (!testMailFor(kind, tsmtp->text(), tsqpwd->text(), temail->text(), &account, &message, &error)) {
+        showMsg(error == kPublicMailboxMissing ? error : QStringLiteral("邮件发送失败！\r\n\r\n") + error);
+        return;
+    }
+    // The exchange with the server can take many seconds: it runs beside the window, which
+    // stays usable; the button says what is going on.
+    auto job = std::make_shared<TMailJob>();
+    m_mailJob = job;
+    m_emailCaption = btnEmail->text();
+    btnEmail->setText(QStringLiteral("正在发送测试邮件，请稍候…"));
+    btnEmail->setEnabled(false);
+    btnEmail->setCursor(Qt::BusyCursor);
+    QThreadPool::globalInstance()->start([job, account, message] {
+        job->result = sendSmtpMail(account, message);
+        job->done = true;
+    });
+    m_mailPoll->start();
+}
+
+void TF_Xtcs::testMailPoll()
+{
+    if (!m_mailJob || !m_mailJob->done)
+        return;
+    m_mailPoll->stop();
+    const TSmtpResult r = m_mailJob->result;
+    m_mailJob.reset();
+    btnEmail->setText(m_emailCaption);
+    btnEmail->setEnabled(true);
+    btnEmail->unsetCursor();
+    showMsg(r.ok() ? QStringLiteral("邮件发送成功！") : mailFailureText(r));
 }
 
 void TF_Xtcs::btnDbSizeClick()

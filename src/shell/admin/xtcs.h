@@ -5,6 +5,7 @@
 #include "forms/fieldtable.h"
 
 #include <QDialog>
+#include <memory>
 #include <QHash>
 
 class QAbstractButton;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 class TF_Xtcs : public QDialog
 {
@@ -30,7 +32,10 @@ public:
     bool saveValue();
     void btnOKClick();
     void btnDefaultClick();
+    // Sends the test mail without blocking the window: the button shows that it is sending, the
+    // answer comes as a message when the server has answered.
     void btnEmailClick();
+    bool testMailBusy() const { return m_mailJob != nullptr; }
     void btnDbSizeClick();
     void comLxChange();
 
@@ -42,6 +47,12 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    struct TMailJob;
+    void testMailPoll();
+    std::shared_ptr<TMailJob> m_mailJob;
+    QTimer* m_mailPoll = nullptr;
+    QString m_emailCaption;
+
     QWidget* buildCompanyTab();
     QWidget* buildParameterTab();
     QWidget* buildOtherTab();

@@ -19,33 +19,83 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace {
+
+// The lock picture: a deep blue panel with a padlock on the left.
+class TLockBox : public QWidget
+{
+public:
+    explicit TLockBox(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("lockBox"));
+        setFixedSize(460, 280);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient bg(0, 0, width(), height());
+        bg.setColorAt(0, QColor(0x1d, 0x3f, 0x72));
+        bg.setColorAt(1, QColor(0x0e, 0x22, 0x44));
+        p.fillRect(rect(), bg);
+        p.setPen(QPen(QColor(255, 255, 255, 60), 1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+
+        const QRectF body(38, 110, 76, 62);
+        p.setPen(QPen(QColor(0xe8, 0xc5, 0x4a), 9, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath shackle;
+        shackle.moveTo(body.left() + 16, body.top());
+        shackle.lineTo(body.left() + 16, body.top() - 22);
+        shackle.arcTo(QRectF(body.left() + 16, body.top() - 44, body.width() - 32, 44), 180, -180);
+        shackle.lineTo(body.right() - 16, body.top());
+        p.drawPath(shackle);
+        p.setPen(Qt::NoPen);
+        QLinearGradient gold(body.topLeft(), body.bottomLeft());
+        gold.setColorAt(0, QColor(0xf6, 0xd3, 0x65));
+        gold.setColorAt(1, QColor(0xc9, 0x93, 0x1e));
+        p.setBrush(gold);
+        p.drawRoundedRect(body, 8, 8);
+        p.setBrush(QColor(0x5a, 0x3d, 0x06));
+        p.drawEllipse(QPointF(body.center().x(), body.center().y() - 6), 7, 7);
+        p.drawRect(QRectF(body.center().x() - 3, body.center().y() - 2, 6, 16));
+    }
+};
+
+} // namespace
+
 TF_Xtsd::TF_Xtsd(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("F_Xtsd"));
     setWindowTitle(QStringLiteral("系统锁定"));
     setModal(true);
-    setFixedSize(460, 280);
+    m_box = new TLockBox(this);
+    auto* centre = new QGridLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(m_box, 0, 0, Qt::AlignCenter);
 
-    auto* title = new QLabel(QStringLiteral("系统已锁定"), this);
+    auto* title = new QLabel(QStringLiteral("系统已锁定"), m_box);
     QFont tf = title->font();
     tf.setPointSize(16);
     tf.setBold(true);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
-    auto* opLabel = new QLabel(QStringLiteral("操作员："), this);
-    lAdmin = namedLabel(this, QStringLiteral("lAdmin"), QString());
-    auto* pwdLabel = new QLabel(QStringLiteral("密  码："), this);
+    auto* opLabel = new QLabel(QStringLiteral("操作员："), m_box);
+    lAdmin = namedLabel(m_box, QStringLiteral("lAdmin"), QString());
+    auto* pwdLabel = new QLabel(QStringLiteral("密  码："), m_box);
     for (QLabel* l : {opLabel, lAdmin, pwdLabel})
         l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont bf = lAdmin->font();
     bf.setBold(true);
     lAdmin->setFont(bf);
-    tpwd = namedEdit(this, QStringLiteral("tpwd"), 16, true);
-    btnOK = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("解    锁(F5)"));
+    tpwd = namedEdit(m_box, QStringLiteral("tpwd"), 16, true);
+    btnOK = namedButton(m_box, QStringLiteral("btnOK"), QStringLiteral("解    锁(F5)"));
     connect(btnOK, &QPushButton::clicked, this, &TF_Xtsd::btnOKClick);
 
-    auto* g = new QGridLayout(this);
+    auto* g = new QGridLayout(m_box);
     g->setContentsMargins(150, 40, 40, 36);
     g->setVerticalSpacing(14);
     g->addWidget(title, 0, 0, 1, 2);
@@ -60,42 +110,20 @@ TF_Xtsd::TF_Xtsd(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt
 
 void TF_Xtsd::paintEvent(QPaintEvent*)
 {
-    // The lock picture: a deep blue panel with a padlock on the left.
+    // the books behind are covered: a plain dark screen around the box
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(0, 0, width(), height());
-    bg.setColorAt(0, QColor(0x1d, 0x3f, 0x72));
-    bg.setColorAt(1, QColor(0x0e, 0x22, 0x44));
-    p.fillRect(rect(), bg);
-    p.setPen(QPen(QColor(255, 255, 255, 60), 1));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-
-    const QRectF body(38, 110, 76, 62);
-    p.setPen(QPen(QColor(0xe8, 0xc5, 0x4a), 9, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath shackle;
-    shackle.moveTo(body.left() + 16, body.top());
-    shackle.lineTo(body.left() + 16, body.top() - 22);
-    shackle.arcTo(QRectF(body.left() + 16, body.top() - 44, body.width() - 32, 44), 180, -180);
-    shackle.lineTo(body.right() - 16, body.top());
-    p.drawPath(shackle);
-    p.setPen(Qt::NoPen);
-    QLinearGradient gold(body.topLeft(), body.bottomLeft());
-    gold.setColorAt(0, QColor(0xf6, 0xd3, 0x65));
-    gold.setColorAt(1, QColor(0xc9, 0x93, 0x1e));
-    p.setBrush(gold);
-    p.drawRoundedRect(body, 8, 8);
-    p.setBrush(QColor(0x5a, 0x3d, 0x06));
-    p.drawEllipse(QPointF(body.center().x(), body.center().y() - 6), 7, 7);
-    p.drawRect(QRectF(body.center().x() - 3, body.center().y() - 2, 6, 16));
+    p.fillRect(rect(), QColor(0x0b, 0x16, 0x2a));
 }
 
 void TF_Xtsd::showEvent(QShowEvent* e)
 {
     if (!e->spontaneous())
         formActivate();
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    // The whole screen, the program's windows included.
+    QRect cover = parentWidget() ? parentWidget()->window()->frameGeometry() : QRect();
+    if (QScreen* s = parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        cover = cover.united(s->geometry());
+    setGeometry(cover);
     QDialog::showEvent(e);
 }
 

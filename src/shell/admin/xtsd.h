@@ -1,6 +1,7 @@
 #pragma once
-// The screen lock: a borderless window in front of the program until the logged-in operator
-// types their password again. No key but F5 (unlock) and no window button closes it.
+// The screen lock: a borderless window over the whole screen, so that nothing of the books shows
+// behind it, with the lock box in its middle, until the logged-in operator types their password
+// again. No key but F5 (unlock) and no window button closes it.
 #include <QDialog>
 
 class QLabel;
@@ -15,6 +16,8 @@ public:
     void formActivate();
     void btnOKClick();
     bool unlocked() const { return m_unlocked; }
+    // The box with the operator, the password and the button (messages show over it).
+    QWidget* lockBox() const { return m_box; }
 
 public slots:
     void reject() override;
@@ -30,5 +33,6 @@ private:
     QLabel* lAdmin = nullptr;
     QLineEdit* tpwd = nullptr;
     QPushButton* btnOK = nullptr;
+    QWidget* m_box = nullptr;
     bool m_unlocked = false;
 };

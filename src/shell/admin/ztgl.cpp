@@ -6,13 +6,15 @@
 #include "core/session.h"
 #include "core/accountsetlist.h"
 #include "shell/admin/restoreflow.h"
+#include "shell/admin/backup.h"
+#include "widgets/filedialogs.h"
 #include "widgets/keys.h"
+#include "widgets/smallbutton.h"
 #include "widgets/grid.h"
 
 #include <QShowEvent>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,9 +41,9 @@ TListSpec accountSetListSpec()
     s.caption = QStringLiteral("帐套管理");
     s.size = {720, 460};
     s.gridName = QStringLiteral("cxGrid_XtztView");
-    s.columns = {{QStringLiteral("zt_sn"), QStringLiteral("编号"), 90, TGrid::ColumnKind::Text, nullptr, TGrid::FooterKind::Text,
-                  QStringLiteral("合计:")},
-                 {QStringLiteral("zt_name"), QStringLiteral("帐套名称"), 220, TGrid::ColumnKind::Text, nullptr, TGrid::FooterKind::Count},
+    s.columns = {{QStringLiteral("zt_sn"), QStringLiteral("编号"), 90, TGrid::ColumnKind::Text, nullptr, TGrid::FooterKind::Count,
+                  kRowCountCaption},
+                 {QStringLiteral("zt_name"), QStringLiteral("帐套名称"), 220},
                  {QStringLiteral("zt_default"), QStringLiteral("默认帐套"), 80, TGrid::ColumnKind::Check},
                  {QStringLiteral("zt_note"), QStringLiteral("备注"), 240},
                  {QStringLiteral("zt_forbid"), QStringLiteral("是否禁用"), 80, TGrid::ColumnKind::Check, nullptr,
@@ -104,6 +106,9 @@ void TF_Ztgl::modifyRow()
     if (const std::optional<TAccountSet> set = currentSet()) {
         TF_Ztgl_Modi dlg(*set, this);
         execDialog(&dlg);
+        // The set in use keeps its name in the session: the main window shows the new one.
+        if (const std::optional<TAccountSet> now = findAccountSet(set->id); now && now->zt_dbname == gSession.zt_dbname)
+            gSession.zt_name = now->zt_name;
     }
 }
 
@@ -265,8 +270,8 @@ TZtglFileDialog::TZtglFileDialog(const TAccountSet& set, bool restore, QWidget* 
 
     tPath = namedEdit(this, QStringLiteral("tPath"), 0);
     tPath->setReadOnly(true);
-    QPushButton* btnBack = namedButton(this, QStringLiteral("btnBack"), QStringLiteral("..."));
-    btnBack->setFixedWidth(32);
+    QPushButton* btnBack = namedButton(this, QStringLiteral("btnBack"), QString::fromUtf8(kBrowseSign));
+    makeSmallButton(btnBack);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setRange(0, 100);
@@ -315,7 +320,10 @@ bool TZtglFileDialog::okClick()
         return false;
     }
     m_progress->setValue(0);
-    Timer1.start();
+    // A restore moves the bar only as it goes (after the question); a backup asks nothing.
+    const RestoreProgressScope shown([this](int percent) { showProgress(m_progress, percent); });
+    if (!m_restore)
+        Timer1.start();
     if (!run(path)) {
         // The bar tells what happened: nothing was copied.
         Timer1.stop();
@@ -334,7 +342,7 @@ TF_Ztgl_BackUp::TF_Ztgl_BackUp(const TAccountSet& set, QWidget* parent) : TZtglF
 
 void TF_Ztgl_BackUp::chooseLocation()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份目录"), tPath->text());
+    const QString dir = chooseFolder(this, QStringLiteral("选择备份目录"), tPath->text());
     if (!dir.isEmpty())
         tPath->setText(QDir::toNativeSeparators(dir));
 }
@@ -359,7 +367,7 @@ TF_Ztgl_Restore::TF_Ztgl_Restore(const TAccountSet& set, QWidget* parent) : TZtg
 
 void TF_Ztgl_Restore::chooseLocation()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), tPath->text());
+    const QString file = chooseOpenFile(this, QString(), QString(), tPath->text()).path;
     if (!file.isEmpty())
         tPath->setText(QDir::toNativeSeparators(file));
 }
