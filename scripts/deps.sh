@@ -4,7 +4,8 @@ set -euo pipefail
 PKGS=(qt6-base-dev libqt6sql6-sqlite libzint-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
       libcurl4-openssl-dev pkg-config fonts-wqy-microhei cmake g++ ninja-build ccache
       googletest libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth imagemagick poppler-utils zbar-tools python3 openssl)
+      xvfb xauth imagemagick poppler-utils zbar-tools python3 openssl
+      postgresql-15 postgresql-client-15 libqt6sql6-psql)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,6 +7,7 @@
 // A creator drops its table when it exists, creates it empty and writes its seed rows. Creating
 // a table again is how data is reset, so everything here runs on the open account connection.
 #include "core/dbo.h"
+#include "core/dialect.h"
 
 #include <QList>
 #include <QPair>
@@ -53,8 +54,8 @@ const TTableDef& registryTableDef();
 // SQLite type for a declared type text: Counter -> INTEGER PRIMARY KEY AUTOINCREMENT;
 // varchar/nvarchar/text -> TEXT; numeric -> REAL; int and bit -> INTEGER.
 QString sqliteColumnType(const QString& declaredType);
-// The CREATE TABLE text of a definition.
-QString createTableSql(const TTableDef& def);
+// The CREATE TABLE text of a definition for an engine.
+QString createTableSql(const TTableDef& def, SqlEngine engine = SqlEngine::Sqlite);
 
 // Drops, creates, indexes and seeds one table on the given connection (account by default).
 void createTable(const TTableDef& def, const QSqlDatabase& db = accountDb());

@@ -1,5 +1,7 @@
 #include "common/accountdb.h"
 
+#include "common/pgserver.h"
+
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/schema.h"
@@ -69,14 +71,33 @@ void makeAccountDatabase(const QString& file)
 void AccountDbTest::SetUp()
 {
     ProgramFolderTest::SetUp();
-    copyOver(templateDatabase(), accountDbPath());
-    F_DataModule()->connectAccountDb(kAccountDbFile);
+    if (testOnPostgres()) {
+        TestPgServer& server = TestPgServer::instance();
+        if (!server.available())
+            GTEST_SKIP() << "PostgreSQL not available: " << qPrintable(server.reason());
+        m_serverDatabase = server.createDatabase(server.accountTemplate());
+        F_DataModule()->connectAccountServer(server.set(m_serverDatabase));
+    } else {
+        copyOver(templateDatabase(), accountDbPath());
+        F_DataModule()->connectAccountDb(kAccountDbFile);
+    }
     gSession.a_name = QStringLiteral("admin");
     gSession.r_sn = QStringLiteral("100001");
     gSession.zt_dbname = kAccountDbFile;
     gSession.zt_name = QStringLiteral("总帐套");
     gSession.loggedIn = QStringLiteral("1");
     loadSystemParameters();
+}
+
+void AccountDbTest::TearDown()
+{
+    if (!m_serverDatabase.isEmpty()) {
+        if (F_DataModule())
+            F_DataModule()->closeAccountDb();
+        TestPgServer::instance().dropDatabase(m_serverDatabase);
+        m_serverDatabase.clear();
+    }
+    ProgramFolderTest::TearDown();
 }
 
 QString AccountDbTest::accountDbPath() const

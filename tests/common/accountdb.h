@@ -10,9 +10,14 @@
 class AccountDbTest : public ProgramFolderTest
 {
 protected:
+    // On PostgreSQL (ORV_TEST_ENGINE=postgres) the books are a fresh database of the test cluster,
+    // and the test is skipped, with the reason, when the cluster could not start.
     void SetUp() override;
+    void TearDown() override;
     // Full path of data/jxc.mdb of the test's program folder.
     QString accountDbPath() const;
+    // The test's database on the server ("" on SQLite).
+    QString m_serverDatabase;
 };
 
 // Writes a complete new account database to file (a bare name goes into data/ of the current

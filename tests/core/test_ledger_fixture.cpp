@@ -2,6 +2,7 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/ledger.h"
 #include "core/password.h"
 #include "core/posting.h"
@@ -20,6 +21,8 @@ QString dayText(int offset)
 void LedgerTest::SetUp()
 {
     AccountDbTest::SetUp();
+    if (IsSkipped())
+        return;
     m_scope = std::make_unique<PromptScope>(&prompt);
     gHandOff.clear();
 }
@@ -270,7 +273,7 @@ QString LedgerTest::auditedDeptReturn(const QString& date, const QString& issueD
         windowLedgerRow(QStringLiteral("lt"), djh, date, l[1].toString(), l[2].toDouble() / l[5].toDouble(), qty,
                         -l[4].toDouble(), l[0].toLongLong(), QStringLiteral("update jxc_goods set g_kc=g_kc-(?) where g_sn=?"),
                         {qty, l[1]});
-        execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl-(?)/? where id=?"), {qty, l[5], l[0]});
+        execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl-(?) where id=?"), {qty / l[5].toDouble(), l[0]});
     }
     return djh;
 }
@@ -404,12 +407,42 @@ TableRows LedgerTest::rows(const QString& sql, const SqlArgs& args)
     return out;
 }
 
+void LedgerTest::injectFault(const QString& name, const QString& event, const QString& table, const QString& condition,
+                             const QString& message)
+{
+    if (!isPostgres(accountDb())) {
+        const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when ") + condition;
+        execSql(QStringLiteral("create temp trigger %1 %2 on %3%4 begin select raise(abort,'%5'); end")
+                    .arg(name, event, table, when, message));
+        return;
+    }
+    const QString test = condition.isEmpty() ? QStringLiteral("true") : condition;
+    execSql(QStringLiteral("create function %1_fn() returns trigger language plpgsql as $$ begin if %2 then "
+                           "raise exception '%3'; end if; return new; end $$")
+                .arg(name, test, message));
+    execSql(QStringLiteral("create trigger %1 %2 on %3 for each row execute function %1_fn()").arg(name, event, table));
+}
+
+void LedgerTest::removeFault(const QString& name, const QString& table)
+{
+    if (!isPostgres(accountDb())) {
+        execSql(QStringLiteral("drop trigger %1").arg(name));
+        return;
+    }
+    execSql(QStringLiteral("drop trigger %1 on %2").arg(name, table));
+    execSql(QStringLiteral("drop function %1_fn()").arg(name));
+}
+
 QMap<QString, TableRows> LedgerTest::snapshot()
 {
     QMap<QString, TableRows> all;
-    for (const QVariantList& t : rows(QStringLiteral("select name from sqlite_master where type='table' order by name"))) {
+    // A server's key sequences are not part of a transaction (a rolled-back insert uses a number
+    // up), so there the rows are compared in key order and the counters not at all.
+    const SqlEngine engine = sqlEngine(accountDb());
+    for (const QVariantList& t : rows(tableNamesSql(engine))) {
         const QString name = t[0].toString();
-        all.insert(name, rows(QStringLiteral("select * from \"%1\" order by rowid").arg(name)));
+        const QString order = engine == SqlEngine::Postgres ? QStringLiteral("id") : QStringLiteral("rowid");
+        all.insert(name, rows(QStringLiteral("select * from \"%1\" order by %2").arg(name, order)));
     }
     return all;
 }
