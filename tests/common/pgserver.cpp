@@ -19,12 +19,21 @@ namespace {
 
 const QString kUser = QStringLiteral("orv");
 volatile pid_t g_postmaster = 0;
+char g_folder[256] = {0};
 
-// A test killed by a signal still takes its server down (immediate shutdown).
+// A test killed by a signal still takes its server down (immediate shutdown) and its folder away
+// (by a child, once the server is gone: only async-signal-safe calls here).
 void stopOnSignal(int sig)
 {
-    if (g_postmaster > 0)
+    if (g_postmaster > 0) {
         ::kill(g_postmaster, SIGQUIT);
+        if (g_folder[0] && ::fork() == 0) {
+            ::sleep(2);
+            char* const argv[] = {const_cast<char*>("rm"), const_cast<char*>("-rf"), g_folder, nullptr};
+            ::execv("/bin/rm", argv);
+            ::_exit(0);
+        }
+    }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -96,6 +105,7 @@ void TestPgServer::start()
     }
     dir.setAutoRemove(false);
     m_base = dir.path();
+    qstrncpy(g_folder, QFile::encodeName(m_base).constData(), sizeof g_folder);
     m_root = ::geteuid() == 0;
     if (m_root) {
         // initdb refuses to run as root
@@ -132,7 +142,7 @@ void TestPgServer::start()
     QFile pidFile(data + QStringLiteral("/postmaster.pid"));
     if (pidFile.open(QIODevice::ReadOnly))
         g_postmaster = static_cast<pid_t>(pidFile.readLine().trimmed().toLongLong());
-    for (int sig : {SIGSEGV, SIGABRT, SIGTERM, SIGINT, SIGBUS, SIGFPE})
+    for (int sig : {SIGSEGV, SIGABRT, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGBUS, SIGFPE})
         std::signal(sig, stopOnSignal);
     m_available = true;
 }

@@ -412,13 +412,13 @@ void LedgerTest::injectFault(const QString& name, const QString& event, const QS
 {
     if (!isPostgres(accountDb())) {
         const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when ") + condition;
-        execSql(QStringLiteral("create temp trigger %1 %2 on %3%4 begin select raise(abort,'%5'); end")
+        execSql(QStringLiteral("create trigger %1 %2 on %3%4 begin select raise(abort,'%5'); end")
                     .arg(name, event, table, when, message));
         return;
     }
     const QString test = condition.isEmpty() ? QStringLiteral("true") : condition;
     execSql(QStringLiteral("create function %1_fn() returns trigger language plpgsql as $$ begin if %2 then "
-                           "raise exception '%3'; end if; return new; end $$")
+                           "raise exception '%3'; end if; if tg_op = 'DELETE' then return old; end if; return new; end $$")
                 .arg(name, test, message));
     execSql(QStringLiteral("create trigger %1 %2 on %3 for each row execute function %1_fn()").arg(name, event, table));
 }
