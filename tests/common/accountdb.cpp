@@ -3,6 +3,7 @@
 #include "common/pgserver.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
@@ -120,4 +121,30 @@ QString valueInFileAlone(const QString& dbPath, const QString& sql)
     const QString v = q.next() ? variantText(q.value(0)) : QStringLiteral("<no row>");
     q.finish();
     return v;
+}
+
+void injectFault(const QString& name, const QString& event, const QString& table, const QString& condition,
+                 const QString& message)
+{
+    if (!isPostgres(accountDb())) {
+        const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when ") + condition;
+        execSql(QStringLiteral("create trigger %1 %2 on %3%4 begin select raise(abort,'%5'); end")
+                    .arg(name, event, table, when, message));
+        return;
+    }
+    const QString test = condition.isEmpty() ? QStringLiteral("true") : condition;
+    execSql(QStringLiteral("create function %1_fn() returns trigger language plpgsql as $$ begin if %2 then "
+                           "raise exception '%3'; end if; if tg_op = 'DELETE' then return old; end if; return new; end $$")
+                .arg(name, test, message));
+    execSql(QStringLiteral("create trigger %1 %2 on %3 for each row execute function %1_fn()").arg(name, event, table));
+}
+
+void removeFault(const QString& name, const QString& table)
+{
+    if (!isPostgres(accountDb())) {
+        execSql(QStringLiteral("drop trigger %1").arg(name));
+        return;
+    }
+    execSql(QStringLiteral("drop trigger %1 on %2").arg(name, table));
+    execSql(QStringLiteral("drop function %1_fn()").arg(name));
 }

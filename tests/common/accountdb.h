@@ -29,3 +29,10 @@ void makeAccountDatabase(const QString& file);
 // beside it: what a user who copies data/jxc.mdb takes away. "<no table>" and the like when
 // the copy does not hold what sql reads.
 QString valueInFileAlone(const QString& dbPath, const QString& sql);
+
+// A fault injected into the books: statements of event ("before insert", "before update") on
+// table fail with message while condition (on new./old., "" for always) holds; a trigger on
+// either engine.
+void injectFault(const QString& name, const QString& event, const QString& table, const QString& condition,
+                 const QString& message);
+void removeFault(const QString& name, const QString& table);

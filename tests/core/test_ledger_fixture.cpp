@@ -407,32 +407,6 @@ TableRows LedgerTest::rows(const QString& sql, const SqlArgs& args)
     return out;
 }
 
-void LedgerTest::injectFault(const QString& name, const QString& event, const QString& table, const QString& condition,
-                             const QString& message)
-{
-    if (!isPostgres(accountDb())) {
-        const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when ") + condition;
-        execSql(QStringLiteral("create trigger %1 %2 on %3%4 begin select raise(abort,'%5'); end")
-                    .arg(name, event, table, when, message));
-        return;
-    }
-    const QString test = condition.isEmpty() ? QStringLiteral("true") : condition;
-    execSql(QStringLiteral("create function %1_fn() returns trigger language plpgsql as $$ begin if %2 then "
-                           "raise exception '%3'; end if; if tg_op = 'DELETE' then return old; end if; return new; end $$")
-                .arg(name, test, message));
-    execSql(QStringLiteral("create trigger %1 %2 on %3 for each row execute function %1_fn()").arg(name, event, table));
-}
-
-void LedgerTest::removeFault(const QString& name, const QString& table)
-{
-    if (!isPostgres(accountDb())) {
-        execSql(QStringLiteral("drop trigger %1").arg(name));
-        return;
-    }
-    execSql(QStringLiteral("drop trigger %1 on %2").arg(name, table));
-    execSql(QStringLiteral("drop function %1_fn()").arg(name));
-}
-
 QMap<QString, TableRows> LedgerTest::snapshot()
 {
     QMap<QString, TableRows> all;

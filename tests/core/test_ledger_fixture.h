@@ -86,13 +86,6 @@ protected:
     static double customerBalance(const QString& sn);
     static QString status(const QString& table, const QString& column, const QString& djh);
 
-    // A fault injected into the books: statements of event ("before insert", "before update") on
-    // table fail with message while condition (on new./old., "" for always) holds; a trigger on
-    // either engine.
-    static void injectFault(const QString& name, const QString& event, const QString& table, const QString& condition,
-                            const QString& message);
-    static void removeFault(const QString& name, const QString& table);
-
     static TableRows rows(const QString& sql, const SqlArgs& args = {});
     // Every table of the database, row for row.
     static QMap<QString, TableRows> snapshot();
