@@ -715,7 +715,7 @@ DbFault serverOpenFault(const QString& text)
     const QString t = text.toLower();
     if (t.contains(QLatin1String("password")) || t.contains(QLatin1String("authentication"))
         || (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist")))
-        || t.contains(QLatin1String("permission denied")))
+        || t.contains(QLatin1String("permission denied")) || t.contains(QLatin1String("not permitted to log in")))
         return DbFault::Refused;
     return DbFault::Unreachable;
 }
