@@ -72,7 +72,7 @@ QList<TSeedRow> seedRows(const TTableDef& def)
     return rows;
 }
 
-void createTable(const TTableDef& def, const QSqlDatabase& db)
+void createTable(const TTableDef& def, const QSqlDatabase& db, bool withSeeds)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -82,7 +82,7 @@ void createTable(const TTableDef& def, const QSqlDatabase& db)
     runQuery(q, createTableSql(def, sqlEngine(db)));
     for (int i = 0; i < def.indexes.size(); ++i)
         runQuery(q, QStringLiteral("create index %1 on %2 (%3)").arg(def.indexName(i), def.name, def.indexes.at(i)));
-    for (const TSeedRow& r : seedRows(def)) {
+    for (const TSeedRow& r : withSeeds ? seedRows(def) : QList<TSeedRow>()) {
         QStringList marks;
         for (int i = 0; i < r.columns.size(); ++i)
             marks << QStringLiteral("?");

@@ -57,8 +57,9 @@ QString sqliteColumnType(const QString& declaredType);
 // The CREATE TABLE text of a definition for an engine.
 QString createTableSql(const TTableDef& def, SqlEngine engine = SqlEngine::Sqlite);
 
-// Drops, creates, indexes and seeds one table on the given connection (account by default).
-void createTable(const TTableDef& def, const QSqlDatabase& db = accountDb());
+// Drops, creates, indexes and seeds one table on the given connection (account by default);
+// without seeds the table is left empty (for a copy of a whole set).
+void createTable(const TTableDef& def, const QSqlDatabase& db = accountDb(), bool withSeeds = true);
 // The creator of a table by name; throws DbError for a name the program does not know.
 void createTableByName(const QString& table);
 
