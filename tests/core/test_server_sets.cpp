@@ -4,11 +4,16 @@
 #include "common/accountdb.h"
 #include "common/pgserver.h"
 
+#include "core/backup.h"
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/prompt.h"
 #include "core/schema.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 
 namespace {
@@ -49,7 +54,7 @@ TEST_F(ServerSetTest, NewSetHasTheTablesColumnsAndSeedRowsOfAFileSet)
     const QString name = server().createDatabase();
     F_DataModule()->connectAccountServer(server().set(name));
     createAllTables();
-    const QSqlDatabase pg = accountDb();
+    QSqlDatabase pg = accountDb();
     for (const TTableDef& def : accountTables()) {
         EXPECT_EQ(tableColumns(def.name, pg), tableColumns(def.name, file.db())) << qPrintable(def.name);
         EXPECT_EQ(tableColumns(def.name, pg), def.columnNames()) << qPrintable(def.name);
@@ -62,6 +67,7 @@ TEST_F(ServerSetTest, NewSetHasTheTablesColumnsAndSeedRowsOfAFileSet)
     // new rows are numbered after the seed rows, on the server as in the file
     execSql(QStringLiteral("insert into jxc_dw (dw_sn,dw_name) values (?,?)"), {QStringLiteral("9"), QStringLiteral("箱")});
     EXPECT_EQ(lastInsertId(), getSqlValue(QStringLiteral("select max(id) from jxc_dw")).toLongLong());
+    pg = QSqlDatabase();
     F_DataModule()->closeAccountDb();
     server().dropDatabase(name);
 }
@@ -133,7 +139,7 @@ TEST_F(ServerSetTest, SecondWriterWaitsForTheSetsWriterLock)
     const QString name = server().createDatabase(server().accountTemplate());
     F_DataModule()->connectAccountServer(server().set(name));
     openPostgresConnection(QStringLiteral("orv_other"), server().set(name));
-    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("orv_other"));
+    QSqlDatabase other = QSqlDatabase::database(QStringLiteral("orv_other"));
     ScriptedPrompt prompt;
     prompt.answers = {false};
     PromptScope scope(&prompt);
@@ -155,10 +161,62 @@ TEST_F(ServerSetTest, SecondWriterWaitsForTheSetsWriterLock)
     }
     EXPECT_EQ(getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")), QStringLiteral("2024-02-02"));
     setWriteBusyWait(oldWait);
-    QSqlDatabase::database(QStringLiteral("orv_other")).close();
+    other.close();
+    other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("orv_other"));
     F_DataModule()->closeAccountDb();
     server().dropDatabase(name);
+}
+
+} // namespace
+
+namespace {
+
+// A server set backed up with pg_dump: the copy has the file set's name, is a pg_dump archive,
+// restores into a new database with the same rows, and is pruned by the same rule.
+TEST_F(ServerSetTest, BackupIsAPgDumpArchiveUnderTheSetsNameThatRestoresAndIsPruned)
+{
+    const QString name = server().createDatabase(server().accountTemplate());
+    F_DataModule()->connectAccountServer(server().set(name));
+    execSql(QStringLiteral("insert into jxc_dw (dw_sn,dw_name) values (?,?)"), {QStringLiteral("9"), QStringLiteral("箱")});
+    const QString dir = folder->file(QStringLiteral("备份"));
+    QDir().mkpath(dir);
+    const QDateTime when(QDate(2024, 3, 1), QTime(14, 5, 9));
+    const TBackupResult r = copyServerDatabase(server().set(name), QString(), dir, QStringLiteral("总帐套"), {}, when);
+    ASSERT_TRUE(r.ok()) << qPrintable(r.error);
+    EXPECT_EQ(QFileInfo(r.file).fileName(), QStringLiteral("总帐套24_03_01_14_05_09.DAT"));
+    EXPECT_TRUE(isServerDumpFile(r.file));
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+
+    // it restores into a fresh database with the row written before
+    const QString restored = server().createDatabase();
+    QProcess p;
+    p.start(QStringLiteral("/usr/lib/postgresql/15/bin/pg_restore"),
+            {QStringLiteral("-h"), server().set(restored).host, QStringLiteral("-U"), server().set(restored).user,
+             QStringLiteral("-d"), restored, r.file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    F_DataModule()->connectAccountServer(server().set(restored));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select dw_name from jxc_dw where dw_sn='9'")), QStringLiteral("箱"));
+    F_DataModule()->closeAccountDb();
+
+    // a server that is gone gives the reason and leaves no file behind
+    TServerSet gone = server().set(name);
+    gone.host = folder->path();
+    const TBackupResult failed = copyServerDatabase(gone, QString(), dir, QStringLiteral("总帐套"), {}, when.addSecs(1));
+    EXPECT_TRUE(failed.failed());
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("备份服务器上的帐套"))) << qPrintable(failed.error);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 1);
+
+    // old enough, it is pruned like a file set's copy
+    QFile f(r.file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-10), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(deleteBackupFiles(dir, 3), 1);
+    EXPECT_FALSE(QFileInfo::exists(r.file));
+    server().dropDatabase(name);
+    server().dropDatabase(restored);
 }
 
 } // namespace
