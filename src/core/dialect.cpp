@@ -36,6 +36,14 @@ QString dialectColumnType(const QString& declaredType, SqlEngine engine)
     return pg ? QStringLiteral("text") : QStringLiteral("TEXT"); // varchar (n), nvarchar (n), text
 }
 
+QStringList engineSetupSql(SqlEngine engine)
+{
+    if (engine == SqlEngine::Sqlite)
+        return {};
+    return {QStringLiteral("create or replace function round(double precision, integer) returns double precision "
+                           "language sql immutable as 'select round($1::numeric, $2)::double precision'")};
+}
+
 QString beginWriteSql(SqlEngine engine)
 {
     return engine == SqlEngine::Postgres ? QStringLiteral("begin") : QStringLiteral("begin immediate");

@@ -4,6 +4,7 @@
 // the SQL both understand; the few fragments that differ are spelled here and nowhere else.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QSqlQuery;
@@ -17,6 +18,11 @@ bool isPostgres(const QSqlDatabase& db);
 // Column type for a declared type text of the table definitions: Counter is the key that numbers
 // new rows; numbers are double on both engines so the books' arithmetic is the same.
 QString dialectColumnType(const QString& declaredType, SqlEngine engine);
+
+// Statements that give a new database of the engine what the core's SQL expects of it: on
+// PostgreSQL round(double precision, integer), which SQLite has and PostgreSQL has for numeric
+// only (rounded as numeric, half away from zero, as SQLite rounds; the callers add 1e-9 first).
+QStringList engineSetupSql(SqlEngine engine);
 
 // Statement that begins the outermost write transaction.
 QString beginWriteSql(SqlEngine engine);

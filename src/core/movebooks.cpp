@@ -89,6 +89,7 @@ TOutcome copyBooks(const QSqlDatabase& from, const QSqlDatabase& to, const TCopy
             tables << &def;
     }
     TransactionGuard tx(to);
+    createEngineFunctions(to);
     int done = 0;
     for (const TTableDef* def : tables) {
         createTable(*def, to, false);

@@ -189,9 +189,18 @@ void resetGoodsStock()
 
 } // namespace
 
+void createEngineFunctions(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    for (const QString& sql : engineSetupSql(sqlEngine(db)))
+        runQuery(q, sql);
+    q.finish();
+}
+
 void createAllTables()
 {
     TransactionGuard tx;
+    createEngineFunctions();
     for (const TTableDef& def : accountTables())
         createTable(def);
     tx.commit();

@@ -123,6 +123,9 @@ void createBqjlTable();
 // The 36 tables that clearing re-creates, in order.
 const QStringList& businessDataTables();
 
+// What the engine of db must provide for the core's SQL beyond the tables (nothing on SQLite).
+void createEngineFunctions(const QSqlDatabase& db = accountDb());
+
 // Makes every table anew (a new account database: admin with an empty password, the default
 // parameters with an empty schema date ...). One transaction: a failure leaves the database as
 // it was.

@@ -220,6 +220,7 @@ QString TestPgServer::accountTemplate()
     {
         openPostgresConnection(conn, set(name));
         QSqlDatabase db = QSqlDatabase::database(conn, false);
+        createEngineFunctions(db);
         for (const TTableDef& def : accountTables())
             createTable(def, db);
         db.close();
