@@ -60,8 +60,28 @@ DbFault sqliteFaultOfText(const QString& text)
     return DbFault::General;
 }
 
+namespace {
+
+// A server's SQLSTATE (five characters; SQLite's codes have at most four digits).
+DbFault serverFault(const QString& state)
+{
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return DbFault::Busy; // lock not available, deadlock, serialization failure
+    if (state == QLatin1String("53100"))
+        return DbFault::DiskFull;
+    if (state == QLatin1String("25006"))
+        return DbFault::ReadOnly;
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return DbFault::Unreachable; // the connection or the server went away
+    return DbFault::General;
+}
+
+} // namespace
+
 DbFault sqliteFault(const QSqlError& error)
 {
+    if (error.nativeErrorCode().size() == 5)
+        return serverFault(error.nativeErrorCode());
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     if (ok) {

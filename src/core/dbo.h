@@ -54,7 +54,8 @@ private:
     QString m_file;
 };
 
-// The fault of a SQLite error: by its result code, else by its text.
+// The fault of a SQLite error: by its result code, else by its text; of a server's error by its
+// SQLSTATE.
 DbFault sqliteFault(const QSqlError& error);
 DbFault sqliteFaultOfText(const QString& text);
 // The failure of a statement: the Chinese explanation of the fault (when it has one) with the

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -160,6 +161,19 @@ TEST_F(ServerSetTest, SecondWriterWaitsForTheSetsWriterLock)
         theirs.commit();
     }
     EXPECT_EQ(getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")), QStringLiteral("2024-02-02"));
+    // a row lock held past the other's lock time-out is told as busy, not as a fault of the program
+    {
+        TransactionGuard mine;
+        execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2024-03-03'"));
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("set lock_timeout=200")));
+        EXPECT_FALSE(q.exec(QStringLiteral("update jxc_xtcs set cs_employdate='2024-04-04'")));
+        EXPECT_EQ(sqlFailure(q.lastError()).fault(), DbFault::Busy) << qPrintable(q.lastError().text());
+        EXPECT_TRUE(sqlFailure(q.lastError()).message().startsWith(QStringLiteral("数据库正忙")));
+        ASSERT_FALSE(q.exec(QStringLiteral("select no_such_column from jxc_xtcs")));
+        EXPECT_EQ(sqlFailure(q.lastError()).fault(), DbFault::General);
+        mine.commit();
+    }
     setWriteBusyWait(oldWait);
     other.close();
     other = QSqlDatabase();
