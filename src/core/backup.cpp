@@ -69,6 +69,24 @@ bool checkCopy(const QString& path, QString* why)
     return true;
 }
 
+// Why no copy can go into the (normalized) backup folder; "" when it can.
+QString folderProblem(const QString& dir)
+{
+    if (dir.isEmpty())
+        return QStringLiteral("没有指定备份文件夹");
+    if (!QFileInfo(dir).isDir())
+        return QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(dir));
+    return {};
+}
+
+// A name made of the set's name must not lead out of the folder.
+QString targetProblem(const QString& dir, const QString& target)
+{
+    if (QFileInfo(target).absolutePath() != QFileInfo(dir).absoluteFilePath())
+        return QStringLiteral("备份文件名不可用：%1").arg(QDir::toNativeSeparators(target));
+    return {};
+}
+
 // A checked copy under its temporary name given its final name: the copy counts as made only
 // once its bytes and its name are on the disk.
 TBackupResult publishCopy(const QString& temp, const QString& target, const QString& dir)
@@ -133,13 +151,11 @@ TBackupResult copyServerDatabase(const TServerSet& set, const QString& password,
                                  const QString& setName, const QString& label, const QDateTime& when)
 {
     const QString dir = normalizeBackupFolder(folder);
-    if (dir.isEmpty())
-        return failure(QStringLiteral("没有指定备份文件夹"));
-    if (!QFileInfo(dir).isDir())
-        return failure(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(dir)));
+    if (const QString why = folderProblem(dir); !why.isEmpty())
+        return failure(why);
     const QString target = freeTarget(dir, backupFileName(setName, when, label));
-    if (QFileInfo(target).absolutePath() != QFileInfo(dir).absoluteFilePath())
-        return failure(QStringLiteral("备份文件名不可用：%1").arg(QDir::toNativeSeparators(target)));
+    if (const QString why = targetProblem(dir, target); !why.isEmpty())
+        return failure(why);
     const QString temp = target + QStringLiteral(".tmp");
     const TTempFileInUse tempInUse(temp);
 
@@ -214,10 +230,8 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
                                   const QString& label, const QDateTime& when)
 {
     const QString dir = normalizeBackupFolder(folder);
-    if (dir.isEmpty())
-        return failure(QStringLiteral("没有指定备份文件夹"));
-    if (!QFileInfo(dir).isDir())
-        return failure(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(dir)));
+    if (const QString why = folderProblem(dir); !why.isEmpty())
+        return failure(why);
 
     const QString source = dataPath(dbFile);
     if (!QFileInfo::exists(source))
@@ -226,8 +240,8 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
         return failure(QStringLiteral("数据库文件不可识别：%1").arg(QDir::toNativeSeparators(source)));
 
     const QString target = freeTarget(dir, backupFileName(setName, when, label));
-    if (QFileInfo(target).absolutePath() != QFileInfo(dir).absoluteFilePath())
-        return failure(QStringLiteral("备份文件名不可用：%1").arg(QDir::toNativeSeparators(target)));
+    if (const QString why = targetProblem(dir, target); !why.isEmpty())
+        return failure(why);
     const QString temp = target + QStringLiteral(".tmp");
     const TTempFileInUse tempInUse(temp);
 
