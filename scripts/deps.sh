@@ -5,7 +5,8 @@ PKGS=(qt6-base-dev libqt6sql6-sqlite libzint-dev libxlsxwriter-dev libminizip-de
       libcurl4-openssl-dev pkg-config fonts-wqy-microhei cmake g++ ninja-build ccache
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       qt6-multimedia-dev qt6-translations-l10n
-      xvfb xauth imagemagick poppler-utils zbar-tools python3 openssl)
+      xvfb xauth imagemagick poppler-utils zbar-tools python3 openssl
+      postgresql-15 postgresql-client-15 libqt6sql6-psql)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 // The databases are made once into $ORV_BENCH_DIR (default: <temp>/orvanta-bench) and reused;
 // delete that folder to make them again.
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/ledger.h"
 #include "core/paths.h"
 #include "core/posting.h"
@@ -60,10 +61,54 @@ QString benchFolder()
     return env.isEmpty() ? QDir::tempPath() + QStringLiteral("/orvanta-bench") : QString::fromLocal8Bit(env);
 }
 
+// ORV_BENCH_PGHOST (a host or a socket folder; ORV_BENCH_PGPORT, ORV_BENCH_PGUSER) puts the books
+// on a database server instead: databases bench_1m and bench_10k, made when missing.
+bool onServer()
+{
+    return !qEnvironmentVariableIsEmpty("ORV_BENCH_PGHOST");
+}
+
+TServerSet serverSet(const QString& database)
+{
+    TServerSet s;
+    s.host = qEnvironmentVariable("ORV_BENCH_PGHOST");
+    s.port = qEnvironmentVariable("ORV_BENCH_PGPORT", QStringLiteral("5432")).toInt();
+    s.user = qEnvironmentVariable("ORV_BENCH_PGUSER", QStringLiteral("postgres"));
+    s.database = database;
+    return s;
+}
+
+QString g_serverBooks;
+
+void connectBooks(const QString& file)
+{
+    if (!onServer()) {
+        F_DataModule()->connectAccountDb(file);
+        return;
+    }
+    F_DataModule()->connectAccountServer(serverSet(file.section(QLatin1Char('.'), 0, 0)));
+    g_serverBooks = file;
+}
+
+// A new empty database on the server for the books of file.
+void makeServerDatabase(const QString& file)
+{
+    const QString name = quotedServerDatabaseName(file.section(QLatin1Char('.'), 0, 0));
+    const QString conn = QStringLiteral("bench_admin");
+    {
+        openPostgresConnection(conn, serverSet(QStringLiteral("postgres")));
+        QSqlQuery q(QSqlDatabase::database(conn));
+        runQuery(q, QStringLiteral("drop database if exists %1 with (force)").arg(name));
+        runQuery(q, QStringLiteral("create database %1").arg(name));
+        QSqlDatabase::database(conn).close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
 void useDatabase(const QString& file)
 {
-    if (F_DataModule()->accountFile() != file)
-        F_DataModule()->connectAccountDb(file);
+    if (onServer() ? g_serverBooks != file : F_DataModule()->accountFile() != file)
+        connectBooks(file);
     gSession.a_name = QStringLiteral("admin");
     gSession.r_sn = QStringLiteral("100001");
     loadSystemParameters();
@@ -73,12 +118,18 @@ void useDatabase(const QString& file)
 // dated over the two years up to today, and recomputes both ledgers from their first rows.
 void generate(const QString& file, qint64 ledgerRows)
 {
-    const QString done = dataPath(file) + QStringLiteral(".complete");
-    if (QFile::exists(done) && QFile::exists(dataPath(file)))
+    const QString done = dataPath(file) + (onServer() ? QStringLiteral(".server.complete") : QStringLiteral(".complete"));
+    if (QFile::exists(done) && (onServer() || QFile::exists(dataPath(file))))
         return;
-    QFile::remove(dataPath(file));
     std::fprintf(stderr, "generating %s (%lld ledger rows) ...\n", qPrintable(dataPath(file)), static_cast<long long>(ledgerRows));
-    F_DataModule()->connectAccountDb(file);
+    if (onServer()) {
+        F_DataModule()->closeAccountDb();
+        g_serverBooks.clear();
+        makeServerDatabase(file);
+    } else {
+        QFile::remove(dataPath(file));
+    }
+    connectBooks(file);
     createAllTables();
     useDatabase(file);
 
@@ -174,7 +225,7 @@ void generate(const QString& file, qint64 ledgerRows)
             balances.run(p.second, p.first, QStringLiteral("0000-00-00"));
         tx.commit();
     }
-    execSql(QStringLiteral("pragma wal_checkpoint(truncate)"));
+    checkpointDatabase();
     QFile marker(done);
     marker.open(QIODevice::WriteOnly);
 }
@@ -449,6 +500,22 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("audit back-dated one year", [](benchmark::State& s) {
         BM_AuditReceipt(s, kBigDb, 365, "audit back-dated one year");
     })->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    if (onServer()) {
+        // the audits only: the raw loop beside them is SQLite's own
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        const double big = g_seconds["audit today, 1M rows"];
+        const double small = g_seconds["audit today, 10k rows"];
+        std::printf("\nSummary (server %s)\n", qPrintable(serverSet({}).host));
+        std::printf("  audit of a 50-line receipt dated today: %.2f ms (1M rows), %.2f ms (10k rows): ratio %.2f (limit 2) %s\n",
+                    big * 1e3, small * 1e3, big / small, big / small <= 2 ? "ok" : "TOO SLOW");
+        std::printf("  the same receipt back-dated one year: %.1f ms, %.0f ledger rows recomputed\n",
+                    g_seconds["audit back-dated one year"] * 1e3, g_rows["audit back-dated one year"]);
+        F_DataModule()->closeAccountDb();
+        destroyDataModule();
+        return 0;
+    }
     benchmark::RegisterBenchmark("recalcStockLedger", BM_RecalcStockLedger)
         ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("raw SQLite loop", BM_RawSqliteLoop)

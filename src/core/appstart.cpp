@@ -1,6 +1,7 @@
 #include "core/appstart.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/paths.h"
 #include "core/prompt.h"
 #include "core/schema.h"
@@ -45,7 +46,7 @@ void removeWithSideFiles(const QString& path)
 bool hasNoTables(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    runQuery(q, QStringLiteral("select count(*) from sqlite_master where type='table'"));
+    runQuery(q, tableCountSql(sqlEngine(db)));
     return q.next() && q.value(0).toInt() == 0;
 }
 

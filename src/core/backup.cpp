@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -66,7 +69,110 @@ bool checkCopy(const QString& path, QString* why)
     return true;
 }
 
+// Why no copy can go into the (normalized) backup folder; "" when it can.
+QString folderProblem(const QString& dir)
+{
+    if (dir.isEmpty())
+        return QStringLiteral("没有指定备份文件夹");
+    if (!QFileInfo(dir).isDir())
+        return QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(dir));
+    return {};
+}
+
+// A name made of the set's name must not lead out of the folder.
+QString targetProblem(const QString& dir, const QString& target)
+{
+    if (QFileInfo(target).absolutePath() != QFileInfo(dir).absoluteFilePath())
+        return QStringLiteral("备份文件名不可用：%1").arg(QDir::toNativeSeparators(target));
+    return {};
+}
+
+// A checked copy under its temporary name given its final name: the copy counts as made only
+// once its bytes and its name are on the disk.
+TBackupResult publishCopy(const QString& temp, const QString& target, const QString& dir)
+{
+    if (!syncFile(temp)) {
+        QFile::remove(temp);
+        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
+    }
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
+    }
+    if (!syncFolder(dir))
+        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
+    TBackupResult r;
+    r.status = TBackupResult::Status::Done;
+    r.file = target;
+    return r;
+}
+
+QString serverTool(const QString& name)
+{
+    const QString onPath = QStandardPaths::findExecutable(name);
+    return onPath.isEmpty() ? QStringLiteral("/usr/lib/postgresql/15/bin/") + name : onPath;
+}
+
+// Runs a client program of the server; the password, when there is one, goes to it in its
+// environment only (never on its command line, where other users could read it).
+bool runServerTool(const QString& name, const QStringList& args, const QString& password, QString* output)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(serverTool(name), args);
+    if (!p.waitForStarted(10000)) {
+        *output = QStringLiteral("无法运行 %1（请安装 postgresql-client-15）").arg(name);
+        return false;
+    }
+    p.waitForFinished(-1);
+    *output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QStringList serverArgs(const TServerSet& set)
+{
+    return {QStringLiteral("-h"), set.host, QStringLiteral("-p"), QString::number(set.port), QStringLiteral("-U"), set.user,
+            QStringLiteral("-w")};
+}
+
 } // namespace
+
+bool isServerDumpFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
+}
+
+TBackupResult copyServerDatabase(const TServerSet& set, const QString& password, const QString& folder,
+                                 const QString& setName, const QString& label, const QDateTime& when)
+{
+    const QString dir = normalizeBackupFolder(folder);
+    if (const QString why = folderProblem(dir); !why.isEmpty())
+        return failure(why);
+    const QString target = freeTarget(dir, backupFileName(setName, when, label));
+    if (const QString why = targetProblem(dir, target); !why.isEmpty())
+        return failure(why);
+    const QString temp = target + QStringLiteral(".tmp");
+    const TTempFileInUse tempInUse(temp);
+
+    // custom format: one file, compressed, read back by pg_restore; one snapshot of the database
+    QString output;
+    if (!runServerTool(QStringLiteral("pg_dump"),
+                       serverArgs(set) + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), temp, QStringLiteral("-d"), set.database},
+                       password, &output)) {
+        QFile::remove(temp);
+        return failure(QStringLiteral("备份服务器上的帐套 %1 失败：%2").arg(set.display(), output));
+    }
+    if (!isServerDumpFile(temp) || !runServerTool(QStringLiteral("pg_restore"), {QStringLiteral("-l"), temp}, {}, &output)) {
+        QFile::remove(temp);
+        return failure(QStringLiteral("备份文件校验失败：%1").arg(output));
+    }
+    return publishCopy(temp, target, dir);
+}
 
 QString backupTimeStamp(const QDateTime& when)
 {
@@ -124,10 +230,8 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
                                   const QString& label, const QDateTime& when)
 {
     const QString dir = normalizeBackupFolder(folder);
-    if (dir.isEmpty())
-        return failure(QStringLiteral("没有指定备份文件夹"));
-    if (!QFileInfo(dir).isDir())
-        return failure(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(dir)));
+    if (const QString why = folderProblem(dir); !why.isEmpty())
+        return failure(why);
 
     const QString source = dataPath(dbFile);
     if (!QFileInfo::exists(source))
@@ -136,8 +240,8 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
         return failure(QStringLiteral("数据库文件不可识别：%1").arg(QDir::toNativeSeparators(source)));
 
     const QString target = freeTarget(dir, backupFileName(setName, when, label));
-    if (QFileInfo(target).absolutePath() != QFileInfo(dir).absoluteFilePath())
-        return failure(QStringLiteral("备份文件名不可用：%1").arg(QDir::toNativeSeparators(target)));
+    if (const QString why = targetProblem(dir, target); !why.isEmpty())
+        return failure(why);
     const QString temp = target + QStringLiteral(".tmp");
     const TTempFileInUse tempInUse(temp);
 
@@ -148,21 +252,7 @@ TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, 
         QFile::remove(temp);
         return failure(QStringLiteral("备份文件校验失败：%1").arg(why));
     }
-    // The copy counts as made only once its bytes and its name are on the disk.
-    if (!syncFile(temp)) {
-        QFile::remove(temp);
-        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
-    }
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
-    }
-    if (!syncFolder(dir))
-        return failure(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target)));
-    TBackupResult r;
-    r.status = TBackupResult::Status::Done;
-    r.file = target;
-    return r;
+    return publishCopy(temp, target, dir);
 }
 
 bool copySqliteDatabase(const QString& source, const QString& target, QString* why)
@@ -219,7 +309,7 @@ int deleteBackupFiles(const QString& folder, int days, const QDateTime& now)
             continue;
         if (fi.lastModified().secsTo(midnight) <= limitSecs)
             continue;
-        if (!isSqliteFile(fi.absoluteFilePath()))
+        if (!isSqliteFile(fi.absoluteFilePath()) && !isServerDumpFile(fi.absoluteFilePath()))
             continue;
         if (QFile::remove(fi.absoluteFilePath()))
             ++deleted;

@@ -7,7 +7,7 @@
 // while this or another process is writing; it is written under a temporary name, checked and
 // only then given its final name. Two copies within one second get "_2", "_3" ... before ".DAT"
 // instead of overwriting each other. Pruning deletes only files that carry such a name and are
-// SQLite databases; any other file of the folder is left alone.
+// SQLite databases or pg_dump archives of a server set; any other file of the folder is left alone.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -43,6 +43,17 @@ struct TBackupResult
 // does not check out gives Failed with the reason; nothing half-written is left behind.
 TBackupResult copyAccountDatabase(const QString& dbFile, const QString& folder, const QString& setName,
                                   const QString& label = {}, const QDateTime& when = QDateTime::currentDateTime());
+
+struct TServerSet;
+// The same for a set on a database server: pg_dump in its custom format (one snapshot of the
+// database, while others go on writing) into folder under the same name, checked by reading its
+// table of contents back (pg_restore -l) before it gets its final name. The password (may be
+// empty: libpq's password file) reaches pg_dump in its environment only.
+TBackupResult copyServerDatabase(const TServerSet& set, const QString& password, const QString& folder,
+                                 const QString& setName, const QString& label = {},
+                                 const QDateTime& when = QDateTime::currentDateTime());
+// True for a pg_dump archive in the custom format (pruning deletes only these and SQLite files).
+bool isServerDumpFile(const QString& path);
 
 // A consistent copy of the SQLite database source (with what waits in its journal) written to
 // target through SQLite (VACUUM INTO): the way to copy a file that a connection of this program

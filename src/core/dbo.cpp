@@ -1,7 +1,7 @@
 #include "core/dbo.h"
 
+#include "core/dialect.h"
 #include "core/numbertext.h"
-
 #include "core/paths.h"
 #include "core/prompt.h"
 #include "core/sqlquery.h"
@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <cmath>
 #include <filesystem>
@@ -60,8 +61,28 @@ DbFault sqliteFaultOfText(const QString& text)
     return DbFault::General;
 }
 
+namespace {
+
+// A server's SQLSTATE (five characters; SQLite's codes have at most four digits).
+DbFault serverFault(const QString& state)
+{
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return DbFault::Busy; // lock not available, deadlock, serialization failure
+    if (state == QLatin1String("53100"))
+        return DbFault::DiskFull;
+    if (state == QLatin1String("25006"))
+        return DbFault::ReadOnly;
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return DbFault::Unreachable; // the connection or the server went away
+    return DbFault::General;
+}
+
+} // namespace
+
 DbFault sqliteFault(const QSqlError& error)
 {
+    if (error.nativeErrorCode().size() == 5)
+        return serverFault(error.nativeErrorCode());
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     if (ok) {
@@ -109,6 +130,10 @@ QString dbFaultText(DbFault fault)
         return QStringLiteral("数据库文件是空文件（0 字节），其中没有任何数据。请从备份文件恢复数据。");
     case DbFault::Foreign:
         return QStringLiteral("该文件不是本系统的帐套数据库。");
+    case DbFault::Unreachable:
+        return QStringLiteral("无法连接数据库服务器：服务器没有响应或网络已断开，本次操作没有完成。");
+    case DbFault::Refused:
+        return QStringLiteral("数据库服务器拒绝了登录的用户名或密码，本次操作没有完成。");
     case DbFault::General:
         break;
     }
@@ -162,6 +187,8 @@ QString dbFileFaultText(DbFault fault, const QString& path, const QString& detai
     case DbFault::IoError:
         text = QStringLiteral("读取数据库文件 %1 时发生磁盘错误（I/O 错误）。请检查磁盘或网络连接后再试。").arg(file);
         break;
+    case DbFault::Unreachable:
+    case DbFault::Refused:
     case DbFault::General:
         return detail.isEmpty() ? QStringLiteral("无法打开数据库文件 %1").arg(file)
                                 : QStringLiteral("无法打开数据库文件 %1：%2").arg(file, detail);
@@ -371,6 +398,12 @@ void TF_DataModule::connectAccountDb(const QString& file, TOpenCheck check)
     m_accountFile = file;
 }
 
+void TF_DataModule::connectAccountServer(const TServerSet& set, const QString& password)
+{
+    closeAccountDb();
+    openPostgresConnection(kConnAccount, set, password, accountDbRequiredTables());
+}
+
 void TF_DataModule::closeAccountDb()
 {
     closeShared();
@@ -448,7 +481,7 @@ QSqlDatabase registryDb()
 
 bool checkpointDatabase(const QSqlDatabase& db)
 {
-    if (!db.isOpen())
+    if (!db.isOpen() || isPostgres(db))
         return false;
     QSqlQuery q(db);
     // The answer is (busy, log pages, pages folded in); busy 0 means the whole log went in.
@@ -652,6 +685,9 @@ void openSqliteConnection(const QString& connName, const QString& path, const QS
     if (fi.exists())
         checkDatabaseFile(path, requiredTables, check);
 
+    // a name last used for a server set is made again for the file
+    if (QSqlDatabase::contains(connName) && QSqlDatabase::database(connName, false).driverName() != QLatin1String("QSQLITE"))
+        QSqlDatabase::removeDatabase(connName);
     {
         QSqlDatabase db = QSqlDatabase::contains(connName) ? QSqlDatabase::database(connName, false)
                                                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
@@ -684,6 +720,103 @@ void openSqliteConnection(const QString& connName, const QString& path, const QS
         // A larger page cache keeps a back-dated recompute of a long ledger in memory.
         q.exec(QStringLiteral("pragma cache_size=-32768"));
         q.finish();
+    }
+}
+
+QString TServerSet::display() const
+{
+    return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database);
+}
+
+namespace {
+
+// libpq tells its failures in English text only.
+DbFault serverOpenFault(const QString& text)
+{
+    const QString t = text.toLower();
+    if (t.contains(QLatin1String("password")) || t.contains(QLatin1String("authentication"))
+        || (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist")))
+        || t.contains(QLatin1String("permission denied")) || t.contains(QLatin1String("not permitted to log in")))
+        return DbFault::Refused;
+    return DbFault::Unreachable;
+}
+
+} // namespace
+
+QString dbServerFaultText(DbFault fault, const TServerSet& set, const QString& detail)
+{
+    const QString server = QStringLiteral("%1:%2").arg(set.host).arg(set.port);
+    const QString untouched = QStringLiteral("系统没有对帐套作任何改动。");
+    QString text;
+    switch (fault) {
+    case DbFault::Refused:
+        text = QStringLiteral("数据库服务器 %1 拒绝了用户 %2 的登录：密码不对，或该用户无权使用数据库 %3。\r\n\r\n")
+                   .arg(server, set.user, set.database) +
+               untouched + QStringLiteral("请输入正确的密码（或在密码文件 ~/.pgpass 中设置）后再试。");
+        break;
+    case DbFault::Foreign:
+        text = QStringLiteral("服务器 %1 上的数据库 %2 不是本系统的帐套数据库（其中没有本系统的数据表）。\r\n\r\n")
+                   .arg(server, set.database) +
+               untouched + QStringLiteral("请确认帐套的数据库名是否填错。");
+        break;
+    default:
+        text = QStringLiteral("无法连接数据库服务器 %1 上的帐套数据库 %2：服务器没有启动、网络不通，或服务器上没有这个数据库。\r\n\r\n")
+                   .arg(server, set.database) +
+               untouched + QStringLiteral("请确认服务器已启动、地址和端口无误后再试。");
+        break;
+    }
+    if (!detail.isEmpty())
+        text += kDetail + detail;
+    return text;
+}
+
+void openPostgresConnection(const QString& connName, const TServerSet& set, const QString& password,
+                            const QStringList& requiredTables)
+{
+    const auto refuse = [&](DbFault fault, const QString& detail) {
+        closeConnection(connName);
+        throw DbError(fault, dbServerFaultText(fault, set, detail));
+    };
+    {
+        if (QSqlDatabase::contains(connName))
+            QSqlDatabase::removeDatabase(connName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+        if (!db.isValid())
+            refuse(DbFault::Unreachable, QStringLiteral("QPSQL driver missing (libqt6sql6-psql)"));
+        db.setHostName(set.host);
+        db.setPort(set.port);
+        db.setDatabaseName(set.database);
+        db.setUserName(set.user);
+        // Without a password libpq reads its own password file.
+        if (!password.isEmpty())
+            db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!db.open()) {
+            const QString detail = db.lastError().text();
+            refuse(serverOpenFault(detail), detail);
+        }
+        // A password given here is not kept on the connection object any longer than the login.
+        db.setPassword(QString());
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("set client_min_messages=warning"));
+        q.finish();
+        if (!requiredTables.isEmpty()) {
+            int tables = 0;
+            QStringList missing;
+            if (q.exec(tableCountSql(SqlEngine::Postgres)) && q.next())
+                tables = q.value(0).toInt();
+            q.finish();
+            if (tables > 0) {
+                for (const QString& t : requiredTables) {
+                    if (!tableExists(t, db))
+                        missing << t;
+                }
+            }
+            if (!missing.isEmpty()) {
+                q = QSqlQuery();
+                refuse(DbFault::Foreign, QStringLiteral("缺少数据表：") + missing.join(QStringLiteral("、")));
+            }
+        }
     }
 }
 
@@ -823,7 +956,8 @@ QSqlQuery& openSelect(const QString& sql, const SqlArgs& args)
 
 qint64 lastInsertId()
 {
-    return getSqlValue(QStringLiteral("select last_insert_rowid()")).toLongLong();
+    return getSqlValue(isPostgres(accountDb()) ? QStringLiteral("select lastval()") : QStringLiteral("select last_insert_rowid()"))
+        .toLongLong();
 }
 
 void dropTableIfExists(const QString& table)
@@ -848,7 +982,7 @@ QString getFirstId(const QString& table, const QString& column, const QVariant& 
 bool tableExists(const QString& table, const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    runQuery(q, QStringLiteral("select 1 from sqlite_master where type='table' and name=? collate nocase"), {table});
+    runQuery(q, tableExistsSql(sqlEngine(db)), {table});
     return q.next();
 }
 
@@ -856,7 +990,7 @@ QStringList tableColumns(const QString& table, const QSqlDatabase& db)
 {
     QStringList cols;
     QSqlQuery q(db);
-    runQuery(q, QStringLiteral("select name from pragma_table_info(?)"), {table});
+    runQuery(q, tableColumnsSql(sqlEngine(db)), {table});
     while (q.next())
         cols << q.value(0).toString();
     return cols;
@@ -884,17 +1018,44 @@ namespace {
 // The write lock of a new transaction. While others hold it, each attempt waits the connection's
 // busy timeout; after writeBusyWait() the user is asked whether to wait on. Nothing has been
 // written yet, so giving up loses nothing: the caller still has what the operator entered.
-void beginImmediate(QSqlQuery& q)
+// On a server set the lock is the set's advisory lock, taken inside the transaction (released
+// with it); while another machine holds it the attempt is repeated after a short pause.
+bool tryBegin(QSqlQuery& q, SqlEngine engine, QSqlError& err)
+{
+    if (engine == SqlEngine::Sqlite) {
+        if (q.exec(beginWriteSql(engine)))
+            return true;
+        err = q.lastError();
+        q.finish();
+        if (sqliteFault(err) != DbFault::Busy)
+            throw sqlFailure(err);
+        return false;
+    }
+    if (!q.exec(beginWriteSql(engine)))
+        throw sqlFailure(q.lastError());
+    if (q.exec(tryWriterLockSql()) && q.next() && q.value(0).toBool()) {
+        q.finish();
+        return true;
+    }
+    const QSqlError failed = q.lastError();
+    q.finish();
+    q.exec(QStringLiteral("rollback"));
+    q.finish();
+    if (failed.isValid())
+        throw sqlFailure(failed, tryWriterLockSql());
+    err = QSqlError(QStringLiteral("another connection holds the writer lock of this set"), {}, QSqlError::StatementError);
+    QThread::msleep(20);
+    return false;
+}
+
+void beginImmediate(QSqlQuery& q, SqlEngine engine)
 {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (q.exec(QStringLiteral("begin immediate")))
+        QSqlError err;
+        if (tryBegin(q, engine, err))
             return;
-        const QSqlError err = q.lastError();
-        q.finish();
-        if (sqliteFault(err) != DbFault::Busy)
-            throw sqlFailure(err);
         if (waited.elapsed() < writeBusyWait())
             continue;
         const QString question =
@@ -917,7 +1078,7 @@ TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectio
     int& depth = g_depth[m_conn];
     QSqlQuery q(db);
     if (depth == 0) {
-        beginImmediate(q);
+        beginImmediate(q, sqlEngine(db));
     } else {
         m_savepoint = QStringLiteral("sp%1").arg(++g_savepointSerial);
         if (!q.exec(QStringLiteral("savepoint ") + m_savepoint))

@@ -28,6 +28,8 @@ enum class DbFault {
     Unreadable,   // the file cannot be opened (no right to read it, a folder, gone)
     Empty,        // a file of zero bytes where a database was expected
     Foreign,      // a sound SQLite file that is not one of this program's account databases
+    Unreachable,  // a database server that does not answer, or has no such database
+    Refused,      // a database server that refused the user name or the password
 };
 
 // A database failure; reaches the caller unless it is caught (the application handler shows it).
@@ -52,7 +54,8 @@ private:
     QString m_file;
 };
 
-// The fault of a SQLite error: by its result code, else by its text.
+// The fault of a SQLite error: by its result code, else by its text; of a server's error by its
+// SQLSTATE.
 DbFault sqliteFault(const QSqlError& error);
 DbFault sqliteFaultOfText(const QString& text);
 // The failure of a statement: the Chinese explanation of the fault (when it has one) with the
@@ -68,6 +71,18 @@ inline const QString kConnAccount = QStringLiteral("ADOConn");
 inline const QString kConnRegistry = QStringLiteral("ADOConnZT");
 inline const QString kAccountDbFile = QStringLiteral("jxc.mdb");
 inline const QString kRegistryDbFile = QStringLiteral("codeinfo.dll");
+
+// Where a set of books lives on a database server. No password: it comes from libpq's password
+// file (~/.pgpass or PGPASSFILE) or is asked at login and kept only in memory.
+struct TServerSet
+{
+    QString host; // a host name, an address, or the folder of a Unix socket
+    int port = 5432;
+    QString database;
+    QString user;
+    // "host:port/database" as the set's lists show it
+    QString display() const;
+};
 
 // A shared query of the data module: a model that grids bind to, whose text is set by
 // openQuery and re-run by refresh. Forms that must see the same rows use the same object.
@@ -125,6 +140,9 @@ public:
     // Points ADOConn at data/<file>; throws DbError (naming the file, with its fault) when it
     // cannot be opened or is not a database of ours (see openSqliteConnection). Closing a connection checkpoints its file first.
     void connectAccountDb(const QString& file, TOpenCheck check = TOpenCheck::Quick);
+    // Points ADOConn at a set on a database server; throws DbError (Unreachable, Refused,
+    // Foreign) when it cannot be opened or is not a database of ours. password may be empty.
+    void connectAccountServer(const TServerSet& set, const QString& password = {});
     void closeAccountDb();
     bool accountConnected() const;
     QString accountFile() const { return m_accountFile; }
@@ -159,6 +177,15 @@ const QStringList& accountDbRequiredTables();
 // the checks). A file with no table at all passes (it has nothing to lose).
 void openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables = {},
                           TOpenCheck check = TOpenCheck::Quick);
+// Opens a set on a database server under the given connection name. Throws DbError: Unreachable
+// (the server does not answer, or has no such database), Refused (user or password refused),
+// Foreign (a database with tables, but not requiredTables). The password is neither stored nor
+// shown in any message.
+void openPostgresConnection(const QString& connName, const TServerSet& set, const QString& password = {},
+                            const QStringList& requiredTables = {});
+// The message for a server set that cannot be opened.
+QString dbServerFaultText(DbFault fault, const TServerSet& set, const QString& detail = {});
+
 // Folds the write-ahead log of the connection's file into the file itself (and empties the log),
 // so that the database file alone holds the books, as a user who copies it expects. False when
 // a reader elsewhere kept part of the log from being folded in (it goes at a later checkpoint).

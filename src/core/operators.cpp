@@ -105,8 +105,8 @@ TOutcome modifyOperator(qint64 id, const TOperatorInput& in)
 
 TOutcome operatorDeleteRefusal(const QString& sn, const QString& name)
 {
-    if (PreparedSql(QStringLiteral("select 1 from (select a_name from jxc_jhd where a_name=? limit 1) "
-                                   "union select 1 from (select a_name from jxc_lsxsd where a_name=? limit 1)"))
+    if (PreparedSql(QStringLiteral("select 1 from (select a_name from jxc_jhd where a_name=? limit 1) as a "
+                                   "union select 1 from (select a_name from jxc_lsxsd where a_name=? limit 1) as b"))
             .optional<int>({name, name}))
         return TOutcome::refused(QStringLiteral("该操作员已发生过业务，不能删除！"));
     if (sn == kBuiltinAdminSn)

@@ -1,5 +1,6 @@
 #include "core/schema.h"
 
+#include "core/dialect.h"
 #include "core/password.h"
 #include "core/session.h"
 
@@ -34,28 +35,19 @@ QString TTableDef::indexName(int i) const
 
 QString sqliteColumnType(const QString& declaredType)
 {
-    const QString t = declaredType.trimmed().toLower();
-    if (t == QLatin1String("counter"))
-        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    // numeric must become REAL: under NUMERIC affinity 10.0 is kept as the integer 10 and
-    // 10/4 gives 2.
-    if (t.startsWith(QLatin1String("numeric")) || t.startsWith(QLatin1String("decimal")) || t == QLatin1String("float")
-        || t == QLatin1String("double"))
-        return QStringLiteral("REAL");
-    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bit")
-        || t == QLatin1String("smallint") || t == QLatin1String("long"))
-        return QStringLiteral("INTEGER");
-    return QStringLiteral("TEXT"); // varchar (n), nvarchar (n), text
+    return dialectColumnType(declaredType, SqlEngine::Sqlite);
 }
 
-QString createTableSql(const TTableDef& def)
+QString createTableSql(const TTableDef& def, SqlEngine engine)
 {
     QStringList parts;
     for (const auto& c : def.columns) {
-        if (c.second.compare(QLatin1String("Counter"), Qt::CaseInsensitive) == 0)
+        if (engine == SqlEngine::Sqlite && c.second.compare(QLatin1String("Counter"), Qt::CaseInsensitive) == 0)
             parts << c.first + QStringLiteral(" INTEGER CONSTRAINT StatePrimary PRIMARY KEY AUTOINCREMENT");
+        else if (c.second.compare(QLatin1String("Counter"), Qt::CaseInsensitive) == 0)
+            parts << c.first + QLatin1Char(' ') + dialectColumnType(c.second, engine);
         else
-            parts << c.first + QLatin1Char(' ') + sqliteColumnType(c.second) + QStringLiteral(" NULL");
+            parts << c.first + QLatin1Char(' ') + dialectColumnType(c.second, engine) + QStringLiteral(" NULL");
     }
     return QStringLiteral("create table %1 (%2)").arg(def.name, parts.join(QStringLiteral(", ")));
 }
@@ -80,17 +72,17 @@ QList<TSeedRow> seedRows(const TTableDef& def)
     return rows;
 }
 
-void createTable(const TTableDef& def, const QSqlDatabase& db)
+void createTable(const TTableDef& def, const QSqlDatabase& db, bool withSeeds)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // A missing table is no error here.
     if (!q.exec(QStringLiteral("drop table if exists ") + def.name))
         q.finish();
-    runQuery(q, createTableSql(def));
+    runQuery(q, createTableSql(def, sqlEngine(db)));
     for (int i = 0; i < def.indexes.size(); ++i)
         runQuery(q, QStringLiteral("create index %1 on %2 (%3)").arg(def.indexName(i), def.name, def.indexes.at(i)));
-    for (const TSeedRow& r : seedRows(def)) {
+    for (const TSeedRow& r : withSeeds ? seedRows(def) : QList<TSeedRow>()) {
         QStringList marks;
         for (int i = 0; i < r.columns.size(); ++i)
             marks << QStringLiteral("?");
@@ -197,9 +189,18 @@ void resetGoodsStock()
 
 } // namespace
 
+void createEngineFunctions(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    for (const QString& sql : engineSetupSql(sqlEngine(db)))
+        runQuery(q, sql);
+    q.finish();
+}
+
 void createAllTables()
 {
     TransactionGuard tx;
+    createEngineFunctions();
     for (const TTableDef& def : accountTables())
         createTable(def);
     tx.commit();

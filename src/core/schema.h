@@ -7,6 +7,7 @@
 // A creator drops its table when it exists, creates it empty and writes its seed rows. Creating
 // a table again is how data is reset, so everything here runs on the open account connection.
 #include "core/dbo.h"
+#include "core/dialect.h"
 
 #include <QList>
 #include <QPair>
@@ -53,11 +54,12 @@ const TTableDef& registryTableDef();
 // SQLite type for a declared type text: Counter -> INTEGER PRIMARY KEY AUTOINCREMENT;
 // varchar/nvarchar/text -> TEXT; numeric -> REAL; int and bit -> INTEGER.
 QString sqliteColumnType(const QString& declaredType);
-// The CREATE TABLE text of a definition.
-QString createTableSql(const TTableDef& def);
+// The CREATE TABLE text of a definition for an engine.
+QString createTableSql(const TTableDef& def, SqlEngine engine = SqlEngine::Sqlite);
 
-// Drops, creates, indexes and seeds one table on the given connection (account by default).
-void createTable(const TTableDef& def, const QSqlDatabase& db = accountDb());
+// Drops, creates, indexes and seeds one table on the given connection (account by default);
+// without seeds the table is left empty (for a copy of a whole set).
+void createTable(const TTableDef& def, const QSqlDatabase& db = accountDb(), bool withSeeds = true);
 // The creator of a table by name; throws DbError for a name the program does not know.
 void createTableByName(const QString& table);
 
@@ -120,6 +122,9 @@ void createBqjlTable();
 
 // The 36 tables that clearing re-creates, in order.
 const QStringList& businessDataTables();
+
+// What the engine of db must provide for the core's SQL beyond the tables (nothing on SQLite).
+void createEngineFunctions(const QSqlDatabase& db = accountDb());
 
 // Makes every table anew (a new account database: admin with an empty password, the default
 // parameters with an empty schema date ...). One transaction: a failure leaves the database as

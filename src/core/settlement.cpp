@@ -159,7 +159,7 @@ QString lastSettlementDate()
                                       "select max(nj_year) as d from jxc_nj "
                                       "union all select max(substr(gl_kdrq,1,10)) from jxc_goodslist "
                                       "where gl_djh='' and gl_note=? "
-                                      "union all select max(substr(k_rq,1,10)) from jxc_ysyfk where gl_djh='' and k_djtxt=?)"),
+                                      "union all select max(substr(k_rq,1,10)) from jxc_ysyfk where gl_djh='' and k_djtxt=?) as t"),
                        {kCarriedForward, kCarriedForward});
 }
 

@@ -1,5 +1,7 @@
 #include "core/sqlquery.h"
 
+#include "core/dialect.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSqlError>
@@ -232,7 +234,7 @@ qint64 insertRecord(const QString& table, const TRecord& r, const QSqlDatabase& 
                                  QStringList(r.columns().size(), QStringLiteral("?")).join(QLatin1Char(',')));
     PreparedSql s(sql, db);
     QSqlQuery& q = s.exec(r.args());
-    return q.lastInsertId().toLongLong();
+    return insertedRowId(q, db);
 }
 
 int updateRecord(const QString& table, const TRecord& r, const QString& where, const SqlArgs& whereArgs, const QSqlDatabase& db)
@@ -255,7 +257,7 @@ int updateRecord(const QString& table, const TRecord& r, const QString& where, c
 
 QString containsCondition(const QString& expr)
 {
-    return expr + QStringLiteral(" like ? escape '\\'");
+    return containsSql(expr, sqlEngine(accountDb()));
 }
 
 QVariant containsArgument(const QString& text)

@@ -1,6 +1,7 @@
 #include "core/upgrade.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/prompt.h"
 #include "core/rights.h"
 #include "core/schema.h"
@@ -32,7 +33,7 @@ bool addColumn(const QString& table, const QString& column, const QString& decla
         throw DbError(QStringLiteral("数据表 %1 不存在，无法增加字段 %2").arg(table, column));
     if (has(table, column))
         return false;
-    exec(QStringLiteral("alter table %1 add column %2 %3 null").arg(table, column, sqliteColumnType(declaredType)));
+    exec(QStringLiteral("alter table %1 add column %2 %3 null").arg(table, column, dialectColumnType(declaredType, sqlEngine(accountDb()))));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "adminb_fixture.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/ledger.h"
 #include "core/paths.h"
 #include "core/restore.h"
@@ -19,6 +20,8 @@
 void AdminBTest::SetUp()
 {
     LedgerTest::SetUp();
+    if (IsSkipped())
+        return;
     F_DataModule()->connectRegistryDb();
     createRegistryTables();
     sessionEnds = 0;
@@ -91,7 +94,8 @@ QStringList AdminBTest::programFiles(const QString& text) const
 
 void AdminBTest::checkpoint()
 {
-    execSql(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    if (!isPostgres(accountDb())) // a server has no log file of ours to fold in
+        execSql(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
 }
 
 QList<TBookKind> AdminBTest::postBooks()

@@ -3,6 +3,8 @@
 // half-way leaving the database exactly as it was.
 #include "adminb_fixture.h"
 
+#include "common/pgserver.h"
+
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/restore.h"
@@ -78,14 +80,26 @@ TEST_F(ClearingTest, KeepingBasicInformationEmptiesTheBusinessDataOnly)
 TEST_F(ClearingTest, DeletingEverythingGivesANewDatabaseAndEndsTheSession)
 {
     postBooks();
-    makeAccountDatabase(QStringLiteral("fresh.mdb"));
+    if (!testOnPostgres())
+        makeAccountDatabase(QStringLiteral("fresh.mdb"));
     clearAccountData(TClearMode::DeleteAll);
     EXPECT_EQ(sessionEnds, 1);
     EXPECT_EQ(gSession.loggedIn, QStringLiteral("0"));
     EXPECT_TRUE(sessionEnded());
 
-    QMap<QString, TableRows> fresh = snapshotOf(dataPath(QStringLiteral("fresh.mdb")));
     QMap<QString, TableRows> now = snapshot();
+    QMap<QString, TableRows> fresh;
+    if (testOnPostgres()) {
+        // a new set made by the schema creator on the same server
+        TestPgServer& server = TestPgServer::instance();
+        const QString name = server.createDatabase(server.accountTemplate());
+        F_DataModule()->connectAccountServer(server.set(name));
+        fresh = snapshot();
+        F_DataModule()->connectAccountServer(server.set(m_serverDatabase));
+        server.dropDatabase(name);
+    } else {
+        fresh = snapshotOf(dataPath(QStringLiteral("fresh.mdb")));
+    }
     // The administrator's password hash is salted anew each time: compare the rest of the row.
     const int pwd = tableColumns(QStringLiteral("jxc_admin")).indexOf(QStringLiteral("a_pwd"));
     ASSERT_GE(pwd, 0);

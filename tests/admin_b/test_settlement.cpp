@@ -258,8 +258,10 @@ TEST_F(SettlementTest, FailureAtAnyStepChangesNothing)
     };
     for (const char* when : triggers) {
         SCOPED_TRACE(when);
-        execSql(QStringLiteral("create trigger injected_fault %1 begin select raise(abort,'injected fault'); end")
-                    .arg(QString::fromLatin1(when)));
+        const QStringList words = QString::fromLatin1(when).split(QLatin1Char(' '));
+        const QString table = words.last();
+        injectFault(QStringLiteral("injected_fault"), words.mid(0, 2).join(QLatin1Char(' ')), table, QString(),
+                    QStringLiteral("injected fault"));
         const QMap<QString, TableRows> before = snapshot();
         prompt.messages.clear();
         prompt.answers = {true};
@@ -268,7 +270,7 @@ TEST_F(SettlementTest, FailureAtAnyStepChangesNothing)
         EXPECT_TRUE(prompt.messages.last().startsWith(QStringLiteral("数据结算失败，数据没有改动！")));
         EXPECT_TRUE(prompt.messages.last().contains(QStringLiteral("injected fault")));
         expectSameDatabase(before, snapshot());
-        execSql(QStringLiteral("drop trigger injected_fault"));
+        removeFault(QStringLiteral("injected_fault"), table);
     }
     // and with the cause gone the same settlement goes through
     prompt.answers = {true};

@@ -1,6 +1,9 @@
 #include "common/accountdb.h"
 
+#include "common/pgserver.h"
+
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
@@ -69,14 +72,33 @@ void makeAccountDatabase(const QString& file)
 void AccountDbTest::SetUp()
 {
     ProgramFolderTest::SetUp();
-    copyOver(templateDatabase(), accountDbPath());
-    F_DataModule()->connectAccountDb(kAccountDbFile);
+    if (testOnPostgres()) {
+        TestPgServer& server = TestPgServer::instance();
+        if (!server.available())
+            GTEST_SKIP() << "PostgreSQL not available: " << qPrintable(server.reason());
+        m_serverDatabase = server.createDatabase(server.accountTemplate());
+        F_DataModule()->connectAccountServer(server.set(m_serverDatabase));
+    } else {
+        copyOver(templateDatabase(), accountDbPath());
+        F_DataModule()->connectAccountDb(kAccountDbFile);
+    }
     gSession.a_name = QStringLiteral("admin");
     gSession.r_sn = QStringLiteral("100001");
     gSession.zt_dbname = kAccountDbFile;
     gSession.zt_name = QStringLiteral("总帐套");
     gSession.loggedIn = QStringLiteral("1");
     loadSystemParameters();
+}
+
+void AccountDbTest::TearDown()
+{
+    if (!m_serverDatabase.isEmpty()) {
+        if (F_DataModule())
+            F_DataModule()->closeAccountDb();
+        TestPgServer::instance().dropDatabase(m_serverDatabase);
+        m_serverDatabase.clear();
+    }
+    ProgramFolderTest::TearDown();
 }
 
 QString AccountDbTest::accountDbPath() const
@@ -113,4 +135,30 @@ void openDrawingAccount(const QString& folder)
     gSession.r_sn = QStringLiteral("100001");
     gSession.loggedIn = QStringLiteral("1");
     loadSystemParameters();
+}
+
+void injectFault(const QString& name, const QString& event, const QString& table, const QString& condition,
+                 const QString& message)
+{
+    if (!isPostgres(accountDb())) {
+        const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when ") + condition;
+        execSql(QStringLiteral("create trigger %1 %2 on %3%4 begin select raise(abort,'%5'); end")
+                    .arg(name, event, table, when, message));
+        return;
+    }
+    const QString test = condition.isEmpty() ? QStringLiteral("true") : condition;
+    execSql(QStringLiteral("create function %1_fn() returns trigger language plpgsql as $$ begin if %2 then "
+                           "raise exception '%3'; end if; if tg_op = 'DELETE' then return old; end if; return new; end $$")
+                .arg(name, test, message));
+    execSql(QStringLiteral("create trigger %1 %2 on %3 for each row execute function %1_fn()").arg(name, event, table));
+}
+
+void removeFault(const QString& name, const QString& table)
+{
+    if (!isPostgres(accountDb())) {
+        execSql(QStringLiteral("drop trigger %1").arg(name));
+        return;
+    }
+    execSql(QStringLiteral("drop trigger %1 on %2").arg(name, table));
+    execSql(QStringLiteral("drop function %1_fn()").arg(name));
 }

@@ -10,9 +10,14 @@
 class AccountDbTest : public ProgramFolderTest
 {
 protected:
+    // On PostgreSQL (ORV_TEST_ENGINE=postgres) the books are a fresh database of the test cluster,
+    // and the test is skipped, with the reason, when the cluster could not start.
     void SetUp() override;
+    void TearDown() override;
     // Full path of data/jxc.mdb of the test's program folder.
     QString accountDbPath() const;
+    // The test's database on the server ("" on SQLite).
+    QString m_serverDatabase;
 };
 
 // Writes a complete new account database to file (a bare name goes into data/ of the current
@@ -29,3 +34,10 @@ QString valueInFileAlone(const QString& dbPath, const QString& sql);
 // new account database in its data/, connected, with the administrator logged in and the
 // parameters loaded.
 void openDrawingAccount(const QString& programFolder);
+
+// A fault injected into the books: statements of event ("before insert", "before update") on
+// table fail with message while condition (on new./old., "" for always) holds; a trigger on
+// either engine.
+void injectFault(const QString& name, const QString& event, const QString& table, const QString& condition,
+                 const QString& message);
+void removeFault(const QString& name, const QString& table);

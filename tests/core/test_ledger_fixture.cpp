@@ -2,6 +2,7 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/ledger.h"
 #include "core/password.h"
 #include "core/posting.h"
@@ -21,6 +22,8 @@ QString dayText(int offset)
 void LedgerTest::SetUp()
 {
     AccountDbTest::SetUp();
+    if (IsSkipped())
+        return;
     m_scope = std::make_unique<PromptScope>(&prompt);
     gHandOff.clear();
 }
@@ -284,7 +287,7 @@ QString LedgerTest::auditedDeptReturn(const QString& date, const QString& issueD
         windowLedgerRow(QStringLiteral("lt"), djh, date, l[1].toString(), l[2].toDouble() / l[5].toDouble(), qty,
                         -l[4].toDouble(), l[0].toLongLong(), QStringLiteral("update jxc_goods set g_kc=g_kc-(?) where g_sn=?"),
                         {qty, l[1]});
-        execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl-(?)/? where id=?"), {qty, l[5], l[0]});
+        execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl-(?) where id=?"), {qty / l[5].toDouble(), l[0]});
     }
     return djh;
 }
@@ -421,9 +424,13 @@ TableRows LedgerTest::rows(const QString& sql, const SqlArgs& args)
 QMap<QString, TableRows> LedgerTest::snapshot()
 {
     QMap<QString, TableRows> all;
-    for (const QVariantList& t : rows(QStringLiteral("select name from sqlite_master where type='table' order by name"))) {
+    // A server's key sequences are not part of a transaction (a rolled-back insert uses a number
+    // up), so there the rows are compared in key order and the counters not at all.
+    const SqlEngine engine = sqlEngine(accountDb());
+    for (const QVariantList& t : rows(tableNamesSql(engine))) {
         const QString name = t[0].toString();
-        all.insert(name, rows(QStringLiteral("select * from \"%1\" order by rowid").arg(name)));
+        const QString order = engine == SqlEngine::Postgres ? QStringLiteral("id") : QStringLiteral("rowid");
+        all.insert(name, rows(QStringLiteral("select * from \"%1\" order by %2").arg(name, order)));
     }
     return all;
 }

@@ -540,15 +540,14 @@ TEST_F(PostingTest, FailureHalfWayLeavesTheDatabaseAsItWas)
     struct Trigger
     {
         const char* where;
-        const char* sql;
+        const char* event;
+        const char* table;
+        const char* condition;
     };
     const QList<Trigger> triggers = {
-        {"goods B", "create temp trigger fail_now before update on jxc_goods when old.g_sn='B' "
-                    "begin select raise(abort,'注入的故障'); end"},
-        {"second ledger row", "create temp trigger fail_now before insert on jxc_goodslist "
-                              "when (select count(*) from jxc_goodslist where gl_djh=new.gl_djh)>=1 "
-                              "begin select raise(abort,'注入的故障'); end"},
-        {"log", "create temp trigger fail_now before insert on jxc_log begin select raise(abort,'注入的故障'); end"},
+        {"goods B", "before update", "jxc_goods", "old.g_sn='B'"},
+        {"second ledger row", "before insert", "jxc_goodslist", "(select count(*) from jxc_goodslist where gl_djh=new.gl_djh)>=1"},
+        {"log", "before insert", "jxc_log", ""},
     };
     // some later business, so that the back-dated posting has rows and balances to recompute
     audit(newReceipt(dayText(-10), QStringLiteral("200001"), {{QStringLiteral("A"), 5, 11}, {QStringLiteral("B"), 5, 21}}));
@@ -557,7 +556,8 @@ TEST_F(PostingTest, FailureHalfWayLeavesTheDatabaseAsItWas)
         for (const Trigger& t : triggers) {
             SCOPED_TRACE(std::string(k.name) + " failing at " + t.where);
             const QString djh = k.make();
-            execSql(QString::fromUtf8(t.sql));
+            injectFault(QStringLiteral("fail_now"), QString::fromLatin1(t.event), QString::fromLatin1(t.table),
+                        QString::fromLatin1(t.condition), QStringLiteral("注入的故障"));
             const auto before = snapshot();
             prompt.messages.clear();
             const QString prefix = djh.left(2);
@@ -576,7 +576,7 @@ TEST_F(PostingTest, FailureHalfWayLeavesTheDatabaseAsItWas)
                                                                            : &postSalesReturn;
             EXPECT_THROW(post(djh), DbError);
             expectSameDatabase(before, snapshot());
-            execSql(QStringLiteral("drop trigger fail_now"));
+            removeFault(QStringLiteral("fail_now"), QString::fromLatin1(t.table));
             // and the same document posts once the cause is gone
             audit(djh);
             expectLedgerConsistent();

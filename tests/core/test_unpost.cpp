@@ -325,14 +325,14 @@ TEST_F(UnpostTest, AFailureHalfWayLeavesTheDocumentAudited)
         const QString djh = auditedDocument(QString::fromLatin1(c.kind));
         ASSERT_FALSE(HasFatalFailure());
         // the log is written last: by then the stock, the ledgers and the header have changed
-        execSql(QStringLiteral("create temp trigger fail_log before insert on jxc_log "
-                               "begin select raise(abort,'磁盘已满'); end"));
+        injectFault(QStringLiteral("fail_log"), QStringLiteral("before insert"), QStringLiteral("jxc_log"), QString(),
+                    QStringLiteral("磁盘已满"));
         const auto before = snapshot();
         prompt.messages.clear();
         prompt.answers = {true, true};
         gHandOff.unpostResult.clear();
         c.routine(djh);
-        execSql(QStringLiteral("drop trigger fail_log"));
+        removeFault(QStringLiteral("fail_log"), QStringLiteral("jxc_log"));
         EXPECT_TRUE(gHandOff.unpostResult.isEmpty());
         ASSERT_EQ(prompt.messages.size(), 1);
         EXPECT_TRUE(prompt.messages.first().startsWith(QStringLiteral("取消审核没有完成")));

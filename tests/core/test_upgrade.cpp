@@ -267,14 +267,15 @@ TEST_F(UpgradeTest, FailedStepLeavesNoTraceAndIsRetried)
     dropColumns(QStringLiteral("jxc_goods"), {QStringLiteral("g_tclr")});
     dropColumns(QStringLiteral("jxc_admin"), {QStringLiteral("a_time")});
     setDate(QStringLiteral("2021-07-01"));
-    execSql(QStringLiteral("create trigger no_goods_update before update on jxc_goods begin select raise(abort,'locked'); end"));
+    injectFault(QStringLiteral("no_goods_update"), QStringLiteral("before update"), QStringLiteral("jxc_goods"), QString(),
+                QStringLiteral("locked"));
 
     EXPECT_THROW(upgradeDatabase(), DbError);
     EXPECT_EQ(schemaDate(), QStringLiteral("2021-07-05")); // the step before it is done and kept
     EXPECT_TRUE(columnExists(QStringLiteral("jxc_admin"), QStringLiteral("a_time")));
     EXPECT_FALSE(columnExists(QStringLiteral("jxc_goods"), QStringLiteral("g_tclr")));
 
-    execSql(QStringLiteral("drop trigger no_goods_update"));
+    removeFault(QStringLiteral("no_goods_update"), QStringLiteral("jxc_goods"));
     upgradeDatabase();
     EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
     EXPECT_EQ(value(QStringLiteral("select g_tclr from jxc_goods")), QStringLiteral("0"));
@@ -311,7 +312,8 @@ TEST_F(UpgradeTest, RestoredDateKeepsStoredData)
     EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
     EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_nj")), QStringLiteral("1"));
     EXPECT_EQ(getSqlDouble(QStringLiteral("select j_yfje from jxc_jhd")), 100.0);
-    EXPECT_EQ(value(QStringLiteral("select g_tssp||','||g_tsjf from jxc_goods")), QStringLiteral("1,2.0"));
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select g_tssp from jxc_goods")), 1.0);
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select g_tsjf from jxc_goods")), 2.0);
 }
 
 TEST_F(UpgradeTest, EmptyDateStillInitialisesOldData)

@@ -1,0 +1,52 @@
+#pragma once
+// The two engines a set of books can live on: a SQLite file on this machine, or a PostgreSQL
+// database that several machines open at once. Every statement of the core is written once in
+// the SQL both understand; the few fragments that differ are spelled here and nowhere else.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQuery;
+
+enum class SqlEngine { Sqlite, Postgres };
+
+// The engine behind a connection (its Qt driver).
+SqlEngine sqlEngine(const QSqlDatabase& db);
+bool isPostgres(const QSqlDatabase& db);
+
+// Column type for a declared type text of the table definitions: Counter is the key that numbers
+// new rows; numbers are double on both engines so the books' arithmetic is the same.
+QString dialectColumnType(const QString& declaredType, SqlEngine engine);
+
+// Statements that give a new database of the engine what the core's SQL expects of it: on
+// PostgreSQL round(double precision, integer), which SQLite has and PostgreSQL has for numeric
+// only (rounded as numeric, half away from zero, as SQLite rounds; the callers add 1e-9 first).
+QStringList engineSetupSql(SqlEngine engine);
+
+// Statement that begins the outermost write transaction.
+QString beginWriteSql(SqlEngine engine);
+
+// The key just given to the row inserted by q (an insert on db).
+qint64 insertedRowId(QSqlQuery& q, const QSqlDatabase& db);
+
+// Catalogue lookups: the tables of a database, the columns of a table in their order.
+QString tableExistsSql(SqlEngine engine);
+QString tableColumnsSql(SqlEngine engine);
+QString tableCountSql(SqlEngine engine);
+// The names of the tables, in order (SQLite's own sqlite_sequence among them).
+QString tableNamesSql(SqlEngine engine);
+
+// "<expr> like ? escape '\'", case-insensitive on both engines.
+QString containsSql(const QString& expr, SqlEngine engine);
+
+// On a server set every write transaction first takes this set's one writer lock (a
+// transaction-scoped advisory lock; the lock space is per database, so per set). The statement
+// answers true when it got the lock, false when another machine holds it.
+QString tryWriterLockSql();
+
+// A database name of ours: lower-case letters, digits and "_", starting with a letter, at most
+// 63 characters. Names are never taken from the user unchecked.
+bool isValidServerDatabaseName(const QString& name);
+// The name as a quoted identifier; throws DbError for a name that fails the check.
+QString quotedServerDatabaseName(const QString& name);

@@ -1,0 +1,48 @@
+#pragma once
+// A throw-away PostgreSQL cluster for the tests of sets of books on a server: made with initdb
+// in a temporary folder (as the postgres user when the tests run as root), listening on a Unix
+// socket in that folder only, trust authentication; stopped and removed when the test process
+// ends, also when a test failed or the process is killed by a signal.
+//
+// The tests of the books run on both engines: ORV_TEST_ENGINE=postgres (set by the second CTest
+// entry of a suite) puts AccountDbTest's set of books on this cluster instead of data/jxc.mdb.
+#include "core/dbo.h"
+
+#include <QString>
+
+// True when this run puts the test books on PostgreSQL.
+bool testOnPostgres();
+
+class TestPgServer
+{
+public:
+    // The process's one cluster, started at the first call.
+    static TestPgServer& instance();
+
+    bool available() const { return m_available; }
+    // Why the cluster could not start (for the skip message).
+    QString reason() const { return m_reason; }
+
+    TServerSet set(const QString& database) const;
+    // A fresh database, as a copy of the template when one is named; returns its name.
+    QString createDatabase(const QString& templateName = {});
+    void dropDatabase(const QString& name);
+    // A database with every account table made by the schema creator, made once per process.
+    QString accountTemplate();
+
+    ~TestPgServer();
+
+private:
+    TestPgServer();
+    void start();
+    void stop();
+    bool admin(const QString& sql, QString* error = nullptr);
+
+    QString m_base;
+    QString m_bin;
+    QString m_reason;
+    QString m_template;
+    bool m_available = false;
+    bool m_root = false;
+    int m_serial = 0;
+};
