@@ -446,3 +446,40 @@ TEST_F(CgthWindowTest, EntryRulesTheMainWindowButtonAndThePendingLines)
     child<QPushButton>(&w, QStringLiteral("btnDeleSp"))->click();
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_thd where gl_djh=?"), {pending}), QStringLiteral("0"));
 }
+
+TEST_F(CgthWindowTest, SupplierPanelsOpenTheSupplierDialogs)
+{
+    // the receipt window: 添加(F8) adds and lists the new supplier first, 修改(F9) changes the chosen one
+    TF_Cgjh r;
+    r.show();
+    r.showPartnerPanel(QString());
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        if (d->objectName() == QLatin1String("F_Ghsgl_Add"))
+            child<QLineEdit>(d, QStringLiteral("ghs_name"))->setText(QStringLiteral("常州新供货商"));
+        else if (d->objectName() == QLatin1String("F_Ghsgl_Modi"))
+            child<QLineEdit>(d, QStringLiteral("ghs_name"))->setText(QStringLiteral("常州改名供货商"));
+        else
+            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    QTest::keyClick(&r, Qt::Key_F8);
+    TGrid* panel = r.findChild<TGrid*>(QStringLiteral("cxGridGhs"));
+    ASSERT_GE(panel->rowCount(), 2);
+    EXPECT_EQ(panel->text(0, QStringLiteral("ghs_name")), QStringLiteral("常州新供货商"));
+    const QString code = panel->text(0, QStringLiteral("ghs_sn"));
+    panel->locate(QStringLiteral("ghs_sn"), code);
+    QTest::keyClick(&r, Qt::Key_F9);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"), {code}), QStringLiteral("常州改名供货商"));
+    EXPECT_EQ(panel->currentText(QStringLiteral("ghs_name")), QStringLiteral("常州改名供货商"));
+    YesNoCancelScope close;
+    r.close();
+
+    // the return window has no add button; F9 modifies the panel's supplier even with the panel hidden
+    TF_Cgth w;
+    w.show();
+    EXPECT_FALSE(w.partnerPanelOpen());
+    w.findChild<TGrid*>(QStringLiteral("cxGridGhs"))->locate(QStringLiteral("ghs_sn"), kSupplier);
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"), {kSupplier}), QStringLiteral("常州改名供货商"));
+}
