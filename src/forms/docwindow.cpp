@@ -108,7 +108,7 @@ void TDocWindow::build()
     // The window sees its keys before its controls.
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F5, [this] {
-        if (partnerPanelOpen())
+        if (partnerPanelOpen() && !m_spec.f5AlwaysSaves)
             takePartner();
         else if (m_queryPartnerPanel->isVisible())
             takeQueryPartner(QString());

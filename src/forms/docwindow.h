@@ -100,6 +100,8 @@ struct TDocWindowSpec
     // F2 runs the query tab's search on every tab (else: picker on the entry tab, search on the
     // pending tab).
     bool f2RunsQuery = false;
+    // F5 saves even with the partner panel open (else it takes the panel's partner).
+    bool f5AlwaysSaves = false;
     // The pending list's right-click menu, by action key in order.
     QStringList pendingMenu = {QStringLiteral("miAuditOne"), QStringLiteral("miDeleDoc"), QStringLiteral("miPrintList"),
                                QStringLiteral("miExportList")};

@@ -70,6 +70,7 @@ TDocWindowSpec TF_Cgth::makeSpec()
     s.keepsLastDate = false;
     s.rangeFromLastMonth = true;
     s.f2RunsQuery = true;
+    s.f5AlwaysSaves = true;
     s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
     s.modifyPartner = &execSupplierModifyDialog;
     s.objectNames = {{QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},

@@ -411,6 +411,10 @@ TEST_F(CgthWindowTest, EntryRulesTheMainWindowButtonAndThePendingLines)
     QTest::keyClicks(supplier, QStringLiteral("2000"));
     ASSERT_TRUE(w.partnerPanelOpen());
     EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnGhsAdd"))->isVisibleTo(&w));
+    // F5 saves here even with the panel open
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("单据中没有业务发生，不能保存！"));
+    ASSERT_TRUE(w.partnerPanelOpen());
     child<QPushButton>(&w, QStringLiteral("btnGhsOK"))->click();
     EXPECT_EQ(supplier->text(), kSupplierName);
 
