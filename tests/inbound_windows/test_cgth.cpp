@@ -10,6 +10,7 @@
 #include "inbound/cgjh.h"
 #include "inbound/cgth.h"
 #include "shell/modules.h"
+#include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/message.h"
 
@@ -486,4 +487,39 @@ TEST_F(CgthWindowTest, SupplierPanelsOpenTheSupplierDialogs)
     w.findChild<TGrid*>(QStringLiteral("cxGridGhs"))->locate(QStringLiteral("ghs_sn"), kSupplier);
     QTest::keyClick(&w, Qt::Key_F9);
     EXPECT_EQ(getSqlValue(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"), {kSupplier}), QStringLiteral("常州改名供货商"));
+}
+
+TEST_F(CgthWindowTest, ASaleNumberInTheSlotIsDroppedAndAPendingReturnIsRedated)
+{
+    // the slot is shared with the sales return window: a number of no receipt copies nothing
+    gHandOff.returnDjh = QStringLiteral("XS2612120001");
+    TF_Cgth w;
+    w.show();
+    EXPECT_TRUE(gHandOff.returnDjh.isEmpty());
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    EXPECT_TRUE(child<QLineEdit>(&w, QStringLiteral("tghs"))->isEnabled());
+
+    // 更改: another day, another supplier; the lines move with the number
+    addSupplier(QStringLiteral("200002"), QStringLiteral("苏州精密五金"));
+    const QString pending = newPurchaseReturn(dayText(0), kSupplier, {DocLine(QStringLiteral("A"), 1, 5)}, 0);
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    const QString day = dayText(-2);
+    QString proposed;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        auto* date = child<TDateEdit>(d, QStringLiteral("dateCg"));
+        date->setDateText(day);
+        emit date->editingFinished();
+        proposed = child<QLabel>(d, QStringLiteral("gldjh"))->text();
+        child<QComboBox>(d, QStringLiteral("comGhs"))->setCurrentText(QStringLiteral("苏州精密五金"));
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnChange"))->text(), QStringLiteral("更改"));
+    child<QPushButton>(&w, QStringLiteral("btnChange"))->click();
+    EXPECT_NE(proposed, pending);
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("CT")));
+    EXPECT_EQ(rows(QStringLiteral("select th_thrq,ghs_sn from jxc_thd where gl_djh=?"), {proposed}),
+              (TableRows{{day, QStringLiteral("200002")}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_thsp where gl_djh=?"), {proposed}), QStringLiteral("1"));
 }
