@@ -679,3 +679,15 @@ TF_Ghsgl_Jm::TF_Ghsgl_Jm(const QString& name, const QString& shortCode, QWidget*
     // the list writes the code after 保存
     m_root->insertWidget(0, namedLabel(this, QStringLiteral("lName"), name));
 }
+
+bool execSupplierAddDialog(QWidget* parent)
+{
+    TF_Ghsgl_Add dlg(parent);
+    return execDialog(&dlg) == QDialog::Accepted;
+}
+
+bool execSupplierModifyDialog(const QString& sn, QWidget* parent)
+{
+    TF_Ghsgl_Modi dlg(sn, parent);
+    return execDialog(&dlg) == QDialog::Accepted;
+}

@@ -136,6 +136,10 @@ public:
     TF_Ghsgl_Modi(const QString& sn, QWidget* parent = nullptr) : TPartnerDialog(TPartnerKind::Supplier, sn, parent) {}
 };
 
+// The supplier dialogs as the document windows' supplier panels open them; true when saved.
+bool execSupplierAddDialog(QWidget* parent);
+bool execSupplierModifyDialog(const QString& sn, QWidget* parent);
+
 // 客户查找 / 供货商查找: fills the list's search fields and runs its filterData.
 class TPartnerSearchDialog : public QDialog
 {

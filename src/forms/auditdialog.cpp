@@ -66,7 +66,13 @@ void TAuditDialog::init()
 {
     applyFormFont(this);
     m_ok->setEnabled(true);
-    fillJsfsCombo(m_settlement, m_settlementKind);
+    if (m_fixedSettlement.isEmpty()) {
+        fillJsfsCombo(m_settlement, m_settlementKind);
+    } else {
+        m_settlement->clear();
+        m_settlement->addItem(m_fixedSettlement);
+        m_settlement->setEnabled(false);
+    }
     const TAuditValues v = load();
     m_number->setText(v.number);
     m_partner->setText(v.partnerName);

@@ -31,6 +31,8 @@ public:
     TCurrencyEdit* paidEdit() const { return m_paid; }
     QComboBox* settlementCombo() const { return m_settlement; }
     QLineEdit* noteEdit() const { return m_note; }
+    // A kind that settles one way only shows its text instead of the choice.
+    void setFixedSettlement(const QString& text) { m_fixedSettlement = text; }
 
 protected:
     // partnerCaption "供  货  商：", payableCaption "应付金额：", paidCaption "实付金额：",
@@ -48,4 +50,5 @@ private:
     QLineEdit* m_note = nullptr;
     QPushButton* m_ok = nullptr;
     QString m_settlementKind;
+    QString m_fixedSettlement;
 };

@@ -63,7 +63,7 @@ TGrid* TDocWindow::makeGrid(const QString& name, const QList<TDocColumn>& cols, 
                      c.format == TDocColumn::Format::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
         if (c.footer != TGrid::FooterKind::None)
             g->setFooter(c.field, c.footer, c.footerText);
-        if (c.editable) {
+        if (c.editable && m_spec.inPlaceEdit) {
             g->setReadOnly(false);
             g->setColumnEditable(c.field, true);
         }
@@ -108,7 +108,7 @@ void TDocWindow::build()
     // The window sees its keys before its controls.
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F5, [this] {
-        if (partnerPanelOpen())
+        if (partnerPanelOpen() && !m_spec.f5AlwaysSaves)
             takePartner();
         else if (m_queryPartnerPanel->isVisible())
             takeQueryPartner(QString());
@@ -116,7 +116,10 @@ void TDocWindow::build()
             btnSaveClick();
     });
     keys->bind(Qt::Key_F2, [this] {
-        if (m_tabs->currentIndex() == 0) {
+        if (m_spec.f2RunsQuery) {
+            if (m_tabs->isTabVisible(2))
+                runQuery();
+        } else if (m_tabs->currentIndex() == 0) {
             if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
                 btnOldGoodsClick();
         } else if (m_tabs->currentIndex() == 1) {
@@ -124,9 +127,16 @@ void TDocWindow::build()
         }
     });
     keys->bind(Qt::Key_F9, [this] {
-        if (m_tabs->currentIndex() == 0 && !partnerPanelOpen() && btn(QStringLiteral("btnNewGoods"))->isEnabled()
-            && btn(QStringLiteral("btnNewGoods"))->isVisible())
+        // without a new-goods button F9 modifies the panel's supplier even with the panel hidden
+        if (partnerPanelOpen() || !m_spec.newGoodsButton)
+            btnPartnerModifyClick();
+        else if (m_tabs->currentIndex() == 0 && btn(QStringLiteral("btnNewGoods"))->isEnabled()
+                 && btn(QStringLiteral("btnNewGoods"))->isVisible())
             btnNewGoodsClick();
+    });
+    keys->bind(Qt::Key_F8, [this] {
+        if (partnerPanelOpen())
+            btnPartnerAddClick();
     });
     keys->bind(Qt::Key_Escape, [this] {
         if (partnerPanelOpen())
@@ -148,17 +158,18 @@ QWidget* TDocWindow::buildEntryTab()
 
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(m_spec.partnerCaption), 0, 0);
-    m_partner = namedEdit(page, QStringLiteral("tghs"), 32);
+    m_partner = namedEdit(page, nm(QStringLiteral("tghs")), 32);
     filterTypedChars(m_partner);
     auto* partnerRow = new QHBoxLayout;
     partnerRow->setSpacing(0);
     partnerRow->addWidget(m_partner);
     auto* partnerBtn = new QToolButton(page);
-    partnerBtn->setObjectName(QStringLiteral("btnGhs"));
+    m_partnerButton = partnerBtn;
+    partnerBtn->setObjectName(nm(QStringLiteral("btnGhs")));
     partnerBtn->setText(QStringLiteral("…"));
     partnerRow->addWidget(partnerBtn);
     head->addLayout(partnerRow, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("日期：")), 0, 2);
+    head->addWidget(new QLabel(cap(QStringLiteral("dateCg"), QStringLiteral("日期："))), 0, 2);
     m_date = new TDateEdit(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("dateCg"));
     // the date counts once it is typed whole, not at every digit
@@ -179,7 +190,7 @@ QWidget* TDocWindow::buildEntryTab()
 
     auto* buttons = new QHBoxLayout;
     auto addBtn = [&](const QString& name, const QString& text) {
-        QPushButton* b = namedButton(page, name, text);
+        QPushButton* b = namedButton(page, nm(name), cap(name, text));
         m_buttons.insert(name, b);
         buttons->addWidget(b);
         return b;
@@ -216,13 +227,17 @@ QWidget* TDocWindow::buildEntryTab()
         updateBottomJe();
     });
     m_entryMenu = new QMenu(this);
-    m_actions.insert(QStringLiteral("miModi"), m_entryMenu->addAction(QStringLiteral("修改商品(&V)"), this, &TDocWindow::btnModifyLineClick));
-    m_actions.insert(QStringLiteral("miDele"), m_entryMenu->addAction(QStringLiteral("删除商品(&W)"), this, &TDocWindow::btnDeleteLineClick));
-    m_actions.insert(QStringLiteral("miAdd"), m_entryMenu->addAction(QStringLiteral("新增商品(&U)"), this, &TDocWindow::btnOldGoodsClick));
+    if (!m_spec.barcodeEntry) // the menu of a kind without scanning starts with its add
+        m_actions.insert(QStringLiteral("miAdd"), m_entryMenu->addAction(cap(QStringLiteral("miAdd"), QStringLiteral("新增商品(&U)")), this, &TDocWindow::btnOldGoodsClick));
+    m_actions.insert(QStringLiteral("miModi"), m_entryMenu->addAction(cap(QStringLiteral("miModi"), QStringLiteral("修改商品(&V)")), this, &TDocWindow::btnModifyLineClick));
+    m_actions.insert(QStringLiteral("miDele"), m_entryMenu->addAction(cap(QStringLiteral("miDele"), QStringLiteral("删除商品(&W)")), this, &TDocWindow::btnDeleteLineClick));
+    if (m_spec.barcodeEntry)
+        m_actions.insert(QStringLiteral("miAdd"), m_entryMenu->addAction(cap(QStringLiteral("miAdd"), QStringLiteral("新增商品(&U)")), this, &TDocWindow::btnOldGoodsClick));
     m_toggleBarcode = m_entryMenu->addAction(QStringLiteral("隐藏条码输入面板(&Z)"), this, [this] {
         m_barcodePanel->setVisible(!m_barcodePanel->isVisible());
         updateButtons();
     });
+    m_toggleBarcode->setVisible(m_spec.barcodeEntry);
     connect(m_entryGrid, &TGrid::contextMenuRequested, this, [this](QPoint p) { m_entryMenu->popup(p); });
 
     // The barcode panel floats over the lines.
@@ -247,16 +262,16 @@ QWidget* TDocWindow::buildEntryTab()
     m_barcodePanel->installEventFilter(this);
 
     auto* foot = new QGridLayout;
-    foot->addWidget(new QLabel(QStringLiteral("备注：")), 0, 0);
+    foot->addWidget(new QLabel(cap(QStringLiteral("tnote"), QStringLiteral("备注："))), 0, 0);
     m_note = namedEdit(page, QStringLiteral("tnote"), 200);
     filterTypedChars(m_note);
     foot->addWidget(m_note, 0, 1, 1, 5);
-    foot->addWidget(new QLabel(QStringLiteral("应付金额：")), 1, 0);
+    foot->addWidget(new QLabel(cap(QStringLiteral("tyfje"), QStringLiteral("应付金额："))), 1, 0);
     m_payable = new TCurrencyEdit(page);
-    m_payable->setObjectName(QStringLiteral("tyfje"));
+    m_payable->setObjectName(nm(QStringLiteral("tyfje")));
     m_payable->setReadOnly(true);
     foot->addWidget(m_payable, 1, 1);
-    foot->addWidget(new QLabel(QStringLiteral("实付金额：")), 1, 2);
+    foot->addWidget(new QLabel(cap(QStringLiteral("tsfje"), QStringLiteral("实付金额："))), 1, 2);
     m_paid = new TCurrencyEdit(page);
     m_paid->setObjectName(QStringLiteral("tsfje"));
     foot->addWidget(m_paid, 1, 3);
@@ -264,6 +279,11 @@ QWidget* TDocWindow::buildEntryTab()
     m_settlement = new QComboBox(page);
     m_settlement->setObjectName(QStringLiteral("comJsfs"));
     foot->addWidget(m_settlement, 1, 5);
+    m_settlementText = new QLabel(m_spec.settlementText, page);
+    m_settlementText->setObjectName(QStringLiteral("lblJsfs"));
+    foot->addWidget(m_settlementText, 1, 5);
+    m_settlement->setVisible(m_spec.settlementText.isEmpty());
+    m_settlementText->setVisible(!m_spec.settlementText.isEmpty());
     foot->setColumnStretch(1, 1);
     foot->setColumnStretch(3, 1);
     foot->setColumnStretch(5, 1);
@@ -279,23 +299,32 @@ QWidget* TDocWindow::buildEntryTab()
 void TDocWindow::buildPartnerPanel(QWidget* over)
 {
     m_partnerPanel = new QFrame(over);
-    m_partnerPanel->setObjectName(QStringLiteral("pnlGhs"));
+    m_partnerPanel->setObjectName(nm(QStringLiteral("pnlGhs")));
     m_partnerPanel->setFrameShape(QFrame::Box);
     m_partnerPanel->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(m_partnerPanel);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查找供货商(F2)："), m_partnerPanel));
-    m_partnerSearch = namedEdit(m_partnerPanel, QStringLiteral("tGhsKey"), 32);
+    m_partnerSearch = namedEdit(m_partnerPanel, nm(QStringLiteral("tGhsKey")), 32);
     filterTypedChars(m_partnerSearch);
     top->addWidget(m_partnerSearch, 1);
     m_partnerOrder = new QComboBox(m_partnerPanel);
     m_partnerOrder->setObjectName(QStringLiteral("comSx"));
     m_partnerOrder->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
     top->addWidget(m_partnerOrder);
+    m_partnerOrder->setVisible(m_spec.partnerOrderChoice);
     v->addLayout(top);
     m_partnerGrid = makeGrid(QStringLiteral("cxGridGhs"), m_spec.partnerColumns, m_partnerPanel);
     v->addWidget(m_partnerGrid, 1);
     auto* row = new QHBoxLayout;
+    QPushButton* add = namedButton(m_partnerPanel, QStringLiteral("btnGhsAdd"), QStringLiteral("添加(F8)"));
+    QPushButton* modi = namedButton(m_partnerPanel, QStringLiteral("btnGhsModi"), QStringLiteral("修改(F9)"));
+    add->setVisible(bool(m_spec.addPartner));
+    modi->setVisible(bool(m_spec.modifyPartner));
+    row->addWidget(add);
+    row->addWidget(modi);
+    connect(add, &QPushButton::clicked, this, &TDocWindow::btnPartnerAddClick);
+    connect(modi, &QPushButton::clicked, this, &TDocWindow::btnPartnerModifyClick);
     row->addStretch();
     QPushButton* ok = namedButton(m_partnerPanel, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
     QPushButton* exit = namedButton(m_partnerPanel, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));
@@ -319,16 +348,16 @@ QWidget* TDocWindow::buildPendingTab()
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(m_spec.partnerCaption));
-    m_pendingPartner = namedEdit(page, QStringLiteral("tghs2"), 32);
+    top->addWidget(new QLabel(cap(QStringLiteral("tghs2"), m_spec.partnerCaption)));
+    m_pendingPartner = namedEdit(page, nm(QStringLiteral("tghs2")), 32);
     filterTypedChars(m_pendingPartner);
     top->addWidget(m_pendingPartner);
-    top->addWidget(new QLabel(QStringLiteral("单号或备注：")));
-    m_pendingKey = namedEdit(page, QStringLiteral("tkey"), 32);
+    top->addWidget(new QLabel(cap(QStringLiteral("tkey"), QStringLiteral("单号或备注："))));
+    m_pendingKey = namedEdit(page, nm(QStringLiteral("tkey")), 32);
     filterTypedChars(m_pendingKey);
     top->addWidget(m_pendingKey);
     auto addBtn = [&](QHBoxLayout* l, const QString& name, const QString& text) {
-        QPushButton* b = namedButton(page, name, text);
+        QPushButton* b = namedButton(page, nm(name), cap(name, text));
         m_buttons.insert(name, b);
         l->addWidget(b);
         return b;
@@ -389,10 +418,21 @@ QWidget* TDocWindow::buildPendingTab()
     });
 
     auto* docMenu = new QMenu(this);
-    m_actions.insert(QStringLiteral("miAuditOne"), docMenu->addAction(QStringLiteral("单据审核(&W)"), this, &TDocWindow::auditSelectedClick));
-    m_actions.insert(QStringLiteral("miDeleDoc"), docMenu->addAction(QStringLiteral("删除单据(&Y)"), this, &TDocWindow::btnDeleteDocClick));
-    docMenu->addAction(QStringLiteral("打印(&Z)"), this, [this] { btn(QStringLiteral("btnPrintList"))->click(); });
-    docMenu->addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { m_pendingGrid->exportToExcel(); });
+    QHash<QString, QAction*> docActions;
+    auto docAction = [&](const QString& key, const QString& text, auto slot) {
+        auto* a = new QAction(cap(key, text), docMenu);
+        connect(a, &QAction::triggered, this, slot);
+        docActions.insert(key, a);
+    };
+    docAction(QStringLiteral("miView"), QStringLiteral("查看单据(&Y)"), [this] { previewDocument(currentPendingNumber()); });
+    docAction(QStringLiteral("miAuditOne"), QStringLiteral("单据审核(&W)"), [this] { auditSelectedClick(); });
+    docAction(QStringLiteral("miDeleDoc"), QStringLiteral("删除单据(&Y)"), [this] { btnDeleteDocClick(); });
+    docAction(QStringLiteral("miPrintList"), QStringLiteral("打印(&Z)"), [this] { btn(QStringLiteral("btnPrintList"))->click(); });
+    docAction(QStringLiteral("miExportList"), QStringLiteral("导出Excel表(&E)"), [this] { m_pendingGrid->exportToExcel(); });
+    for (const QString& key : m_spec.pendingMenu)
+        docMenu->addAction(docActions.value(key));
+    m_actions.insert(QStringLiteral("miAuditOne"), docActions.value(QStringLiteral("miAuditOne")));
+    m_actions.insert(QStringLiteral("miDeleDoc"), docActions.value(QStringLiteral("miDeleDoc")));
     connect(m_pendingGrid, &TGrid::contextMenuRequested, this, [docMenu](QPoint p) { docMenu->popup(p); });
     auto* lineMenu = new QMenu(this);
     m_actions.insert(QStringLiteral("miAddSp"), lineMenu->addAction(QStringLiteral("增加商品(&X)"), this, &TDocWindow::btnPendingAddClick));
@@ -408,7 +448,7 @@ QWidget* TDocWindow::buildQueryTab()
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
     auto addBtn = [&](const QString& name, const QString& text) {
-        QPushButton* b = namedButton(page, name, text);
+        QPushButton* b = namedButton(page, nm(name), cap(name, text));
         m_buttons.insert(name, b);
         top->addWidget(b);
         return b;
@@ -446,8 +486,8 @@ QWidget* TDocWindow::buildQueryTab()
     for (const auto& [text, a, b] : ranges)
         rangeMenu->addAction(text, this, [this, a, b] { setQueryRange(a.toString(kDateFormat), b.toString(kDateFormat)); runQuery(); });
     connect(range, &QPushButton::clicked, this, [range, rangeMenu] { rangeMenu->popup(range->mapToGlobal(QPoint(0, range->height()))); });
-    top->addWidget(new QLabel(m_spec.partnerCaption));
-    m_queryPartner = namedEdit(page, QStringLiteral("tghs3"), 32);
+    top->addWidget(new QLabel(cap(QStringLiteral("tghs3"), m_spec.partnerCaption)));
+    m_queryPartner = namedEdit(page, nm(QStringLiteral("tghs3")), 32);
     m_queryPartner->setMinimumWidth(140);
     filterTypedChars(m_queryPartner);
     top->addWidget(m_queryPartner);
@@ -456,8 +496,8 @@ QWidget* TDocWindow::buildQueryTab()
     v->addLayout(top);
     top = new QHBoxLayout;
     connect(addBtn(QStringLiteral("btnView2"), QStringLiteral("查看单据")), &QPushButton::clicked, this, [this] {
-        const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(QStringLiteral("djh"))
-                                                        : (m_view == QueryView::Summary ? m_lowerGrid->currentText(QStringLiteral("gl_djh"))
+        const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(m_spec.docListNumberField)
+                                                        : (m_view == QueryView::Summary ? lowerGrid()->currentText(QStringLiteral("gl_djh"))
                                                                                         : m_detailGrid->currentText(QStringLiteral("gl_djh")));
         if (!n.isEmpty())
             previewDocument(n);
@@ -488,16 +528,23 @@ QWidget* TDocWindow::buildQueryTab()
     lv->addWidget(m_lowerCaption);
     m_lowerGrid = makeGrid(QStringLiteral("cxGridLower"), m_spec.lowerColumns, lower);
     lv->addWidget(m_lowerGrid);
+    if (!m_spec.lowerSummaryColumns.isEmpty()) {
+        m_lowerSummaryGrid = makeGrid(QStringLiteral("cxGridLower2"), m_spec.lowerSummaryColumns, lower);
+        lv->addWidget(m_lowerSummaryGrid);
+        m_lowerSummaryGrid->hide();
+    }
     v->addWidget(split, 1);
     connect(m_docGrid, &TGrid::currentRowChanged, this, &TDocWindow::docRowChanged);
     connect(m_summaryGrid, &TGrid::currentRowChanged, this, &TDocWindow::docRowChanged);
-    connect(m_docGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
+    connect(m_docGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(m_docGrid->currentText(m_spec.docListNumberField)); });
     auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
+    menu->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { previewDocument(m_docGrid->currentText(m_spec.docListNumberField)); });
     m_actions.insert(QStringLiteral("miUnpost"), menu->addAction(QStringLiteral("取消审核(&Z)"), this, &TDocWindow::btnUnpostClick));
     connect(m_docGrid, &TGrid::contextMenuRequested, this, [menu](QPoint p) { menu->popup(p); });
     // the lower list and the ledger detail: their rows' documents
-    for (TGrid* g : {m_lowerGrid, m_detailGrid}) {
+    for (TGrid* g : {m_lowerGrid, m_lowerSummaryGrid, m_detailGrid}) {
+        if (!g)
+            continue;
         auto* rows = new QMenu(this);
         rows->addAction(QStringLiteral("查看单据(&Y)"), this, [this, g] {
             if (g->rowCount() > 0)
@@ -541,17 +588,23 @@ void TDocWindow::formActivate()
         m_printMarker = false;
         return;
     }
-    const bool ext = gParams.on(QStringLiteral("cs_ysdh"));
+    const bool ext = m_spec.externalNumber && gParams.on(QStringLiteral("cs_ysdh"));
     m_extNumber->clear();
     m_extNumber->setVisible(ext);
     m_extLabel->setVisible(ext);
-    setQueryRange(firstOfMonth(), todayText());
+    if (m_spec.rangeFromLastMonth) {
+        const QDate last = QDate::currentDate().addMonths(-1);
+        setQueryRange(QDate(last.year(), last.month(), 1).toString(kDateFormat), todayText());
+    } else {
+        setQueryRange(firstOfMonth(), todayText());
+    }
     gHandOff.newGoods.clear();
     gHandOff.listMode = m_spec.listModeEntry;
     m_tabs->setCurrentIndex(0);
 
     const QString rc = m_kind.rightsColumn;
-    auto right = [&rc](int p) { return checkRight(rc, p); };
+    // position 0: the kind guards nothing with it
+    auto right = [&rc](int p) { return p == 0 || checkRight(rc, p); };
     btn(QStringLiteral("btnNewGoods"))->setEnabled(right(m_spec.rightNewGoods) && right(m_spec.rightOldGoods));
     btn(QStringLiteral("btnOldGoods"))->setEnabled(right(m_spec.rightOldGoods));
     btn(QStringLiteral("btnImport"))->setEnabled(right(m_spec.rightOldGoods));
@@ -570,13 +623,18 @@ void TDocWindow::formActivate()
 
     m_partnerPanel->hide();
     resetEntryFields();
-    const bool scan = btn(QStringLiteral("btnOldGoods"))->isEnabled();
+    btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoodsButton);
+    btn(QStringLiteral("btnImport"))->setVisible(m_spec.importButton);
+    const bool scan = m_spec.barcodeEntry && btn(QStringLiteral("btnOldGoods"))->isEnabled();
     m_barcodePanel->setVisible(scan);
     m_toggleBarcode->setEnabled(scan);
 
     // Optional columns and the purchase-price right.
     const bool prices = gSession.canSeeJj;
-    for (TGrid* g : {m_entryGrid, m_pendingGrid, m_pendingLinesGrid, m_docGrid, m_summaryGrid, m_detailGrid, m_lowerGrid}) {
+    for (TGrid* g : {m_entryGrid, m_pendingGrid, m_pendingLinesGrid, m_docGrid, m_summaryGrid, m_detailGrid, m_lowerGrid,
+                     m_lowerSummaryGrid}) {
+        if (!g)
+            continue;
         for (const QString& f : g->fields()) {
             bool show = true;
             if (f == QLatin1String("color_name"))
@@ -604,13 +662,15 @@ void TDocWindow::formActivate()
     hidePrices(m_summaryGrid, m_spec.summaryColumns);
     hidePrices(m_detailGrid, m_spec.detailColumns);
     hidePrices(m_lowerGrid, m_spec.lowerColumns);
+    if (m_lowerSummaryGrid)
+        hidePrices(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
     m_payable->setVisible(prices);
     m_paid->setVisible(prices);
     btn(QStringLiteral("btnPrint2"))->setEnabled(prices);
 
     // The date: today, or with cs_djrq "1" the previous document's date within one opening.
-    if (gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1") && gHandOff.menuOpen != QLatin1String("0")
-        && !m_lastDate.isEmpty()) {
+    if (m_spec.keepsLastDate && gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1")
+        && gHandOff.menuOpen != QLatin1String("0") && !m_lastDate.isEmpty()) {
         const QSignalBlocker b(m_date);
         m_date->setDateText(m_lastDate);
     } else {
@@ -622,8 +682,10 @@ void TDocWindow::formActivate()
     m_lastDate = m_date->dateText();
     m_doc = {provisionalNumber(m_kind, m_lastDate), m_lastDate};
     m_number->setText(m_doc.number);
+    const bool tookOver = takeOver();
     openGridViewData();
-    updateBottomJe();
+    if (!tookOver)
+        updateBottomJe();
 
     openPartners(m_partnerOrder->currentIndex() == 1, QString(), nullptr);
     m_partnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
@@ -653,6 +715,8 @@ void TDocWindow::applyFormats()
     apply(m_summaryGrid, m_spec.summaryColumns);
     apply(m_detailGrid, m_spec.detailColumns);
     apply(m_lowerGrid, m_spec.lowerColumns);
+    if (m_lowerSummaryGrid)
+        apply(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
     setMoneyEditFormat(m_payable);
     setMoneyEditFormat(m_paid);
 }
@@ -673,6 +737,11 @@ void TDocWindow::updateButtons()
     btn(QStringLiteral("btnModi"))->setVisible(lines);
     btn(QStringLiteral("btnDele"))->setVisible(lines);
     btn(QStringLiteral("btnPrint"))->setVisible(lines && !gParams.on(QStringLiteral("cs_bcqdy")));
+    if (m_spec.partnerLockedWithLines) {
+        // the supplier is fixed as soon as the document has a line
+        m_partner->setEnabled(!lines);
+        m_partnerButton->setVisible(!lines);
+    }
     m_actions.value(QStringLiteral("miModi"))->setEnabled(lines);
     m_actions.value(QStringLiteral("miDele"))->setEnabled(lines);
     m_actions.value(QStringLiteral("miAdd"))->setEnabled(btn(QStringLiteral("btnOldGoods"))->isEnabled());
@@ -682,7 +751,7 @@ void TDocWindow::updateButtons()
     // Pending documents: the line buttons need a document; adding needs its right, deleting
     // follows the document delete right.
     const bool pending = m_pendingGrid->rowCount() > 0;
-    const bool add = pending && checkRight(m_kind.rightsColumn, m_spec.rightPendingAdd);
+    const bool add = pending && (m_spec.rightPendingAdd == 0 || checkRight(m_kind.rightsColumn, m_spec.rightPendingAdd));
     const bool dele = pending && btn(QStringLiteral("btnDeleDoc"))->isEnabled();
     btn(QStringLiteral("btnAddSp"))->setEnabled(add);
     btn(QStringLiteral("btnModiSp"))->setEnabled(pending);
@@ -713,7 +782,7 @@ void TDocWindow::openGridViewData()
 
 void TDocWindow::updateBottomJe()
 {
-    const double total = entryTotal(m_kind, m_doc.number);
+    const double total = entryTotalOf(m_doc.number);
     m_payable->setValue(total);
     if (gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
         m_paid->setValue(total);
@@ -763,6 +832,38 @@ void TDocWindow::btnDeleteLineClick()
         showMsg(r.message);
     openGridViewData();
     updateBottomJe();
+    if (r.ok)
+        entryLineDeleted();
+}
+
+double TDocWindow::entryTotalOf(const QString& number)
+{
+    return entryTotal(m_kind, number);
+}
+
+void TDocWindow::btnPartnerAddClick()
+{
+    if (!m_spec.addPartner)
+        return;
+    m_spec.addPartner(this);
+    {
+        // the new supplier comes first
+        const QSignalBlocker b(m_partnerOrder);
+        m_partnerOrder->setCurrentIndex(1);
+    }
+    openPartners(m_partnerOrder->currentIndex() == 1, m_partnerSearch->text().trimmed(), m_partnerGrid->query());
+    m_partnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+}
+
+void TDocWindow::btnPartnerModifyClick()
+{
+    if (!m_spec.modifyPartner || m_partnerGrid->rowCount() == 0)
+        return;
+    const QString code = m_partnerGrid->currentText(m_spec.partnerColumns.value(0).field);
+    m_spec.modifyPartner(code, this);
+    openPartners(m_partnerOrder->currentIndex() == 1, m_partnerSearch->text().trimmed(), m_partnerGrid->query());
+    m_partnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+    m_partnerGrid->locate(m_spec.partnerColumns.value(0).field, code);
 }
 
 void TDocWindow::barcodeEntered()
@@ -938,8 +1039,9 @@ void TDocWindow::buildQueryPartnerPanel()
         takeQueryPartner(m_spec.partnerCurrent);
     });
     m_queryPartnerPanel->hide();
-    for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
-        connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { showQueryPartnerPanel(t.trimmed()); });
+    if (m_spec.queryPartnerPanel)
+        for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
+            connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { showQueryPartnerPanel(t.trimmed()); });
 }
 
 QLineEdit* TDocWindow::shownPartnerField() const
@@ -1113,6 +1215,11 @@ void TDocWindow::btnPendingDeleteLineClick()
 
 // ---- query tab ------------------------------------------------------------------------------------
 
+TGrid* TDocWindow::lowerGrid() const
+{
+    return m_view == QueryView::Summary && m_lowerSummaryGrid ? m_lowerSummaryGrid : m_lowerGrid;
+}
+
 TGrid* TDocWindow::queryGrid() const
 {
     return m_view == QueryView::DocList ? m_docGrid : (m_view == QueryView::Summary ? m_summaryGrid : m_detailGrid);
@@ -1129,6 +1236,10 @@ void TDocWindow::setQueryView(QueryView v)
     m_view = v;
     m_queryStack->setCurrentIndex(int(v));
     m_lowerGrid->parentWidget()->setVisible(v != QueryView::Detail);
+    if (m_lowerSummaryGrid) {
+        m_lowerGrid->setVisible(v != QueryView::Summary);
+        m_lowerSummaryGrid->setVisible(v == QueryView::Summary);
+    }
     runQuery();
 }
 
@@ -1146,23 +1257,26 @@ void TDocWindow::runQuery()
 
 void TDocWindow::docRowChanged()
 {
-    TSharedQuery* q = F_DataModule()->query(m_spec.qLower);
+    TSharedQuery* q = F_DataModule()->query(m_view == QueryView::Summary && !m_spec.qLowerSummary.isEmpty()
+                                                ? m_spec.qLowerSummary
+                                                : m_spec.qLower);
+    TGrid* lower = lowerGrid();
     if (m_view == QueryView::Detail || queryGrid()->rowCount() == 0) {
         q->close();
         m_lowerCaption->clear();
-        m_lowerGrid->setModel(q);
+        lower->setModel(q);
         return;
     }
     if (m_view == QueryView::DocList) {
-        const QString n = m_docGrid->currentText(QStringLiteral("djh"));
-        m_lowerCaption->setText(n + QLatin1Char(' ') + m_docGrid->currentText(QStringLiteral("ghs_name")));
+        const QString n = m_docGrid->currentText(m_spec.docListNumberField);
+        m_lowerCaption->setText(n + cap(QStringLiteral("gname"), QStringLiteral(" ")) + m_docGrid->currentText(QStringLiteral("ghs_name")));
         openLowerRows(m_view, n, m_from->dateText(), m_to->dateText(), m_queryPartner->text().trimmed(), q);
     } else {
         m_lowerCaption->setText(m_summaryGrid->currentText(QStringLiteral("g_name")));
         openLowerRows(m_view, m_summaryGrid->currentText(QStringLiteral("g_sn")), m_from->dateText(), m_to->dateText(),
                       m_queryPartner->text().trimmed(), q);
     }
-    m_lowerGrid->setModel(q);
+    lower->setModel(q);
 }
 
 void TDocWindow::btnUnpostClick()
@@ -1174,7 +1288,7 @@ void TDocWindow::btnUnpostClick()
     if (m_docGrid->rowCount() == 0 || !btn(QStringLiteral("btnUnpost"))->isEnabled())
         return;
     gHandOff.unpostResult.clear();
-    unpost(m_docGrid->currentText(QStringLiteral("djh")));
+    unpost(m_docGrid->currentText(m_spec.docListNumberField));
     if (gHandOff.unpostResult == QLatin1String("ok"))
         runQuery();
 }
@@ -1189,7 +1303,7 @@ void TDocWindow::btnWholeReturnClick()
     }
     if (m_docGrid->rowCount() == 0)
         return;
-    const TDocOutcome r = wholeReturn(m_docGrid->currentText(QStringLiteral("djh")));
+    const TDocOutcome r = wholeReturn(m_docGrid->currentText(m_spec.docListNumberField));
     if (r.refusedWithMessage())
         showMsg(r.message);
     if (r.ok)

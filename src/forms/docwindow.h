@@ -18,6 +18,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -75,6 +76,38 @@ struct TDocWindowSpec
     QString qEntry, qPending, qPendingLines, qDocList, qSummary, qDetail, qLower, qPartners;
     QList<TDocColumn> entryColumns, pendingColumns, pendingLineColumns, docListColumns, summaryColumns,
         detailColumns, lowerColumns, partnerColumns;
+    // The summary's lower list when it differs from the document list's (its own query and columns).
+    QString qLowerSummary;
+    QList<TDocColumn> lowerSummaryColumns;
+    // The document list's number field.
+    QString docListNumberField = QStringLiteral("djh");
+
+    // What the kind names differently: a control's key in the frame -> its objectName, its caption.
+    QHash<QString, QString> objectNames, captions;
+    // Controls a kind does not have.
+    bool barcodeEntry = true, newGoodsButton = true, importButton = true, externalNumber = true;
+    bool inPlaceEdit = true;        // price and quantity typed into the entry and pending grids
+    bool queryPartnerPanel = true;  // the supplier panel of the pending and query tabs
+    bool partnerOrderChoice = true; // "编号顺序" / "编号倒序" in the entry tab's partner panel
+    // The fixed text shown instead of the settlement choice ("" shows the choice).
+    QString settlementText;
+    // The partner can change only while the entry document has no line.
+    bool partnerLockedWithLines = false;
+    // The date of the previous document stays within one opening (cs_djrq "1").
+    bool keepsLastDate = true;
+    // The query range starts on the first day of last month (else of this month).
+    bool rangeFromLastMonth = false;
+    // F2 runs the query tab's search on every tab (else: picker on the entry tab, search on the
+    // pending tab).
+    bool f2RunsQuery = false;
+    // F5 saves even with the partner panel open (else it takes the panel's partner).
+    bool f5AlwaysSaves = false;
+    // The pending list's right-click menu, by action key in order.
+    QStringList pendingMenu = {QStringLiteral("miAuditOne"), QStringLiteral("miDeleDoc"), QStringLiteral("miPrintList"),
+                               QStringLiteral("miExportList")};
+    // The partner panel's "添加(F8)" and "修改(F9)": the maintenance dialogs; true when saved.
+    std::function<bool(QWidget* parent)> addPartner;
+    std::function<bool(const QString& code, QWidget* parent)> modifyPartner;
 };
 
 // What the buttons act on: the document being entered (new), a saved one (pending) or an
@@ -131,6 +164,8 @@ public:
     void showPartnerPanel(const QString& filter);
     void takePartner();
     bool partnerPanelOpen() const;
+    void btnPartnerAddClick();
+    void btnPartnerModifyClick();
     // The supplier panel of the pending and query tabs: fills the shown tab's supplier field.
     void showQueryPartnerPanel(const QString& filter);
     void takeQueryPartner(const QString& text);
@@ -143,7 +178,7 @@ public:
     TGrid* pendingGrid() const { return m_pendingGrid; }
     TGrid* pendingLinesGrid() const { return m_pendingLinesGrid; }
     TGrid* queryGrid() const;
-    TGrid* lowerGrid() const { return m_lowerGrid; }
+    TGrid* lowerGrid() const;
     QTabWidget* tabs() const { return m_tabs; }
 
 protected:
@@ -183,6 +218,13 @@ protected:
     virtual void importLines() {}
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
+    // The entry tab's total of the provisional number.
+    virtual double entryTotalOf(const QString& number);
+    // After an entry line was deleted.
+    virtual void entryLineDeleted() {}
+    // The whole-document takeover of a return window, after the new document is set up; true
+    // when it filled the entry tab's amounts itself.
+    virtual bool takeOver() { return false; }
 
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -197,6 +239,8 @@ protected:
     QLineEdit* m_note = nullptr;      // tnote
     QLineEdit* m_extNumber = nullptr; // tsn2
     QLabel* m_extLabel = nullptr;
+    QLabel* m_settlementText = nullptr;
+    class QToolButton* m_partnerButton = nullptr; // the button beside the partner field
     TCurrencyEdit* m_payable = nullptr; // tyfje
     TCurrencyEdit* m_paid = nullptr;    // tsfje
     QComboBox* m_settlement = nullptr;  // comJsfs
@@ -214,6 +258,8 @@ private:
     void pendingChanged();
     void docRowChanged();
     void futureDateCheck();
+    QString nm(const QString& key) const { return m_spec.objectNames.value(key, key); }
+    QString cap(const QString& key, const QString& text) const { return m_spec.captions.value(key, text); }
 public:
     QPushButton* btn(const QString& name) const;
 
@@ -239,6 +285,7 @@ private:
     TGrid* m_summaryGrid = nullptr;
     TGrid* m_detailGrid = nullptr;
     TGrid* m_lowerGrid = nullptr;
+    TGrid* m_lowerSummaryGrid = nullptr;
     TGrid* m_partnerGrid = nullptr;
     QStackedWidget* m_queryStack = nullptr;
     QFrame* m_partnerPanel = nullptr;

@@ -99,7 +99,8 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     auto* root = new QHBoxLayout(this);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("默认添加数量：")));
+    m_defaultQtyCaption = new QLabel(QStringLiteral("默认添加数量："), this);
+    left->addWidget(m_defaultQtyCaption);
     m_defaultQty = new TCurrencyEdit(this);
     m_defaultQty->setObjectName(QStringLiteral("tsl"));
     left->addWidget(m_defaultQty);
@@ -117,6 +118,7 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     left->addWidget(add);
     QPushButton* newGoods = namedButton(this, QStringLiteral("btnNewGoods"), QStringLiteral("添加新商品"));
     left->addWidget(newGoods);
+    m_newGoodsButton = newGoods;
     m_partnerOnly = new QCheckBox(partnerOnlyCaption, this);
     m_partnerOnly->setObjectName(QStringLiteral("chkGhs"));
     m_partnerOnly->setChecked(false);
@@ -258,6 +260,18 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
 
 TGoodsPicker::~TGoodsPicker() = default;
 
+void TGoodsPicker::setOptions(const TPickerOptions& o)
+{
+    m_options = o;
+    m_defaultQty->setVisible(o.defaultQty);
+    m_defaultQtyCaption->setVisible(o.defaultQty);
+    m_newGoodsButton->setVisible(o.newGoods);
+    m_partnerOnly->setVisible(o.partnerOnly);
+    m_basket->setColumnEditable(QStringLiteral("ts_dj"), o.basketEdit);
+    m_basket->setColumnEditable(QStringLiteral("ts_sl"), o.basketEdit);
+    m_basket->setReadOnly(!o.basketEdit);
+}
+
 void TGoodsPicker::init()
 {
     applyFormFont(this);
@@ -339,7 +353,7 @@ void TGoodsPicker::reloadGoods()
     const int total = goodsCount(search, only, category);
     m_goodsModel->setSource([this, search, only, category, sort, desc](int offset, int limit) {
         return goodsPage(search, only, category, sort, desc, offset, limit);
-    }, total);
+    }, total, m_options.pageSize);
     m_goods->setModel(m_goodsModel);
     m_goods->setFooterValue(QStringLiteral("g_name"), QString::number(total));
 }
@@ -356,7 +370,7 @@ void TGoodsPicker::btnAddSelectedClick()
     if (m_goods->rowCount() == 0)
         return;
     const QList<int> rows = m_goods->selectedRows();
-    if (rows.size() > 300) {
+    if (m_options.batchLimit && rows.size() > 300) {
         showMsg(QStringLiteral("批量添加不能超过300行！"));
         return;
     }

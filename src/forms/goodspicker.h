@@ -43,6 +43,17 @@ private:
     int m_pageSize = 400;
 };
 
+// What a picker kind has of the frame's extras.
+struct TPickerOptions
+{
+    bool defaultQty = true;    // "默认添加数量："
+    bool newGoods = true;      // "添加新商品"
+    bool partnerOnly = true;   // the supplier checkbox
+    bool batchLimit = true;    // at most 300 rows at once
+    bool basketEdit = true;    // price and quantity typed into the basket
+    int pageSize = 400;
+};
+
 class TGoodsPicker : public QDialog
 {
     Q_OBJECT
@@ -93,6 +104,8 @@ protected:
     void done(int r) override;
 
     static const QStringList kGoodsFields;
+    // Called by a kind's constructor.
+    void setOptions(const TPickerOptions& o);
 
 private:
     QLineEdit* m_search = nullptr;
@@ -110,4 +123,7 @@ private:
     QString m_sortField;
     bool m_sortDesc = false;
     bool m_closing = false;
+    TPickerOptions m_options;
+    QWidget* m_defaultQtyCaption = nullptr;
+    QWidget* m_newGoodsButton = nullptr;
 };

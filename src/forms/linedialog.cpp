@@ -74,7 +74,7 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     m_unit = new QComboBox(this);
     m_unit->setObjectName(QStringLiteral("comDw"));
     fl->addWidget(m_unit, 0, 5);
-    fl->addWidget(new QLabel(QStringLiteral("总金额：")), 1, 0);
+    fl->addWidget(m_amountCaption = new QLabel(QStringLiteral("总金额：")), 1, 0);
     m_amount = new TCurrencyEdit(this);
     m_amount->setObjectName(QStringLiteral("tzje"));
     m_amount->setMaxInputLength(14);
@@ -109,11 +109,21 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     connect(m_qty, &QLineEdit::textEdited, this, &TLineDialog::priceOrQtyChanged);
     connect(m_amount, &QLineEdit::textEdited, this, &TLineDialog::amountTyped);
     connect(m_qty, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.contains(QLatin1Char('-')))
+        if (!m_plain && t.contains(QLatin1Char('-')))
             m_qty->setText(QString(t).remove(QLatin1Char('-')));
     });
-    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& u) { m_dw->setText(u); });
+    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& u) {
+        m_dw->setText(u);
+        if (!m_filled)
+            return;
+        if (const std::optional<double> p = priceForUnit(m_unit->currentIndex() <= 0 ? QString() : u)) {
+            m_price->setValue(*p);
+            priceOrQtyChanged();
+        }
+    });
     connect(m_history, &TGrid::rowDoubleClicked, this, [this] {
+        if (m_plain)
+            return;
         m_price->setValue(m_history->currentValue(QStringLiteral("jh_dj")).toDouble());
         m_qty->setValue(m_history->currentValue(QStringLiteral("jh_sl")).toDouble());
         m_unit->setCurrentIndex(0);
@@ -123,12 +133,21 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
 
 TLineDialog::~TLineDialog() = default;
 
+void TLineDialog::setPlainEntry()
+{
+    m_plain = true;
+    m_amount->hide();
+    m_amountCaption->hide();
+    m_partNo->hide();
+    m_partCaption->hide();
+}
+
 void TLineDialog::init()
 {
     applyFormFont(this);
     m_filled = false;
     m_amount->setValue(0);
-    const TLineValues v = load();
+    const TLineDialogValues v = load();
     m_goods = v.g_sn;
     m_baseUnit = v.baseUnit;
     m_gsn->setText(v.g_sn);
@@ -148,12 +167,13 @@ void TLineDialog::init()
     const bool remark = isParamOn(possk);
     m_remark->setVisible(remark);
     m_remarkCaption->setVisible(remark);
-    const bool part = gParams.on(QStringLiteral("cs_cs021"));
+    const bool part = !m_plain && gParams.on(QStringLiteral("cs_cs021"));
     m_partNo->setVisible(part);
     m_partCaption->setVisible(part);
     const bool prices = gSession.canSeeJj;
     m_price->setVisible(prices);
-    m_amount->setVisible(prices);
+    m_amount->setVisible(prices && !m_plain);
+    m_amountCaption->setVisible(!m_plain);
     m_history->setColumnVisible(QStringLiteral("jh_dj"), prices);
     m_history->setColumnVisible(QStringLiteral("jh_zje"), prices);
     setMoneyEditFormat(m_price);
@@ -188,7 +208,7 @@ void TLineDialog::init()
 
 void TLineDialog::priceOrQtyChanged()
 {
-    if (!m_filled)
+    if (!m_filled || m_plain)
         return;
     m_amount->setValue(amountOf(typed(m_price), typed(m_qty)));
 }
@@ -196,14 +216,14 @@ void TLineDialog::priceOrQtyChanged()
 void TLineDialog::amountTyped()
 {
     const double qty = typed(m_qty);
-    if (!m_filled || qty == 0)
+    if (!m_filled || m_plain || qty == 0)
         return;
     m_price->setValue(typed(m_amount) / qty);
 }
 
 void TLineDialog::btnOKClick()
 {
-    TLineValues v;
+    TLineDialogValues v;
     v.g_sn = m_goods;
     v.price = typed(m_price);
     v.qty = typed(m_qty);

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -16,7 +17,7 @@ class QLineEdit;
 class TCurrencyEdit;
 class TGrid;
 
-struct TLineValues
+struct TLineDialogValues
 {
     bool found = false;
     QString g_sn, g_name, gg_name, baseUnit, color_name, g_bz, g_sccs;
@@ -48,12 +49,17 @@ public:
 protected:
     TLineDialog(const QString& objectName, const QString& caption, const QString& priceCaption, QWidget* parent);
 
-    virtual TLineValues load() = 0;
+    virtual TLineDialogValues load() = 0;
     // Writes the line; a refusal is shown and the dialog stays open.
-    virtual TDocOutcome save(const TLineValues& v) = 0;
+    virtual TDocOutcome save(const TLineDialogValues& v) = 0;
     virtual void openHistory(TSharedQuery* q) = 0;
     virtual QString historyQuery() const = 0;
     virtual double amountOf(double price, double qty) const = 0;
+    // The price of another unit of the goods (nullopt: a change of unit keeps the price).
+    virtual std::optional<double> priceForUnit(const QString& unit) { return std::nullopt; }
+    // A dialog of price, quantity, unit and remark only: no amount, no part number, no typing
+    // rules and no taking over a history line.
+    void setPlainEntry();
 
 private:
     void priceOrQtyChanged();
@@ -74,4 +80,6 @@ private:
     QString m_goods;
     QString m_baseUnit;
     bool m_filled = false;
+    bool m_plain = false;
+    QLabel* m_amountCaption = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "inbound/cgjh.h"
 
 #include "basicdata/goodsdialogs.h"
+#include "basicdata/partnerwin.h"
 #include "core/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
@@ -42,6 +43,8 @@ TDocWindowSpec TF_Cgjh::makeSpec()
     s.qPartners = QStringLiteral("Q_Ghsxx");
     s.partnerSource = {QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("ghs_sn"),
                        QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称：")};
+    s.addPartner = &execSupplierAddDialog;
+    s.modifyPartner = &execSupplierModifyDialog;
     s.tplPending = QStringLiteral("cgjhdsh");
     s.tplDocList = QStringLiteral("cgjhdjb");
     s.tplSummary = QStringLiteral("cgjhhzb");
@@ -329,10 +332,10 @@ TF_Cgjh_Sele::TF_Cgjh_Sele(TPurchaseLineMode mode, const QString& goods, qint64 
 {
 }
 
-TLineValues TF_Cgjh_Sele::load()
+TLineDialogValues TF_Cgjh_Sele::load()
 {
     const TPurchaseLineInit i = purchaseLineInit(m_mode, m_goods, m_rowId);
-    TLineValues v;
+    TLineDialogValues v;
     v.found = i.found;
     v.g_sn = i.g_sn.isEmpty() ? m_goods : i.g_sn;
     v.g_name = i.g_name;
@@ -352,7 +355,7 @@ TLineValues TF_Cgjh_Sele::load()
     return v;
 }
 
-TDocOutcome TF_Cgjh_Sele::save(const TLineValues& v)
+TDocOutcome TF_Cgjh_Sele::save(const TLineDialogValues& v)
 {
     TPurchaseLineInput in;
     in.goods = m_goods;

@@ -2,6 +2,7 @@
 
 #include "core/rights.h"
 #include "inbound/cgjh.h"
+#include "inbound/cgth.h"
 #include "inbound/statswindow.h"
 
 // The inbound document windows behind the main window's buttons.
@@ -15,6 +16,14 @@ void registerInboundModules()
                             || checkRight(QStringLiteral("cggl"), 12);
                     },
                     [](QWidget* owner) -> QWidget* { return new TF_Cgjh(owner); }, true});
+    // Kept for the session like the receipt window; a whole receipt handed over by "整单退货" is
+    // taken over at the next opening.
+    registerModule({QStringLiteral("btn_Menu1_Btn2"), QStringLiteral("采购退货"),
+                    [] {
+                        return checkRight(QStringLiteral("cggl"), 3) || checkRight(QStringLiteral("cggl"), 4)
+                            || checkRight(QStringLiteral("cggl"), 13);
+                    },
+                    [](QWidget* owner) -> QWidget* { return new TF_Cgth(owner); }, true});
     registerModule({QStringLiteral("btn_Menu1_Btn3"), QStringLiteral("入库统计"),
                     [] { return checkRight(QStringLiteral("cggl"), 9); },
                     [](QWidget* owner) -> QWidget* { return new TF_Rktj(owner); }, true});

@@ -13,6 +13,7 @@
 #include "forms/docprint.h"
 #include <QFile>
 #include "inbound/cgjh.h"
+#include "inbound/cgth.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "forms/changedatedialog.h"
@@ -153,5 +154,57 @@ int main(int argc, char** argv)
         return int(QDialog::Rejected);
     };
     runDocPrintJob(purchasePrintJob(w.pendingGrid()->rowCount() ? QStringLiteral("CJ26121210002") : QString()), TPrintMode::Preview, &w);
+
+    // The purchase return window: the audited receipt returned whole twice (one return audited,
+    // one pending), a third time into the entry tab.
+    const QString audited = getSqlValue(QStringLiteral("select gl_djh from jxc_jhd where j_status=1 limit 1"));
+    TF_Cgth t;
+    t.resize(width, height);
+    {
+        PromptScope scope(&yes);
+        for (int i = 0; i < 2; ++i) {
+            gHandOff.returnDjh = audited;
+            t.formActivate();
+            TPurchaseReturnSaveInput in{QStringLiteral("宁波紧固件制造厂"), QStringLiteral("200001"), QStringLiteral("质量问题退回"), 50};
+            (void)savePurchaseReturn(t.entryDoc(), in);
+        }
+        (void)auditPurchaseReturnWithDialog(getSqlValue(QStringLiteral("select min(gl_djh) from jxc_thd")), 50, QStringLiteral("已退"));
+    }
+    gHandOff.returnDjh = audited;
+    shot(&t, QStringLiteral("cgth_entry"));
+    t.showPartnerPanel(QString());
+    shot(&t, QStringLiteral("cgth_supplier_panel"));
+    t.findChild<QWidget*>(QStringLiteral("RzPanelGhs"))->hide();
+    {
+        TF_Cgth_Sele d(TLineTarget::EntryLine, t.entryGrid()->currentText(QStringLiteral("g_sn")),
+                       t.entryGrid()->currentValue(QStringLiteral("id")).toLongLong(), QStringLiteral("200001"), &t);
+        d.init();
+        shot(&d, QStringLiteral("cgth_line_dialog"));
+    }
+    {
+        TF_Cgth_Add p(&t.entryDoc(), QString(), QStringLiteral("200001"), &t);
+        p.init();
+        (void)purchaseReturnPickerAdd(goods.mid(0, 3));
+        p.reloadBasket();
+        p.resize(width, height - 60);
+        shot(&p, QStringLiteral("cgth_picker"));
+        clearTempspxf();
+    }
+    t.tabs()->setCurrentIndex(1);
+    shot(&t, QStringLiteral("cgth_pending"));
+    {
+        TF_Cgth_Check d(t.pendingGrid()->currentText(QStringLiteral("gl_djh")), &t);
+        d.init();
+        shot(&d, QStringLiteral("cgth_audit_dialog"));
+    }
+    t.tabs()->setCurrentIndex(2);
+    shot(&t, QStringLiteral("cgth_query"));
+    t.setQueryView(TDocWindow::QueryView::Summary);
+    shot(&t, QStringLiteral("cgth_summary"));
+    t.setQueryView(TDocWindow::QueryView::Detail);
+    shot(&t, QStringLiteral("cgth_detail"));
+    QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/cgth.fr3"), programPath(QStringLiteral("report/cgth.fr3")));
+    reportUiHooks().choosePdfFile = [](QWidget*, const QString&) { return QDir(g_out).filePath(QStringLiteral("cgth_print.pdf")); };
+    runDocPrintJob(purchaseReturnPrintJob(getSqlValue(QStringLiteral("select min(gl_djh) from jxc_thd"))), TPrintMode::Preview, &t);
     return 0;
 }
