@@ -1,5 +1,6 @@
 #include "core/docentry.h"
 
+#include "core/audit.h"
 #include "core/codes.h"
 #include "core/production.h"
 #include "core/prompt.h"
@@ -301,6 +302,24 @@ TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(c
     return TDocOutcome::done(QString::number(posted));
 }
 
+bool auditHookAllows(const QString& number, const QString& date)
+{
+    const QString hook = checkBeforeAudit(number, date);
+    if (hook == QLatin1String("ok"))
+        return true;
+    showMsg(hook, kTitleInfo);
+    return false;
+}
+
+TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number)
+{
+    const AuditResult result = showAuditOutcome(k.audit(number));
+    if (result == AuditResult::Refused || result == AuditResult::Busy)
+        return TDocOutcome::stopped(); // rolled back; the reason was shown
+    tx.commit();
+    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+}
+
 // ---- Pending documents ---------------------------------------------------------------------------
 
 TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number)
@@ -342,6 +361,28 @@ TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId)
     }
     tx.commit();
     return TDocOutcome::done(QStringLiteral("kept"));
+}
+
+TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number))
+{
+    TransactionGuard tx;
+    const QString number = getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId});
+    const TDocOutcome r = deletePendingLine(k, lineId);
+    if (r.ok && r.value == QLatin1String("kept"))
+        recompute(number);
+    tx.commit();
+    return r;
+}
+
+TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number)
+{
+    if (number.isEmpty())
+        return TDocOutcome::stopped();
+    if (getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn), {number})
+            .isEmpty())
+        return TDocOutcome::refused(QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(number));
+    gHandOff.returnDjh = number;
+    return TDocOutcome::done(number);
 }
 
 // ---- Change of date, partner and note --------------------------------------------------------

@@ -139,6 +139,13 @@ bool saveAuditsAtOnce();
 // posted.
 TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number));
 
+// The audit hook of a document about to be audited (checkBeforeAudit): true when it lets the audit
+// go on; otherwise its text is shown (title "系统提示") and false.
+bool auditHookAllows(const QString& number, const QString& date);
+// The end of an audit dialog's flow, inside tx: the kind's core audit with its refusal shown; a
+// refused or busy audit stops (tx rolls back), otherwise tx commits and value is "posted" or "already".
+TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number);
+
 // ---- Pending documents ---------------------------------------------------------------------------
 
 // Asks "您确定要删除“待审核”单据吗！", deletes header and lines of the pending document and logs
@@ -148,6 +155,12 @@ TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number);
 // last line the header goes too (log "因删除单据的所有商品而删除" + kind name + "：" + number) and
 // value is "deleted"; otherwise value is "kept" and the caller recomputes the amounts.
 TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId);
+
+// deletePendingLine in one transaction with recompute(number) of the amounts when the document stays.
+TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number));
+// Whole-document return: an empty number stops, a document not audited is refused ("单据：... 尚未审核，
+// 不能整单退货！"); otherwise the number is handed over to the return window (gHandOff.returnDjh).
+TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number);
 
 // ---- Change of date, partner and note --------------------------------------------------------
 

@@ -380,11 +380,8 @@ AuditResult auditProduction(const QString& number)
         return AuditResult::AlreadyAudited;
     const QString date = h.value(1).toString();
     h.finish();
-    const QString hook = checkBeforeAudit(number, date);
-    if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
+    if (!auditHookAllows(number, date))
         return AuditResult::Refused;
-    }
     try {
         TransactionGuard tx;
         // Another operator's pending document of the same number keeps its lines under a number

@@ -568,11 +568,8 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
 AuditResult auditPendingPurchase(const QString& number)
 {
     const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
-    const QString hook = checkBeforeAudit(number, date);
-    if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
+    if (!auditHookAllows(number, date))
         return AuditResult::Refused;
-    }
     return showAuditOutcome(auditPurchaseReceipt(number));
 }
 
@@ -626,11 +623,7 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
     if (settlement == 0)
         applyPurchasePaidDifference(number, {.payable = payable, .paid = paid});
     // The audit sets the discount (payable − paid in mode 0), the status and checker, and posts.
-    const AuditResult result = showAuditOutcome(auditPurchaseReceipt(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped(); // rolled back; the reason was shown
-    tx.commit();
-    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+    return finishDialogAudit(tx, K(), number);
 }
 
 void updateCheckShdjYfje(const QString& number)
@@ -762,12 +755,7 @@ void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q)
 
 TDocOutcome handOverWholeReturn(const QString& number)
 {
-    if (number.isEmpty())
-        return TDocOutcome::stopped();
-    if (getSqlValue(QStringLiteral("select id from jxc_jhd where gl_djh=? and j_status=1 limit 1"), {number}).isEmpty())
-        return TDocOutcome::refused(QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(number));
-    gHandOff.returnDjh = number;
-    return TDocOutcome::done(number);
+    return handOverAuditedDocument(K(), number);
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------

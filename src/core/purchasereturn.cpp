@@ -287,12 +287,7 @@ TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
 {
     return auditEach(numbers, [](const QString& n) {
         const QString date = getSqlValue(QStringLiteral("select th_thrq from jxc_thd where gl_djh=? order by id limit 1"), {n});
-        const QString hook = checkBeforeAudit(n, date);
-        if (hook != QLatin1String("ok")) {
-            showMsg(hook, kTitleInfo);
-            return AuditResult::Refused;
-        }
-        return checkPurchaseReturn(n);
+        return auditHookAllows(n, date) ? checkPurchaseReturn(n) : AuditResult::Refused;
     });
 }
 
@@ -337,11 +332,7 @@ TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received
     }
     execSql(QStringLiteral("update jxc_thd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
             {-amountByTotals(received), safeTextLite(note.trimmed()).left(200), number});
-    const AuditResult result = showAuditOutcome(auditPurchaseReturn(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped(); // rolled back; the reason was shown
-    tx.commit();
-    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+    return finishDialogAudit(tx, K(), number);
 }
 
 void updateReturnPendingAmounts(const QString& number)

@@ -962,11 +962,8 @@ AuditResult auditPendingSale(const QString& number)
     const double paid = h.value(4).toDouble();
     const bool audited = variantText(h.value(5)) == QLatin1String("1");
     h.finish();
-    const QString hook = checkBeforeAudit(number, date);
-    if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
+    if (!auditHookAllows(number, date))
         return AuditResult::Refused;
-    }
     if (getFirstId(QStringLiteral("jxc_lsxssp"), QStringLiteral("gl_djh"), number).isEmpty())
         return AuditResult::NoLines;
     if (!audited) {
@@ -1041,11 +1038,7 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int
             {paid, settlement, cleanNote, spread ? paid : storedOwed, number});
     if (settlement == 0)
         applySalePaidDifference(number, {.receivable = storedOwed, .received = paid});
-    const AuditResult result = showAuditOutcome(auditSale(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped(); // rolled back; the audit has said why
-    tx.commit();
-    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+    return finishDialogAudit(tx, K(), number);
 }
 
 void updateSaleCheckShdjYfje(const QString& number)
@@ -1064,13 +1057,7 @@ void updateSaleCheckShdjYfje(const QString& number)
 
 TDocOutcome deletePendingSaleLine(qint64 lineId)
 {
-    TransactionGuard tx;
-    const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId});
-    const TDocOutcome r = deletePendingLine(K(), lineId);
-    if (r.ok && r.value == QLatin1String("kept"))
-        updateSaleCheckShdjYfje(number);
-    tx.commit();
-    return r;
+    return deletePendingLineAndRecompute(K(), lineId, &updateSaleCheckShdjYfje);
 }
 
 // ---- Lists ------------------------------------------------------------------------------------------
@@ -1181,12 +1168,7 @@ void openCustomerPanel(bool descending, const QString& filter, TSharedQuery* q)
 
 TDocOutcome handOverWholeSaleReturn(const QString& number)
 {
-    if (number.isEmpty())
-        return TDocOutcome::stopped();
-    if (getSqlValue(QStringLiteral("select id from jxc_lsxsd where gl_djh=? and ls_status=1 limit 1"), {number}).isEmpty())
-        return TDocOutcome::refused(QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(number));
-    gHandOff.returnDjh = number;
-    return TDocOutcome::done(number);
+    return handOverAuditedDocument(K(), number);
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------

@@ -302,11 +302,8 @@ AuditResult auditPendingSalesReturn(const QString& number)
 {
     const QString date =
         getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
-    const QString hook = checkBeforeAudit(number, date.left(10));
-    if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
+    if (!auditHookAllows(number, date.left(10)))
         return AuditResult::Refused;
-    }
     return showAuditOutcome(auditSalesReturn(number));
 }
 
@@ -349,11 +346,7 @@ TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, con
         return TDocOutcome::refused(hook);
     execSql(QStringLiteral("update jxc_xsthd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
             {-totalRounded(paidBack), cleanNote, number});
-    const AuditResult result = showAuditOutcome(auditSalesReturn(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped();
-    tx.commit();
-    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+    return finishDialogAudit(tx, K(), number);
 }
 
 void updateReturnCheckShdjYfje(const QString& number)
@@ -370,13 +363,7 @@ void updateReturnCheckShdjYfje(const QString& number)
 
 TDocOutcome deletePendingReturnLine(qint64 lineId)
 {
-    TransactionGuard tx;
-    const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_xsthsp where id=?"), {lineId});
-    const TDocOutcome r = deletePendingLine(K(), lineId);
-    if (r.ok && r.value == QLatin1String("kept"))
-        updateReturnCheckShdjYfje(number);
-    tx.commit();
-    return r;
+    return deletePendingLineAndRecompute(K(), lineId, &updateReturnCheckShdjYfje);
 }
 
 // ---- Lists ------------------------------------------------------------------------------------------
