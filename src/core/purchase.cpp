@@ -4,6 +4,7 @@
 #include "core/capital.h"
 #include "core/codes.h"
 #include "core/goods.h"
+#include "core/goodspick.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -344,15 +345,7 @@ Statement pickerWhere(const TPickerFilter& f)
                                 "and c.gl_djh=d.gl_djh)");
         s.args << f.supplier;
     }
-    const QString t = f.searchText.trimmed().toUpper();
-    if (!t.isEmpty()) {
-        s.sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
-                                "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' "
-                                "or a.color_name like ? escape '\\')");
-        const QString p = sqlLikeContains(t);
-        for (int i = 0; i < 6; ++i)
-            s.args << p;
-    }
+    appendGoodsSearch(s.sql, s.args, f.searchText.trimmed().toUpper());
     return s;
 }
 
@@ -366,11 +359,8 @@ QString pickerOrder(const TPickerFilter& f)
         {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
     };
     // The tie-breakers follow the lookup indexes, so that a page is read off an index in order.
-    const QString c = columns.value(f.sortField);
-    if (c.isEmpty())
-        return QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc");
-    const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
-    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
+    return pickerOrderBy(columns, f.sortField, f.sortDescending,
+                         QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc"));
 }
 
 } // namespace
@@ -384,12 +374,7 @@ QList<TPickerGoodsRow> pickerGoodsPage(const TPickerFilter& f, int offset, int l
     QList<TPickerGoodsRow> rows;
     while (q.next()) {
         TPickerGoodsRow r;
-        r.g_sn = q.value(0).toString();
-        r.g_name = q.value(1).toString();
-        r.dw_name = q.value(2).toString();
-        r.gg_name = q.value(3).toString();
-        r.color_name = q.value(4).toString();
-        r.g_sptm = q.value(5).toString();
+        readPickerGoodsText(q, r);
         r.g_jj = q.value(6).toDouble();
         r.kc_sl = q.value(7).toDouble();
         rows << r;

@@ -4,6 +4,7 @@
 #include "core/capital.h"
 #include "core/codes.h"
 #include "core/goods.h"
+#include "core/goodspick.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -653,15 +654,7 @@ Statement salePickerWhere(const TSalePickerFilter& f)
     }
     if (negativeStockRefused())
         s.sql += QStringLiteral(" and a.g_kc>0");
-    const QString t = f.searchText.trimmed();
-    if (!t.isEmpty()) {
-        s.sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
-                                "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' "
-                                "or a.color_name like ? escape '\\')");
-        const QString p = sqlLikeContains(t);
-        for (int i = 0; i < 6; ++i)
-            s.args << p;
-    }
+    appendGoodsSearch(s.sql, s.args, f.searchText.trimmed());
     return s;
 }
 
@@ -674,11 +667,8 @@ QString salePickerOrder(const TSalePickerFilter& f)
         {QStringLiteral("kc_sl"), QStringLiteral("a.g_kc")},        {QStringLiteral("g_kc"), QStringLiteral("a.g_kc")},
         {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
     };
-    const QString c = columns.value(f.sortField);
-    if (c.isEmpty())
-        return QStringLiteral(" order by a.g_xspl desc,a.g_sn desc,a.id desc");
-    const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
-    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
+    return pickerOrderBy(columns, f.sortField, f.sortDescending,
+                         QStringLiteral(" order by a.g_xspl desc,a.g_sn desc,a.id desc"));
 }
 
 void appendSaleBasketRow(const QString& goods, double qty, const TSaleTarget& target)
@@ -707,12 +697,7 @@ QList<TSalePickerRow> salePickerGoodsPage(const TSalePickerFilter& f, int offset
     QList<TSalePickerRow> rows;
     while (q.next()) {
         TSalePickerRow r;
-        r.g_sn = q.value(0).toString();
-        r.g_name = q.value(1).toString();
-        r.dw_name = q.value(2).toString();
-        r.gg_name = q.value(3).toString();
-        r.color_name = q.value(4).toString();
-        r.g_sptm = q.value(5).toString();
+        readPickerGoodsText(q, r);
         r.g_sj = q.value(6).toDouble();
         r.kc_sl = q.value(7).toDouble();
         rows << r;

@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/capital.h"
 #include "core/goods.h"
+#include "core/goodspick.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -206,24 +207,12 @@ QList<TSalePickerRow> returnPickerGoods(const QString& customer, const QString& 
         sql += QStringLiteral(" and a.gc_sn=?");
         args << categoryCode;
     }
-    const QString t = searchText.trimmed().toUpper();
-    if (!t.isEmpty()) {
-        sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
-                              "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' or a.color_name like ? escape '\\')");
-        const QString p = sqlLikeContains(t);
-        for (int i = 0; i < 6; ++i)
-            args << p;
-    }
+    appendGoodsSearch(sql, args, searchText.trimmed().toUpper());
     QSqlQuery q = selectRows(sql + QStringLiteral(" order by a.id"), args);
     QList<TSalePickerRow> rows;
     while (q.next()) {
         TSalePickerRow r;
-        r.g_sn = q.value(0).toString();
-        r.g_name = q.value(1).toString();
-        r.dw_name = q.value(2).toString();
-        r.gg_name = q.value(3).toString();
-        r.color_name = q.value(4).toString();
-        r.g_sptm = q.value(5).toString();
+        readPickerGoodsText(q, r);
         r.g_sj = q.value(6).toDouble();
         r.kc_sl = q.value(7).toDouble();
         rows << r;
