@@ -778,30 +778,51 @@ TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint*
     v[QStringLiteral("ghsTele")] = found ? g.value(1).toString() : QString();
     v[QStringLiteral("ghsAddress")] = found ? g.value(2).toString() : QString();
     g.finish();
-    v[QStringLiteral("jhDate")] = w->date;
-    v[QStringLiteral("Note")] = w->note;
-    v[QStringLiteral("aName")] = gSession.a_name;
-    v[QStringLiteral("gldjh2")] = w->externalNumber.trimmed();
+    setWindowPrintHeader(v, w->date, w->note);
+    setWindowPrintFigures(v, w->externalNumber, w->payable, w->paid);
+    setWindowPrintCapitals(v, w->payable, w->paid);
+    return job;
+}
+
+void setWindowPrintHeader(QMap<QString, QString>& v, const QString& date, const QString& note)
+{
+    v[QStringLiteral("jhDate")] = date;
+    v[QStringLiteral("Note")] = note;
     v[QStringLiteral("checker")] = QString();
     v[QStringLiteral("chkrq")] = QString();
+}
+
+void setWindowPrintCapitals(QMap<QString, QString>& v, double payable, double paid)
+{
+    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(payable, 'f', 2));
+    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(paid, 'f', 2));
+}
+
+void setWindowPrintFigures(QMap<QString, QString>& v, const QString& externalNumber, double payable, double paid)
+{
+    v[QStringLiteral("aName")] = gSession.a_name;
+    v[QStringLiteral("gldjh2")] = externalNumber.trimmed();
     v[QStringLiteral("xxyh")] = QString();
-    v[QStringLiteral("xxyf")] = numberText(w->payable);
-    v[QStringLiteral("xxsf")] = numberText(w->paid);
-    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
-    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->paid, 'f', 2));
-    return job;
+    v[QStringLiteral("xxyf")] = numberText(payable);
+    v[QStringLiteral("xxsf")] = numberText(paid);
+}
+
+QMap<QString, QString> listPrintVariables(const QString& from, const QString& to, bool withDates)
+{
+    QMap<QString, QString> v;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    if (withDates) {
+        v[QStringLiteral("date1")] = from;
+        v[QStringLiteral("date2")] = to;
+    }
+    return v;
 }
 
 QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
 {
-    QMap<QString, QString> v;
-    v[QStringLiteral("comName")] = gCompany.c_name;
+    QMap<QString, QString> v = listPrintVariables(from, to, !listTemplate.startsWith(QStringLiteral("cgjhdsh")));
     if (listTemplate.startsWith(QStringLiteral("cgjhdjb")))
         v[QStringLiteral("bTitle")] = QStringLiteral("供货商采购业务单据表");
-    if (!listTemplate.startsWith(QStringLiteral("cgjhdsh"))) {
-        v[QStringLiteral("date1")] = from;
-        v[QStringLiteral("date2")] = to;
-    }
     return v;
 }
 

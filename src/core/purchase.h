@@ -248,6 +248,16 @@ TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint*
 // when the document is stored, else the company's four (the caller adds the entry document's).
 TDocPrintJob documentPrintJob(const QString& number, const QString& kind, const QString& tag, const QString& templateFile,
                               bool stored);
+// A print before the save, whatever the kind: the tab's date (jhDate) and note (Note), no checker yet
+// (checker, chkrq empty).
+void setWindowPrintHeader(QMap<QString, QString>& variables, const QString& date, const QString& note);
+// A print before the save: the two amounts in Chinese capitals (yf, sf).
+void setWindowPrintCapitals(QMap<QString, QString>& variables, double payable, double paid);
+// The purchase and sale prints before the save also show the operator (aName), the external number
+// (gldjh2), no discount (xxyh) and the two amounts as numbers (xxyf, xxsf).
+void setWindowPrintFigures(QMap<QString, QString>& variables, const QString& externalNumber, double payable, double paid);
+// What every list print starts with: comName, and the range date1, date2 when withDates.
+QMap<QString, QString> listPrintVariables(const QString& from, const QString& to, bool withDates);
 // The variables of a list print (cgjhdsh, cgjhdjb, cgjhhzb, cgjhmxb): comName, bTitle (the
 // document list) and the range date1, date2 ("yyyy-MM-dd", as printed text; not for cgjhdsh).
 QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, const QString& from, const QString& to);

@@ -442,19 +442,11 @@ void openPurchaseReturnDetail(const QString& from, const QString& to, const QStr
 
 TDocPrintJob purchaseReturnPrintJob(const QString& number, const TReturnWindowPrint* w)
 {
-    TDocPrintJob job;
-    job.templateFile = gSession.canSeeJj ? QStringLiteral("cgth.fr3") : QStringLiteral("cgth2.fr3");
-    job.lines = getPrintLinesSql(number, QStringLiteral("CT"));
-    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("cgth"));
-    if (!w) {
-        setPrintVariables(job.variables, number, QStringLiteral("cgth"));
+    TDocPrintJob job = documentPrintJob(number, QStringLiteral("CT"), QStringLiteral("cgth"),
+                                        gSession.canSeeJj ? QStringLiteral("cgth.fr3") : QStringLiteral("cgth2.fr3"), !w);
+    if (!w)
         return job;
-    }
     QMap<QString, QString>& v = job.variables;
-    v[QStringLiteral("comName")] = gCompany.c_name;
-    v[QStringLiteral("comTele")] = gCompany.c_tele;
-    v[QStringLiteral("comLxr")] = gCompany.c_lxr;
-    v[QStringLiteral("comAddress")] = gCompany.c_address;
     QSqlQuery g = selectRows(QStringLiteral("select ghs_name,ghs_lxr,ghs_tele,ghs_address from jxc_ghsxx where ghs_sn=?"),
                              {w->supplier});
     const bool found = g.next();
@@ -463,11 +455,7 @@ TDocPrintJob purchaseReturnPrintJob(const QString& number, const TReturnWindowPr
     v[QStringLiteral("ghsTele")] = found ? g.value(2).toString() : QString();
     v[QStringLiteral("ghsAddress")] = found ? g.value(3).toString() : QString();
     g.finish();
-    v[QStringLiteral("jhDate")] = w->date;
-    v[QStringLiteral("Note")] = w->note;
-    v[QStringLiteral("checker")] = QString();
-    v[QStringLiteral("chkrq")] = QString();
-    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
-    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->received, 'f', 2));
+    setWindowPrintHeader(v, w->date, w->note);
+    setWindowPrintCapitals(v, w->payable, w->received);
     return job;
 }

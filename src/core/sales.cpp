@@ -1179,17 +1179,9 @@ TDocPrintJob salePrintJob(const QString& number, const TSaleWindowPrint* w)
         return job;
     QMap<QString, QString>& v = job.variables;
     setEntryCustomerPrintVariables(v, w->customerName, w->customer, true);
-    v[QStringLiteral("jhDate")] = w->dateText;
-    v[QStringLiteral("Note")] = w->note;
-    v[QStringLiteral("aName")] = gSession.a_name;
-    v[QStringLiteral("gldjh2")] = w->externalNumber.trimmed();
-    v[QStringLiteral("checker")] = QString();
-    v[QStringLiteral("chkrq")] = QString();
-    v[QStringLiteral("xxyh")] = QString();
-    v[QStringLiteral("xxyf")] = numberText(w->owed);
-    v[QStringLiteral("xxsf")] = numberText(w->paid);
-    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->owed, 'f', 2));
-    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->paid, 'f', 2));
+    setWindowPrintHeader(v, w->dateText, w->note);
+    setWindowPrintFigures(v, w->externalNumber, w->owed, w->paid);
+    setWindowPrintCapitals(v, w->owed, w->paid);
     // Only a sale whose rest goes to the customer's balance moves it, as in the stored sale's print.
     const double balance = getBalance(w->customer, QStringLiteral("kh")).toDouble();
     v[QStringLiteral("khqk")] = numberText(roundTotal(balance));
@@ -1200,15 +1192,10 @@ TDocPrintJob salePrintJob(const QString& number, const TSaleWindowPrint* w)
 QMap<QString, QString> saleListPrintVariables(const QString& listTemplate, const QString& from, const QString& to,
                                               const QString& customerText)
 {
-    QMap<QString, QString> v;
-    v[QStringLiteral("comName")] = gCompany.c_name;
+    QMap<QString, QString> v = listPrintVariables(from, to, !listTemplate.startsWith(QStringLiteral("spxsdsh")));
     if (listTemplate.startsWith(QStringLiteral("spxsdjb"))) {
         const QString c = customerText.trimmed();
         v[QStringLiteral("bTitle")] = (c.isEmpty() ? QStringLiteral("所有客户") : c) + QStringLiteral("销售单据");
-    }
-    if (!listTemplate.startsWith(QStringLiteral("spxsdsh"))) {
-        v[QStringLiteral("date1")] = from;
-        v[QStringLiteral("date2")] = to;
     }
     return v;
 }

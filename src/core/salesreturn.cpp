@@ -436,13 +436,7 @@ void openReturnDetail(const QString& from, const QString& to, const QString& key
 
 QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
 {
-    QMap<QString, QString> v;
-    v[QStringLiteral("comName")] = gCompany.c_name;
-    if (!listTemplate.startsWith(QStringLiteral("xsthdsh"))) {
-        v[QStringLiteral("date1")] = from;
-        v[QStringLiteral("date2")] = to;
-    }
-    return v;
+    return listPrintVariables(from, to, !listTemplate.startsWith(QStringLiteral("xsthdsh")));
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------
@@ -455,11 +449,7 @@ TDocPrintJob salesReturnPrintJob(const QString& number, const TReturnWindowPrint
         return job;
     QMap<QString, QString>& v = job.variables;
     setEntryCustomerPrintVariables(v, w->customerName, w->customer, false);
-    v[QStringLiteral("jhDate")] = w->date;
-    v[QStringLiteral("Note")] = w->note;
-    v[QStringLiteral("checker")] = QString();
-    v[QStringLiteral("chkrq")] = QString();
-    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
-    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->paidBack, 'f', 2));
+    setWindowPrintHeader(v, w->date, w->note);
+    setWindowPrintCapitals(v, w->payable, w->paidBack);
     return job;
 }
