@@ -898,27 +898,40 @@ TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TImportRun* 
 
 void openImportStaging(TSharedQuery* q)
 {
+    openImportStagingRows(QStringLiteral("Q_JhImport"), q);
+}
+
+void openImportStagingRows(const QString& queryName, TSharedQuery* q)
+{
     if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_JhImport"));
+        q = F_DataModule()->query(queryName);
     openQuery(q,
               QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_tempspxf a left outer join jxc_goods b "
                              "on a.g_sn=b.g_sn where a.a_name=? order by a.id"),
               {gSession.a_name});
 }
 
-TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run)
+TDocOutcome commitImportRows(TEntryDoc& doc, const TImportRun& run, const std::function<void(TEntryDoc&)>& claim,
+                             const QString& insertSelect, const SqlArgs& moreArgs)
 {
     if (run.read == 0)
         return TDocOutcome::refused(QStringLiteral("模板中没有数据，不能进行导入操作！"));
     TransactionGuard tx;
-    claimNumberForLines(K(), doc);
-    execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_zsl,g_zhxs,dw_name,g_sptm,t_ph) "
-                           "select ?,ts_dj,ts_sl,ts_zje,g_sn,?,ts_zsl,g_zhxs,dw_name,g_sptm,t_ph from jxc_tempspxf "
-                           "where a_name=? and ts_dzl in (0,1) order by id"),
-            {doc.number, gSession.a_name, gSession.a_name});
+    claim(doc);
+    execSql(insertSelect, SqlArgs{doc.number} + moreArgs);
     clearTempspxf();
     tx.commit();
     return TDocOutcome::done(importSummaryText(run));
+}
+
+TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run)
+{
+    return commitImportRows(
+        doc, run, [](TEntryDoc& d) { claimNumberForLines(K(), d); },
+        QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_zsl,g_zhxs,dw_name,g_sptm,t_ph) "
+                       "select ?,ts_dj,ts_sl,ts_zje,g_sn,?,ts_zsl,g_zhxs,dw_name,g_sptm,t_ph from jxc_tempspxf "
+                       "where a_name=? and ts_dzl in (0,1) order by id"),
+        {gSession.a_name, gSession.a_name});
 }
 
 QString importSummaryText(const TImportRun& run)

@@ -281,5 +281,14 @@ void openImportStaging(TSharedQuery* q = nullptr);
 // into the entry document (renumbered off another operator's number), empties the staging and
 // answers the result text ("导入完毕...重复的商品不能导入！") in value.
 TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run);
+// What every document import shares. Opens q (queryName when null) on the operator's staged rows
+// with their goods' name, specification and colour.
+void openImportStagingRows(const QString& queryName, TSharedQuery* q);
+// The commit of an import in one transaction: refuses an empty run ("模板中没有数据，不能进行导入操作！"),
+// claim moves the entry document off a number another operator uses, insertSelect writes the staged
+// rows into it (bound values: the number, then moreArgs), the staging is emptied; value is the
+// result text.
+TDocOutcome commitImportRows(TEntryDoc& doc, const TImportRun& run, const std::function<void(TEntryDoc&)>& claim,
+                             const QString& insertSelect, const SqlArgs& moreArgs);
 // The result text of an import: "导入完毕\r\n\r\n共n条记录...失败m条\r\n\r\n重复的商品不能导入！".
 QString importSummaryText(const TImportRun& run);

@@ -1262,26 +1262,16 @@ TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run)
 
 void openSaleImportStaging(TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_XsImport"));
-    openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_tempspxf a left outer join jxc_goods b "
-                             "on a.g_sn=b.g_sn where a.a_name=? order by a.id"),
-              {gSession.a_name});
+    openImportStagingRows(QStringLiteral("Q_XsImport"), q);
 }
 
 TDocOutcome commitSaleImport(TEntryDoc& doc, const TImportRun& run)
 {
-    if (run.read == 0)
-        return TDocOutcome::refused(QStringLiteral("模板中没有数据，不能进行导入操作！"));
-    TransactionGuard tx;
-    claimSaleLines(doc);
-    execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,g_sn,a_name,t_zp,ls_zsl,g_zhxs,"
-                           "dw_name,g_sptm,ls_cbj,ls_zcb,t_ph,g_tmbz,ls_cbj2) select ?,ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,"
-                           "a_name,'',ts_zsl,g_zhxs,dw_name,g_sptm,ts_cbj,ts_zcb,t_ph,'',ts_cbj from jxc_tempspxf "
-                           "where ghs_sn in ('0','1') and a_name=? order by id"),
-            {doc.number, gSession.a_name});
-    clearTempspxf();
-    tx.commit();
-    return TDocOutcome::done(importSummaryText(run));
+    return commitImportRows(
+        doc, run, &claimSaleLines,
+        QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,g_sn,a_name,t_zp,ls_zsl,g_zhxs,"
+                       "dw_name,g_sptm,ls_cbj,ls_zcb,t_ph,g_tmbz,ls_cbj2) select ?,ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,"
+                       "a_name,'',ts_zsl,g_zhxs,dw_name,g_sptm,ts_cbj,ts_zcb,t_ph,'',ts_cbj from jxc_tempspxf "
+                       "where ghs_sn in ('0','1') and a_name=? order by id"),
+        {gSession.a_name});
 }
