@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/codes.h"
+#include "core/inboundrules.h"
 #include "core/production.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -295,11 +296,7 @@ TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(c
         return TDocOutcome::stopped();
     if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
         return TDocOutcome::stopped();
-    int posted = 0;
-    for (const QString& n : numbers)
-        if (audit(n) == AuditResult::Posted)
-            ++posted;
-    return TDocOutcome::done(QString::number(posted));
+    return auditEach(numbers, audit);
 }
 
 bool auditHookAllows(const QString& number, const QString& date)

@@ -5,6 +5,7 @@
 #include "core/codes.h"
 #include "core/goods.h"
 #include "core/goodspick.h"
+#include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -43,11 +44,6 @@ int amountDecimals()
     return zjewsOn() ? gParams.totalDecimals() : gParams.moneyDecimals();
 }
 
-double lineAmountRounded(double v)
-{
-    return zjewsOn() ? roundTotal(v) : v;
-}
-
 // The purchase price column by cs_cgdj.
 QString priceColumn()
 {
@@ -59,24 +55,6 @@ QString priceColumn()
     return QStringLiteral("g_pjjj");
 }
 
-QString baseUnitOf(const QString& goods)
-{
-    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
-}
-
-QString searchPattern(const QString& text)
-{
-    return sqlLikeContains(safeText(text.trimmed()));
-}
-
-QString supplierSearch(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t == QStringLiteral("全部供货商") || t == QStringLiteral("当前供货商"))
-        return sqlLikeContains(QString());
-    return searchPattern(t);
-}
-
 // The supplier condition of the lists: code, name or short code of the supplier alias contains
 // the text; three bound values of supplierSearch.
 QString supplierMatch(const QString& alias)
@@ -85,17 +63,12 @@ QString supplierMatch(const QString& alias)
         .arg(alias);
 }
 
-QString endOfDay(const QString& to)
-{
-    return to + QStringLiteral(" 23:59:59");
-}
-
 } // namespace
 
 double purchasePriceOf(const QString& goods, const QString& unit)
 {
     const QString column = priceColumn();
-    if (unit.isEmpty() || unit == baseUnitOf(goods))
+    if (unit.isEmpty() || unit == goodsBaseUnit(goods))
         return roundMoney(getSqlDouble(QStringLiteral("select %1 from jxc_goods where g_sn=?").arg(column), {goods}));
     return roundMoney(
         getSqlDouble(QStringLiteral("select %1 from jxc_goodsdw where g_sn=? and dw_name=? order by id limit 1").arg(column),
@@ -113,7 +86,7 @@ TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
     if (goods.isEmpty())
         return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
 
-    QString unit = baseUnitOf(goods);
+    QString unit = goodsBaseUnit(goods);
     double factor = 1;
     double price = purchasePriceOf(goods);
     if (fzdwOn()) {
@@ -146,7 +119,7 @@ TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
     } else {
         execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,g_zhxs,jh_zsl,dw_name,g_sptm) "
                                "values (?,?,1,?,?,?,?,?,?,?)"),
-                {doc.number, price, lineAmountRounded(price), goods, gSession.a_name, factor, factor, unit, code});
+                {doc.number, price, amountByTotals(price), goods, gSession.a_name, factor, factor, unit, code});
         id = QString::number(lastInsertId());
     }
     tx.commit();
@@ -172,7 +145,7 @@ bool purchaseLineModeFromText(const QString& text, TPurchaseLineMode* mode)
 
 double purchaseLineAmount(double price, double qty)
 {
-    return lineAmountRounded(price * qty);
+    return amountByTotals(price * qty);
 }
 
 TPurchaseLineInit purchaseLineInit(TPurchaseLineMode mode, const QString& goods, qint64 rowId)
@@ -242,7 +215,7 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
     if (in.amount > 0 && price == 0)
         price = in.amount / in.qty;
     const double p = roundMoney(price);
-    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double factor = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
     const double baseQty = factor * in.qty;
@@ -634,8 +607,8 @@ void openPurchasePending(const QString& supplierText, const QString& keyText, TS
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
-    const QString s = supplierSearch(supplierText);
-    const QString k = searchPattern(keyText);
+    const QString s = supplierSearchPattern(supplierText);
+    const QString k = typedContains(keyText);
     openQuery(q,
               QStringLiteral("select a.*,b.ghs_name,coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0) as wfje "
                              "from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=0 and "
@@ -665,7 +638,7 @@ void openPurchaseDocList(const QString& from, const QString& to, const QString& 
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GhsDJ"));
-    const QString s = supplierSearch(supplierText);
+    const QString s = supplierSearchPattern(supplierText);
     openQuery(q,
               QStringLiteral("select a.gl_djh as djh,a.ghs_sn,a.j_jhrq as rq,a.j_yfje as yfje,a.j_sfje as sfje,"
                              "(coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0)) as wfje,a.j_yhje as yhje,"
@@ -673,33 +646,33 @@ void openPurchaseDocList(const QString& from, const QString& to, const QString& 
                              "a.j_chkrq,a.gl_djh2 from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=1 "
                              "and a.j_jhrq>=? and a.j_jhrq<=? and %1 order by a.j_jhrq desc,a.gl_djh desc")
                   .arg(supplierMatch(QStringLiteral("b"))),
-              {from, endOfDay(to), s, s, s});
+              {from, endOfDayText(to), s, s, s});
 }
 
 void openPurchaseSummary(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsHZ"));
-    const QString s = supplierSearch(supplierText);
+    const QString s = supplierSearchPattern(supplierText);
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
                              "from jxc_goods a,(select c.g_sn,sum(c.jh_zsl) as sl,sum(c.jh_zje) as zje from jxc_jhsp c,"
                              "jxc_jhd d,jxc_ghsxx e where c.gl_djh=d.gl_djh and d.j_status=1 and d.ghs_sn=e.ghs_sn "
                              "and d.j_jhrq>=? and d.j_jhrq<=? and %1 group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn")
                   .arg(supplierMatch(QStringLiteral("e"))),
-              {from, endOfDay(to), s, s, s});
+              {from, endOfDayText(to), s, s, s});
 }
 
 void openPurchaseDetail(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
-    const QString s = supplierSearch(supplierText);
+    const QString s = supplierSearchPattern(supplierText);
     openQuery(q,
               QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b where a.gl_flag='cj' and a.ghs_sn=b.ghs_sn "
                              "and a.gl_djh<>'' and %1 and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id")
                   .arg(supplierMatch(QStringLiteral("b"))),
-              {s, s, s, from, endOfDay(to)});
+              {s, s, s, from, endOfDayText(to)});
 }
 
 void openDocLedgerRows(const QString& number, TSharedQuery* q)
@@ -714,13 +687,13 @@ void openPurchaseGoodsRows(const QString& goods, const QString& from, const QStr
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_JhGoodsRows"));
-    const QString s = supplierSearch(supplierText);
+    const QString s = supplierSearchPattern(supplierText);
     openQuery(q,
               QStringLiteral("select a.*,a.gl_sl as sl,a.gl_zje as zje from jxc_goodslist a,jxc_ghsxx b "
                              "where a.g_sn=? and a.gl_flag in ('cj','ct') and a.ghs_sn=b.ghs_sn "
                              "and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 order by a.id")
                   .arg(supplierMatch(QStringLiteral("b"))),
-              {goods, from, endOfDay(to), s, s, s});
+              {goods, from, endOfDayText(to), s, s, s});
 }
 
 void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q)

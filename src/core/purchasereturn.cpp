@@ -29,19 +29,6 @@ bool negativeStockAllowed()
     return isParamOn(gParams.value(QStringLiteral("cs_kc")));
 }
 
-QString keyPattern(const QString& text)
-{
-    return typedContains(text);
-}
-
-QString supplierPattern(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t == QStringLiteral("全部供货商") || t == QStringLiteral("当前供货商"))
-        return sqlLikeContains(QString());
-    return keyPattern(t);
-}
-
 const QString kShortRefused = QStringLiteral("库存数量小于退货数量，不能退货！");
 const QString kShortAsked = QStringLiteral("库存数量小于退货数量，退货后将产生负库存，继续退货吗?");
 
@@ -352,8 +339,8 @@ void openPurchaseReturnPending(const QString& supplierText, const QString& keyTe
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
-    const QString s = supplierPattern(supplierText);
-    const QString k = keyPattern(keyText);
+    const QString s = supplierSearchPattern(supplierText);
+    const QString k = typedContains(keyText);
     openQuery(q,
               QStringLiteral("select a.*,b.ghs_name,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje from jxc_thd a,"
                              "jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.th_status=0 and (b.ghs_name like ? escape '\\' "
@@ -383,7 +370,7 @@ void openPurchaseReturnDocList(const QString& from, const QString& to, const QSt
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Thd"));
-    const QString k = keyPattern(key);
+    const QString k = typedContains(key);
     openQuery(q,
               QStringLiteral("select a.*,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje,a.th_yfje as yfje,"
                              "a.th_sfje as sfje,b.ghs_name,b.ghs_jm,'采购退货' as gtype,0 as yhje from jxc_thd a,"
@@ -402,7 +389,7 @@ void openPurchaseReturnSummary(const QString& from, const QString& to, const QSt
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsHZ"));
-    const QString k = keyPattern(key);
+    const QString k = typedContains(key);
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
                              "from jxc_goods a,(select c.g_sn,sum(c.th_zsl) as sl,sum(c.th_zje) as zje from jxc_thsp c,"
@@ -418,7 +405,7 @@ void openPurchaseReturnGoodsRows(const QString& goods, const QString& from, cons
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsListTh"));
-    const QString k = keyPattern(key);
+    const QString k = typedContains(key);
     openQuery(q,
               QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' and g_sn=? "
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
@@ -430,7 +417,7 @@ void openPurchaseReturnDetail(const QString& from, const QString& to, const QStr
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
-    const QString k = keyPattern(key);
+    const QString k = typedContains(key);
     openQuery(q,
               QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' "
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "

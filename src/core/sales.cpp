@@ -5,6 +5,7 @@
 #include "core/codes.h"
 #include "core/goods.h"
 #include "core/goodspick.h"
+#include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -53,27 +54,11 @@ int amountDecimals()
     return zjewsOn() ? gParams.totalDecimals() : gParams.moneyDecimals();
 }
 
-double totalRounded(double v)
-{
-    return zjewsOn() ? roundTotal(v) : v;
-}
-
 // Negative stock is refused where the setting says so in words ("0" or "False").
 bool negativeStockRefused()
 {
     const QString v = gParams.value(QStringLiteral("cs_kc"));
     return v == QLatin1String("0") || v == QLatin1String("False");
-}
-
-bool textParamOff(const QString& column)
-{
-    const QString v = gParams.value(column);
-    return v == QLatin1String("0") || v == QLatin1String("False");
-}
-
-QString baseUnitOf(const QString& goods)
-{
-    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
 }
 
 QString dayOf(const QString& dateText)
@@ -98,29 +83,11 @@ void claimSaleLines(TEntryDoc& doc)
     tx.commit();
 }
 
-QString searchPattern(const QString& text)
-{
-    return sqlLikeContains(safeText(text.trimmed()));
-}
-
-QString customerSearch(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t == QStringLiteral("全部客户") || t == QStringLiteral("当前客户"))
-        return sqlLikeContains(QString());
-    return searchPattern(t);
-}
-
 // Code, name or short code of the customer alias contains the text; three bound values.
 QString customerMatch(const QString& alias)
 {
     return QStringLiteral("(%1.kh_sn like ? escape '\\' or %1.kh_name like ? escape '\\' or %1.kh_jm like ? escape '\\')")
         .arg(alias);
-}
-
-QString endOfDay(const QString& to)
-{
-    return to + QStringLiteral(" 23:59:59");
 }
 
 struct GoodsPanel
@@ -300,8 +267,8 @@ TDocOutcome scanSaleBarcode(TEntryDoc& doc, const QString& customer, const QStri
         const double lineCost = cost * factor;
         execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,g_sn,a_name,t_zp,g_zhxs,ls_zsl,"
                                "dw_name,g_sptm,ls_cbj,ls_zcb,ls_cbj2,g_tmbz) values (?,?,1,?,1,?,?,?,'',?,?,?,?,?,?,?,?)"),
-                {doc.number, price, totalRounded(price), price, goods, gSession.a_name, factor, factor, unit, code, lineCost,
-                 totalRounded(lineCost), cost, remark});
+                {doc.number, price, amountByTotals(price), price, goods, gSession.a_name, factor, factor, unit, code, lineCost,
+                 amountByTotals(lineCost), cost, remark});
         id = QString::number(lastInsertId());
     }
     tx.commit();
@@ -491,11 +458,11 @@ TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput&
         price = in.amount / in.qty;
     }
     const double p = roundMoney(price);
-    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double k = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
     const double c = k * in.cost;
-    const double costAmount = totalRounded(c * in.qty);
+    const double costAmount = amountByTotals(c * in.qty);
     const double amount = in.amount;
     const QString remark = safeText(in.remark.trimmed());
     const QString partNo = safeText(in.partNo.trimmed());
@@ -583,10 +550,10 @@ TDocOutcome saveGiftLine(TSaleLineMode mode, qint64 rowId, const TSaleTarget& ta
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
     if (in.qty > in.stockShown && !askYesNo(QStringLiteral("库存数量小于赠送数量，赠送后将产生负库存，继续赠送吗?")))
         return TDocOutcome::stopped();
-    const QString unit = baseUnitOf(in.goods);
+    const QString unit = goodsBaseUnit(in.goods);
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double w = getCostPrice(in.goods, target.date);
-    const double costAmount = totalRounded(w * in.qty);
+    const double costAmount = amountByTotals(w * in.qty);
     const QString remark = safeText(in.remark.trimmed());
     const QString partNo = safeText(in.partNo.trimmed());
     const QString orderNo = safeText(in.orderNo.trimmed());
@@ -683,7 +650,7 @@ void appendSaleBasketRow(const QString& goods, double qty, const TSaleTarget& ta
     const double c = getCostPrice(goods, target.date);
     execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_zp,t_ph,g_zhxs,ts_zsl,dw_name,"
                            "g_sptm,ts_cbj,ts_zcb,ts_cbj2) values (?,?,?,?,1,?,'','',1,?,?,?,?,?,?)"),
-            {goods, price, qty, totalRounded(qty * price), gSession.a_name, qty, unit, barcode, c, totalRounded(qty * c), c});
+            {goods, price, qty, amountByTotals(qty * price), gSession.a_name, qty, unit, barcode, c, amountByTotals(qty * c), c});
 }
 
 } // namespace
@@ -877,7 +844,7 @@ TSaleSaveResult saveSale(TEntryDoc& doc, const TSaleSaveInput& in)
     if (!r.outcome.ok)
         return r;
     r.outcome = TDocOutcome::stopped();
-    const double paid = totalRounded(in.paid);
+    const double paid = amountByTotals(in.paid);
     if (in.settlement == 1 && !confirmPrepaid(in.customer, saleEntryOwed(doc.number), paid))
         return r;
     const bool auditAtOnce = saveAuditsAtOnce();
@@ -1014,7 +981,7 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int
     }
     if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("XS"))))
         return TDocOutcome::stopped();
-    const double paid = totalRounded(paidTyped);
+    const double paid = amountByTotals(paidTyped);
     // The settlement chosen in the dialog decides whether the rest goes to the balance.
     if (settlement == 1 && !confirmPrepaid(customer, storedOwed, paid))
         return TDocOutcome::stopped();
@@ -1030,9 +997,9 @@ void updateSaleCheckShdjYfje(const QString& number)
 {
     if (number.isEmpty())
         return;
-    const double a = totalRounded(
+    const double a = amountByTotals(
         getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where g_sn<>? and gl_djh=?"), {kPseudo, number}));
-    const double b = totalRounded(getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=?"), {number}));
+    const double b = amountByTotals(getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=?"), {number}));
     const QString mode = getSqlValue(QStringLiteral("select ls_jsfs from jxc_lsxsd where gl_djh=? order by id limit 1"), {number});
     if (mode == QLatin1String("1") && gParams.on(QStringLiteral("cs_xsje")))
         execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=? where gl_djh=? and ls_status=0"), {a, number});
@@ -1051,8 +1018,8 @@ void openSalePending(const QString& customerText, const QString& keyText, TShare
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
-    const QString c = customerSearch(customerText);
-    const QString k = searchPattern(keyText);
+    const QString c = customerSearchPattern(customerText);
+    const QString k = typedContains(keyText);
     openQuery(q,
               QStringLiteral("select a.*,b.kh_name,coalesce(a.ls_yfje,0)-coalesce(a.ls_sfje,0)-coalesce(a.ls_yhje,0) as wfje "
                              "from jxc_lsxsd a,jxc_khxx b where a.kh_sn=b.kh_sn and a.ls_status=0 and %1 "
@@ -1083,7 +1050,7 @@ void openSaleDocList(const QString& from, const QString& to, const QString& cust
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_KhDj"));
-    const QString c = customerSearch(customerText);
+    const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.gl_djh as djh,a.kh_sn,a.ck_sn,a.ls_xsrq as rq,a.ls_yfje as yfje,a.ls_sfje as sfje,"
                              "(coalesce(a.ls_yfje,0)-coalesce(a.ls_sfje,0)-coalesce(a.ls_yhje,0)) as wfje,a.ls_yhje as yhje,"
@@ -1091,35 +1058,35 @@ void openSaleDocList(const QString& from, const QString& to, const QString& cust
                              "a.ls_chkrq,a.gl_djh2 from jxc_lsxsd a,jxc_khxx b where a.kh_sn=b.kh_sn and a.ls_status=1 "
                              "and a.ls_xsrq>=? and a.ls_xsrq<=? and %1 order by a.ls_xsrq desc,a.gl_djh desc")
                   .arg(customerMatch(QStringLiteral("b"))),
-              {from, endOfDay(to), c, c, c});
+              {from, endOfDayText(to), c, c, c});
 }
 
 void openSaleSummary(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GXsHZ"));
-    const QString c = customerSearch(customerText);
+    const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
                              "from jxc_goods a,(select d.g_sn,sum(d.ls_sl) as sl,sum(d.ls_zje) as zje from jxc_lsxssp d,"
                              "jxc_lsxsd f,jxc_khxx e where f.kh_sn=e.kh_sn and d.gl_djh=f.gl_djh and f.ls_status=1 "
                              "and f.ls_xsrq>=? and f.ls_xsrq<=? and %1 group by d.g_sn) b where a.g_sn=b.g_sn order by a.id")
                   .arg(customerMatch(QStringLiteral("e"))),
-              {from, endOfDay(to), c, c, c});
+              {from, endOfDayText(to), c, c, c});
 }
 
 void openSaleDetail(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GList2"));
-    const QString c = customerSearch(customerText);
+    const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.*,a.gl_lr as lr,case when a.gl_zje<>0 then a.gl_lr*100.00/a.gl_zje else 0 end as lrl,"
                              "c.kh_tele,c.kh_address from jxc_goodslist a,jxc_goods b,jxc_khxx c where a.g_sn=b.g_sn "
                              "and a.ghs_sn=c.kh_sn and a.gl_flag='xs' and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 "
                              "order by a.gl_kdrq,a.id")
                   .arg(customerMatch(QStringLiteral("c"))),
-              {from, endOfDay(to), c, c, c});
+              {from, endOfDayText(to), c, c, c});
 }
 
 void openSaleGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& customerText,
@@ -1127,12 +1094,12 @@ void openSaleGoodsRows(const QString& goods, const QString& from, const QString&
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GList"));
-    const QString c = customerSearch(customerText);
+    const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.*,b.kh_name from jxc_goodslist a,jxc_khxx b where a.ghs_sn=b.kh_sn and a.gl_flag='xs' "
                              "and a.g_sn=? and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 order by a.id")
                   .arg(customerMatch(QStringLiteral("b"))),
-              {goods, from, endOfDay(to), c, c, c});
+              {goods, from, endOfDayText(to), c, c, c});
 }
 
 void openCustomerPanel(bool descending, const QString& filter, TSharedQuery* q)
@@ -1249,8 +1216,8 @@ TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run)
             fail(2, QStringLiteral("单价不能为负数"));
         const auto d = parseTypedNumber(discountText);
         const double discount = d && *d != 0 ? *d : 1;
-        insert.exec({sn, p, q, totalRounded(q * p * discount), discount, text, QString::number(mark), gSession.a_name, q, unit,
-                     barcode, cost, totalRounded(q * cost), note});
+        insert.exec({sn, p, q, amountByTotals(q * p * discount), discount, text, QString::number(mark), gSession.a_name, q, unit,
+                     barcode, cost, amountByTotals(q * cost), note});
         if (mark == 2)
             ++counts.failed;
     }

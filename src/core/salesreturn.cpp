@@ -4,6 +4,7 @@
 #include "core/capital.h"
 #include "core/goods.h"
 #include "core/goodspick.h"
+#include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -25,27 +26,6 @@ const TDocKind& K()
 }
 
 const QString kPseudo = QStringLiteral("00000000");
-
-bool zjewsOn()
-{
-    return gParams.on(QStringLiteral("cs_zjews"));
-}
-
-double totalRounded(double v)
-{
-    return zjewsOn() ? roundTotal(v) : v;
-}
-
-bool textParamOff(const QString& column)
-{
-    const QString v = gParams.value(column);
-    return v == QLatin1String("0") || v == QLatin1String("False");
-}
-
-QString baseUnitOf(const QString& goods)
-{
-    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
-}
 
 } // namespace
 
@@ -154,13 +134,13 @@ TDocOutcome saveReturnLine(TReturnLineMode mode, qint64 rowId, const QString& da
 {
     if (in.qty <= 0)
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
-    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double k = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(in.goods, unit) : 1;
     const double c = getCostPrice(in.goods, date) * k;
     const double p = roundMoney(in.price);
-    const double amount = totalRounded(p * in.qty);
-    const double costAmount = totalRounded(c * in.qty);
+    const double amount = amountByTotals(p * in.qty);
+    const double costAmount = amountByTotals(c * in.qty);
     const QString remark = safeText(in.remark.trimmed());
 
     TransactionGuard tx;
@@ -235,7 +215,7 @@ TDocOutcome returnPickerAddDirect(const QStringList& goodsList, const QString& c
         const double c = getCostPrice(goods, date);
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_zsl,dw_name,g_sptm,ts_cbj,"
                                "ts_zcb,g_zhxs) values (?,?,1,?,1,?,'',1,?,?,?,?,1)"),
-                {goods, price, totalRounded(price), gSession.a_name, unit, barcode, c, totalRounded(c)});
+                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode, c, amountByTotals(c)});
         ++added;
     }
     tx.commit();
@@ -264,7 +244,7 @@ TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in)
     const bool auditAtOnce = saveAuditsAtOnce();
     if (!confirmSaleSave(auditAtOnce, QStringLiteral("退货查询")))
         return r;
-    const double paidBack = totalRounded(in.paidBack);
+    const double paidBack = amountByTotals(in.paidBack);
     {
         TransactionGuard tx;
         // A saved return with the number would be merged with this one at audit: move off it too.
@@ -334,7 +314,7 @@ TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, con
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
     execSql(QStringLiteral("update jxc_xsthd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
-            {-totalRounded(paidBack), cleanNote, number});
+            {-amountByTotals(paidBack), cleanNote, number});
     return finishDialogAudit(tx, K(), number);
 }
 
