@@ -308,6 +308,32 @@ bool auditHookAllows(const QString& number, const QString& date)
     return false;
 }
 
+TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
+                                bool withSettlement, const QString& number)
+{
+    const QString prefix = k.statusColumn.left(k.statusColumn.indexOf(u'_') + 1);
+    const QString settlement = withSettlement ? QStringLiteral("a.") + prefix + QStringLiteral("jsfs") : QStringLiteral("0");
+    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.%1,a.%2,a.%3,a.a_name,a.%4,a.%5yfje,a.%5sfje,%6 from %7 a "
+                                            "left join %8 b on a.%2=b.%2 where a.gl_djh=? order by a.%9 desc,a.id limit 1")
+                                 .arg(partnerNameColumn, k.partnerColumn, k.dateColumn, k.noteColumn, prefix, settlement,
+                                      k.header, partnerTable, k.statusColumn),
+                             {number});
+    TDocAuditHeader h;
+    if (!q.next())
+        return h;
+    h.found = true;
+    h.number = q.value(0).toString();
+    h.partnerName = q.value(1).toString();
+    h.partner = q.value(2).toString();
+    h.date = q.value(3).toString();
+    h.author = q.value(4).toString();
+    h.note = q.value(5).toString();
+    h.payable = q.value(6).toDouble();
+    h.paid = q.value(7).toDouble();
+    h.settlement = q.value(8).toInt();
+    return h;
+}
+
 TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number)
 {
     const AuditResult result = showAuditOutcome(k.audit(number));

@@ -142,6 +142,20 @@ TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(c
 // The audit hook of a document about to be audited (checkBeforeAudit): true when it lets the audit
 // go on; otherwise its text is shown (title "系统提示") and false.
 bool auditHookAllows(const QString& number, const QString& date);
+// What an audit dialog shows of a document (the audited row first when a pending copy remains):
+// number, partner and its name (partnerTable's partnerNameColumn), date, author, note, the payable
+// and paid amounts as stored (<prefix>yfje, <prefix>sfje, the prefix that of the status column) and,
+// withSettlement, the settlement (<prefix>jsfs). found false for no such document.
+struct TDocAuditHeader
+{
+    bool found = false;
+    QString number, partner, partnerName, date, author, note;
+    double payable = 0;
+    double paid = 0;
+    int settlement = 0;
+};
+TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
+                                bool withSettlement, const QString& number);
 // The end of an audit dialog's flow, inside tx: the kind's core audit with its refusal shown; a
 // refused or busy audit stops (tx rolls back), otherwise tx commits and value is "posted" or "already".
 TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number);

@@ -538,22 +538,19 @@ TDocOutcome auditPurchaseList(const QStringList& numbers)
 
 TPurchaseAuditView purchaseAuditView(const QString& number)
 {
+    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), true, number);
     TPurchaseAuditView v;
-    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.ghs_name,a.j_jhrq,a.a_name,a.j_note,a.j_yfje,a.j_sfje,a.j_jsfs "
-                                            "from jxc_jhd a left join jxc_ghsxx b on a.ghs_sn=b.ghs_sn where a.gl_djh=? "
-                                            "order by a.j_status desc,a.id limit 1"),
-                             {number});
-    if (!q.next())
+    if (!h.found)
         return v;
     v.found = true;
-    v.number = q.value(0).toString();
-    v.supplierName = q.value(1).toString();
-    v.date = q.value(2).toString();
-    v.author = q.value(3).toString();
-    v.note = q.value(4).toString();
-    v.payable = q.value(5).toDouble();
-    v.paid = q.value(6).toDouble();
-    v.settlement = q.value(7).toInt();
+    v.number = h.number;
+    v.supplierName = h.partnerName;
+    v.date = h.date;
+    v.author = h.author;
+    v.note = h.note;
+    v.payable = h.payable;
+    v.paid = h.paid;
+    v.settlement = h.settlement;
     return v;
 }
 

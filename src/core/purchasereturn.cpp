@@ -280,21 +280,19 @@ TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
 
 TPurchaseReturnAuditView purchaseReturnAuditView(const QString& number)
 {
+    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), false, number);
     TPurchaseReturnAuditView v;
-    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.ghs_name,a.th_thrq,a.a_name,a.th_note,a.th_yfje,a.th_sfje "
-                                            "from jxc_thd a left join jxc_ghsxx b on a.ghs_sn=b.ghs_sn where a.gl_djh=? "
-                                            "order by a.th_status desc,a.id limit 1"),
-                             {number});
-    if (!q.next())
+    if (!h.found)
         return v;
     v.found = true;
-    v.number = q.value(0).toString();
-    v.supplierName = q.value(1).toString();
-    v.date = q.value(2).toString();
-    v.author = q.value(3).toString();
-    v.note = q.value(4).toString();
-    v.payable = -q.value(5).toDouble();
-    v.received = -q.value(6).toDouble();
+    v.number = h.number;
+    v.supplierName = h.partnerName;
+    v.date = h.date;
+    v.author = h.author;
+    v.note = h.note;
+    // Stored negative, shown positive.
+    v.payable = -h.payable;
+    v.received = -h.paid;
     return v;
 }
 

@@ -934,23 +934,20 @@ TDocOutcome auditSaleList(const QStringList& numbers)
 
 TSaleAuditView saleAuditView(const QString& number)
 {
+    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), true, number);
     TSaleAuditView v;
-    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.kh_name,a.kh_sn,a.ls_xsrq,a.a_name,a.ls_note,a.ls_yfje,a.ls_sfje,"
-                                            "a.ls_jsfs from jxc_lsxsd a left join jxc_khxx b on a.kh_sn=b.kh_sn "
-                                            "where a.gl_djh=? order by a.ls_status desc,a.id limit 1"),
-                             {number});
-    if (!q.next())
+    if (!h.found)
         return v;
     v.found = true;
-    v.number = q.value(0).toString();
-    v.customerName = q.value(1).toString();
-    v.customer = q.value(2).toString();
-    v.date = q.value(3).toString();
-    v.author = q.value(4).toString();
-    v.note = q.value(5).toString();
-    v.owed = q.value(6).toDouble();
-    v.paid = q.value(7).toDouble();
-    v.settlement = q.value(8).toInt();
+    v.number = h.number;
+    v.customerName = h.partnerName;
+    v.customer = h.partner;
+    v.date = h.date;
+    v.author = h.author;
+    v.note = h.note;
+    v.owed = h.payable;
+    v.paid = h.paid;
+    v.settlement = h.settlement;
     return v;
 }
 

@@ -283,21 +283,19 @@ TDocOutcome auditSalesReturnList(const QStringList& numbers)
 
 TReturnAuditView salesReturnAuditView(const QString& number)
 {
+    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), false, number);
     TReturnAuditView v;
-    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.kh_name,a.th_xsrq,a.a_name,a.th_note,a.th_yfje,a.th_sfje "
-                                            "from jxc_xsthd a left join jxc_khxx b on a.kh_sn=b.kh_sn where a.gl_djh=? "
-                                            "order by a.th_status desc,a.id limit 1"),
-                             {number});
-    if (!q.next())
+    if (!h.found)
         return v;
     v.found = true;
-    v.number = q.value(0).toString();
-    v.customerName = q.value(1).toString();
-    v.date = q.value(2).toString();
-    v.author = q.value(3).toString();
-    v.note = q.value(4).toString();
-    v.payable = -q.value(5).toDouble();
-    v.paidBack = -q.value(6).toDouble();
+    v.number = h.number;
+    v.customerName = h.partnerName;
+    v.date = h.date;
+    v.author = h.author;
+    v.note = h.note;
+    // Stored negative, shown positive.
+    v.payable = -h.payable;
+    v.paidBack = -h.paid;
     return v;
 }
 

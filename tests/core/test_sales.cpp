@@ -662,3 +662,26 @@ TEST_F(SalesTest, APaymentRecordFollowsItsSaleToANewNumber)
         << "the record moves with the sale; the number the gateway knows stays";
     EXPECT_EQ(getSqlValue(QStringLiteral("select gl_djh from jxc_wxfk where a_name='别人'")), djh);
 }
+
+TEST_F(SalesTest, TheAuditDialogShowsThePendingSaleAsStored)
+{
+    goods(QStringLiteral("A"), 60, QStringLiteral("6901"));
+    const QString djh = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("A"), 3, 10)}, 1, 12.5);
+    execSql(QStringLiteral("update jxc_lsxsd set ls_note='月底结' where gl_djh=?"), {djh});
+    const TSaleAuditView v = saleAuditView(djh);
+    ASSERT_TRUE(v.found);
+    EXPECT_EQ(v.number, djh);
+    EXPECT_EQ(v.customer, kCustomer);
+    EXPECT_EQ(v.customerName, kCustomerName);
+    EXPECT_EQ(v.note, QStringLiteral("月底结"));
+    EXPECT_EQ(v.settlement, 1);
+    EXPECT_DOUBLE_EQ(v.paid, 12.5);
+    EXPECT_EQ(rows(QStringLiteral("select ls_xsrq,a_name,ls_yfje from jxc_lsxsd where gl_djh=?"), {djh}),
+              (TableRows{{v.date, v.author, v.owed}}));
+    EXPECT_DOUBLE_EQ(v.owed, 30);
+
+    const TSaleAuditView none = saleAuditView(QStringLiteral("XS999999"));
+    EXPECT_FALSE(none.found);
+    EXPECT_TRUE(none.customerName.isEmpty());
+    EXPECT_DOUBLE_EQ(none.owed, 0);
+}
