@@ -308,10 +308,20 @@ bool auditHookAllows(const QString& number, const QString& date)
     return false;
 }
 
+namespace {
+
+// The header's amount columns share the prefix of its status column (j_, ls_, th_ ...).
+QString amountPrefix(const TDocKind& k)
+{
+    return k.statusColumn.left(k.statusColumn.indexOf(u'_') + 1);
+}
+
+} // namespace
+
 TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
                                 bool withSettlement, const QString& number)
 {
-    const QString prefix = k.statusColumn.left(k.statusColumn.indexOf(u'_') + 1);
+    const QString prefix = amountPrefix(k);
     const QString settlement = withSettlement ? QStringLiteral("a.") + prefix + QStringLiteral("jsfs") : QStringLiteral("0");
     QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.%1,a.%2,a.%3,a.a_name,a.%4,a.%5yfje,a.%5sfje,%6 from %7 a "
                                             "left join %8 b on a.%2=b.%2 where a.gl_djh=? order by a.%9 desc,a.id limit 1")
@@ -384,6 +394,25 @@ TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId)
     }
     tx.commit();
     return TDocOutcome::done(QStringLiteral("kept"));
+}
+
+void updatePendingPayable(const TDocKind& k, const QString& number, const QString& keepPaidParam)
+{
+    if (number.isEmpty())
+        return;
+    const QString prefix = amountPrefix(k);
+    const double payable = amountByTotals(
+        getSqlDouble(QStringLiteral("select sum(%1) from %2 where g_sn<>? and gl_djh=?").arg(k.lineAmount, k.lines), {kPseudo, number}));
+    const double paid =
+        amountByTotals(getSqlDouble(QStringLiteral("select sum(%1) from %2 where gl_djh=?").arg(k.lineAmount, k.lines), {number}));
+    const QString mode =
+        getSqlValue(QStringLiteral("select %1jsfs from %2 where gl_djh=? order by id limit 1").arg(prefix, k.header), {number});
+    if (mode == QLatin1String("1") && gParams.on(keepPaidParam))
+        execSql(QStringLiteral("update %1 set %2yfje=? where gl_djh=? and %3=0").arg(k.header, prefix, k.statusColumn),
+                {payable, number});
+    else
+        execSql(QStringLiteral("update %1 set %2yfje=?,%2sfje=? where gl_djh=? and %3=0").arg(k.header, prefix, k.statusColumn),
+                {payable, paid, number});
 }
 
 TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number))

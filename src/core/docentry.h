@@ -170,6 +170,11 @@ TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number);
 // value is "deleted"; otherwise value is "kept" and the caller recomputes the amounts.
 TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId);
 
+// After a change of a pending document's lines, its stored amounts: payable (<prefix>yfje) = the
+// lines without the pseudo goods, paid (<prefix>sfje) = all lines, both by the totals decimals when
+// cs_zjews is on; in settlement mode 1 (<prefix>jsfs) with the setting keepPaidParam on the paid
+// amount stays. Nothing for an empty number.
+void updatePendingPayable(const TDocKind& k, const QString& number, const QString& keepPaidParam);
 // deletePendingLine in one transaction with recompute(number) of the amounts when the document stays.
 TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number));
 // Whole-document return: an empty number stops, a document not audited is refused ("单据：... 尚未审核，

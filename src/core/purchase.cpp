@@ -583,19 +583,7 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
 
 void updateCheckShdjYfje(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    double a = getSqlDouble(QStringLiteral("select sum(jh_zje) from jxc_jhsp where g_sn<>? and gl_djh=?"), {kPseudo, number});
-    double b = getSqlDouble(QStringLiteral("select sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number});
-    if (zjewsOn()) {
-        a = roundTotal(a);
-        b = roundTotal(b);
-    }
-    const QString mode = getSqlValue(QStringLiteral("select j_jsfs from jxc_jhd where gl_djh=? order by id limit 1"), {number});
-    if (mode == QLatin1String("1") && isParamOn(gParams.value(QStringLiteral("cs_cgje"))))
-        execSql(QStringLiteral("update jxc_jhd set j_yfje=? where gl_djh=? and j_status=0"), {a, number});
-    else
-        execSql(QStringLiteral("update jxc_jhd set j_yfje=?,j_sfje=? where gl_djh=? and j_status=0"), {a, b, number});
+    updatePendingPayable(K(), number, QStringLiteral("cs_cgje"));
 }
 
 // ---- Lists ------------------------------------------------------------------------------------------

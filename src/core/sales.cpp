@@ -992,16 +992,7 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int
 
 void updateSaleCheckShdjYfje(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    const double a = amountByTotals(
-        getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where g_sn<>? and gl_djh=?"), {kPseudo, number}));
-    const double b = amountByTotals(getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=?"), {number}));
-    const QString mode = getSqlValue(QStringLiteral("select ls_jsfs from jxc_lsxsd where gl_djh=? order by id limit 1"), {number});
-    if (mode == QLatin1String("1") && gParams.on(QStringLiteral("cs_xsje")))
-        execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=? where gl_djh=? and ls_status=0"), {a, number});
-    else
-        execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=?,ls_sfje=? where gl_djh=? and ls_status=0"), {a, b, number});
+    updatePendingPayable(K(), number, QStringLiteral("cs_xsje"));
 }
 
 TDocOutcome deletePendingSaleLine(qint64 lineId)

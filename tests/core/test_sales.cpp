@@ -685,3 +685,24 @@ TEST_F(SalesTest, TheAuditDialogShowsThePendingSaleAsStored)
     EXPECT_TRUE(none.customerName.isEmpty());
     EXPECT_DOUBLE_EQ(none.owed, 0);
 }
+
+TEST_F(SalesTest, PendingAmountsFollowTheLinesAndKeepPaidOnlyInModeOneWithTheSetting)
+{
+    goods(QStringLiteral("A"), 60, QStringLiteral("6901"));
+    struct Case
+    {
+        int mode;
+        const char* xsje;
+        double paid; // ls_sfje after the recompute
+    };
+    for (const Case& c : {Case{1, "1", 7}, Case{1, "0", 25}, Case{0, "1", 25}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << c.xsje);
+        setParam(QStringLiteral("cs_xsje"), QString::fromLatin1(c.xsje));
+        const QString djh = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("A"), 3, 10)}, c.mode, 7);
+        execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_zje,a_name) values (?,'00000000',-5,'admin')"), {djh});
+        execSql(QStringLiteral("update jxc_lsxsd set ls_sfje=7 where gl_djh=?"), {djh});
+        updateSaleCheckShdjYfje(djh);
+        // Owed leaves the pseudo goods out; paid takes every line.
+        EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {djh}), (TableRows{{30.0, c.paid}}));
+    }
+}
