@@ -209,6 +209,39 @@ QString findGoodsByCode(const QString& code)
     return goods;
 }
 
+// ---- Line dialogs --------------------------------------------------------------------------------
+
+TLineGoods lineDialogGoods(const QString& goods)
+{
+    TLineGoods p;
+    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
+                                            "where g_sn=?"),
+                             {goods});
+    if (!g.next())
+        return p;
+    p.found = true;
+    p.g_sn = g.value(0).toString();
+    p.g_name = g.value(1).toString();
+    p.gg_name = g.value(2).toString();
+    p.baseUnit = g.value(3).toString();
+    p.color_name = g.value(4).toString();
+    p.g_bz = g.value(5).toString();
+    p.g_sccs = g.value(6).toString();
+    p.g_kc = g.value(7).toDouble();
+    return p;
+}
+
+QStringList lineDialogUnits(const QString& goods, const QString& baseUnit)
+{
+    QStringList units{baseUnit};
+    if (gParams.on(QStringLiteral("cs_fzdw"))) {
+        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
+        while (u.next())
+            units << u.value(0).toString();
+    }
+    return units;
+}
+
 // ---- Entry lines -----------------------------------------------------------------------------
 
 void openEntryLines(const TDocKind& k, const QString& number, TSharedQuery* q)

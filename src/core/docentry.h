@@ -103,6 +103,33 @@ double rowUnitFactor(const QString& table, qint64 id);
 // barcode or an extra barcode; "" for none.
 QString findGoodsByCode(const QString& code);
 
+// ---- Line dialogs --------------------------------------------------------------------------------
+
+// The goods panel of a line dialog; found false for no such goods.
+struct TLineGoods
+{
+    bool found = false;
+    QString g_sn, g_name, gg_name, baseUnit, color_name, g_bz, g_sccs;
+    double g_kc = 0;
+};
+TLineGoods lineDialogGoods(const QString& goods);
+// The units a line may be entered in: the base unit first, then with cs_fzdw on the extra units.
+QStringList lineDialogUnits(const QString& goods, const QString& baseUnit);
+// Puts the panel into a line dialog's start (found and the panel's fields).
+template <class Init>
+void setLineDialogGoods(Init& r, const TLineGoods& p)
+{
+    r.found = p.found;
+    r.g_sn = p.g_sn;
+    r.g_name = p.g_name;
+    r.gg_name = p.gg_name;
+    r.baseUnit = p.baseUnit;
+    r.color_name = p.color_name;
+    r.g_bz = p.g_bz;
+    r.g_sccs = p.g_sccs;
+    r.g_kc = p.g_kc;
+}
+
 // ---- Entry lines ---------------------------------------------------------------------------------
 
 // Opens q (the kind's entry-lines query when null: Q_Jhsp for purchases) on the operator's lines of

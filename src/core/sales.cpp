@@ -90,33 +90,6 @@ QString customerMatch(const QString& alias)
         .arg(alias);
 }
 
-struct GoodsPanel
-{
-    bool found = false;
-    QString g_sn, g_name, gg_name, baseUnit, color_name, g_bz, g_sccs;
-    double g_kc = 0;
-};
-
-GoodsPanel goodsPanel(const QString& goods)
-{
-    GoodsPanel p;
-    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
-                                            "where g_sn=?"),
-                             {goods});
-    if (!g.next())
-        return p;
-    p.found = true;
-    p.g_sn = g.value(0).toString();
-    p.g_name = g.value(1).toString();
-    p.gg_name = g.value(2).toString();
-    p.baseUnit = g.value(3).toString();
-    p.color_name = g.value(4).toString();
-    p.g_bz = g.value(5).toString();
-    p.g_sccs = g.value(6).toString();
-    p.g_kc = g.value(7).toDouble();
-    return p;
-}
-
 } // namespace
 
 const TDocKind& saleKind()
@@ -384,24 +357,11 @@ bool saleLineModeFromText(const QString& text, TSaleLineMode* mode)
 TSaleLineInit saleLineInit(TSaleLineMode mode, const QString& goods, const TSaleTarget& target, qint64 rowId)
 {
     TSaleLineInit r;
-    const GoodsPanel p = goodsPanel(goods);
+    const TLineGoods p = lineDialogGoods(goods);
     if (!p.found)
         return r;
-    r.found = true;
-    r.g_sn = p.g_sn;
-    r.g_name = p.g_name;
-    r.gg_name = p.gg_name;
-    r.baseUnit = p.baseUnit;
-    r.color_name = p.color_name;
-    r.g_bz = p.g_bz;
-    r.g_sccs = p.g_sccs;
-    r.g_kc = p.g_kc;
-    r.units << r.baseUnit;
-    if (fzdwOn()) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
-        while (u.next())
-            r.units << u.value(0).toString();
-    }
+    setLineDialogGoods(r, p);
+    r.units = lineDialogUnits(goods, r.baseUnit);
     r.costVisible = gParams.on(QStringLiteral("cs_cs002")) && gSession.canSeeJj;
     r.price = saleLineOpeningPrice(target.customer, goods, mode == TSaleLineMode::BasketAdd);
     r.unit = r.baseUnit;
@@ -505,18 +465,10 @@ TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput&
 TGiftLineInit giftLineInit(TSaleLineMode mode, const QString& goods, qint64 rowId)
 {
     TGiftLineInit r;
-    const GoodsPanel p = goodsPanel(goods);
+    const TLineGoods p = lineDialogGoods(goods);
     if (!p.found)
         return r;
-    r.found = true;
-    r.g_sn = p.g_sn;
-    r.g_name = p.g_name;
-    r.gg_name = p.gg_name;
-    r.baseUnit = p.baseUnit;
-    r.color_name = p.color_name;
-    r.g_bz = p.g_bz;
-    r.g_sccs = p.g_sccs;
-    r.g_kc = p.g_kc;
+    setLineDialogGoods(r, p);
     std::optional<QSqlQuery> row;
     if (mode == TSaleLineMode::Entry || mode == TSaleLineMode::Pending)
         row = selectRows(QStringLiteral("select ls_sl,t_ph,t_lh,t_khdh from jxc_lsxssp where id=?"), {rowId});

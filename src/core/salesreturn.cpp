@@ -91,27 +91,11 @@ bool returnLineModeFromText(const QString& text, TReturnLineMode* mode)
 TReturnLineInit returnLineInit(TReturnLineMode mode, const QString& goods, const QString& customer, qint64 rowId)
 {
     TReturnLineInit r;
-    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
-                                            "where g_sn=?"),
-                             {goods});
-    if (!g.next())
+    const TLineGoods p = lineDialogGoods(goods);
+    if (!p.found)
         return r;
-    r.found = true;
-    r.g_sn = g.value(0).toString();
-    r.g_name = g.value(1).toString();
-    r.gg_name = g.value(2).toString();
-    r.baseUnit = g.value(3).toString();
-    r.color_name = g.value(4).toString();
-    r.g_bz = g.value(5).toString();
-    r.g_sccs = g.value(6).toString();
-    r.g_kc = g.value(7).toDouble();
-    g.finish();
-    r.units << r.baseUnit;
-    if (gParams.on(QStringLiteral("cs_fzdw"))) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
-        while (u.next())
-            r.units << u.value(0).toString();
-    }
+    setLineDialogGoods(r, p);
+    r.units = lineDialogUnits(goods, r.baseUnit);
     r.unit = r.baseUnit;
     r.price = saleLineOpeningPrice(customer, goods, mode == TReturnLineMode::BasketAdd);
     std::optional<QSqlQuery> row;
