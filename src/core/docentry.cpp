@@ -351,6 +351,13 @@ QString amountPrefix(const TDocKind& k)
 
 } // namespace
 
+AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const QString& date)
+{
+    if (!auditHookAllows(number, date))
+        return AuditResult::Refused;
+    return showAuditOutcome(k.audit(number));
+}
+
 TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
                                 bool withSettlement, const QString& number)
 {

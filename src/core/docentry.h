@@ -169,6 +169,9 @@ TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(c
 // The audit hook of a document about to be audited (checkBeforeAudit): true when it lets the audit
 // go on; otherwise its text is shown (title "系统提示") and false.
 bool auditHookAllows(const QString& number, const QString& date);
+// The audit of a pending document of a kind that asks nothing of its own first: the audit hook for
+// its date, then the kind's core audit; either's refusal is shown.
+AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const QString& date);
 // What an audit dialog shows of a document (the audited row first when a pending copy remains):
 // number, partner and its name (partnerTable's partnerNameColumn), date, author, note, the payable
 // and paid amounts as stored (<prefix>yfje, <prefix>sfje, the prefix that of the status column) and,

@@ -510,9 +510,7 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
 AuditResult auditPendingPurchase(const QString& number)
 {
     const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
-    if (!auditHookAllows(number, date))
-        return AuditResult::Refused;
-    return showAuditOutcome(auditPurchaseReceipt(number));
+    return auditPendingDocument(K(), number, date);
 }
 
 TDocOutcome auditPurchaseList(const QStringList& numbers)

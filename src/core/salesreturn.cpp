@@ -255,9 +255,7 @@ AuditResult auditPendingSalesReturn(const QString& number)
 {
     const QString date =
         getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
-    if (!auditHookAllows(number, date.left(10)))
-        return AuditResult::Refused;
-    return showAuditOutcome(auditSalesReturn(number));
+    return auditPendingDocument(K(), number, date.left(10));
 }
 
 TDocOutcome auditSalesReturnList(const QStringList& numbers)
