@@ -1,6 +1,8 @@
 #include "core/docentry.h"
 
+#include "core/audit.h"
 #include "core/codes.h"
+#include "core/inboundrules.h"
 #include "core/production.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -207,6 +209,39 @@ QString findGoodsByCode(const QString& code)
     return goods;
 }
 
+// ---- Line dialogs --------------------------------------------------------------------------------
+
+TLineGoods lineDialogGoods(const QString& goods)
+{
+    TLineGoods p;
+    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
+                                            "where g_sn=?"),
+                             {goods});
+    if (!g.next())
+        return p;
+    p.found = true;
+    p.g_sn = g.value(0).toString();
+    p.g_name = g.value(1).toString();
+    p.gg_name = g.value(2).toString();
+    p.baseUnit = g.value(3).toString();
+    p.color_name = g.value(4).toString();
+    p.g_bz = g.value(5).toString();
+    p.g_sccs = g.value(6).toString();
+    p.g_kc = g.value(7).toDouble();
+    return p;
+}
+
+QStringList lineDialogUnits(const QString& goods, const QString& baseUnit)
+{
+    QStringList units{baseUnit};
+    if (gParams.on(QStringLiteral("cs_fzdw"))) {
+        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
+        while (u.next())
+            units << u.value(0).toString();
+    }
+    return units;
+}
+
 // ---- Entry lines -----------------------------------------------------------------------------
 
 void openEntryLines(const TDocKind& k, const QString& number, TSharedQuery* q)
@@ -294,11 +329,68 @@ TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(c
         return TDocOutcome::stopped();
     if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
         return TDocOutcome::stopped();
-    int posted = 0;
-    for (const QString& n : numbers)
-        if (audit(n) == AuditResult::Posted)
-            ++posted;
-    return TDocOutcome::done(QString::number(posted));
+    return auditEach(numbers, audit);
+}
+
+bool auditHookAllows(const QString& number, const QString& date)
+{
+    const QString hook = checkBeforeAudit(number, date);
+    if (hook == QLatin1String("ok"))
+        return true;
+    showMsg(hook, kTitleInfo);
+    return false;
+}
+
+namespace {
+
+// The header's amount columns share the prefix of its status column (j_, ls_, th_ ...).
+QString amountPrefix(const TDocKind& k)
+{
+    return k.statusColumn.left(k.statusColumn.indexOf(u'_') + 1);
+}
+
+} // namespace
+
+AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const QString& date)
+{
+    if (!auditHookAllows(number, date))
+        return AuditResult::Refused;
+    return showAuditOutcome(k.audit(number));
+}
+
+TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
+                                bool withSettlement, const QString& number)
+{
+    const QString prefix = amountPrefix(k);
+    const QString settlement = withSettlement ? QStringLiteral("a.") + prefix + QStringLiteral("jsfs") : QStringLiteral("0");
+    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.%1,a.%2,a.%3,a.a_name,a.%4,a.%5yfje,a.%5sfje,%6 from %7 a "
+                                            "left join %8 b on a.%2=b.%2 where a.gl_djh=? order by a.%9 desc,a.id limit 1")
+                                 .arg(partnerNameColumn, k.partnerColumn, k.dateColumn, k.noteColumn, prefix, settlement,
+                                      k.header, partnerTable, k.statusColumn),
+                             {number});
+    TDocAuditHeader h;
+    if (!q.next())
+        return h;
+    h.found = true;
+    h.number = q.value(0).toString();
+    h.partnerName = q.value(1).toString();
+    h.partner = q.value(2).toString();
+    h.date = q.value(3).toString();
+    h.author = q.value(4).toString();
+    h.note = q.value(5).toString();
+    h.payable = q.value(6).toDouble();
+    h.paid = q.value(7).toDouble();
+    h.settlement = q.value(8).toInt();
+    return h;
+}
+
+TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number)
+{
+    const AuditResult result = showAuditOutcome(k.audit(number));
+    if (result == AuditResult::Refused || result == AuditResult::Busy)
+        return TDocOutcome::stopped(); // rolled back; the reason was shown
+    tx.commit();
+    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
 }
 
 // ---- Pending documents ---------------------------------------------------------------------------
@@ -342,6 +434,47 @@ TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId)
     }
     tx.commit();
     return TDocOutcome::done(QStringLiteral("kept"));
+}
+
+void updatePendingPayable(const TDocKind& k, const QString& number, const QString& keepPaidParam)
+{
+    if (number.isEmpty())
+        return;
+    const QString prefix = amountPrefix(k);
+    const double payable = amountByTotals(
+        getSqlDouble(QStringLiteral("select sum(%1) from %2 where g_sn<>? and gl_djh=?").arg(k.lineAmount, k.lines), {kPseudo, number}));
+    const double paid =
+        amountByTotals(getSqlDouble(QStringLiteral("select sum(%1) from %2 where gl_djh=?").arg(k.lineAmount, k.lines), {number}));
+    const QString mode =
+        getSqlValue(QStringLiteral("select %1jsfs from %2 where gl_djh=? order by id limit 1").arg(prefix, k.header), {number});
+    if (mode == QLatin1String("1") && gParams.on(keepPaidParam))
+        execSql(QStringLiteral("update %1 set %2yfje=? where gl_djh=? and %3=0").arg(k.header, prefix, k.statusColumn),
+                {payable, number});
+    else
+        execSql(QStringLiteral("update %1 set %2yfje=?,%2sfje=? where gl_djh=? and %3=0").arg(k.header, prefix, k.statusColumn),
+                {payable, paid, number});
+}
+
+TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number))
+{
+    TransactionGuard tx;
+    const QString number = getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId});
+    const TDocOutcome r = deletePendingLine(k, lineId);
+    if (r.ok && r.value == QLatin1String("kept"))
+        recompute(number);
+    tx.commit();
+    return r;
+}
+
+TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number)
+{
+    if (number.isEmpty())
+        return TDocOutcome::stopped();
+    if (getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn), {number})
+            .isEmpty())
+        return TDocOutcome::refused(QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(number));
+    gHandOff.returnDjh = number;
+    return TDocOutcome::done(number);
 }
 
 // ---- Change of date, partner and note --------------------------------------------------------

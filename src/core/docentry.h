@@ -103,6 +103,33 @@ double rowUnitFactor(const QString& table, qint64 id);
 // barcode or an extra barcode; "" for none.
 QString findGoodsByCode(const QString& code);
 
+// ---- Line dialogs --------------------------------------------------------------------------------
+
+// The goods panel of a line dialog; found false for no such goods.
+struct TLineGoods
+{
+    bool found = false;
+    QString g_sn, g_name, gg_name, baseUnit, color_name, g_bz, g_sccs;
+    double g_kc = 0;
+};
+TLineGoods lineDialogGoods(const QString& goods);
+// The units a line may be entered in: the base unit first, then with cs_fzdw on the extra units.
+QStringList lineDialogUnits(const QString& goods, const QString& baseUnit);
+// Puts the panel into a line dialog's start (found and the panel's fields).
+template <class Init>
+void setLineDialogGoods(Init& r, const TLineGoods& p)
+{
+    r.found = p.found;
+    r.g_sn = p.g_sn;
+    r.g_name = p.g_name;
+    r.gg_name = p.gg_name;
+    r.baseUnit = p.baseUnit;
+    r.color_name = p.color_name;
+    r.g_bz = p.g_bz;
+    r.g_sccs = p.g_sccs;
+    r.g_kc = p.g_kc;
+}
+
 // ---- Entry lines ---------------------------------------------------------------------------------
 
 // Opens q (the kind's entry-lines query when null: Q_Jhsp for purchases) on the operator's lines of
@@ -139,6 +166,30 @@ bool saveAuditsAtOnce();
 // posted.
 TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number));
 
+// The audit hook of a document about to be audited (checkBeforeAudit): true when it lets the audit
+// go on; otherwise its text is shown (title "系统提示") and false.
+bool auditHookAllows(const QString& number, const QString& date);
+// The audit of a pending document of a kind that asks nothing of its own first: the audit hook for
+// its date, then the kind's core audit; either's refusal is shown.
+AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const QString& date);
+// What an audit dialog shows of a document (the audited row first when a pending copy remains):
+// number, partner and its name (partnerTable's partnerNameColumn), date, author, note, the payable
+// and paid amounts as stored (<prefix>yfje, <prefix>sfje, the prefix that of the status column) and,
+// withSettlement, the settlement (<prefix>jsfs). found false for no such document.
+struct TDocAuditHeader
+{
+    bool found = false;
+    QString number, partner, partnerName, date, author, note;
+    double payable = 0;
+    double paid = 0;
+    int settlement = 0;
+};
+TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
+                                bool withSettlement, const QString& number);
+// The end of an audit dialog's flow, inside tx: the kind's core audit with its refusal shown; a
+// refused or busy audit stops (tx rolls back), otherwise tx commits and value is "posted" or "already".
+TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number);
+
 // ---- Pending documents ---------------------------------------------------------------------------
 
 // Asks "您确定要删除“待审核”单据吗！", deletes header and lines of the pending document and logs
@@ -148,6 +199,17 @@ TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number);
 // last line the header goes too (log "因删除单据的所有商品而删除" + kind name + "：" + number) and
 // value is "deleted"; otherwise value is "kept" and the caller recomputes the amounts.
 TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId);
+
+// After a change of a pending document's lines, its stored amounts: payable (<prefix>yfje) = the
+// lines without the pseudo goods, paid (<prefix>sfje) = all lines, both by the totals decimals when
+// cs_zjews is on; in settlement mode 1 (<prefix>jsfs) with the setting keepPaidParam on the paid
+// amount stays. Nothing for an empty number.
+void updatePendingPayable(const TDocKind& k, const QString& number, const QString& keepPaidParam);
+// deletePendingLine in one transaction with recompute(number) of the amounts when the document stays.
+TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number));
+// Whole-document return: an empty number stops, a document not audited is refused ("单据：... 尚未审核，
+// 不能整单退货！"); otherwise the number is handed over to the return window (gHandOff.returnDjh).
+TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number);
 
 // ---- Change of date, partner and note --------------------------------------------------------
 

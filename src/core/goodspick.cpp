@@ -28,15 +28,7 @@ Where pickWhere(const TGoodsPickFilter& f)
     }
     if (f.inStockOnly)
         w.sql += QStringLiteral(" and a.g_kc>0");
-    const QString t = f.searchText.trimmed().toUpper();
-    if (!t.isEmpty()) {
-        w.sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
-                                "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' "
-                                "or a.color_name like ? escape '\\')");
-        const QString p = sqlLikeContains(t);
-        for (int i = 0; i < 6; ++i)
-            w.args << p;
-    }
+    appendGoodsSearch(w.sql, w.args, f.searchText.trimmed().toUpper());
     return w;
 }
 
@@ -49,11 +41,8 @@ QString pickOrder(const TGoodsPickFilter& f)
         {QStringLiteral("g_pjjj"), QStringLiteral("a.g_pjjj")},   {QStringLiteral("g_kc"), QStringLiteral("a.g_kc")},
         {QStringLiteral("kc_sl"), QStringLiteral("a.g_kc")},      {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
     };
-    const QString c = columns.value(f.sortField);
-    if (c.isEmpty())
-        return QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc");
-    const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
-    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
+    return pickerOrderBy(columns, f.sortField, f.sortDescending,
+                         QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc"));
 }
 
 } // namespace
@@ -68,12 +57,7 @@ QList<TGoodsPickRow> inboundGoodsPage(const TGoodsPickFilter& f, int offset, int
     QList<TGoodsPickRow> rows;
     while (q.next()) {
         TGoodsPickRow r;
-        r.g_sn = q.value(0).toString();
-        r.g_name = q.value(1).toString();
-        r.dw_name = q.value(2).toString();
-        r.gg_name = q.value(3).toString();
-        r.color_name = q.value(4).toString();
-        r.g_sptm = q.value(5).toString();
+        readPickerGoodsText(q, r);
         r.g_jj = q.value(6).toDouble();
         r.g_pjjj = q.value(7).toDouble();
         r.g_kc = q.value(8).toDouble();
@@ -86,4 +70,25 @@ int inboundGoodsCount(const TGoodsPickFilter& f)
 {
     const Where w = pickWhere(f);
     return getSqlValue(QStringLiteral("select count(*)") + w.sql, w.args).toInt();
+}
+
+void appendGoodsSearch(QString& sql, SqlArgs& args, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
+                          "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' or a.color_name like ? escape '\\')");
+    const QString p = sqlLikeContains(text);
+    for (int i = 0; i < 6; ++i)
+        args << p;
+}
+
+QString pickerOrderBy(const QHash<QString, QString>& columns, const QString& sortField, bool descending,
+                      const QString& fallback)
+{
+    const QString c = columns.value(sortField);
+    if (c.isEmpty())
+        return fallback;
+    const QString dir = descending ? QStringLiteral(" desc") : QString();
+    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
 }

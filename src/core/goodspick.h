@@ -1,7 +1,11 @@
 #pragma once
 // The goods lists of the production and purchase-return pickers: enabled goods, never the pseudo
 // goods, most often received first, read a page at a time.
+#include "core/dbo.h"
+
+#include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 
 struct TGoodsPickFilter
@@ -23,3 +27,24 @@ struct TGoodsPickRow
 };
 QList<TGoodsPickRow> inboundGoodsPage(const TGoodsPickFilter& f, int offset, int limit = 400);
 int inboundGoodsCount(const TGoodsPickFilter& f);
+
+// ---- What every goods picker shares (purchase, sales, returns, production) ----------------------
+
+// The picker's search box: the text (trimmed, upper-cased where the picker wants it) contained in
+// the name, short code, number, barcode, specification or colour of goods row a; nothing for "".
+void appendGoodsSearch(QString& sql, SqlArgs& args, const QString& text);
+// " order by" of a picker page: the column columns maps sortField to, then a.id the same way;
+// fallback for a field of no column.
+QString pickerOrderBy(const QHash<QString, QString>& columns, const QString& sortField, bool descending,
+                      const QString& fallback);
+// The text columns every picker row reads first: g_sn,g_name,dw_name,gg_name,color_name,g_sptm.
+template <class Row>
+void readPickerGoodsText(const QSqlQuery& q, Row& r)
+{
+    r.g_sn = q.value(0).toString();
+    r.g_name = q.value(1).toString();
+    r.dw_name = q.value(2).toString();
+    r.gg_name = q.value(3).toString();
+    r.color_name = q.value(4).toString();
+    r.g_sptm = q.value(5).toString();
+}

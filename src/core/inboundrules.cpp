@@ -30,10 +30,37 @@ QString typedContains(const QString& typed)
     return sqlLikeContains(safeText(typed.trimmed()));
 }
 
+namespace {
+
+QString partnerSearchPattern(const QString& typed, const QString& partnerWord)
+{
+    const QString t = typed.trimmed();
+    if (t == QStringLiteral("全部") + partnerWord || t == QStringLiteral("当前") + partnerWord)
+        return sqlLikeContains(QString());
+    return typedContains(t);
+}
+
+} // namespace
+
+QString supplierSearchPattern(const QString& typed)
+{
+    return partnerSearchPattern(typed, QStringLiteral("供货商"));
+}
+
+QString customerSearchPattern(const QString& typed)
+{
+    return partnerSearchPattern(typed, QStringLiteral("客户"));
+}
+
+bool textParamOff(const QString& column)
+{
+    const QString v = gParams.value(column);
+    return v == QLatin1String("0") || v == QLatin1String("False");
+}
+
 bool auditAtSave()
 {
-    const QString shdj = gParams.value(QStringLiteral("cs_shdj"));
-    return shdj != QLatin1String("0") && shdj != QLatin1String("False");
+    return saveAuditsAtOnce();
 }
 
 QString saveQuestion(bool atOnce, const QString& queryTab)

@@ -16,6 +16,12 @@ QString goodsBaseUnit(const QString& goods);
 QString endOfDayText(const QString& to);
 // A typed search text as a bound "contains" pattern (safeText applied, wildcards escaped).
 QString typedContains(const QString& typed);
+// The partner box of a list as a bound "contains" pattern: "全部供货商" and "当前供货商" (the customer
+// forms for customers) match every supplier, any other text as typedContains.
+QString supplierSearchPattern(const QString& typed);
+QString customerSearchPattern(const QString& typed);
+// A setting that is off in words: "0" or "False".
+bool textParamOff(const QString& column);
 // cs_shdj: save and audit at once; an empty text counts as on, only "0" and "False" are off.
 bool auditAtSave();
 // The confirmation asked before a save; queryTab names the tab where an audit can be cancelled.

@@ -186,11 +186,6 @@ TListPrint statsListPrint(TStatsKind kind, const QString& from, const QString& t
 
 QMap<QString, QString> inboundListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
 {
-    QMap<QString, QString> v;
-    v[QStringLiteral("comName")] = gCompany.c_name;
-    if (!QString(listTemplate).remove(QStringLiteral(".fr3")).endsWith(QStringLiteral("dsh"))) {
-        v[QStringLiteral("date1")] = from;
-        v[QStringLiteral("date2")] = to;
-    }
-    return v;
+    const bool range = !QString(listTemplate).remove(QStringLiteral(".fr3")).endsWith(QStringLiteral("dsh"));
+    return listPrintVariables(from, to, range);
 }

@@ -380,11 +380,8 @@ AuditResult auditProduction(const QString& number)
         return AuditResult::AlreadyAudited;
     const QString date = h.value(1).toString();
     h.finish();
-    const QString hook = checkBeforeAudit(number, date);
-    if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
+    if (!auditHookAllows(number, date))
         return AuditResult::Refused;
-    }
     try {
         TransactionGuard tx;
         // Another operator's pending document of the same number keeps its lines under a number
@@ -645,31 +642,19 @@ TDocOutcome saveModiDate(const QString& oldNumber, const QString& proposedNumber
 TDocPrintJob productionEntryPrintJob(const TDocKind& k, const QString& number, const QString& date,
                                      const QString& deptName, const QString& note)
 {
-    TDocPrintJob job;
     const bool isReturn = flagOf(k) < 0;
-    job.templateFile = isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3");
-    job.lines = getPrintLinesSql(number, k.prefix);
+    TDocPrintJob job = documentPrintJob(number, k.prefix, k.tag,
+                                        isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3"), false);
+    // The entry tab's print fills every variable it shows itself.
     job.clearVariablesFirst = false;
-    QMap<QString, QString>& v = job.variables;
-    v[QStringLiteral("comName")] = gCompany.c_name;
-    v[QStringLiteral("comTele")] = gCompany.c_tele;
-    v[QStringLiteral("comLxr")] = gCompany.c_lxr;
-    v[QStringLiteral("comAddress")] = gCompany.c_address;
-    v[QStringLiteral("jhDate")] = date;
-    v[QStringLiteral("deName")] = deptName;
-    v[QStringLiteral("Note")] = note;
-    v[QStringLiteral("checker")] = QString();
-    v[QStringLiteral("chkrq")] = QString();
+    setWindowPrintHeader(job.variables, date, note);
+    job.variables[QStringLiteral("deName")] = deptName;
     return job;
 }
 
 TDocPrintJob productionPrintJob(const QString& number)
 {
-    TDocPrintJob job;
     const bool isReturn = isProductionReturnNumber(number);
-    job.templateFile = isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3");
-    job.lines = getPrintLinesSql(number, isReturn ? QStringLiteral("ST") : QStringLiteral("SC"));
-    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("scrk"));
-    setPrintVariables(job.variables, number, QStringLiteral("scrk"));
-    return job;
+    return documentPrintJob(number, isReturn ? QStringLiteral("ST") : QStringLiteral("SC"), QStringLiteral("scrk"),
+                            isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3"), true);
 }

@@ -4,6 +4,8 @@
 #include "core/capital.h"
 #include "core/codes.h"
 #include "core/goods.h"
+#include "core/goodspick.h"
+#include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -42,11 +44,6 @@ int amountDecimals()
     return zjewsOn() ? gParams.totalDecimals() : gParams.moneyDecimals();
 }
 
-double lineAmountRounded(double v)
-{
-    return zjewsOn() ? roundTotal(v) : v;
-}
-
 // The purchase price column by cs_cgdj.
 QString priceColumn()
 {
@@ -58,24 +55,6 @@ QString priceColumn()
     return QStringLiteral("g_pjjj");
 }
 
-QString baseUnitOf(const QString& goods)
-{
-    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
-}
-
-QString searchPattern(const QString& text)
-{
-    return sqlLikeContains(safeText(text.trimmed()));
-}
-
-QString supplierSearch(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t == QStringLiteral("全部供货商") || t == QStringLiteral("当前供货商"))
-        return sqlLikeContains(QString());
-    return searchPattern(t);
-}
-
 // The supplier condition of the lists: code, name or short code of the supplier alias contains
 // the text; three bound values of supplierSearch.
 QString supplierMatch(const QString& alias)
@@ -84,17 +63,12 @@ QString supplierMatch(const QString& alias)
         .arg(alias);
 }
 
-QString endOfDay(const QString& to)
-{
-    return to + QStringLiteral(" 23:59:59");
-}
-
 } // namespace
 
 double purchasePriceOf(const QString& goods, const QString& unit)
 {
     const QString column = priceColumn();
-    if (unit.isEmpty() || unit == baseUnitOf(goods))
+    if (unit.isEmpty() || unit == goodsBaseUnit(goods))
         return roundMoney(getSqlDouble(QStringLiteral("select %1 from jxc_goods where g_sn=?").arg(column), {goods}));
     return roundMoney(
         getSqlDouble(QStringLiteral("select %1 from jxc_goodsdw where g_sn=? and dw_name=? order by id limit 1").arg(column),
@@ -112,7 +86,7 @@ TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
     if (goods.isEmpty())
         return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
 
-    QString unit = baseUnitOf(goods);
+    QString unit = goodsBaseUnit(goods);
     double factor = 1;
     double price = purchasePriceOf(goods);
     if (fzdwOn()) {
@@ -145,7 +119,7 @@ TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
     } else {
         execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,g_zhxs,jh_zsl,dw_name,g_sptm) "
                                "values (?,?,1,?,?,?,?,?,?,?)"),
-                {doc.number, price, lineAmountRounded(price), goods, gSession.a_name, factor, factor, unit, code});
+                {doc.number, price, amountByTotals(price), goods, gSession.a_name, factor, factor, unit, code});
         id = QString::number(lastInsertId());
     }
     tx.commit();
@@ -171,33 +145,17 @@ bool purchaseLineModeFromText(const QString& text, TPurchaseLineMode* mode)
 
 double purchaseLineAmount(double price, double qty)
 {
-    return lineAmountRounded(price * qty);
+    return amountByTotals(price * qty);
 }
 
 TPurchaseLineInit purchaseLineInit(TPurchaseLineMode mode, const QString& goods, qint64 rowId)
 {
     TPurchaseLineInit r;
-    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
-                                            "where g_sn=?"),
-                             {goods});
-    if (!g.next())
+    const TLineGoods p = lineDialogGoods(goods);
+    if (!p.found)
         return r;
-    r.found = true;
-    r.g_sn = g.value(0).toString();
-    r.g_name = g.value(1).toString();
-    r.gg_name = g.value(2).toString();
-    r.baseUnit = g.value(3).toString();
-    r.color_name = g.value(4).toString();
-    r.g_bz = g.value(5).toString();
-    r.g_sccs = g.value(6).toString();
-    r.g_kc = g.value(7).toDouble();
-    g.finish();
-    r.units << r.baseUnit;
-    if (fzdwOn()) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
-        while (u.next())
-            r.units << u.value(0).toString();
-    }
+    setLineDialogGoods(r, p);
+    r.units = lineDialogUnits(goods, r.baseUnit);
     r.price = purchasePriceOf(goods);
     r.unit = r.baseUnit;
 
@@ -241,7 +199,7 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
     if (in.amount > 0 && price == 0)
         price = in.amount / in.qty;
     const double p = roundMoney(price);
-    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double factor = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
     const double baseQty = factor * in.qty;
@@ -344,15 +302,7 @@ Statement pickerWhere(const TPickerFilter& f)
                                 "and c.gl_djh=d.gl_djh)");
         s.args << f.supplier;
     }
-    const QString t = f.searchText.trimmed().toUpper();
-    if (!t.isEmpty()) {
-        s.sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
-                                "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' "
-                                "or a.color_name like ? escape '\\')");
-        const QString p = sqlLikeContains(t);
-        for (int i = 0; i < 6; ++i)
-            s.args << p;
-    }
+    appendGoodsSearch(s.sql, s.args, f.searchText.trimmed().toUpper());
     return s;
 }
 
@@ -366,11 +316,8 @@ QString pickerOrder(const TPickerFilter& f)
         {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
     };
     // The tie-breakers follow the lookup indexes, so that a page is read off an index in order.
-    const QString c = columns.value(f.sortField);
-    if (c.isEmpty())
-        return QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc");
-    const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
-    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
+    return pickerOrderBy(columns, f.sortField, f.sortDescending,
+                         QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc"));
 }
 
 } // namespace
@@ -384,12 +331,7 @@ QList<TPickerGoodsRow> pickerGoodsPage(const TPickerFilter& f, int offset, int l
     QList<TPickerGoodsRow> rows;
     while (q.next()) {
         TPickerGoodsRow r;
-        r.g_sn = q.value(0).toString();
-        r.g_name = q.value(1).toString();
-        r.dw_name = q.value(2).toString();
-        r.gg_name = q.value(3).toString();
-        r.color_name = q.value(4).toString();
-        r.g_sptm = q.value(5).toString();
+        readPickerGoodsText(q, r);
         r.g_jj = q.value(6).toDouble();
         r.kc_sl = q.value(7).toDouble();
         rows << r;
@@ -568,12 +510,7 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
 AuditResult auditPendingPurchase(const QString& number)
 {
     const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
-    const QString hook = checkBeforeAudit(number, date);
-    if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
-        return AuditResult::Refused;
-    }
-    return showAuditOutcome(auditPurchaseReceipt(number));
+    return auditPendingDocument(K(), number, date);
 }
 
 TDocOutcome auditPurchaseList(const QStringList& numbers)
@@ -583,22 +520,19 @@ TDocOutcome auditPurchaseList(const QStringList& numbers)
 
 TPurchaseAuditView purchaseAuditView(const QString& number)
 {
+    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), true, number);
     TPurchaseAuditView v;
-    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.ghs_name,a.j_jhrq,a.a_name,a.j_note,a.j_yfje,a.j_sfje,a.j_jsfs "
-                                            "from jxc_jhd a left join jxc_ghsxx b on a.ghs_sn=b.ghs_sn where a.gl_djh=? "
-                                            "order by a.j_status desc,a.id limit 1"),
-                             {number});
-    if (!q.next())
+    if (!h.found)
         return v;
     v.found = true;
-    v.number = q.value(0).toString();
-    v.supplierName = q.value(1).toString();
-    v.date = q.value(2).toString();
-    v.author = q.value(3).toString();
-    v.note = q.value(4).toString();
-    v.payable = q.value(5).toDouble();
-    v.paid = q.value(6).toDouble();
-    v.settlement = q.value(7).toInt();
+    v.number = h.number;
+    v.supplierName = h.partnerName;
+    v.date = h.date;
+    v.author = h.author;
+    v.note = h.note;
+    v.payable = h.payable;
+    v.paid = h.paid;
+    v.settlement = h.settlement;
     return v;
 }
 
@@ -626,28 +560,12 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
     if (settlement == 0)
         applyPurchasePaidDifference(number, {.payable = payable, .paid = paid});
     // The audit sets the discount (payable − paid in mode 0), the status and checker, and posts.
-    const AuditResult result = showAuditOutcome(auditPurchaseReceipt(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped(); // rolled back; the reason was shown
-    tx.commit();
-    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+    return finishDialogAudit(tx, K(), number);
 }
 
 void updateCheckShdjYfje(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    double a = getSqlDouble(QStringLiteral("select sum(jh_zje) from jxc_jhsp where g_sn<>? and gl_djh=?"), {kPseudo, number});
-    double b = getSqlDouble(QStringLiteral("select sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number});
-    if (zjewsOn()) {
-        a = roundTotal(a);
-        b = roundTotal(b);
-    }
-    const QString mode = getSqlValue(QStringLiteral("select j_jsfs from jxc_jhd where gl_djh=? order by id limit 1"), {number});
-    if (mode == QLatin1String("1") && isParamOn(gParams.value(QStringLiteral("cs_cgje"))))
-        execSql(QStringLiteral("update jxc_jhd set j_yfje=? where gl_djh=? and j_status=0"), {a, number});
-    else
-        execSql(QStringLiteral("update jxc_jhd set j_yfje=?,j_sfje=? where gl_djh=? and j_status=0"), {a, b, number});
+    updatePendingPayable(K(), number, QStringLiteral("cs_cgje"));
 }
 
 // ---- Lists ------------------------------------------------------------------------------------------
@@ -656,8 +574,8 @@ void openPurchasePending(const QString& supplierText, const QString& keyText, TS
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
-    const QString s = supplierSearch(supplierText);
-    const QString k = searchPattern(keyText);
+    const QString s = supplierSearchPattern(supplierText);
+    const QString k = typedContains(keyText);
     openQuery(q,
               QStringLiteral("select a.*,b.ghs_name,coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0) as wfje "
                              "from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=0 and "
@@ -687,7 +605,7 @@ void openPurchaseDocList(const QString& from, const QString& to, const QString& 
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GhsDJ"));
-    const QString s = supplierSearch(supplierText);
+    const QString s = supplierSearchPattern(supplierText);
     openQuery(q,
               QStringLiteral("select a.gl_djh as djh,a.ghs_sn,a.j_jhrq as rq,a.j_yfje as yfje,a.j_sfje as sfje,"
                              "(coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0)) as wfje,a.j_yhje as yhje,"
@@ -695,33 +613,33 @@ void openPurchaseDocList(const QString& from, const QString& to, const QString& 
                              "a.j_chkrq,a.gl_djh2 from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=1 "
                              "and a.j_jhrq>=? and a.j_jhrq<=? and %1 order by a.j_jhrq desc,a.gl_djh desc")
                   .arg(supplierMatch(QStringLiteral("b"))),
-              {from, endOfDay(to), s, s, s});
+              {from, endOfDayText(to), s, s, s});
 }
 
 void openPurchaseSummary(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsHZ"));
-    const QString s = supplierSearch(supplierText);
+    const QString s = supplierSearchPattern(supplierText);
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
                              "from jxc_goods a,(select c.g_sn,sum(c.jh_zsl) as sl,sum(c.jh_zje) as zje from jxc_jhsp c,"
                              "jxc_jhd d,jxc_ghsxx e where c.gl_djh=d.gl_djh and d.j_status=1 and d.ghs_sn=e.ghs_sn "
                              "and d.j_jhrq>=? and d.j_jhrq<=? and %1 group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn")
                   .arg(supplierMatch(QStringLiteral("e"))),
-              {from, endOfDay(to), s, s, s});
+              {from, endOfDayText(to), s, s, s});
 }
 
 void openPurchaseDetail(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
-    const QString s = supplierSearch(supplierText);
+    const QString s = supplierSearchPattern(supplierText);
     openQuery(q,
               QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b where a.gl_flag='cj' and a.ghs_sn=b.ghs_sn "
                              "and a.gl_djh<>'' and %1 and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id")
                   .arg(supplierMatch(QStringLiteral("b"))),
-              {s, s, s, from, endOfDay(to)});
+              {s, s, s, from, endOfDayText(to)});
 }
 
 void openDocLedgerRows(const QString& number, TSharedQuery* q)
@@ -736,13 +654,13 @@ void openPurchaseGoodsRows(const QString& goods, const QString& from, const QStr
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_JhGoodsRows"));
-    const QString s = supplierSearch(supplierText);
+    const QString s = supplierSearchPattern(supplierText);
     openQuery(q,
               QStringLiteral("select a.*,a.gl_sl as sl,a.gl_zje as zje from jxc_goodslist a,jxc_ghsxx b "
                              "where a.g_sn=? and a.gl_flag in ('cj','ct') and a.ghs_sn=b.ghs_sn "
                              "and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 order by a.id")
                   .arg(supplierMatch(QStringLiteral("b"))),
-              {goods, from, endOfDay(to), s, s, s});
+              {goods, from, endOfDayText(to), s, s, s});
 }
 
 void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q)
@@ -762,12 +680,7 @@ void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q)
 
 TDocOutcome handOverWholeReturn(const QString& number)
 {
-    if (number.isEmpty())
-        return TDocOutcome::stopped();
-    if (getSqlValue(QStringLiteral("select id from jxc_jhd where gl_djh=? and j_status=1 limit 1"), {number}).isEmpty())
-        return TDocOutcome::refused(QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(number));
-    gHandOff.returnDjh = number;
-    return TDocOutcome::done(number);
+    return handOverAuditedDocument(K(), number);
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------
@@ -805,30 +718,51 @@ TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint*
     v[QStringLiteral("ghsTele")] = found ? g.value(1).toString() : QString();
     v[QStringLiteral("ghsAddress")] = found ? g.value(2).toString() : QString();
     g.finish();
-    v[QStringLiteral("jhDate")] = w->date;
-    v[QStringLiteral("Note")] = w->note;
-    v[QStringLiteral("aName")] = gSession.a_name;
-    v[QStringLiteral("gldjh2")] = w->externalNumber.trimmed();
+    setWindowPrintHeader(v, w->date, w->note);
+    setWindowPrintFigures(v, w->externalNumber, w->payable, w->paid);
+    setWindowPrintCapitals(v, w->payable, w->paid);
+    return job;
+}
+
+void setWindowPrintHeader(QMap<QString, QString>& v, const QString& date, const QString& note)
+{
+    v[QStringLiteral("jhDate")] = date;
+    v[QStringLiteral("Note")] = note;
     v[QStringLiteral("checker")] = QString();
     v[QStringLiteral("chkrq")] = QString();
+}
+
+void setWindowPrintCapitals(QMap<QString, QString>& v, double payable, double paid)
+{
+    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(payable, 'f', 2));
+    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(paid, 'f', 2));
+}
+
+void setWindowPrintFigures(QMap<QString, QString>& v, const QString& externalNumber, double payable, double paid)
+{
+    v[QStringLiteral("aName")] = gSession.a_name;
+    v[QStringLiteral("gldjh2")] = externalNumber.trimmed();
     v[QStringLiteral("xxyh")] = QString();
-    v[QStringLiteral("xxyf")] = numberText(w->payable);
-    v[QStringLiteral("xxsf")] = numberText(w->paid);
-    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
-    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->paid, 'f', 2));
-    return job;
+    v[QStringLiteral("xxyf")] = numberText(payable);
+    v[QStringLiteral("xxsf")] = numberText(paid);
+}
+
+QMap<QString, QString> listPrintVariables(const QString& from, const QString& to, bool withDates)
+{
+    QMap<QString, QString> v;
+    v[QStringLiteral("comName")] = gCompany.c_name;
+    if (withDates) {
+        v[QStringLiteral("date1")] = from;
+        v[QStringLiteral("date2")] = to;
+    }
+    return v;
 }
 
 QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
 {
-    QMap<QString, QString> v;
-    v[QStringLiteral("comName")] = gCompany.c_name;
+    QMap<QString, QString> v = listPrintVariables(from, to, !listTemplate.startsWith(QStringLiteral("cgjhdsh")));
     if (listTemplate.startsWith(QStringLiteral("cgjhdjb")))
         v[QStringLiteral("bTitle")] = QStringLiteral("供货商采购业务单据表");
-    if (!listTemplate.startsWith(QStringLiteral("cgjhdsh"))) {
-        v[QStringLiteral("date1")] = from;
-        v[QStringLiteral("date2")] = to;
-    }
     return v;
 }
 
@@ -904,27 +838,40 @@ TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TImportRun* 
 
 void openImportStaging(TSharedQuery* q)
 {
+    openImportStagingRows(QStringLiteral("Q_JhImport"), q);
+}
+
+void openImportStagingRows(const QString& queryName, TSharedQuery* q)
+{
     if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_JhImport"));
+        q = F_DataModule()->query(queryName);
     openQuery(q,
               QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_tempspxf a left outer join jxc_goods b "
                              "on a.g_sn=b.g_sn where a.a_name=? order by a.id"),
               {gSession.a_name});
 }
 
-TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run)
+TDocOutcome commitImportRows(TEntryDoc& doc, const TImportRun& run, const std::function<void(TEntryDoc&)>& claim,
+                             const QString& insertSelect, const SqlArgs& moreArgs)
 {
     if (run.read == 0)
         return TDocOutcome::refused(QStringLiteral("模板中没有数据，不能进行导入操作！"));
     TransactionGuard tx;
-    claimNumberForLines(K(), doc);
-    execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_zsl,g_zhxs,dw_name,g_sptm,t_ph) "
-                           "select ?,ts_dj,ts_sl,ts_zje,g_sn,?,ts_zsl,g_zhxs,dw_name,g_sptm,t_ph from jxc_tempspxf "
-                           "where a_name=? and ts_dzl in (0,1) order by id"),
-            {doc.number, gSession.a_name, gSession.a_name});
+    claim(doc);
+    execSql(insertSelect, SqlArgs{doc.number} + moreArgs);
     clearTempspxf();
     tx.commit();
     return TDocOutcome::done(importSummaryText(run));
+}
+
+TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run)
+{
+    return commitImportRows(
+        doc, run, [](TEntryDoc& d) { claimNumberForLines(K(), d); },
+        QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_zsl,g_zhxs,dw_name,g_sptm,t_ph) "
+                       "select ?,ts_dj,ts_sl,ts_zje,g_sn,?,ts_zsl,g_zhxs,dw_name,g_sptm,t_ph from jxc_tempspxf "
+                       "where a_name=? and ts_dzl in (0,1) order by id"),
+        {gSession.a_name, gSession.a_name});
 }
 
 QString importSummaryText(const TImportRun& run)

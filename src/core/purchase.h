@@ -248,6 +248,16 @@ TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint*
 // when the document is stored, else the company's four (the caller adds the entry document's).
 TDocPrintJob documentPrintJob(const QString& number, const QString& kind, const QString& tag, const QString& templateFile,
                               bool stored);
+// A print before the save, whatever the kind: the tab's date (jhDate) and note (Note), no checker yet
+// (checker, chkrq empty).
+void setWindowPrintHeader(QMap<QString, QString>& variables, const QString& date, const QString& note);
+// A print before the save: the two amounts in Chinese capitals (yf, sf).
+void setWindowPrintCapitals(QMap<QString, QString>& variables, double payable, double paid);
+// The purchase and sale prints before the save also show the operator (aName), the external number
+// (gldjh2), no discount (xxyh) and the two amounts as numbers (xxyf, xxsf).
+void setWindowPrintFigures(QMap<QString, QString>& variables, const QString& externalNumber, double payable, double paid);
+// What every list print starts with: comName, and the range date1, date2 when withDates.
+QMap<QString, QString> listPrintVariables(const QString& from, const QString& to, bool withDates);
 // The variables of a list print (cgjhdsh, cgjhdjb, cgjhhzb, cgjhmxb): comName, bTitle (the
 // document list) and the range date1, date2 ("yyyy-MM-dd", as printed text; not for cgjhdsh).
 QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, const QString& from, const QString& to);
@@ -271,5 +281,14 @@ void openImportStaging(TSharedQuery* q = nullptr);
 // into the entry document (renumbered off another operator's number), empties the staging and
 // answers the result text ("导入完毕...重复的商品不能导入！") in value.
 TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run);
+// What every document import shares. Opens q (queryName when null) on the operator's staged rows
+// with their goods' name, specification and colour.
+void openImportStagingRows(const QString& queryName, TSharedQuery* q);
+// The commit of an import in one transaction: refuses an empty run ("模板中没有数据，不能进行导入操作！"),
+// claim moves the entry document off a number another operator uses, insertSelect writes the staged
+// rows into it (bound values: the number, then moreArgs), the staging is emptied; value is the
+// result text.
+TDocOutcome commitImportRows(TEntryDoc& doc, const TImportRun& run, const std::function<void(TEntryDoc&)>& claim,
+                             const QString& insertSelect, const SqlArgs& moreArgs);
 // The result text of an import: "导入完毕\r\n\r\n共n条记录...失败m条\r\n\r\n重复的商品不能导入！".
 QString importSummaryText(const TImportRun& run);

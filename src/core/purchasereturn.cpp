@@ -29,19 +29,6 @@ bool negativeStockAllowed()
     return isParamOn(gParams.value(QStringLiteral("cs_kc")));
 }
 
-QString keyPattern(const QString& text)
-{
-    return typedContains(text);
-}
-
-QString supplierPattern(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t == QStringLiteral("全部供货商") || t == QStringLiteral("当前供货商"))
-        return sqlLikeContains(QString());
-    return keyPattern(t);
-}
-
 const QString kShortRefused = QStringLiteral("库存数量小于退货数量，不能退货！");
 const QString kShortAsked = QStringLiteral("库存数量小于退货数量，退货后将产生负库存，继续退货吗?");
 
@@ -287,32 +274,25 @@ TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
 {
     return auditEach(numbers, [](const QString& n) {
         const QString date = getSqlValue(QStringLiteral("select th_thrq from jxc_thd where gl_djh=? order by id limit 1"), {n});
-        const QString hook = checkBeforeAudit(n, date);
-        if (hook != QLatin1String("ok")) {
-            showMsg(hook, kTitleInfo);
-            return AuditResult::Refused;
-        }
-        return checkPurchaseReturn(n);
+        return auditHookAllows(n, date) ? checkPurchaseReturn(n) : AuditResult::Refused;
     });
 }
 
 TPurchaseReturnAuditView purchaseReturnAuditView(const QString& number)
 {
+    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), false, number);
     TPurchaseReturnAuditView v;
-    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.ghs_name,a.th_thrq,a.a_name,a.th_note,a.th_yfje,a.th_sfje "
-                                            "from jxc_thd a left join jxc_ghsxx b on a.ghs_sn=b.ghs_sn where a.gl_djh=? "
-                                            "order by a.th_status desc,a.id limit 1"),
-                             {number});
-    if (!q.next())
+    if (!h.found)
         return v;
     v.found = true;
-    v.number = q.value(0).toString();
-    v.supplierName = q.value(1).toString();
-    v.date = q.value(2).toString();
-    v.author = q.value(3).toString();
-    v.note = q.value(4).toString();
-    v.payable = -q.value(5).toDouble();
-    v.received = -q.value(6).toDouble();
+    v.number = h.number;
+    v.supplierName = h.partnerName;
+    v.date = h.date;
+    v.author = h.author;
+    v.note = h.note;
+    // Stored negative, shown positive.
+    v.payable = -h.payable;
+    v.received = -h.paid;
     return v;
 }
 
@@ -337,11 +317,7 @@ TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received
     }
     execSql(QStringLiteral("update jxc_thd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
             {-amountByTotals(received), safeTextLite(note.trimmed()).left(200), number});
-    const AuditResult result = showAuditOutcome(auditPurchaseReturn(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped(); // rolled back; the reason was shown
-    tx.commit();
-    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+    return finishDialogAudit(tx, K(), number);
 }
 
 void updateReturnPendingAmounts(const QString& number)
@@ -361,8 +337,8 @@ void openPurchaseReturnPending(const QString& supplierText, const QString& keyTe
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
-    const QString s = supplierPattern(supplierText);
-    const QString k = keyPattern(keyText);
+    const QString s = supplierSearchPattern(supplierText);
+    const QString k = typedContains(keyText);
     openQuery(q,
               QStringLiteral("select a.*,b.ghs_name,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje from jxc_thd a,"
                              "jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.th_status=0 and (b.ghs_name like ? escape '\\' "
@@ -392,7 +368,7 @@ void openPurchaseReturnDocList(const QString& from, const QString& to, const QSt
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Thd"));
-    const QString k = keyPattern(key);
+    const QString k = typedContains(key);
     openQuery(q,
               QStringLiteral("select a.*,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje,a.th_yfje as yfje,"
                              "a.th_sfje as sfje,b.ghs_name,b.ghs_jm,'采购退货' as gtype,0 as yhje from jxc_thd a,"
@@ -411,7 +387,7 @@ void openPurchaseReturnSummary(const QString& from, const QString& to, const QSt
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsHZ"));
-    const QString k = keyPattern(key);
+    const QString k = typedContains(key);
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
                              "from jxc_goods a,(select c.g_sn,sum(c.th_zsl) as sl,sum(c.th_zje) as zje from jxc_thsp c,"
@@ -427,7 +403,7 @@ void openPurchaseReturnGoodsRows(const QString& goods, const QString& from, cons
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsListTh"));
-    const QString k = keyPattern(key);
+    const QString k = typedContains(key);
     openQuery(q,
               QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' and g_sn=? "
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
@@ -439,7 +415,7 @@ void openPurchaseReturnDetail(const QString& from, const QString& to, const QStr
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
-    const QString k = keyPattern(key);
+    const QString k = typedContains(key);
     openQuery(q,
               QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' "
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
@@ -451,19 +427,11 @@ void openPurchaseReturnDetail(const QString& from, const QString& to, const QStr
 
 TDocPrintJob purchaseReturnPrintJob(const QString& number, const TReturnWindowPrint* w)
 {
-    TDocPrintJob job;
-    job.templateFile = gSession.canSeeJj ? QStringLiteral("cgth.fr3") : QStringLiteral("cgth2.fr3");
-    job.lines = getPrintLinesSql(number, QStringLiteral("CT"));
-    job.clearVariablesFirst = printVariablesClearFirst(QStringLiteral("cgth"));
-    if (!w) {
-        setPrintVariables(job.variables, number, QStringLiteral("cgth"));
+    TDocPrintJob job = documentPrintJob(number, QStringLiteral("CT"), QStringLiteral("cgth"),
+                                        gSession.canSeeJj ? QStringLiteral("cgth.fr3") : QStringLiteral("cgth2.fr3"), !w);
+    if (!w)
         return job;
-    }
     QMap<QString, QString>& v = job.variables;
-    v[QStringLiteral("comName")] = gCompany.c_name;
-    v[QStringLiteral("comTele")] = gCompany.c_tele;
-    v[QStringLiteral("comLxr")] = gCompany.c_lxr;
-    v[QStringLiteral("comAddress")] = gCompany.c_address;
     QSqlQuery g = selectRows(QStringLiteral("select ghs_name,ghs_lxr,ghs_tele,ghs_address from jxc_ghsxx where ghs_sn=?"),
                              {w->supplier});
     const bool found = g.next();
@@ -472,11 +440,7 @@ TDocPrintJob purchaseReturnPrintJob(const QString& number, const TReturnWindowPr
     v[QStringLiteral("ghsTele")] = found ? g.value(2).toString() : QString();
     v[QStringLiteral("ghsAddress")] = found ? g.value(3).toString() : QString();
     g.finish();
-    v[QStringLiteral("jhDate")] = w->date;
-    v[QStringLiteral("Note")] = w->note;
-    v[QStringLiteral("checker")] = QString();
-    v[QStringLiteral("chkrq")] = QString();
-    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
-    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->received, 'f', 2));
+    setWindowPrintHeader(v, w->date, w->note);
+    setWindowPrintCapitals(v, w->payable, w->received);
     return job;
 }

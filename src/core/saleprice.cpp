@@ -1,6 +1,7 @@
 #include "core/saleprice.h"
 
 #include "core/dbo.h"
+#include "core/inboundrules.h"
 #include "core/prices.h"
 #include "core/prompt.h"
 #include "core/rounding.h"
@@ -14,11 +15,6 @@ namespace {
 bool zjewsOn()
 {
     return gParams.on(QStringLiteral("cs_zjews"));
-}
-
-QString baseUnitOf(const QString& goods)
-{
-    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
 }
 
 // Negative stock is refused only where the setting says so in words ("0" or "False").
@@ -43,7 +39,7 @@ QString levelPriceColumn(const QString& khType)
 double unitLevelPrice(const QString& goods, const QString& unit, const QString& khType)
 {
     const QString column = levelPriceColumn(khType);
-    if (unit.isEmpty() || unit == baseUnitOf(goods))
+    if (unit.isEmpty() || unit == goodsBaseUnit(goods))
         return getSqlDouble(QStringLiteral("select %1 from jxc_goods where g_sn=?").arg(column), {goods});
     return getSqlDouble(QStringLiteral("select %1 from jxc_goodsdw where g_sn=? and dw_name=? order by id limit 1").arg(column),
                         {goods, unit});
@@ -119,7 +115,7 @@ TDocOutcome checkSaleLine(const TSaleLineCheck& c)
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
     if (c.discount < minimumDiscount())
         return TDocOutcome::refused(minimumDiscountText());
-    const QString unit = c.unit.isEmpty() ? baseUnitOf(c.goods) : c.unit;
+    const QString unit = c.unit.isEmpty() ? goodsBaseUnit(c.goods) : c.unit;
     const double k = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(c.goods, unit) : 1;
     if (c.qty * k > c.stockShown) {
         if (negativeStockRefused())

@@ -4,6 +4,8 @@
 #include "core/capital.h"
 #include "core/codes.h"
 #include "core/goods.h"
+#include "core/goodspick.h"
+#include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -52,27 +54,11 @@ int amountDecimals()
     return zjewsOn() ? gParams.totalDecimals() : gParams.moneyDecimals();
 }
 
-double totalRounded(double v)
-{
-    return zjewsOn() ? roundTotal(v) : v;
-}
-
 // Negative stock is refused where the setting says so in words ("0" or "False").
 bool negativeStockRefused()
 {
     const QString v = gParams.value(QStringLiteral("cs_kc"));
     return v == QLatin1String("0") || v == QLatin1String("False");
-}
-
-bool textParamOff(const QString& column)
-{
-    const QString v = gParams.value(column);
-    return v == QLatin1String("0") || v == QLatin1String("False");
-}
-
-QString baseUnitOf(const QString& goods)
-{
-    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
 }
 
 QString dayOf(const QString& dateText)
@@ -97,56 +83,11 @@ void claimSaleLines(TEntryDoc& doc)
     tx.commit();
 }
 
-QString searchPattern(const QString& text)
-{
-    return sqlLikeContains(safeText(text.trimmed()));
-}
-
-QString customerSearch(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t == QStringLiteral("全部客户") || t == QStringLiteral("当前客户"))
-        return sqlLikeContains(QString());
-    return searchPattern(t);
-}
-
 // Code, name or short code of the customer alias contains the text; three bound values.
 QString customerMatch(const QString& alias)
 {
     return QStringLiteral("(%1.kh_sn like ? escape '\\' or %1.kh_name like ? escape '\\' or %1.kh_jm like ? escape '\\')")
         .arg(alias);
-}
-
-QString endOfDay(const QString& to)
-{
-    return to + QStringLiteral(" 23:59:59");
-}
-
-struct GoodsPanel
-{
-    bool found = false;
-    QString g_sn, g_name, gg_name, baseUnit, color_name, g_bz, g_sccs;
-    double g_kc = 0;
-};
-
-GoodsPanel goodsPanel(const QString& goods)
-{
-    GoodsPanel p;
-    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
-                                            "where g_sn=?"),
-                             {goods});
-    if (!g.next())
-        return p;
-    p.found = true;
-    p.g_sn = g.value(0).toString();
-    p.g_name = g.value(1).toString();
-    p.gg_name = g.value(2).toString();
-    p.baseUnit = g.value(3).toString();
-    p.color_name = g.value(4).toString();
-    p.g_bz = g.value(5).toString();
-    p.g_sccs = g.value(6).toString();
-    p.g_kc = g.value(7).toDouble();
-    return p;
 }
 
 } // namespace
@@ -299,8 +240,8 @@ TDocOutcome scanSaleBarcode(TEntryDoc& doc, const QString& customer, const QStri
         const double lineCost = cost * factor;
         execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,g_sn,a_name,t_zp,g_zhxs,ls_zsl,"
                                "dw_name,g_sptm,ls_cbj,ls_zcb,ls_cbj2,g_tmbz) values (?,?,1,?,1,?,?,?,'',?,?,?,?,?,?,?,?)"),
-                {doc.number, price, totalRounded(price), price, goods, gSession.a_name, factor, factor, unit, code, lineCost,
-                 totalRounded(lineCost), cost, remark});
+                {doc.number, price, amountByTotals(price), price, goods, gSession.a_name, factor, factor, unit, code, lineCost,
+                 amountByTotals(lineCost), cost, remark});
         id = QString::number(lastInsertId());
     }
     tx.commit();
@@ -416,24 +357,11 @@ bool saleLineModeFromText(const QString& text, TSaleLineMode* mode)
 TSaleLineInit saleLineInit(TSaleLineMode mode, const QString& goods, const TSaleTarget& target, qint64 rowId)
 {
     TSaleLineInit r;
-    const GoodsPanel p = goodsPanel(goods);
+    const TLineGoods p = lineDialogGoods(goods);
     if (!p.found)
         return r;
-    r.found = true;
-    r.g_sn = p.g_sn;
-    r.g_name = p.g_name;
-    r.gg_name = p.gg_name;
-    r.baseUnit = p.baseUnit;
-    r.color_name = p.color_name;
-    r.g_bz = p.g_bz;
-    r.g_sccs = p.g_sccs;
-    r.g_kc = p.g_kc;
-    r.units << r.baseUnit;
-    if (fzdwOn()) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
-        while (u.next())
-            r.units << u.value(0).toString();
-    }
+    setLineDialogGoods(r, p);
+    r.units = lineDialogUnits(goods, r.baseUnit);
     r.costVisible = gParams.on(QStringLiteral("cs_cs002")) && gSession.canSeeJj;
     r.price = saleLineOpeningPrice(target.customer, goods, mode == TSaleLineMode::BasketAdd);
     r.unit = r.baseUnit;
@@ -490,11 +418,11 @@ TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput&
         price = in.amount / in.qty;
     }
     const double p = roundMoney(price);
-    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double k = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
     const double c = k * in.cost;
-    const double costAmount = totalRounded(c * in.qty);
+    const double costAmount = amountByTotals(c * in.qty);
     const double amount = in.amount;
     const QString remark = safeText(in.remark.trimmed());
     const QString partNo = safeText(in.partNo.trimmed());
@@ -537,18 +465,10 @@ TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput&
 TGiftLineInit giftLineInit(TSaleLineMode mode, const QString& goods, qint64 rowId)
 {
     TGiftLineInit r;
-    const GoodsPanel p = goodsPanel(goods);
+    const TLineGoods p = lineDialogGoods(goods);
     if (!p.found)
         return r;
-    r.found = true;
-    r.g_sn = p.g_sn;
-    r.g_name = p.g_name;
-    r.gg_name = p.gg_name;
-    r.baseUnit = p.baseUnit;
-    r.color_name = p.color_name;
-    r.g_bz = p.g_bz;
-    r.g_sccs = p.g_sccs;
-    r.g_kc = p.g_kc;
+    setLineDialogGoods(r, p);
     std::optional<QSqlQuery> row;
     if (mode == TSaleLineMode::Entry || mode == TSaleLineMode::Pending)
         row = selectRows(QStringLiteral("select ls_sl,t_ph,t_lh,t_khdh from jxc_lsxssp where id=?"), {rowId});
@@ -582,10 +502,10 @@ TDocOutcome saveGiftLine(TSaleLineMode mode, qint64 rowId, const TSaleTarget& ta
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
     if (in.qty > in.stockShown && !askYesNo(QStringLiteral("库存数量小于赠送数量，赠送后将产生负库存，继续赠送吗?")))
         return TDocOutcome::stopped();
-    const QString unit = baseUnitOf(in.goods);
+    const QString unit = goodsBaseUnit(in.goods);
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double w = getCostPrice(in.goods, target.date);
-    const double costAmount = totalRounded(w * in.qty);
+    const double costAmount = amountByTotals(w * in.qty);
     const QString remark = safeText(in.remark.trimmed());
     const QString partNo = safeText(in.partNo.trimmed());
     const QString orderNo = safeText(in.orderNo.trimmed());
@@ -653,15 +573,7 @@ Statement salePickerWhere(const TSalePickerFilter& f)
     }
     if (negativeStockRefused())
         s.sql += QStringLiteral(" and a.g_kc>0");
-    const QString t = f.searchText.trimmed();
-    if (!t.isEmpty()) {
-        s.sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
-                                "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' "
-                                "or a.color_name like ? escape '\\')");
-        const QString p = sqlLikeContains(t);
-        for (int i = 0; i < 6; ++i)
-            s.args << p;
-    }
+    appendGoodsSearch(s.sql, s.args, f.searchText.trimmed());
     return s;
 }
 
@@ -674,11 +586,8 @@ QString salePickerOrder(const TSalePickerFilter& f)
         {QStringLiteral("kc_sl"), QStringLiteral("a.g_kc")},        {QStringLiteral("g_kc"), QStringLiteral("a.g_kc")},
         {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
     };
-    const QString c = columns.value(f.sortField);
-    if (c.isEmpty())
-        return QStringLiteral(" order by a.g_xspl desc,a.g_sn desc,a.id desc");
-    const QString dir = f.sortDescending ? QStringLiteral(" desc") : QString();
-    return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
+    return pickerOrderBy(columns, f.sortField, f.sortDescending,
+                         QStringLiteral(" order by a.g_xspl desc,a.g_sn desc,a.id desc"));
 }
 
 void appendSaleBasketRow(const QString& goods, double qty, const TSaleTarget& target)
@@ -693,7 +602,7 @@ void appendSaleBasketRow(const QString& goods, double qty, const TSaleTarget& ta
     const double c = getCostPrice(goods, target.date);
     execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_zp,t_ph,g_zhxs,ts_zsl,dw_name,"
                            "g_sptm,ts_cbj,ts_zcb,ts_cbj2) values (?,?,?,?,1,?,'','',1,?,?,?,?,?,?)"),
-            {goods, price, qty, totalRounded(qty * price), gSession.a_name, qty, unit, barcode, c, totalRounded(qty * c), c});
+            {goods, price, qty, amountByTotals(qty * price), gSession.a_name, qty, unit, barcode, c, amountByTotals(qty * c), c});
 }
 
 } // namespace
@@ -707,12 +616,7 @@ QList<TSalePickerRow> salePickerGoodsPage(const TSalePickerFilter& f, int offset
     QList<TSalePickerRow> rows;
     while (q.next()) {
         TSalePickerRow r;
-        r.g_sn = q.value(0).toString();
-        r.g_name = q.value(1).toString();
-        r.dw_name = q.value(2).toString();
-        r.gg_name = q.value(3).toString();
-        r.color_name = q.value(4).toString();
-        r.g_sptm = q.value(5).toString();
+        readPickerGoodsText(q, r);
         r.g_sj = q.value(6).toDouble();
         r.kc_sl = q.value(7).toDouble();
         rows << r;
@@ -892,7 +796,7 @@ TSaleSaveResult saveSale(TEntryDoc& doc, const TSaleSaveInput& in)
     if (!r.outcome.ok)
         return r;
     r.outcome = TDocOutcome::stopped();
-    const double paid = totalRounded(in.paid);
+    const double paid = amountByTotals(in.paid);
     if (in.settlement == 1 && !confirmPrepaid(in.customer, saleEntryOwed(doc.number), paid))
         return r;
     const bool auditAtOnce = saveAuditsAtOnce();
@@ -962,11 +866,8 @@ AuditResult auditPendingSale(const QString& number)
     const double paid = h.value(4).toDouble();
     const bool audited = variantText(h.value(5)) == QLatin1String("1");
     h.finish();
-    const QString hook = checkBeforeAudit(number, date);
-    if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
+    if (!auditHookAllows(number, date))
         return AuditResult::Refused;
-    }
     if (getFirstId(QStringLiteral("jxc_lsxssp"), QStringLiteral("gl_djh"), number).isEmpty())
         return AuditResult::NoLines;
     if (!audited) {
@@ -985,23 +886,20 @@ TDocOutcome auditSaleList(const QStringList& numbers)
 
 TSaleAuditView saleAuditView(const QString& number)
 {
+    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), true, number);
     TSaleAuditView v;
-    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.kh_name,a.kh_sn,a.ls_xsrq,a.a_name,a.ls_note,a.ls_yfje,a.ls_sfje,"
-                                            "a.ls_jsfs from jxc_lsxsd a left join jxc_khxx b on a.kh_sn=b.kh_sn "
-                                            "where a.gl_djh=? order by a.ls_status desc,a.id limit 1"),
-                             {number});
-    if (!q.next())
+    if (!h.found)
         return v;
     v.found = true;
-    v.number = q.value(0).toString();
-    v.customerName = q.value(1).toString();
-    v.customer = q.value(2).toString();
-    v.date = q.value(3).toString();
-    v.author = q.value(4).toString();
-    v.note = q.value(5).toString();
-    v.owed = q.value(6).toDouble();
-    v.paid = q.value(7).toDouble();
-    v.settlement = q.value(8).toInt();
+    v.number = h.number;
+    v.customerName = h.partnerName;
+    v.customer = h.partner;
+    v.date = h.date;
+    v.author = h.author;
+    v.note = h.note;
+    v.owed = h.payable;
+    v.paid = h.paid;
+    v.settlement = h.settlement;
     return v;
 }
 
@@ -1032,7 +930,7 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int
     }
     if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("XS"))))
         return TDocOutcome::stopped();
-    const double paid = totalRounded(paidTyped);
+    const double paid = amountByTotals(paidTyped);
     // The settlement chosen in the dialog decides whether the rest goes to the balance.
     if (settlement == 1 && !confirmPrepaid(customer, storedOwed, paid))
         return TDocOutcome::stopped();
@@ -1041,36 +939,17 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int
             {paid, settlement, cleanNote, spread ? paid : storedOwed, number});
     if (settlement == 0)
         applySalePaidDifference(number, {.receivable = storedOwed, .received = paid});
-    const AuditResult result = showAuditOutcome(auditSale(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped(); // rolled back; the audit has said why
-    tx.commit();
-    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+    return finishDialogAudit(tx, K(), number);
 }
 
 void updateSaleCheckShdjYfje(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    const double a = totalRounded(
-        getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where g_sn<>? and gl_djh=?"), {kPseudo, number}));
-    const double b = totalRounded(getSqlDouble(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=?"), {number}));
-    const QString mode = getSqlValue(QStringLiteral("select ls_jsfs from jxc_lsxsd where gl_djh=? order by id limit 1"), {number});
-    if (mode == QLatin1String("1") && gParams.on(QStringLiteral("cs_xsje")))
-        execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=? where gl_djh=? and ls_status=0"), {a, number});
-    else
-        execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=?,ls_sfje=? where gl_djh=? and ls_status=0"), {a, b, number});
+    updatePendingPayable(K(), number, QStringLiteral("cs_xsje"));
 }
 
 TDocOutcome deletePendingSaleLine(qint64 lineId)
 {
-    TransactionGuard tx;
-    const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId});
-    const TDocOutcome r = deletePendingLine(K(), lineId);
-    if (r.ok && r.value == QLatin1String("kept"))
-        updateSaleCheckShdjYfje(number);
-    tx.commit();
-    return r;
+    return deletePendingLineAndRecompute(K(), lineId, &updateSaleCheckShdjYfje);
 }
 
 // ---- Lists ------------------------------------------------------------------------------------------
@@ -1079,8 +958,8 @@ void openSalePending(const QString& customerText, const QString& keyText, TShare
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
-    const QString c = customerSearch(customerText);
-    const QString k = searchPattern(keyText);
+    const QString c = customerSearchPattern(customerText);
+    const QString k = typedContains(keyText);
     openQuery(q,
               QStringLiteral("select a.*,b.kh_name,coalesce(a.ls_yfje,0)-coalesce(a.ls_sfje,0)-coalesce(a.ls_yhje,0) as wfje "
                              "from jxc_lsxsd a,jxc_khxx b where a.kh_sn=b.kh_sn and a.ls_status=0 and %1 "
@@ -1111,7 +990,7 @@ void openSaleDocList(const QString& from, const QString& to, const QString& cust
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_KhDj"));
-    const QString c = customerSearch(customerText);
+    const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.gl_djh as djh,a.kh_sn,a.ck_sn,a.ls_xsrq as rq,a.ls_yfje as yfje,a.ls_sfje as sfje,"
                              "(coalesce(a.ls_yfje,0)-coalesce(a.ls_sfje,0)-coalesce(a.ls_yhje,0)) as wfje,a.ls_yhje as yhje,"
@@ -1119,35 +998,35 @@ void openSaleDocList(const QString& from, const QString& to, const QString& cust
                              "a.ls_chkrq,a.gl_djh2 from jxc_lsxsd a,jxc_khxx b where a.kh_sn=b.kh_sn and a.ls_status=1 "
                              "and a.ls_xsrq>=? and a.ls_xsrq<=? and %1 order by a.ls_xsrq desc,a.gl_djh desc")
                   .arg(customerMatch(QStringLiteral("b"))),
-              {from, endOfDay(to), c, c, c});
+              {from, endOfDayText(to), c, c, c});
 }
 
 void openSaleSummary(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GXsHZ"));
-    const QString c = customerSearch(customerText);
+    const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
                              "from jxc_goods a,(select d.g_sn,sum(d.ls_sl) as sl,sum(d.ls_zje) as zje from jxc_lsxssp d,"
                              "jxc_lsxsd f,jxc_khxx e where f.kh_sn=e.kh_sn and d.gl_djh=f.gl_djh and f.ls_status=1 "
                              "and f.ls_xsrq>=? and f.ls_xsrq<=? and %1 group by d.g_sn) b where a.g_sn=b.g_sn order by a.id")
                   .arg(customerMatch(QStringLiteral("e"))),
-              {from, endOfDay(to), c, c, c});
+              {from, endOfDayText(to), c, c, c});
 }
 
 void openSaleDetail(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GList2"));
-    const QString c = customerSearch(customerText);
+    const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.*,a.gl_lr as lr,case when a.gl_zje<>0 then a.gl_lr*100.00/a.gl_zje else 0 end as lrl,"
                              "c.kh_tele,c.kh_address from jxc_goodslist a,jxc_goods b,jxc_khxx c where a.g_sn=b.g_sn "
                              "and a.ghs_sn=c.kh_sn and a.gl_flag='xs' and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 "
                              "order by a.gl_kdrq,a.id")
                   .arg(customerMatch(QStringLiteral("c"))),
-              {from, endOfDay(to), c, c, c});
+              {from, endOfDayText(to), c, c, c});
 }
 
 void openSaleGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& customerText,
@@ -1155,12 +1034,12 @@ void openSaleGoodsRows(const QString& goods, const QString& from, const QString&
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_GList"));
-    const QString c = customerSearch(customerText);
+    const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.*,b.kh_name from jxc_goodslist a,jxc_khxx b where a.ghs_sn=b.kh_sn and a.gl_flag='xs' "
                              "and a.g_sn=? and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 order by a.id")
                   .arg(customerMatch(QStringLiteral("b"))),
-              {goods, from, endOfDay(to), c, c, c});
+              {goods, from, endOfDayText(to), c, c, c});
 }
 
 void openCustomerPanel(bool descending, const QString& filter, TSharedQuery* q)
@@ -1181,12 +1060,7 @@ void openCustomerPanel(bool descending, const QString& filter, TSharedQuery* q)
 
 TDocOutcome handOverWholeSaleReturn(const QString& number)
 {
-    if (number.isEmpty())
-        return TDocOutcome::stopped();
-    if (getSqlValue(QStringLiteral("select id from jxc_lsxsd where gl_djh=? and ls_status=1 limit 1"), {number}).isEmpty())
-        return TDocOutcome::refused(QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(number));
-    gHandOff.returnDjh = number;
-    return TDocOutcome::done(number);
+    return handOverAuditedDocument(K(), number);
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------
@@ -1212,17 +1086,9 @@ TDocPrintJob salePrintJob(const QString& number, const TSaleWindowPrint* w)
         return job;
     QMap<QString, QString>& v = job.variables;
     setEntryCustomerPrintVariables(v, w->customerName, w->customer, true);
-    v[QStringLiteral("jhDate")] = w->dateText;
-    v[QStringLiteral("Note")] = w->note;
-    v[QStringLiteral("aName")] = gSession.a_name;
-    v[QStringLiteral("gldjh2")] = w->externalNumber.trimmed();
-    v[QStringLiteral("checker")] = QString();
-    v[QStringLiteral("chkrq")] = QString();
-    v[QStringLiteral("xxyh")] = QString();
-    v[QStringLiteral("xxyf")] = numberText(w->owed);
-    v[QStringLiteral("xxsf")] = numberText(w->paid);
-    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->owed, 'f', 2));
-    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->paid, 'f', 2));
+    setWindowPrintHeader(v, w->dateText, w->note);
+    setWindowPrintFigures(v, w->externalNumber, w->owed, w->paid);
+    setWindowPrintCapitals(v, w->owed, w->paid);
     // Only a sale whose rest goes to the customer's balance moves it, as in the stored sale's print.
     const double balance = getBalance(w->customer, QStringLiteral("kh")).toDouble();
     v[QStringLiteral("khqk")] = numberText(roundTotal(balance));
@@ -1233,15 +1099,10 @@ TDocPrintJob salePrintJob(const QString& number, const TSaleWindowPrint* w)
 QMap<QString, QString> saleListPrintVariables(const QString& listTemplate, const QString& from, const QString& to,
                                               const QString& customerText)
 {
-    QMap<QString, QString> v;
-    v[QStringLiteral("comName")] = gCompany.c_name;
+    QMap<QString, QString> v = listPrintVariables(from, to, !listTemplate.startsWith(QStringLiteral("spxsdsh")));
     if (listTemplate.startsWith(QStringLiteral("spxsdjb"))) {
         const QString c = customerText.trimmed();
         v[QStringLiteral("bTitle")] = (c.isEmpty() ? QStringLiteral("所有客户") : c) + QStringLiteral("销售单据");
-    }
-    if (!listTemplate.startsWith(QStringLiteral("spxsdsh"))) {
-        v[QStringLiteral("date1")] = from;
-        v[QStringLiteral("date2")] = to;
     }
     return v;
 }
@@ -1295,8 +1156,8 @@ TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run)
             fail(2, QStringLiteral("单价不能为负数"));
         const auto d = parseTypedNumber(discountText);
         const double discount = d && *d != 0 ? *d : 1;
-        insert.exec({sn, p, q, totalRounded(q * p * discount), discount, text, QString::number(mark), gSession.a_name, q, unit,
-                     barcode, cost, totalRounded(q * cost), note});
+        insert.exec({sn, p, q, amountByTotals(q * p * discount), discount, text, QString::number(mark), gSession.a_name, q, unit,
+                     barcode, cost, amountByTotals(q * cost), note});
         if (mark == 2)
             ++counts.failed;
     }
@@ -1308,26 +1169,16 @@ TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run)
 
 void openSaleImportStaging(TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_XsImport"));
-    openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_tempspxf a left outer join jxc_goods b "
-                             "on a.g_sn=b.g_sn where a.a_name=? order by a.id"),
-              {gSession.a_name});
+    openImportStagingRows(QStringLiteral("Q_XsImport"), q);
 }
 
 TDocOutcome commitSaleImport(TEntryDoc& doc, const TImportRun& run)
 {
-    if (run.read == 0)
-        return TDocOutcome::refused(QStringLiteral("模板中没有数据，不能进行导入操作！"));
-    TransactionGuard tx;
-    claimSaleLines(doc);
-    execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,g_sn,a_name,t_zp,ls_zsl,g_zhxs,"
-                           "dw_name,g_sptm,ls_cbj,ls_zcb,t_ph,g_tmbz,ls_cbj2) select ?,ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,"
-                           "a_name,'',ts_zsl,g_zhxs,dw_name,g_sptm,ts_cbj,ts_zcb,t_ph,'',ts_cbj from jxc_tempspxf "
-                           "where ghs_sn in ('0','1') and a_name=? order by id"),
-            {doc.number, gSession.a_name});
-    clearTempspxf();
-    tx.commit();
-    return TDocOutcome::done(importSummaryText(run));
+    return commitImportRows(
+        doc, run, &claimSaleLines,
+        QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,g_sn,a_name,t_zp,ls_zsl,g_zhxs,"
+                       "dw_name,g_sptm,ls_cbj,ls_zcb,t_ph,g_tmbz,ls_cbj2) select ?,ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,"
+                       "a_name,'',ts_zsl,g_zhxs,dw_name,g_sptm,ts_cbj,ts_zcb,t_ph,'',ts_cbj from jxc_tempspxf "
+                       "where ghs_sn in ('0','1') and a_name=? order by id"),
+        {gSession.a_name});
 }

@@ -3,6 +3,8 @@
 #include "core/audit.h"
 #include "core/capital.h"
 #include "core/goods.h"
+#include "core/goodspick.h"
+#include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -24,27 +26,6 @@ const TDocKind& K()
 }
 
 const QString kPseudo = QStringLiteral("00000000");
-
-bool zjewsOn()
-{
-    return gParams.on(QStringLiteral("cs_zjews"));
-}
-
-double totalRounded(double v)
-{
-    return zjewsOn() ? roundTotal(v) : v;
-}
-
-bool textParamOff(const QString& column)
-{
-    const QString v = gParams.value(column);
-    return v == QLatin1String("0") || v == QLatin1String("False");
-}
-
-QString baseUnitOf(const QString& goods)
-{
-    return getSqlValue(QStringLiteral("select dw_name from jxc_goods where g_sn=?"), {goods});
-}
 
 } // namespace
 
@@ -110,27 +91,11 @@ bool returnLineModeFromText(const QString& text, TReturnLineMode* mode)
 TReturnLineInit returnLineInit(TReturnLineMode mode, const QString& goods, const QString& customer, qint64 rowId)
 {
     TReturnLineInit r;
-    QSqlQuery g = selectRows(QStringLiteral("select g_sn,g_name,gg_name,dw_name,color_name,g_bz,g_sccs,g_kc from jxc_goods "
-                                            "where g_sn=?"),
-                             {goods});
-    if (!g.next())
+    const TLineGoods p = lineDialogGoods(goods);
+    if (!p.found)
         return r;
-    r.found = true;
-    r.g_sn = g.value(0).toString();
-    r.g_name = g.value(1).toString();
-    r.gg_name = g.value(2).toString();
-    r.baseUnit = g.value(3).toString();
-    r.color_name = g.value(4).toString();
-    r.g_bz = g.value(5).toString();
-    r.g_sccs = g.value(6).toString();
-    r.g_kc = g.value(7).toDouble();
-    g.finish();
-    r.units << r.baseUnit;
-    if (gParams.on(QStringLiteral("cs_fzdw"))) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name from jxc_goodsdw where g_sn=? order by id"), {goods});
-        while (u.next())
-            r.units << u.value(0).toString();
-    }
+    setLineDialogGoods(r, p);
+    r.units = lineDialogUnits(goods, r.baseUnit);
     r.unit = r.baseUnit;
     r.price = saleLineOpeningPrice(customer, goods, mode == TReturnLineMode::BasketAdd);
     std::optional<QSqlQuery> row;
@@ -153,13 +118,13 @@ TDocOutcome saveReturnLine(TReturnLineMode mode, qint64 rowId, const QString& da
 {
     if (in.qty <= 0)
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
-    const QString unit = in.unit.isEmpty() ? baseUnitOf(in.goods) : in.unit;
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
     const QString barcode = getUnitBarcode(in.goods, unit);
     const double k = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(in.goods, unit) : 1;
     const double c = getCostPrice(in.goods, date) * k;
     const double p = roundMoney(in.price);
-    const double amount = totalRounded(p * in.qty);
-    const double costAmount = totalRounded(c * in.qty);
+    const double amount = amountByTotals(p * in.qty);
+    const double costAmount = amountByTotals(c * in.qty);
     const QString remark = safeText(in.remark.trimmed());
 
     TransactionGuard tx;
@@ -206,24 +171,12 @@ QList<TSalePickerRow> returnPickerGoods(const QString& customer, const QString& 
         sql += QStringLiteral(" and a.gc_sn=?");
         args << categoryCode;
     }
-    const QString t = searchText.trimmed().toUpper();
-    if (!t.isEmpty()) {
-        sql += QStringLiteral(" and (a.g_name like ? escape '\\' or a.g_jm like ? escape '\\' or a.g_sn like ? escape '\\' "
-                              "or a.g_sptm like ? escape '\\' or a.gg_name like ? escape '\\' or a.color_name like ? escape '\\')");
-        const QString p = sqlLikeContains(t);
-        for (int i = 0; i < 6; ++i)
-            args << p;
-    }
+    appendGoodsSearch(sql, args, searchText.trimmed().toUpper());
     QSqlQuery q = selectRows(sql + QStringLiteral(" order by a.id"), args);
     QList<TSalePickerRow> rows;
     while (q.next()) {
         TSalePickerRow r;
-        r.g_sn = q.value(0).toString();
-        r.g_name = q.value(1).toString();
-        r.dw_name = q.value(2).toString();
-        r.gg_name = q.value(3).toString();
-        r.color_name = q.value(4).toString();
-        r.g_sptm = q.value(5).toString();
+        readPickerGoodsText(q, r);
         r.g_sj = q.value(6).toDouble();
         r.kc_sl = q.value(7).toDouble();
         rows << r;
@@ -246,7 +199,7 @@ TDocOutcome returnPickerAddDirect(const QStringList& goodsList, const QString& c
         const double c = getCostPrice(goods, date);
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_zsl,dw_name,g_sptm,ts_cbj,"
                                "ts_zcb,g_zhxs) values (?,?,1,?,1,?,'',1,?,?,?,?,1)"),
-                {goods, price, totalRounded(price), gSession.a_name, unit, barcode, c, totalRounded(c)});
+                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode, c, amountByTotals(c)});
         ++added;
     }
     tx.commit();
@@ -275,7 +228,7 @@ TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in)
     const bool auditAtOnce = saveAuditsAtOnce();
     if (!confirmSaleSave(auditAtOnce, QStringLiteral("退货查询")))
         return r;
-    const double paidBack = totalRounded(in.paidBack);
+    const double paidBack = amountByTotals(in.paidBack);
     {
         TransactionGuard tx;
         // A saved return with the number would be merged with this one at audit: move off it too.
@@ -302,12 +255,7 @@ AuditResult auditPendingSalesReturn(const QString& number)
 {
     const QString date =
         getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
-    const QString hook = checkBeforeAudit(number, date.left(10));
-    if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
-        return AuditResult::Refused;
-    }
-    return showAuditOutcome(auditSalesReturn(number));
+    return auditPendingDocument(K(), number, date.left(10));
 }
 
 TDocOutcome auditSalesReturnList(const QStringList& numbers)
@@ -317,21 +265,19 @@ TDocOutcome auditSalesReturnList(const QStringList& numbers)
 
 TReturnAuditView salesReturnAuditView(const QString& number)
 {
+    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), false, number);
     TReturnAuditView v;
-    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.kh_name,a.th_xsrq,a.a_name,a.th_note,a.th_yfje,a.th_sfje "
-                                            "from jxc_xsthd a left join jxc_khxx b on a.kh_sn=b.kh_sn where a.gl_djh=? "
-                                            "order by a.th_status desc,a.id limit 1"),
-                             {number});
-    if (!q.next())
+    if (!h.found)
         return v;
     v.found = true;
-    v.number = q.value(0).toString();
-    v.customerName = q.value(1).toString();
-    v.date = q.value(2).toString();
-    v.author = q.value(3).toString();
-    v.note = q.value(4).toString();
-    v.payable = -q.value(5).toDouble();
-    v.paidBack = -q.value(6).toDouble();
+    v.number = h.number;
+    v.customerName = h.partnerName;
+    v.date = h.date;
+    v.author = h.author;
+    v.note = h.note;
+    // Stored negative, shown positive.
+    v.payable = -h.payable;
+    v.paidBack = -h.paid;
     return v;
 }
 
@@ -348,12 +294,8 @@ TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, con
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
     execSql(QStringLiteral("update jxc_xsthd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
-            {-totalRounded(paidBack), cleanNote, number});
-    const AuditResult result = showAuditOutcome(auditSalesReturn(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped();
-    tx.commit();
-    return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
+            {-amountByTotals(paidBack), cleanNote, number});
+    return finishDialogAudit(tx, K(), number);
 }
 
 void updateReturnCheckShdjYfje(const QString& number)
@@ -370,13 +312,7 @@ void updateReturnCheckShdjYfje(const QString& number)
 
 TDocOutcome deletePendingReturnLine(qint64 lineId)
 {
-    TransactionGuard tx;
-    const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_xsthsp where id=?"), {lineId});
-    const TDocOutcome r = deletePendingLine(K(), lineId);
-    if (r.ok && r.value == QLatin1String("kept"))
-        updateReturnCheckShdjYfje(number);
-    tx.commit();
-    return r;
+    return deletePendingLineAndRecompute(K(), lineId, &updateReturnCheckShdjYfje);
 }
 
 // ---- Lists ------------------------------------------------------------------------------------------
@@ -460,13 +396,7 @@ void openReturnDetail(const QString& from, const QString& to, const QString& key
 
 QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
 {
-    QMap<QString, QString> v;
-    v[QStringLiteral("comName")] = gCompany.c_name;
-    if (!listTemplate.startsWith(QStringLiteral("xsthdsh"))) {
-        v[QStringLiteral("date1")] = from;
-        v[QStringLiteral("date2")] = to;
-    }
-    return v;
+    return listPrintVariables(from, to, !listTemplate.startsWith(QStringLiteral("xsthdsh")));
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------
@@ -479,11 +409,7 @@ TDocPrintJob salesReturnPrintJob(const QString& number, const TReturnWindowPrint
         return job;
     QMap<QString, QString>& v = job.variables;
     setEntryCustomerPrintVariables(v, w->customerName, w->customer, false);
-    v[QStringLiteral("jhDate")] = w->date;
-    v[QStringLiteral("Note")] = w->note;
-    v[QStringLiteral("checker")] = QString();
-    v[QStringLiteral("chkrq")] = QString();
-    v[QStringLiteral("yf")] = getCapitalAmount(QString::number(w->payable, 'f', 2));
-    v[QStringLiteral("sf")] = getCapitalAmount(QString::number(w->paidBack, 'f', 2));
+    setWindowPrintHeader(v, w->date, w->note);
+    setWindowPrintCapitals(v, w->payable, w->paidBack);
     return job;
 }

@@ -541,3 +541,24 @@ TEST_F(PurchaseTest, AuditFlowsShowTheCoreAuditsRefusal)
     EXPECT_FALSE(auditPurchaseWithSettlement(djh, 20, 1, QString()).ok);
     refusedWithReason("audit dialog");
 }
+
+TEST_F(PurchaseTest, PendingAmountsFollowTheLinesAndKeepPaidOnlyInModeOneWithTheSetting)
+{
+    goods(QStringLiteral("A"), 10);
+    struct Case
+    {
+        int mode;
+        const char* cgje;
+        double paid; // j_sfje after the recompute
+    };
+    for (const Case& c : {Case{1, "1", 7}, Case{1, "0", 25}, Case{0, "1", 25}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << c.cgje);
+        setParam(QStringLiteral("cs_cgje"), QString::fromLatin1(c.cgje));
+        const QString djh = newReceipt(dayText(-1), kSupplier, {DocLine(QStringLiteral("A"), 3, 10)}, c.mode, 7);
+        execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_zje,a_name) values (?,'00000000',-5,'admin')"), {djh});
+        execSql(QStringLiteral("update jxc_jhd set j_sfje=7 where gl_djh=?"), {djh});
+        updateCheckShdjYfje(djh);
+        // Payable leaves the pseudo goods out; paid takes every line.
+        EXPECT_EQ(rows(QStringLiteral("select j_yfje,j_sfje from jxc_jhd where gl_djh=?"), {djh}), (TableRows{{30.0, c.paid}}));
+    }
+}

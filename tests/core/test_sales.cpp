@@ -662,3 +662,47 @@ TEST_F(SalesTest, APaymentRecordFollowsItsSaleToANewNumber)
         << "the record moves with the sale; the number the gateway knows stays";
     EXPECT_EQ(getSqlValue(QStringLiteral("select gl_djh from jxc_wxfk where a_name='别人'")), djh);
 }
+
+TEST_F(SalesTest, TheAuditDialogShowsThePendingSaleAsStored)
+{
+    goods(QStringLiteral("A"), 60, QStringLiteral("6901"));
+    const QString djh = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("A"), 3, 10)}, 1, 12.5);
+    execSql(QStringLiteral("update jxc_lsxsd set ls_note='月底结' where gl_djh=?"), {djh});
+    const TSaleAuditView v = saleAuditView(djh);
+    ASSERT_TRUE(v.found);
+    EXPECT_EQ(v.number, djh);
+    EXPECT_EQ(v.customer, kCustomer);
+    EXPECT_EQ(v.customerName, kCustomerName);
+    EXPECT_EQ(v.note, QStringLiteral("月底结"));
+    EXPECT_EQ(v.settlement, 1);
+    EXPECT_DOUBLE_EQ(v.paid, 12.5);
+    EXPECT_EQ(rows(QStringLiteral("select ls_xsrq,a_name,ls_yfje from jxc_lsxsd where gl_djh=?"), {djh}),
+              (TableRows{{v.date, v.author, v.owed}}));
+    EXPECT_DOUBLE_EQ(v.owed, 30);
+
+    const TSaleAuditView none = saleAuditView(QStringLiteral("XS999999"));
+    EXPECT_FALSE(none.found);
+    EXPECT_TRUE(none.customerName.isEmpty());
+    EXPECT_DOUBLE_EQ(none.owed, 0);
+}
+
+TEST_F(SalesTest, PendingAmountsFollowTheLinesAndKeepPaidOnlyInModeOneWithTheSetting)
+{
+    goods(QStringLiteral("A"), 60, QStringLiteral("6901"));
+    struct Case
+    {
+        int mode;
+        const char* xsje;
+        double paid; // ls_sfje after the recompute
+    };
+    for (const Case& c : {Case{1, "1", 7}, Case{1, "0", 25}, Case{0, "1", 25}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << c.xsje);
+        setParam(QStringLiteral("cs_xsje"), QString::fromLatin1(c.xsje));
+        const QString djh = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("A"), 3, 10)}, c.mode, 7);
+        execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_zje,a_name) values (?,'00000000',-5,'admin')"), {djh});
+        execSql(QStringLiteral("update jxc_lsxsd set ls_sfje=7 where gl_djh=?"), {djh});
+        updateSaleCheckShdjYfje(djh);
+        // Owed leaves the pseudo goods out; paid takes every line.
+        EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {djh}), (TableRows{{30.0, c.paid}}));
+    }
+}

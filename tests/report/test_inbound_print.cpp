@@ -1,7 +1,7 @@
 // The lists of the purchase return and production windows and the receipt and return statistics,
 // and the entry prints of both, printed to PDF through the shipped templates with what the core
 // hands the report, and read back as text.
-#include "test_ledger_fixture.h"
+#include "docprinttest.h"
 
 #include "core/dbo.h"
 #include "core/inboundstats.h"
@@ -19,26 +19,20 @@
 
 namespace {
 
-class InboundPrintTest : public LedgerTest
+class InboundPrintTest : public DocPrintTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        if (!haveTool(QStringLiteral("pdftotext")))
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-        prompt.defaultAnswer = true;
-        execSql(QStringLiteral("update jxc_company set c_name=?"), {QStringLiteral("杭州华联五金商贸有限公司")});
-        loadSystemParameters();
+        DocPrintTest::SetUp();
+        if (!ready())
+            return;
         setParam(QStringLiteral("cs_shdj"), 0);
         setParam(QStringLiteral("cs_kc"), 1);
         gSession.canSeeJj = true;
         addGoods(QStringLiteral("A001"), QStringLiteral("不锈钢内六角螺丝"), 12.5);
         addGoods(QStringLiteral("A002"), QStringLiteral("镀锌平垫片M8"), 0.85);
         addSupplier(QStringLiteral("200001"), QStringLiteral("宁波紧固件制造厂"));
-        QDir().mkpath(programPath(QStringLiteral("report")));
-        for (const QString& f : shippedReportFiles())
-            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(f), programPath(QStringLiteral("report/") + f)));
     }
 
     // A production document of 生产部 through the core; audited unless pending.
@@ -70,10 +64,7 @@ protected:
         const QString pdf = folder->file(QString(templateFile).replace(QStringLiteral(".fr3"), QStringLiteral(".pdf")));
         EXPECT_TRUE(r.exportPdf(pdf, &err)) << err.toStdString();
         EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u';').toStdString();
-        // ORV_REPORT_SAMPLES=<folder> keeps the printed lists for a look with the eyes.
-        const QString keep = qEnvironmentVariable("ORV_REPORT_SAMPLES");
-        if (!keep.isEmpty())
-            QFile::copy(pdf, QDir(keep).filePath(QFileInfo(pdf).fileName()));
+        keepSample(pdf);
         return pdfPagesText(pdf).join(u'\n');
     }
 };

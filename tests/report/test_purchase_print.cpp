@@ -1,6 +1,6 @@
 // A saved purchase receipt and the purchase window's lists printed to PDF through the shipped
 // templates with what the core hands the report, and read back as text.
-#include "test_ledger_fixture.h"
+#include "docprinttest.h"
 
 #include "core/dbo.h"
 #include "core/docentry.h"
@@ -16,23 +16,17 @@
 
 namespace {
 
-class PurchasePrintTest : public LedgerTest
+class PurchasePrintTest : public DocPrintTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        if (!haveTool(QStringLiteral("pdftotext")))
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-        prompt.defaultAnswer = true;
-        execSql(QStringLiteral("update jxc_company set c_name=?"), {QStringLiteral("杭州华联五金商贸有限公司")});
-        loadSystemParameters();
+        DocPrintTest::SetUp();
+        if (!ready())
+            return;
         addGoods(QStringLiteral("A001"), QStringLiteral("不锈钢内六角螺丝"));
         addGoods(QStringLiteral("A002"), QStringLiteral("镀锌平垫片M8"));
         addSupplier(QStringLiteral("200001"), QStringLiteral("宁波紧固件制造厂"));
-        QDir().mkpath(programPath(QStringLiteral("report")));
-        for (const QString& f : shippedReportFiles())
-            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(f), programPath(QStringLiteral("report/") + f)));
         djh = newReceipt(dayText(-2), QStringLiteral("200001"),
                          {DocLine(QStringLiteral("A001"), 3, 12.5), DocLine(QStringLiteral("A002"), 10, 0.85)}, 1, 40);
         execSql(QStringLiteral("update jxc_jhd set j_note='到货验收' where gl_djh=?"), {djh});
@@ -41,17 +35,10 @@ protected:
     QString printJob(const TDocPrintJob& job, const QString& name)
     {
         TReport r;
-        QString err;
-        EXPECT_TRUE(r.load(programPath(QStringLiteral("report/") + job.templateFile), &err)) << err.toStdString();
-        QSqlQuery q = selectRows(job.lines.sql, job.lines.args);
-        r.setDataSet(QStringLiteral("frxDBDataset1"), q);
-        if (job.clearVariablesFirst)
-            r.clearVariables();
-        r.setVariables(job.variables);
-        const QString pdf = folder->file(name + QStringLiteral(".pdf"));
-        EXPECT_TRUE(r.exportPdf(pdf, &err)) << err.toStdString();
+        loadShipped(r, job.templateFile);
+        const QString text = printJobText(r, job, name);
         EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u';').toStdString();
-        return pdfPagesText(pdf).join(u'\n');
+        return text;
     }
 
     QString djh;
@@ -139,10 +126,7 @@ TEST_F(PurchasePrintTest, TheListsPrintTheirRows)
         r.setVariables(purchaseListPrintVariables(name, from, to));
         const QString pdf = folder->file(name + QStringLiteral(".pdf"));
         ASSERT_TRUE(r.exportPdf(pdf, &err)) << err.toStdString();
-        // ORV_REPORT_SAMPLES=<folder> keeps the printed lists for a look with the eyes.
-        const QString keep = qEnvironmentVariable("ORV_REPORT_SAMPLES");
-        if (!keep.isEmpty())
-            QFile::copy(pdf, QDir(keep).filePath(name + QStringLiteral(".pdf")));
+        keepSample(pdf);
         const QString text = pdfPagesText(pdf).join(u'\n');
         EXPECT_TRUE(containsIgnoringSpaces(text, QString::fromUtf16(c.expect))) << text.toStdString();
         EXPECT_TRUE(containsIgnoringSpaces(text, QString::fromUtf16(c.title))) << text.toStdString();

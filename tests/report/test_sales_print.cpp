@@ -1,7 +1,7 @@
 // A sale printed to PDF with what the sales core hands the report: the stored and the entry sale
 // for operators with and without the sale-price right, the built-in layout when the template is
 // missing, and the sales and sales-return lists through their shipped templates.
-#include "test_ledger_fixture.h"
+#include "docprinttest.h"
 
 #include "core/capital.h"
 #include "core/dbo.h"
@@ -23,25 +23,19 @@ namespace {
 const QString kCustomer = QStringLiteral("300001");
 const QString kCustomerName = QStringLiteral("余杭建材市场王记");
 
-class SalesPrintTest : public LedgerTest
+class SalesPrintTest : public DocPrintTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        if (!haveTool(QStringLiteral("pdftotext")))
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-        prompt.defaultAnswer = true;
-        execSql(QStringLiteral("update jxc_company set c_name=?"), {QStringLiteral("杭州华联五金商贸有限公司")});
-        loadSystemParameters();
+        DocPrintTest::SetUp();
+        if (!ready())
+            return;
         addGoods(QStringLiteral("A001"), QStringLiteral("不锈钢内六角螺丝"));
         addGoods(QStringLiteral("A002"), QStringLiteral("镀锌平垫片M8"));
         addOpening(QStringLiteral("A001"), dayText(-30), 100, 6);
         addOpening(QStringLiteral("A002"), dayText(-30), 100, 0.4);
         addCustomer(kCustomer, kCustomerName, QStringLiteral("余杭区良渚"));
-        QDir().mkpath(programPath(QStringLiteral("report")));
-        for (const QString& f : shippedReportFiles())
-            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(f), programPath(QStringLiteral("report/") + f)));
         djh = newSale(dayText(-2), kCustomer, {DocLine(QStringLiteral("A001"), 3, 12.5), DocLine(QStringLiteral("A002"), 10, 0.85)},
                       1, 40);
         execSql(QStringLiteral("update jxc_lsxsd set ls_note='送货上门' where gl_djh=?"), {djh});
@@ -50,19 +44,11 @@ protected:
     QString print(const TDocPrintJob& job, const QString& name, bool builtin = false)
     {
         TReport r;
-        QString err;
         if (builtin)
             r.setTemplate(builtinSalesTemplate(gSession.canSeeSj));
         else
-            EXPECT_TRUE(r.load(programPath(QStringLiteral("report/") + job.templateFile), &err)) << err.toStdString();
-        QSqlQuery q = selectRows(job.lines.sql, job.lines.args);
-        r.setDataSet(QStringLiteral("frxDBDataset1"), q);
-        if (job.clearVariablesFirst)
-            r.clearVariables();
-        r.setVariables(job.variables);
-        const QString pdf = folder->file(name + QStringLiteral(".pdf"));
-        EXPECT_TRUE(r.exportPdf(pdf, &err)) << err.toStdString();
-        return pdfPagesText(pdf).join(u'\n');
+            loadShipped(r, job.templateFile);
+        return printJobText(r, job, name);
     }
 
     QString djh;
@@ -170,9 +156,7 @@ TEST_F(SalesPrintTest, TheSalesAndReturnListsPrintTheirRows)
                                                                : saleListPrintVariables(name, from, to));
         const QString pdf = folder->file(name + QStringLiteral(".pdf"));
         ASSERT_TRUE(r.exportPdf(pdf, &err)) << err.toStdString();
-        const QString keep = qEnvironmentVariable("ORV_REPORT_SAMPLES");
-        if (!keep.isEmpty())
-            QFile::copy(pdf, QDir(keep).filePath(name + QStringLiteral(".pdf")));
+        keepSample(pdf);
         const QString text = pdfPagesText(pdf).join(u'\n');
         EXPECT_TRUE(containsIgnoringSpaces(text, QString::fromUtf16(c.expect))) << text.toStdString();
         EXPECT_TRUE(containsIgnoringSpaces(text, QString::fromUtf16(c.title))) << text.toStdString();
