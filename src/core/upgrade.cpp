@@ -504,6 +504,18 @@ QList<TUpgradeStep> makeSteps()
         if (addColumn(xtcs, QStringLiteral("cs_gateway"), QStringLiteral("varchar (255)")))
             exec(QStringLiteral("update jxc_xtcs set cs_gateway=?"), {QStringLiteral("")});
     });
+    step("2026-12-13", nullptr, [](const Ctx&) {
+        // The lookup indexes of the goods, document and partner lists that new sets are made with;
+        // an index whose columns an odd old table lacks is left out.
+        for (const TTableDef& def : accountTables()) {
+            if (!tableExists(def.name))
+                continue;
+            for (int i = 0; i < def.indexes.size(); ++i)
+                guarded([&] {
+                    exec(QStringLiteral("create index if not exists %1 on %2 (%3)").arg(def.indexName(i), def.name, def.indexes.at(i)));
+                });
+        }
+    });
     return s;
 }
 

@@ -28,7 +28,7 @@ protected:
 TEST_F(UpgradeTest, StepListRunsToTheCurrentDate)
 {
     const QList<TUpgradeStep>& steps = upgradeSteps();
-    ASSERT_EQ(steps.size(), 55);
+    ASSERT_EQ(steps.size(), 56);
     EXPECT_EQ(steps.last().storedDate, kSchemaDateCurrent);
     // test date -> stored date where they differ
     const QMap<QString, QString> differing = {{"2019-08-20", "2019-08-21"},
@@ -335,6 +335,26 @@ TEST_F(UpgradeTest, LastStepToleratesAColumnThatIsThere)
 
 // Parameters re-created in their present shape by an early step must not make a later step that
 // adds parameter columns fail for ever (the columns are there already).
+// A set made before the lookup indexes of the lists gets them at its next upgrade; an index whose
+// column an odd old table lacks is left out without stopping the run.
+TEST_F(UpgradeTest, OlderSetsGetTheListIndexes)
+{
+    const TTableDef* goods = findTableDef(QStringLiteral("jxc_goods"));
+    ASSERT_TRUE(goods && !goods->indexes.isEmpty());
+    const QString name = goods->indexName(0);
+    execSql(QStringLiteral("drop index %1").arg(name));
+    const TTableDef* lines = findTableDef(QStringLiteral("jxc_jhsp"));
+    ASSERT_TRUE(lines && !lines->indexes.isEmpty());
+    for (int i = 0; i < lines->indexes.size(); ++i)
+        execSql(QStringLiteral("drop index %1").arg(lines->indexName(i)));
+    execSql(QStringLiteral("alter table jxc_jhsp drop column g_sn"));
+    setDate(QStringLiteral("2026-12-12"));
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"), {name}),
+              QStringLiteral("1"));
+}
+
 TEST_F(UpgradeTest, ColumnsThatAreThereAlreadyDoNotStopTheRun)
 {
     dropColumns(QStringLiteral("jxc_xtcs"), {QStringLiteral("cs_cgje")});
