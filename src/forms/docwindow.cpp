@@ -128,6 +128,10 @@ void TDocWindow::build()
             && btn(QStringLiteral("btnNewGoods"))->isVisible())
             btnNewGoodsClick();
     });
+    keys->bind(Qt::Key_F8, [this] {
+        if (partnerPanelOpen() && btn(QStringLiteral("btnGhsAdd")))
+            btn(QStringLiteral("btnGhsAdd"))->click();
+    });
     keys->bind(Qt::Key_Escape, [this] {
         if (partnerPanelOpen())
             m_partnerPanel->hide();
@@ -251,16 +255,19 @@ QWidget* TDocWindow::buildEntryTab()
     m_note = namedEdit(page, QStringLiteral("tnote"), 200);
     filterTypedChars(m_note);
     foot->addWidget(m_note, 0, 1, 1, 5);
-    foot->addWidget(new QLabel(QStringLiteral("应付金额：")), 1, 0);
+    auto* payableLabel = new QLabel(QStringLiteral("应付金额："), page);
+    foot->addWidget(payableLabel, 1, 0);
     m_payable = new TCurrencyEdit(page);
     m_payable->setObjectName(QStringLiteral("tyfje"));
     m_payable->setReadOnly(true);
     foot->addWidget(m_payable, 1, 1);
-    foot->addWidget(new QLabel(QStringLiteral("实付金额：")), 1, 2);
+    auto* paidLabel = new QLabel(QStringLiteral("实付金额："), page);
+    foot->addWidget(paidLabel, 1, 2);
     m_paid = new TCurrencyEdit(page);
     m_paid->setObjectName(QStringLiteral("tsfje"));
     foot->addWidget(m_paid, 1, 3);
-    foot->addWidget(new QLabel(QStringLiteral("结算方式：")), 1, 4);
+    auto* settlementLabel = new QLabel(QStringLiteral("结算方式："), page);
+    foot->addWidget(settlementLabel, 1, 4);
     m_settlement = new QComboBox(page);
     m_settlement->setObjectName(QStringLiteral("comJsfs"));
     foot->addWidget(m_settlement, 1, 5);
@@ -268,6 +275,13 @@ QWidget* TDocWindow::buildEntryTab()
     foot->setColumnStretch(3, 1);
     foot->setColumnStretch(5, 1);
     v->addLayout(foot);
+    if (!m_spec.totalCaption.isEmpty()) {
+        // one total, no payment
+        for (QWidget* w : std::initializer_list<QWidget*>{payableLabel, m_payable, settlementLabel, m_settlement})
+            w->hide();
+        paidLabel->setText(m_spec.totalCaption);
+        m_paid->setReadOnly(true);
+    }
 
     connect(m_partner, &QLineEdit::textEdited, this, [this](const QString& t) { showPartnerPanel(t.trimmed()); });
     connect(partnerBtn, &QToolButton::clicked, this, [this] { showPartnerPanel(QString()); });
@@ -284,7 +298,7 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     m_partnerPanel->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(m_partnerPanel);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("查找供货商(F2)："), m_partnerPanel));
+    top->addWidget(new QLabel(m_spec.partnerSearchCaption, m_partnerPanel));
     m_partnerSearch = namedEdit(m_partnerPanel, QStringLiteral("tGhsKey"), 32);
     filterTypedChars(m_partnerSearch);
     top->addWidget(m_partnerSearch, 1);
@@ -292,10 +306,20 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     m_partnerOrder->setObjectName(QStringLiteral("comSx"));
     m_partnerOrder->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
     top->addWidget(m_partnerOrder);
+    m_partnerOrder->setVisible(m_spec.partnerOrder);
     v->addLayout(top);
     m_partnerGrid = makeGrid(QStringLiteral("cxGridGhs"), m_spec.partnerColumns, m_partnerPanel);
     v->addWidget(m_partnerGrid, 1);
     auto* row = new QHBoxLayout;
+    if (!m_spec.partnerAddCaption.isEmpty()) {
+        QPushButton* add = namedButton(m_partnerPanel, QStringLiteral("btnGhsAdd"), m_spec.partnerAddCaption);
+        m_buttons.insert(QStringLiteral("btnGhsAdd"), add);
+        row->addWidget(add);
+        connect(add, &QPushButton::clicked, this, [this] {
+            addPartner();
+            openPartners(m_partnerOrder->currentIndex() == 1, m_partnerSearch->text().trimmed(), m_partnerGrid->query());
+        });
+    }
     row->addStretch();
     QPushButton* ok = namedButton(m_partnerPanel, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
     QPushButton* exit = namedButton(m_partnerPanel, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));
@@ -319,11 +343,14 @@ QWidget* TDocWindow::buildPendingTab()
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(m_spec.partnerCaption));
+    auto* pendingPartnerLabel = new QLabel(m_spec.partnerCaption, page);
+    top->addWidget(pendingPartnerLabel);
     m_pendingPartner = namedEdit(page, QStringLiteral("tghs2"), 32);
     filterTypedChars(m_pendingPartner);
     top->addWidget(m_pendingPartner);
-    top->addWidget(new QLabel(QStringLiteral("单号或备注：")));
+    pendingPartnerLabel->setVisible(m_spec.pendingPartnerFilter);
+    m_pendingPartner->setVisible(m_spec.pendingPartnerFilter);
+    top->addWidget(new QLabel(m_spec.pendingKeyCaption));
     m_pendingKey = namedEdit(page, QStringLiteral("tkey"), 32);
     filterTypedChars(m_pendingKey);
     top->addWidget(m_pendingKey);
@@ -451,12 +478,26 @@ QWidget* TDocWindow::buildQueryTab()
     m_queryPartner->setMinimumWidth(140);
     filterTypedChars(m_queryPartner);
     top->addWidget(m_queryPartner);
+    if (!m_spec.queryPartnerOnTyping) {
+        auto* pick = new QToolButton(page);
+        pick->setObjectName(QStringLiteral("btnGhs3"));
+        pick->setText(QStringLiteral("…"));
+        top->addWidget(pick);
+        connect(pick, &QToolButton::clicked, this, [this] { showQueryPartnerPanel(QString()); });
+    }
+    if (m_spec.queryKey) {
+        top->addWidget(namedLabel(page, QStringLiteral("lDisp"), QStringLiteral("单据编号信息：")));
+        m_queryKey = namedEdit(page, QStringLiteral("tkey3"), 32);
+        filterTypedChars(m_queryKey);
+        top->addWidget(m_queryKey);
+        connect(m_queryKey, &QLineEdit::returnPressed, this, &TDocWindow::runQuery);
+    }
     connect(addBtn(QStringLiteral("btnQuery"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this, &TDocWindow::runQuery);
     top->addStretch();
     v->addLayout(top);
     top = new QHBoxLayout;
     connect(addBtn(QStringLiteral("btnView2"), QStringLiteral("查看单据")), &QPushButton::clicked, this, [this] {
-        const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(QStringLiteral("djh"))
+        const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(m_spec.docListNumberField)
                                                         : (m_view == QueryView::Summary ? m_lowerGrid->currentText(QStringLiteral("gl_djh"))
                                                                                         : m_detailGrid->currentText(QStringLiteral("gl_djh")));
         if (!n.isEmpty())
@@ -491,9 +532,9 @@ QWidget* TDocWindow::buildQueryTab()
     v->addWidget(split, 1);
     connect(m_docGrid, &TGrid::currentRowChanged, this, &TDocWindow::docRowChanged);
     connect(m_summaryGrid, &TGrid::currentRowChanged, this, &TDocWindow::docRowChanged);
-    connect(m_docGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
+    connect(m_docGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(m_docGrid->currentText(m_spec.docListNumberField)); });
     auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
+    menu->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { previewDocument(m_docGrid->currentText(m_spec.docListNumberField)); });
     m_actions.insert(QStringLiteral("miUnpost"), menu->addAction(QStringLiteral("取消审核(&Z)"), this, &TDocWindow::btnUnpostClick));
     connect(m_docGrid, &TGrid::contextMenuRequested, this, [menu](QPoint p) { menu->popup(p); });
     // the lower list and the ledger detail: their rows' documents
@@ -551,7 +592,7 @@ void TDocWindow::formActivate()
     m_tabs->setCurrentIndex(0);
 
     const QString rc = m_kind.rightsColumn;
-    auto right = [&rc](int p) { return checkRight(rc, p); };
+    auto right = [&rc](int p) { return p == 0 || checkRight(rc, p); };
     btn(QStringLiteral("btnNewGoods"))->setEnabled(right(m_spec.rightNewGoods) && right(m_spec.rightOldGoods));
     btn(QStringLiteral("btnOldGoods"))->setEnabled(right(m_spec.rightOldGoods));
     btn(QStringLiteral("btnImport"))->setEnabled(right(m_spec.rightOldGoods));
@@ -570,9 +611,10 @@ void TDocWindow::formActivate()
 
     m_partnerPanel->hide();
     resetEntryFields();
-    const bool scan = btn(QStringLiteral("btnOldGoods"))->isEnabled();
+    const bool scan = m_spec.barcodePanel && btn(QStringLiteral("btnOldGoods"))->isEnabled();
     m_barcodePanel->setVisible(scan);
     m_toggleBarcode->setEnabled(scan);
+    m_toggleBarcode->setVisible(m_spec.barcodePanel);
 
     // Optional columns and the purchase-price right.
     const bool prices = gSession.canSeeJj;
@@ -604,12 +646,12 @@ void TDocWindow::formActivate()
     hidePrices(m_summaryGrid, m_spec.summaryColumns);
     hidePrices(m_detailGrid, m_spec.detailColumns);
     hidePrices(m_lowerGrid, m_spec.lowerColumns);
-    m_payable->setVisible(prices);
+    m_payable->setVisible(prices && m_spec.totalCaption.isEmpty());
     m_paid->setVisible(prices);
     btn(QStringLiteral("btnPrint2"))->setEnabled(prices);
 
     // The date: today, or with cs_djrq "1" the previous document's date within one opening.
-    if (gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1") && gHandOff.menuOpen != QLatin1String("0")
+    if (m_spec.keepLastDate && gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1") && gHandOff.menuOpen != QLatin1String("0")
         && !m_lastDate.isEmpty()) {
         const QSignalBlocker b(m_date);
         m_date->setDateText(m_lastDate);
@@ -617,7 +659,7 @@ void TDocWindow::formActivate()
         const QSignalBlocker b(m_date);
         m_date->setDate(QDate::currentDate());
     }
-    if (gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1"))
+    if (m_spec.keepLastDate && gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1"))
         gHandOff.menuOpen.clear();
     m_lastDate = m_date->dateText();
     m_doc = {provisionalNumber(m_kind, m_lastDate), m_lastDate};
@@ -713,9 +755,9 @@ void TDocWindow::openGridViewData()
 
 void TDocWindow::updateBottomJe()
 {
-    const double total = entryTotal(m_kind, m_doc.number);
+    const double total = entryTotalOf(m_doc.number);
     m_payable->setValue(total);
-    if (gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
+    if (!m_spec.totalCaption.isEmpty() || gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
         m_paid->setValue(total);
     updateButtons();
 }
@@ -758,7 +800,7 @@ void TDocWindow::btnDeleteLineClick()
 {
     if (m_entryGrid->rowCount() == 0)
         return;
-    const TDocOutcome r = deleteEntryLine(m_kind, m_entryGrid->currentValue(QStringLiteral("id")).toLongLong());
+    const TDocOutcome r = deleteLine(m_entryGrid->currentValue(QStringLiteral("id")).toLongLong());
     if (r.refusedWithMessage())
         showMsg(r.message);
     openGridViewData();
@@ -937,8 +979,11 @@ void TDocWindow::buildQueryPartnerPanel()
         current->setChecked(false);
         takeQueryPartner(m_spec.partnerCurrent);
     });
+    all->setVisible(!m_spec.partnerAll.isEmpty());
+    current->setVisible(!m_spec.partnerCurrent.isEmpty());
     m_queryPartnerPanel->hide();
-    for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
+    if (m_spec.queryPartnerOnTyping)
+        for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
         connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { showQueryPartnerPanel(t.trimmed()); });
 }
 
@@ -1009,7 +1054,7 @@ void TDocWindow::setShspList()
         m_pendingName->clear();
     } else {
         openPendingLines(number, q);
-        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(QStringLiteral("ghs_name")));
+        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(m_spec.pendingPartnerField));
     }
     m_pendingLinesGrid->setModel(q);
     updateButtons();
@@ -1054,16 +1099,11 @@ void TDocWindow::btnChangeDocClick()
     const QString number = currentPendingNumber();
     if (number.isEmpty())
         return;
-    gHandOff.dateMode.clear();
-    TChangeDateDialog dlg(m_kind, m_spec.partnerSource, this);
-    dlg.init(number, m_pendingGrid->currentText(m_kind.dateColumn), m_pendingGrid->currentText(m_spec.pendingPartnerField),
-             m_pendingGrid->currentText(m_kind.noteColumn));
-    execDialog(&dlg);
-    if (gHandOff.dateMode.isEmpty())
+    const QString saved = changeDocument(number);
+    if (saved.isEmpty())
         return;
-    gHandOff.dateMode.clear();
     searchPending();
-    m_pendingGrid->locate(QStringLiteral("gl_djh"), dlg.savedNumber());
+    m_pendingGrid->locate(QStringLiteral("gl_djh"), saved);
     setShspList();
     // the renumbered document may have taken or freed the entry document's number
     try {
@@ -1073,6 +1113,19 @@ void TDocWindow::btnChangeDocClick()
     }
     openGridViewData();
     updateBottomJe();
+}
+
+QString TDocWindow::changeDocument(const QString& number)
+{
+    gHandOff.dateMode.clear();
+    TChangeDateDialog dlg(m_kind, m_spec.partnerSource, this);
+    dlg.init(number, m_pendingGrid->currentText(m_kind.dateColumn), m_pendingGrid->currentText(m_spec.pendingPartnerField),
+             m_pendingGrid->currentText(m_kind.noteColumn));
+    execDialog(&dlg);
+    if (gHandOff.dateMode.isEmpty())
+        return QString();
+    gHandOff.dateMode.clear();
+    return dlg.savedNumber();
 }
 
 void TDocWindow::btnPendingAddClick()
@@ -1154,8 +1207,8 @@ void TDocWindow::docRowChanged()
         return;
     }
     if (m_view == QueryView::DocList) {
-        const QString n = m_docGrid->currentText(QStringLiteral("djh"));
-        m_lowerCaption->setText(n + QLatin1Char(' ') + m_docGrid->currentText(QStringLiteral("ghs_name")));
+        const QString n = m_docGrid->currentText(m_spec.docListNumberField);
+        m_lowerCaption->setText(n + QLatin1Char(' ') + m_docGrid->currentText(m_spec.docListPartnerField));
         openLowerRows(m_view, n, m_from->dateText(), m_to->dateText(), m_queryPartner->text().trimmed(), q);
     } else {
         m_lowerCaption->setText(m_summaryGrid->currentText(QStringLiteral("g_name")));
@@ -1174,7 +1227,7 @@ void TDocWindow::btnUnpostClick()
     if (m_docGrid->rowCount() == 0 || !btn(QStringLiteral("btnUnpost"))->isEnabled())
         return;
     gHandOff.unpostResult.clear();
-    unpost(m_docGrid->currentText(QStringLiteral("djh")));
+    unpost(m_docGrid->currentText(m_spec.docListNumberField));
     if (gHandOff.unpostResult == QLatin1String("ok"))
         runQuery();
 }
@@ -1189,7 +1242,7 @@ void TDocWindow::btnWholeReturnClick()
     }
     if (m_docGrid->rowCount() == 0)
         return;
-    const TDocOutcome r = wholeReturn(m_docGrid->currentText(QStringLiteral("djh")));
+    const TDocOutcome r = wholeReturn(m_docGrid->currentText(m_spec.docListNumberField));
     if (r.refusedWithMessage())
         showMsg(r.message);
     if (r.ok)

@@ -67,12 +67,26 @@ struct TDocWindowSpec
     // change-of-date dialog's partner list comes from
     QString pendingPartnerField = QStringLiteral("ghs_name");
     TPartnerSource partnerSource;
-    // rights: positions in kind.rightsColumn
+    // rights: positions in kind.rightsColumn (0: no right needed)
     int rightOldGoods = 1, rightNewGoods = 18, rightAudit = 2, rightUnpost = 12, rightDeleteDoc = 17,
         rightPendingAdd = 16, rightQueryTab = 19;
     QList<int> rightsReturn;     // any of them shows 整单退货 (empty: no such button)
     // shared query names of the lists
     QString qEntry, qPending, qPendingLines, qDocList, qSummary, qDetail, qLower, qPartners;
+    // Kinds without a partner and payment (production): one total field under this caption and
+    // no payable, settlement or cs_djrq date; "" keeps the purchase footer.
+    QString totalCaption;
+    bool barcodePanel = true;
+    bool keepLastDate = true;          // cs_djrq "1" keeps the previous document's date
+    QString partnerSearchCaption = QStringLiteral("查找供货商(F2)：");
+    bool partnerOrder = true;          // the panel's 编号顺序/编号倒序 choice
+    QString partnerAddCaption;         // a 添加(F8) button on the entry tab's panel ("" none)
+    bool pendingPartnerFilter = true;  // the pending tab's partner field
+    QString pendingKeyCaption = QStringLiteral("单号或备注：");
+    bool queryKey = false;             // the query tab's key field (tkey3)
+    bool queryPartnerOnTyping = true;  // typing into the query partner field opens its panel
+    QString docListNumberField = QStringLiteral("djh");
+    QString docListPartnerField = QStringLiteral("ghs_name");
     QList<TDocColumn> entryColumns, pendingColumns, pendingLineColumns, docListColumns, summaryColumns,
         detailColumns, lowerColumns, partnerColumns;
 };
@@ -181,6 +195,14 @@ protected:
     }
     virtual void printEntry(bool preview) {}
     virtual void importLines() {}
+    // "删除" of the entry tab and the total field
+    virtual TDocOutcome deleteLine(qint64 lineId) { return deleteEntryLine(m_kind, lineId); }
+    virtual double entryTotalOf(const QString& number) { return entryTotal(m_kind, number); }
+    // "修改" of the pending tab: the change dialog on the document; the number it has now, "" when
+    // nothing was saved.
+    virtual QString changeDocument(const QString& number);
+    // "添加(F8)" of the partner panel
+    virtual void addPartner() {}
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
 
@@ -216,6 +238,8 @@ private:
     void futureDateCheck();
 public:
     QPushButton* btn(const QString& name) const;
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    QLineEdit* queryKeyEdit() const { return m_queryKey; }
 
 private:
 
@@ -252,6 +276,7 @@ private:
     QLineEdit* m_pendingKey = nullptr;
     QLabel* m_pendingName = nullptr;
     QLineEdit* m_queryPartner = nullptr;
+    QLineEdit* m_queryKey = nullptr;
     TDateEdit* m_from = nullptr;
     TDateEdit* m_to = nullptr;
     QLabel* m_lowerCaption = nullptr;

@@ -1,6 +1,7 @@
 #include "forms/linedialog.h"
 
 #include "core/prompt.h"
+#include "core/purchase.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
@@ -112,7 +113,15 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
         if (t.contains(QLatin1Char('-')))
             m_qty->setText(QString(t).remove(QLatin1Char('-')));
     });
-    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& u) { m_dw->setText(u); });
+    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& u) {
+        m_dw->setText(u);
+        if (!m_filled)
+            return;
+        if (const std::optional<double> p = unitPrice(u)) {
+            m_price->setValue(*p);
+            priceOrQtyChanged();
+        }
+    });
     connect(m_history, &TGrid::rowDoubleClicked, this, [this] {
         m_price->setValue(m_history->currentValue(QStringLiteral("jh_dj")).toDouble());
         m_qty->setValue(m_history->currentValue(QStringLiteral("jh_sl")).toDouble());
@@ -123,12 +132,34 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
 
 TLineDialog::~TLineDialog() = default;
 
+TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods)
+{
+    TLineDialogValues v;
+    v.found = i.found;
+    v.g_sn = i.g_sn.isEmpty() ? goods : i.g_sn;
+    v.g_name = i.g_name;
+    v.gg_name = i.gg_name;
+    v.baseUnit = i.baseUnit;
+    v.color_name = i.color_name;
+    v.g_bz = i.g_bz;
+    v.g_sccs = i.g_sccs;
+    v.g_kc = i.g_kc;
+    v.units = i.units;
+    v.price = i.price;
+    v.qty = i.qty;
+    v.unit = i.unit;
+    v.remark = i.remark;
+    v.partNo = i.partNo;
+    v.amount = i.amount;
+    return v;
+}
+
 void TLineDialog::init()
 {
     applyFormFont(this);
     m_filled = false;
     m_amount->setValue(0);
-    const TLineValues v = load();
+    const TLineDialogValues v = load();
     m_goods = v.g_sn;
     m_baseUnit = v.baseUnit;
     m_gsn->setText(v.g_sn);
@@ -148,7 +179,7 @@ void TLineDialog::init()
     const bool remark = isParamOn(possk);
     m_remark->setVisible(remark);
     m_remarkCaption->setVisible(remark);
-    const bool part = gParams.on(QStringLiteral("cs_cs021"));
+    const bool part = m_hasPartNo && gParams.on(QStringLiteral("cs_cs021"));
     m_partNo->setVisible(part);
     m_partCaption->setVisible(part);
     const bool prices = gSession.canSeeJj;
@@ -178,9 +209,12 @@ void TLineDialog::init()
         m_qty->setValue(v.qty);
     m_remark->setText(v.remark);
     m_partNo->setText(v.partNo);
-    TSharedQuery* q = F_DataModule()->query(historyQuery());
-    openHistory(q);
-    m_history->setModel(q);
+    m_history->setVisible(m_hasHistory);
+    if (m_hasHistory) {
+        TSharedQuery* q = F_DataModule()->query(historyQuery());
+        openHistory(q);
+        m_history->setModel(q);
+    }
     m_filled = true;
     priceOrQtyChanged();
     m_qty->setFocus();
@@ -203,7 +237,7 @@ void TLineDialog::amountTyped()
 
 void TLineDialog::btnOKClick()
 {
-    TLineValues v;
+    TLineDialogValues v;
     v.g_sn = m_goods;
     v.price = typed(m_price);
     v.qty = typed(m_qty);

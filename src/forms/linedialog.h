@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -16,7 +17,7 @@ class QLineEdit;
 class TCurrencyEdit;
 class TGrid;
 
-struct TLineValues
+struct TLineDialogValues
 {
     bool found = false;
     QString g_sn, g_name, gg_name, baseUnit, color_name, g_bz, g_sccs;
@@ -29,6 +30,10 @@ struct TLineValues
     QString partNo;
     double amount = 0;
 };
+
+struct TPurchaseLineInit;
+// What a kind's line-dialog init (core/purchase.h) gives, as the dialog shows it.
+TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods);
 
 class TLineDialog : public QDialog
 {
@@ -48,12 +53,18 @@ public:
 protected:
     TLineDialog(const QString& objectName, const QString& caption, const QString& priceCaption, QWidget* parent);
 
-    virtual TLineValues load() = 0;
+    virtual TLineDialogValues load() = 0;
     // Writes the line; a refusal is shown and the dialog stays open.
-    virtual TDocOutcome save(const TLineValues& v) = 0;
+    virtual TDocOutcome save(const TLineDialogValues& v) = 0;
     virtual void openHistory(TSharedQuery* q) = 0;
     virtual QString historyQuery() const = 0;
     virtual double amountOf(double price, double qty) const = 0;
+    // The price a chosen unit brings (nullopt: the price stays as typed).
+    virtual std::optional<double> unitPrice(const QString& /*unit*/) { return std::nullopt; }
+
+    // Kinds whose lines have no part number or no history of earlier lines.
+    bool m_hasPartNo = true;
+    bool m_hasHistory = true;
 
 private:
     void priceOrQtyChanged();

@@ -50,8 +50,8 @@ public:
                  QWidget* parent);
 
 protected:
-    TLineValues load() override;
-    TDocOutcome save(const TLineValues& v) override;
+    TLineDialogValues load() override;
+    TDocOutcome save(const TLineDialogValues& v) override;
     void openHistory(TSharedQuery* q) override;
     QString historyQuery() const override { return QStringLiteral("Q_JhLs"); }
     double amountOf(double price, double qty) const override { return purchaseLineAmount(price, qty); }
