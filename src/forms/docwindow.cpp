@@ -116,7 +116,7 @@ void TDocWindow::build()
             btnSaveClick();
     });
     keys->bind(Qt::Key_F2, [this] {
-        if (m_tabs->currentIndex() == 0) {
+        if (m_tabs->currentIndex() == 0 || m_spec.pickerKeyOnEveryTab) {
             if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
                 btnOldGoodsClick();
         } else if (m_tabs->currentIndex() == 1) {
@@ -162,7 +162,7 @@ QWidget* TDocWindow::buildEntryTab()
     partnerBtn->setText(QStringLiteral("…"));
     partnerRow->addWidget(partnerBtn);
     head->addLayout(partnerRow, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("日期：")), 0, 2);
+    head->addWidget(new QLabel(m_spec.dateCaption), 0, 2);
     m_date = new TDateEdit(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("dateCg"));
     // the date counts once it is typed whole, not at every digit
@@ -488,6 +488,7 @@ QWidget* TDocWindow::buildQueryTab()
     if (m_spec.queryKey) {
         top->addWidget(namedLabel(page, QStringLiteral("lDisp"), QStringLiteral("单据编号信息：")));
         m_queryKey = namedEdit(page, QStringLiteral("tkey3"), 32);
+        m_queryKey->setMinimumWidth(120);
         filterTypedChars(m_queryKey);
         top->addWidget(m_queryKey);
         connect(m_queryKey, &QLineEdit::returnPressed, this, &TDocWindow::runQuery);
@@ -724,7 +725,7 @@ void TDocWindow::updateButtons()
     // Pending documents: the line buttons need a document; adding needs its right, deleting
     // follows the document delete right.
     const bool pending = m_pendingGrid->rowCount() > 0;
-    const bool add = pending && checkRight(m_kind.rightsColumn, m_spec.rightPendingAdd);
+    const bool add = pending && (m_spec.rightPendingAdd == 0 || checkRight(m_kind.rightsColumn, m_spec.rightPendingAdd));
     const bool dele = pending && btn(QStringLiteral("btnDeleDoc"))->isEnabled();
     btn(QStringLiteral("btnAddSp"))->setEnabled(add);
     btn(QStringLiteral("btnModiSp"))->setEnabled(pending);

@@ -77,6 +77,8 @@ struct TDocWindowSpec
     // no payable, settlement or cs_djrq date; "" keeps the purchase footer.
     QString totalCaption;
     bool barcodePanel = true;
+    QString dateCaption = QStringLiteral("日期：");
+    bool pickerKeyOnEveryTab = false; // F2 opens the picker for the entry document on any tab
     bool keepLastDate = true;          // cs_djrq "1" keeps the previous document's date
     QString partnerSearchCaption = QStringLiteral("查找供货商(F2)：");
     bool partnerOrder = true;          // the panel's 编号顺序/编号倒序 choice

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -41,7 +42,10 @@ TDocWindowSpec TProductionWindow::makeSpec(bool r)
     s.numberLabel = QStringLiteral("gldjh");
     s.listModeEntry = QStringLiteral("scrk");
     s.listModePending = r ? QStringLiteral("sctk_wsh") : QStringLiteral("scrk_wsh");
-    s.partnerCaption = r ? QStringLiteral("返工部门：") : QStringLiteral("生产部门：");
+    s.partnerCaption = QStringLiteral("生产部门：");
+    s.dateCaption = QStringLiteral("开单日期：");
+    // the return's F2 opens the picker whichever tab is shown
+    s.pickerKeyOnEveryTab = r;
     s.partnerSearchCaption = QStringLiteral("查找部门F2)：");
     s.partnerOrder = false;
     s.partnerAddCaption = QStringLiteral("添加(F8)");
@@ -431,9 +435,12 @@ TF_Scrk_Add::TF_Scrk_Add(const TDocKind& kind, TEntryDoc* entry, const QString& 
 {
     // goods at their average cost: no default quantity, supplier filter or new goods here
     defaultQtyEdit()->hide();
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->text() == QLatin1String("默认添加数量："))
-            l->hide();
+    // and its caption, the item before it
+    if (QLayout* l = defaultQtyEdit()->parentWidget()->layout()) {
+        const int at = l->indexOf(defaultQtyEdit());
+        if (at > 0 && l->itemAt(at - 1)->widget())
+            l->itemAt(at - 1)->widget()->hide();
+    }
     partnerOnly()->hide();
     if (auto* b = findChild<QPushButton*>(QStringLiteral("btnNewGoods")))
         b->hide();

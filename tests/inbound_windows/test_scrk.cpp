@@ -157,6 +157,18 @@ TEST_F(ScrkWindowTest, ReceiptAndReturnThroughTheWindows)
     auto* panel = child<QFrame>(&w, QStringLiteral("cxPanelBm"));
     ASSERT_TRUE(panel->isVisible());
     child<QLineEdit>(&w, QStringLiteral("tGhsKey"))->setText(QStringLiteral("生产"));
+    {
+        // 添加(F8) opens the department maintenance for the production window
+        QString caller;
+        DialogRunnerScope runner([&](QDialog* d) -> int {
+            caller = gHandOff.callerForm;
+            EXPECT_EQ(d->objectName(), QStringLiteral("F_Dept"));
+            return QDialog::Rejected;
+        });
+        QTest::keyClick(&w, Qt::Key_F8);
+        EXPECT_EQ(caller, QStringLiteral("scrk"));
+        EXPECT_TRUE(gHandOff.callerForm.isEmpty());
+    }
     child<QPushButton>(&w, QStringLiteral("btnGhsOK"))->click();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(dept->text(), QStringLiteral("生产部"));
@@ -382,4 +394,44 @@ TEST_F(ScrkWindowTest, TwoOperatorsOnOneProvisionalNumberKeepTheirLines)
         EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_scrkd where gl_djh=?"), {shared}), QStringLiteral("0"));
         w->close();
     }
+}
+
+TEST_F(ScrkWindowTest, ThePendingTabOfTheReturnAndItsPickerKey)
+{
+    goods(QStringLiteral("A"), 2);
+    goods(QStringLiteral("B"), 5);
+    goods(QStringLiteral("C"), 7);
+    TF_Sctk r;
+    r.show();
+    const QString st = r.entryNumber();
+    pick(r, {{QStringLiteral("A"), QString(), QStringLiteral("1"), QString()}});
+    child<QPushButton>(&r, QStringLiteral("btnOK"))->click();
+
+    // Lines added to the pending return are return lines; its amounts follow, negative.
+    r.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(r.pendingGrid()->rowCount(), 1);
+    auto* add = child<QPushButton>(&r, QStringLiteral("btnAddSp"));
+    ASSERT_TRUE(add->isEnabled()); // no right needed
+    {
+        PickerRunner runner;
+        runner.picks = {{QStringLiteral("B"), QString(), QStringLiteral("2"), QString()}};
+        add->click();
+        EXPECT_TRUE(runner.picks.isEmpty());
+    }
+    EXPECT_EQ(r.pendingLinesGrid()->rowCount(), 2);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,sc_flag from jxc_scrksp where gl_djh=? order by id"), {st}),
+              (TableRows{{QStringLiteral("A"), -1}, {QStringLiteral("B"), -1}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select sc_yfje from jxc_scrkd where gl_djh=?"), {st}).toDouble(), -12.0);
+
+    // F2 on the pending tab opens the picker for the entry document.
+    {
+        PickerRunner runner;
+        runner.picks = {{QStringLiteral("C"), QString(), QStringLiteral("1"), QString()}};
+        QTest::keyClick(&r, Qt::Key_F2);
+        EXPECT_TRUE(runner.picks.isEmpty());
+    }
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_scrksp where gl_djh=? and g_sn='C' and sc_flag=-1"),
+                          {r.entryNumber()}),
+              QStringLiteral("1"));
+    EXPECT_NE(r.entryNumber(), st);
 }
