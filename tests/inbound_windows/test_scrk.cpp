@@ -8,8 +8,12 @@
 #include "core/docentry.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
+#include "core/paths.h"
 #include "core/unpost.h"
 #include "inbound/scrk.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "shell/modules.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/message.h"
@@ -17,6 +21,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -434,4 +443,98 @@ TEST_F(ScrkWindowTest, ThePendingTabOfTheReturnAndItsPickerKey)
                           {r.entryNumber()}),
               QStringLiteral("1"));
     EXPECT_NE(r.entryNumber(), st);
+}
+
+TEST_F(ScrkWindowTest, TheMainWindowButtonsOpenBothWindowsByTheirRights)
+{
+    registerAllModules();
+    struct Case
+    {
+        const char* button;
+        const char* title;
+        QString cggl; // the role's purchase rights
+        bool allowed;
+    };
+    const auto rightsAt = [](std::initializer_list<int> positions) {
+        QString r(20, QLatin1Char('0'));
+        for (int p : positions)
+            r[p - 1] = QLatin1Char('1');
+        return r;
+    };
+    const QList<Case> cases = {
+        {"btn_Menu1_Btn5", "生产入库", rightsAt({14}), true},
+        {"btn_Menu1_Btn5", "生产入库", rightsAt({7, 8, 15}), false},
+        {"btn_Menu1_Btn4", "次品返工", rightsAt({8}), true},
+        {"btn_Menu1_Btn4", "次品返工", rightsAt({5, 6, 14}), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const QString op = QStringLiteral("操作员%1").arg(++n);
+        addOperator(op, QStringLiteral("30000%1").arg(n), c.cggl, QString(60, QLatin1Char('1')));
+        loginAs(op);
+        const TModuleEntry* entry = findModule(QString::fromLatin1(c.button));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->keep);
+        EXPECT_EQ(entry->allowed(), c.allowed);
+        std::unique_ptr<QWidget> w(entry->create(nullptr));
+        EXPECT_NE(qobject_cast<TProductionWindow*>(w.get()), nullptr);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
+    }
+}
+
+TEST_F(ScrkWindowTest, PrintsTheReturnAsARework)
+{
+    QTemporaryDir out;
+    QDir().mkpath(programPath(QStringLiteral("report")));
+    for (const char* f : {"scrkd.fr3", "sctkd.fr3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
+                                programPath(QStringLiteral("report/") + QLatin1String(f))));
+    const QString pdf = out.filePath(QStringLiteral("out.pdf"));
+    const TReportUiHooks saved = reportUiHooks();
+    int previews = 0;
+    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
+    reportUiHooks().execDialog = [&](QDialog& d) {
+        ++previews;
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+    const auto pdfText = [&pdf] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    goods(QStringLiteral("A"), 2);
+
+    TF_Sctk r;
+    r.show();
+    const QString st = r.entryNumber();
+    pick(r, {{QStringLiteral("A"), QString(), QStringLiteral("4"), QString()}});
+    child<QLineEdit>(&r, QStringLiteral("tnote"))->setText(QStringLiteral("划伤返工"));
+    // 预览单据(&X) before the save: the window's department, date and note, the kind "ST"
+    child<QPushButton>(&r, QStringLiteral("btnPrin"))->menu()->actions().at(1)->trigger();
+    ASSERT_EQ(previews, 1);
+    QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("次品返工单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(st)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("划伤返工"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("默认部门"))) << text.toStdString();
+    EXPECT_EQ(getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1")),
+              QStringLiteral("打印生产退回单"));
+    // the entry document is still there after the print
+    EXPECT_EQ(r.entryGrid()->rowCount(), 1);
+    EXPECT_EQ(child<QLineEdit>(&r, QStringLiteral("tnote"))->text(), QStringLiteral("划伤返工"));
+
+    // saved, then 查看单据 on the pending tab
+    child<QPushButton>(&r, QStringLiteral("btnOK"))->click();
+    r.tabs()->setCurrentIndex(1);
+    QFile::remove(pdf);
+    child<QPushButton>(&r, QStringLiteral("btnView"))->click();
+    EXPECT_EQ(previews, 2);
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("次品返工单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(st));
+    reportUiHooks() = saved;
 }
