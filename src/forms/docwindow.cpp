@@ -116,7 +116,9 @@ void TDocWindow::build()
             btnSaveClick();
     });
     keys->bind(Qt::Key_F2, [this] {
-        if (m_tabs->currentIndex() == 0 || m_spec.pickerKeyOnEveryTab) {
+        if (partnerPanelOpen()) {
+            m_partnerSearch->setFocus();
+        } else if (m_tabs->currentIndex() == 0 || m_spec.pickerKeyOnEveryTab) {
             if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
                 btnOldGoodsClick();
         } else if (m_tabs->currentIndex() == 1) {

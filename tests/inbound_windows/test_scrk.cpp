@@ -178,6 +178,10 @@ TEST_F(ScrkWindowTest, ReceiptAndReturnThroughTheWindows)
         EXPECT_EQ(caller, QStringLiteral("scrk"));
         EXPECT_TRUE(gHandOff.callerForm.isEmpty());
     }
+    // F2 with the panel shown goes to its search field, not to the picker
+    child<QLineEdit>(&w, QStringLiteral("tnote"))->setFocus();
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, QStringLiteral("tGhsKey")));
     child<QPushButton>(&w, QStringLiteral("btnGhsOK"))->click();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(dept->text(), QStringLiteral("生产部"));
