@@ -125,8 +125,9 @@ TDocWindowSpec TProductionWindow::makeSpec(bool r)
                      << TDocColumn{QStringLiteral("sc_note"), QStringLiteral("备注"), 150}
                      << TDocColumn{QStringLiteral("sc_checker"), QStringLiteral("审核人"), 70}
                      << TDocColumn{QStringLiteral("sc_chkrq"), QStringLiteral("审核日期"), 90};
+    // each view counts its rows under its first column
     s.lowerColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
+        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("sc_rq"), date, 90},
         {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
