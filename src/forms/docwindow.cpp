@@ -867,6 +867,19 @@ void TDocWindow::btnDeleteLineClick()
         entryLineDeleted();
 }
 
+void TDocWindow::saveFinished(const TDocOutcome& outcome, const QString& number)
+{
+    if (outcome.refusedWithMessage())
+        showMsg(outcome.message);
+    if (number.isEmpty()) {
+        // refused or declined before anything was written: the document stays as it was
+        m_btnSave->setEnabled(true);
+        openGridViewData();
+        return;
+    }
+    formActivate();
+}
+
 double TDocWindow::entryTotalOf(const QString& number)
 {
     return entryTotal(m_kind, number);
