@@ -2,6 +2,7 @@
 #include "test_schema_support.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/schema.h"
 #include "core/text.h"
 #include "core/upgrade.h"
@@ -351,8 +352,10 @@ TEST_F(UpgradeTest, OlderSetsGetTheListIndexes)
     setDate(QStringLiteral("2026-12-12"));
     upgradeDatabase();
     EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"), {name}),
-              QStringLiteral("1"));
+    const QString indexQuery = isPostgres(accountDb())
+                                   ? QStringLiteral("select count(*) from pg_indexes where indexname=?")
+                                   : QStringLiteral("select count(*) from sqlite_master where type='index' and name=?");
+    EXPECT_EQ(value(indexQuery, {name.toLower()}), QStringLiteral("1"));
 }
 
 TEST_F(UpgradeTest, ColumnsThatAreThereAlreadyDoNotStopTheRun)
