@@ -83,7 +83,7 @@ QString goodsNumberFileNameError(const QString& sn);
 QString proposeGoodsNumber(const QString& gcCid);
 // The number proposed from the name when cs_pyjm is on: the pinyin short code of the trimmed name.
 QString proposeGoodsNumberFromName(const QString& name);
-// Splits a scanned text (five blank-separated parts: anything, name, specification, and the
+// Splits a scanned text (five blank-separated parts: anything, name, model, and the
 // maker in two parts) into r; false (r unchanged) for any other number of parts.
 bool applyScannedGoodsText(const QString& scanned, TGoodsRecord* r);
 // Average price from the cost total (0 when the stock is 0) and the cost total from the price.
@@ -94,7 +94,7 @@ double averageFromCostTotal(double costTotal, double stock);
 // Opening or clearing an add dialog: deletes the operator's pending bill-of-materials lines and,
 // for the goods add dialog, the operator's pending extra units and barcodes.
 void clearPendingGoodsRows(TGoodsAddKind kind);
-// The goods item that "粘贴" copies (by id): category, name, specification, unit, colour,
+// The goods item that "粘贴" copies (by id): category, name, model, unit, colour,
 // shelf, minimum stock, preset prices, origin and remark, with a new number proposed from the
 // category; an empty record (id 0) when there is no such goods item.
 TGoodsRecord goodsCopySource(qint64 id);
@@ -133,7 +133,7 @@ TGoodsModifyBase goodsModifyBase(const TGoodsRecord& opened);
 // Saves the modify dialog: checks, goods row (g_kc only while the stock is editable), log,
 // bill of materials dropped when g_tssp is off, opening-stock row, renaming of the number in
 // every table that refers to it (renameGoodsNumber) and its picture, second unit, and the new
-// name, unit, average price, specification and colour carried into the stock ledger.
+// name, unit, average price, model and colour carried into the stock ledger.
 TGoodsResult saveModifiedGoods(const TGoodsRecord& r, const TGoodsModifyBase& base);
 // The table columns that hold a goods number, in the order a rename changes them.
 QList<QPair<QString, QString>> goodsNumberColumns();
@@ -185,14 +185,14 @@ TGoodsResult setGoodsFixedCost(const QList<qint64>& ids, bool on);
 
 struct TGoodsListFilter
 {
-    QString searchText;    // number, name, short code, barcode, specification or colour (contains)
+    QString searchText;    // number, name, short code, barcode, model or colour (contains)
     QString categoryCode;  // the category and everything below it ("" for all)
     bool showDisabled = false;
     QString sortField;     // a column of the list ("fzkc" sorts by g_kc/g_zhxs); "" for g_sn
     bool sortDescending = false;
 };
 // The goods list query: the columns the goods window shows (number, name, shelf, category
-// name gc_name, unit, specification, minimum and current stock, second unit with its stock fzkc
+// name gc_name, unit, model, minimum and current stock, second unit with its stock fzkc
 // and factor, gift and disabled flags, prices and levels, barcode, fixed-cost flag, colour,
 // origin, remark) with id, g_jm and gc_sn; disabled goods and the pseudo goods left out unless
 // showDisabled.

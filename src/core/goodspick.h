@@ -14,7 +14,7 @@ struct TGoodsPickFilter
     bool boughtOnly = false; // only goods on a purchase receipt (pending or audited) of the supplier
     QString supplier;
     bool inStockOnly = false; // only goods with stock above 0
-    QString searchText;     // name, short code, number, barcode, specification, colour (contains)
+    QString searchText;     // name, short code, number, barcode, model, colour (contains)
     QString sortField;      // a column of the row ("" most often received first)
     bool sortDescending = false;
 };
@@ -31,7 +31,7 @@ int inboundGoodsCount(const TGoodsPickFilter& f);
 // ---- What every goods picker shares (purchase, sales, returns, production) ----------------------
 
 // The picker's search box: the text (trimmed, upper-cased where the picker wants it) contained in
-// the name, short code, number, barcode, specification or colour of goods row a; nothing for "".
+// the name, short code, number, barcode, model or colour of goods row a; nothing for "".
 void appendGoodsSearch(QString& sql, SqlArgs& args, const QString& text);
 // " order by" of a picker page: the column columns maps sortField to, then a.id the same way;
 // fallback for a field of no column.

@@ -97,7 +97,7 @@ struct TBomComponentInfo
 };
 TBomComponentInfo bomComponentInfo(const QString& sn);
 // Opens the data module's Q_Plxx on the lines of goods `context` ("-1": the operator's pending
-// lines), each with its component's name, unit and specification, in entry order.
+// lines), each with its component's name, unit and model, in entry order.
 void openBomLines(const QString& context, TSharedQuery* q = nullptr);
 // Opens the data module's Q_Goods1 on the goods offered in the goods pane: enabled goods
 // (finishedOnly: only goods made of other goods, for "从现有成品复制").

@@ -25,7 +25,7 @@ enum class TStatsKind
 void openStatsPartners(const QString& filterText = QString(), TSharedQuery* q = nullptr);
 
 // The listing (Q_Rktj): the kinds' ledger rows dated from .. to (inclusive), newest row first.
-// key: goods number, name, short code (receipts also specification, document and line remark);
+// key: goods number, name, short code (receipts also model, document and line remark);
 // partner: "" all, a supplier code (purchase rows of it only) or "d" + department code (production
 // rows of it only).
 void openStatsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,

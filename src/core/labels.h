@@ -30,12 +30,12 @@ int labelCopies(const QString& goodsSn);
 TGoodsResult removeFromLabelList(const QString& goodsSn);
 // Empties the label rows and writes one per copy, in list order; returns the number written.
 int fillLabelRows();
-// The label rows with their goods' number, name, unit, specification, colour and price.
+// The label rows with their goods' number, name, unit, model, colour and price.
 QSqlQuery labelPrintRows();
 
 // Price tag of one goods item (by id), with the category name and the company short name.
 QSqlQuery priceTagRowsForGoods(qint64 goodsId);
 // Price tags of the listed goods: with a search text (name, number, short code or
-// specification contains it) regardless of category; else the goods filed directly in the
+// model contains it) regardless of category; else the goods filed directly in the
 // category (exact code); disabled goods only when showDisabled.
 QSqlQuery priceTagRowsForList(const QString& searchText, const QString& categoryCode, bool showDisabled);

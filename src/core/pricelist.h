@@ -60,7 +60,7 @@ QList<TCustomerQuote> listCustomerQuotes(const QString& khSn);
 // The goods panel ("order by g_sn").
 QList<TQuotableGoods> listQuotableGoods();
 // The goods filter of tname1: key = upper case of the trimmed text; true when it is empty or
-// name, short code, number, specification or colour contains it (any letter case).
+// name, short code, number, model or colour contains it (any letter case).
 bool quotableGoodsMatches(const TQuotableGoods& g, const QString& typed);
 
 // What TF_Khbj_Sele shows when it opens.

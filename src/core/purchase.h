@@ -102,7 +102,7 @@ struct TPickerFilter
     QString categoryCode;     // the tab "商品列表": goods of this category ("" on "商品清单")
     bool supplierOnly = false; // "只显示当前供货商的商品信息"
     QString supplier;
-    QString searchText;       // number, name, short code, barcode, specification, colour (contains)
+    QString searchText;       // number, name, short code, barcode, model, colour (contains)
     QString sortField;        // a column of the list ("kc_sl" sorts by the stock); "" most bought first
     bool sortDescending = false;
 };
@@ -282,7 +282,7 @@ void openImportStaging(TSharedQuery* q = nullptr);
 // answers the result text ("导入完毕...重复的商品不能导入！") in value.
 TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run);
 // What every document import shares. Opens q (queryName when null) on the operator's staged rows
-// with their goods' name, specification and colour.
+// with their goods' name, model and colour.
 void openImportStagingRows(const QString& queryName, TSharedQuery* q);
 // The commit of an import in one transaction: refuses an empty run ("模板中没有数据，不能进行导入操作！"),
 // claim moves the entry document off a number another operator uses, insertSelect writes the staged

@@ -86,7 +86,7 @@ struct TKitComponent
     double pl_sl = 0, g_kc = 0;
 };
 // Enabled kit goods (g_tssp set), most often sold first, whose name, short code, number or
-// specification contains the filter text.
+// model contains the filter text.
 QList<TKitRow> kitPickerList(const QString& filter = QString());
 QList<TKitComponent> kitComponents(const QString& kit);
 // "确定(F5)" of the kit picker for the kit shown in its labels: refuses a kit without stock while

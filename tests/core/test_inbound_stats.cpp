@@ -86,7 +86,7 @@ TEST_F(InboundStatsTest, ListingByKindPartnerAndKeyword)
         {"a department: its production", TStatsKind::Receipts, QStringLiteral("d100002"), QString(), {sc + "/A"}},
         {"another department", TStatsKind::Receipts, QStringLiteral("d100003"), QString(), {}},
         {"document remark", TStatsKind::Receipts, QString(), QStringLiteral("月初"), {cj + "/B", cj + "/A"}},
-        {"specification", TStatsKind::Receipts, QString(), QStringLiteral("m8"), {cj + "/B"}},
+        {"model", TStatsKind::Receipts, QString(), QStringLiteral("m8"), {cj + "/B"}},
         {"all returns", TStatsKind::Returns, QString(), QString(), {st + "/B", ct + "/A"}},
         {"a supplier's returns", TStatsKind::Returns, kSupplier, QString(), {ct + "/A"}},
         {"a department's returns", TStatsKind::Returns, QStringLiteral("d100002"), QString(), {st + "/B"}},

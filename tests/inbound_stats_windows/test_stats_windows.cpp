@@ -286,7 +286,7 @@ TEST_F(StatsWindowTest, ReturnsSearchOnlyCodeNameAndShortCode)
     EXPECT_EQ(w.grid()->column(QStringLiteral("gl_kdrq"))->caption, QStringLiteral("退货日期"));
     EXPECT_EQ(w.grid()->column(QStringLiteral("gl_note")), nullptr);
     auto* key = child<QLineEdit>(&w, "tKey");
-    key->setText(QStringLiteral("M8")); // the specification of B: not searched here
+    key->setText(QStringLiteral("M8")); // the model of B: not searched here
     click(&w, "btnSearch2");
     EXPECT_EQ(w.grid()->rowCount(), 0);
     key->setText(QStringLiteral("平垫"));
