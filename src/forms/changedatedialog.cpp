@@ -70,21 +70,33 @@ void TChangeDateDialog::init(const QString& number, const QString& date, const Q
     fillKeyedComboWhere(m_partner, m_partners.table, m_partners.displayField, QString(), m_partners.filter,
                         QStringLiteral("id"), m_partners.keyField);
     // a partner no longer in the list (disabled) shows the first one
-    m_partner->setCurrentIndex(qMax(0, m_partner->findText(partnerName)));
+    const int at = m_partner->findText(partnerName);
+    m_partner->setCurrentIndex(m_firstWhenMissing ? qMax(0, at) : at);
     m_note->setPlainText(note);
 }
 
 void TChangeDateDialog::dateLeft()
 {
-    m_number->setText(proposeNumberForDate(m_openNumber, m_openDate, m_date->dateText()));
+    m_number->setText(numberForDate(m_date->dateText()));
+}
+
+QString TChangeDateDialog::numberForDate(const QString& date)
+{
+    return proposeNumberForDate(m_openNumber, m_openDate, date);
+}
+
+TDocOutcome TChangeDateDialog::saveChange(const QString& number, const QString& date, const QString& partner,
+                                          const QString& note)
+{
+    return changePendingDocument(m_kind, m_openNumber, number, date, partner, note);
 }
 
 void TChangeDateDialog::btnSaveClick()
 {
     dateLeft();
-    const TDocOutcome r = changePendingDocument(m_kind, m_openNumber, m_number->text(), m_date->dateText(),
-                                                getComboKey(m_partner, m_partner->currentIndex()),
-                                                m_note->toPlainText().trimmed());
+    const TDocOutcome r = saveChange(m_number->text(), m_date->dateText(),
+                                     m_partner->currentIndex() < 0 ? QString() : getComboKey(m_partner, m_partner->currentIndex()),
+                                     m_note->toPlainText().trimmed());
     if (r.refusedWithMessage()) {
         showMsg(r.message);
         return;

@@ -35,6 +35,18 @@ public:
     void btnSaveClick();
     // The number the document has after a save ("" before).
     QString savedNumber() const { return m_saved; }
+    QComboBox* partnerCombo() const { return m_partner; }
+
+protected:
+    // The number the label shows for a date, and the save through the core (value = the number
+    // the document has now).
+    virtual QString numberForDate(const QString& date);
+    virtual TDocOutcome saveChange(const QString& number, const QString& date, const QString& partner,
+                                   const QString& note);
+    // A partner no longer in the list: the first one is shown (true) or none.
+    bool m_firstWhenMissing = true;
+    QString openNumber() const { return m_openNumber; }
+    QString openDate() const { return m_openDate; }
 
 private:
     TDocKind m_kind;

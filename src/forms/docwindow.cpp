@@ -116,10 +116,12 @@ void TDocWindow::build()
             btnSaveClick();
     });
     keys->bind(Qt::Key_F2, [this] {
-        if (m_spec.f2RunsQuery) {
+        if (partnerPanelOpen()) {
+            m_partnerSearch->setFocus();
+        } else if (m_spec.f2RunsQuery) {
             if (m_tabs->isTabVisible(2))
                 runQuery();
-        } else if (m_tabs->currentIndex() == 0) {
+        } else if (m_tabs->currentIndex() == 0 || m_spec.pickerKeyOnEveryTab) {
             if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
                 btnOldGoodsClick();
         } else if (m_tabs->currentIndex() == 1) {
@@ -266,16 +268,19 @@ QWidget* TDocWindow::buildEntryTab()
     m_note = namedEdit(page, QStringLiteral("tnote"), 200);
     filterTypedChars(m_note);
     foot->addWidget(m_note, 0, 1, 1, 5);
-    foot->addWidget(new QLabel(cap(QStringLiteral("tyfje"), QStringLiteral("应付金额："))), 1, 0);
+    auto* payableLabel = new QLabel(cap(QStringLiteral("tyfje"), QStringLiteral("应付金额：")), page);
+    foot->addWidget(payableLabel, 1, 0);
     m_payable = new TCurrencyEdit(page);
     m_payable->setObjectName(nm(QStringLiteral("tyfje")));
     m_payable->setReadOnly(true);
     foot->addWidget(m_payable, 1, 1);
-    foot->addWidget(new QLabel(cap(QStringLiteral("tsfje"), QStringLiteral("实付金额："))), 1, 2);
+    auto* paidLabel = new QLabel(cap(QStringLiteral("tsfje"), QStringLiteral("实付金额：")), page);
+    foot->addWidget(paidLabel, 1, 2);
     m_paid = new TCurrencyEdit(page);
     m_paid->setObjectName(QStringLiteral("tsfje"));
     foot->addWidget(m_paid, 1, 3);
-    foot->addWidget(new QLabel(QStringLiteral("结算方式：")), 1, 4);
+    auto* settlementLabel = new QLabel(QStringLiteral("结算方式："), page);
+    foot->addWidget(settlementLabel, 1, 4);
     m_settlement = new QComboBox(page);
     m_settlement->setObjectName(QStringLiteral("comJsfs"));
     foot->addWidget(m_settlement, 1, 5);
@@ -288,6 +293,13 @@ QWidget* TDocWindow::buildEntryTab()
     foot->setColumnStretch(3, 1);
     foot->setColumnStretch(5, 1);
     v->addLayout(foot);
+    if (!m_spec.totalCaption.isEmpty()) {
+        // one total, no payment
+        for (QWidget* w : std::initializer_list<QWidget*>{payableLabel, m_payable, settlementLabel, m_settlement})
+            w->hide();
+        paidLabel->setText(m_spec.totalCaption);
+        m_paid->setReadOnly(true);
+    }
 
     connect(m_partner, &QLineEdit::textEdited, this, [this](const QString& t) { showPartnerPanel(t.trimmed()); });
     connect(partnerBtn, &QToolButton::clicked, this, [this] { showPartnerPanel(QString()); });
@@ -304,7 +316,7 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     m_partnerPanel->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(m_partnerPanel);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("查找供货商(F2)："), m_partnerPanel));
+    top->addWidget(new QLabel(cap(QStringLiteral("tGhsKey"), QStringLiteral("查找供货商(F2)：")), m_partnerPanel));
     m_partnerSearch = namedEdit(m_partnerPanel, nm(QStringLiteral("tGhsKey")), 32);
     filterTypedChars(m_partnerSearch);
     top->addWidget(m_partnerSearch, 1);
@@ -348,10 +360,13 @@ QWidget* TDocWindow::buildPendingTab()
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(cap(QStringLiteral("tghs2"), m_spec.partnerCaption)));
+    auto* pendingPartnerLabel = new QLabel(cap(QStringLiteral("tghs2"), m_spec.partnerCaption), page);
+    top->addWidget(pendingPartnerLabel);
     m_pendingPartner = namedEdit(page, nm(QStringLiteral("tghs2")), 32);
     filterTypedChars(m_pendingPartner);
     top->addWidget(m_pendingPartner);
+    pendingPartnerLabel->setVisible(m_spec.pendingPartnerFilter);
+    m_pendingPartner->setVisible(m_spec.pendingPartnerFilter);
     top->addWidget(new QLabel(cap(QStringLiteral("tkey"), QStringLiteral("单号或备注："))));
     m_pendingKey = namedEdit(page, nm(QStringLiteral("tkey")), 32);
     filterTypedChars(m_pendingKey);
@@ -491,6 +506,21 @@ QWidget* TDocWindow::buildQueryTab()
     m_queryPartner->setMinimumWidth(140);
     filterTypedChars(m_queryPartner);
     top->addWidget(m_queryPartner);
+    if (m_spec.queryPartnerButton) {
+        auto* pick = new QToolButton(page);
+        pick->setObjectName(QStringLiteral("btnGhs3"));
+        pick->setText(QStringLiteral("…"));
+        top->addWidget(pick);
+        connect(pick, &QToolButton::clicked, this, [this] { showQueryPartnerPanel(QString()); });
+    }
+    if (m_spec.queryKey) {
+        top->addWidget(namedLabel(page, QStringLiteral("lDisp"), QStringLiteral("单据编号信息：")));
+        m_queryKey = namedEdit(page, QStringLiteral("tkey3"), 32);
+        m_queryKey->setMinimumWidth(120);
+        filterTypedChars(m_queryKey);
+        top->addWidget(m_queryKey);
+        connect(m_queryKey, &QLineEdit::returnPressed, this, &TDocWindow::runQuery);
+    }
     connect(addBtn(QStringLiteral("btnQuery"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this, &TDocWindow::runQuery);
     top->addStretch();
     v->addLayout(top);
@@ -628,6 +658,7 @@ void TDocWindow::formActivate()
     const bool scan = m_spec.barcodeEntry && btn(QStringLiteral("btnOldGoods"))->isEnabled();
     m_barcodePanel->setVisible(scan);
     m_toggleBarcode->setEnabled(scan);
+    m_toggleBarcode->setVisible(m_spec.barcodeEntry);
 
     // Optional columns and the purchase-price right.
     const bool prices = gSession.canSeeJj;
@@ -664,7 +695,7 @@ void TDocWindow::formActivate()
     hidePrices(m_lowerGrid, m_spec.lowerColumns);
     if (m_lowerSummaryGrid)
         hidePrices(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
-    m_payable->setVisible(prices);
+    m_payable->setVisible(prices && m_spec.totalCaption.isEmpty());
     m_paid->setVisible(prices);
     btn(QStringLiteral("btnPrint2"))->setEnabled(prices);
 
@@ -677,7 +708,7 @@ void TDocWindow::formActivate()
         const QSignalBlocker b(m_date);
         m_date->setDate(QDate::currentDate());
     }
-    if (gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1"))
+    if (m_spec.keepsLastDate && gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1"))
         gHandOff.menuOpen.clear();
     m_lastDate = m_date->dateText();
     m_doc = {provisionalNumber(m_kind, m_lastDate), m_lastDate};
@@ -784,7 +815,7 @@ void TDocWindow::updateBottomJe()
 {
     const double total = entryTotalOf(m_doc.number);
     m_payable->setValue(total);
-    if (gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
+    if (!m_spec.totalCaption.isEmpty() || gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
         m_paid->setValue(total);
     updateButtons();
 }
@@ -827,7 +858,7 @@ void TDocWindow::btnDeleteLineClick()
 {
     if (m_entryGrid->rowCount() == 0)
         return;
-    const TDocOutcome r = deleteEntryLine(m_kind, m_entryGrid->currentValue(QStringLiteral("id")).toLongLong());
+    const TDocOutcome r = deleteLine(m_entryGrid->currentValue(QStringLiteral("id")).toLongLong());
     if (r.refusedWithMessage())
         showMsg(r.message);
     openGridViewData();
@@ -1038,8 +1069,10 @@ void TDocWindow::buildQueryPartnerPanel()
         current->setChecked(false);
         takeQueryPartner(m_spec.partnerCurrent);
     });
+    all->setVisible(!m_spec.partnerAll.isEmpty());
+    current->setVisible(!m_spec.partnerCurrent.isEmpty());
     m_queryPartnerPanel->hide();
-    if (m_spec.queryPartnerPanel)
+    if (m_spec.queryPartnerOnTyping)
         for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
             connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { showQueryPartnerPanel(t.trimmed()); });
 }
@@ -1111,7 +1144,7 @@ void TDocWindow::setShspList()
         m_pendingName->clear();
     } else {
         openPendingLines(number, q);
-        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(QStringLiteral("ghs_name")));
+        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(m_spec.pendingPartnerField));
     }
     m_pendingLinesGrid->setModel(q);
     updateButtons();
@@ -1156,16 +1189,11 @@ void TDocWindow::btnChangeDocClick()
     const QString number = currentPendingNumber();
     if (number.isEmpty())
         return;
-    gHandOff.dateMode.clear();
-    TChangeDateDialog dlg(m_kind, m_spec.partnerSource, this);
-    dlg.init(number, m_pendingGrid->currentText(m_kind.dateColumn), m_pendingGrid->currentText(m_spec.pendingPartnerField),
-             m_pendingGrid->currentText(m_kind.noteColumn));
-    execDialog(&dlg);
-    if (gHandOff.dateMode.isEmpty())
+    const QString saved = changeDocument(number);
+    if (saved.isEmpty())
         return;
-    gHandOff.dateMode.clear();
     searchPending();
-    m_pendingGrid->locate(QStringLiteral("gl_djh"), dlg.savedNumber());
+    m_pendingGrid->locate(QStringLiteral("gl_djh"), saved);
     setShspList();
     // the renumbered document may have taken or freed the entry document's number
     try {
@@ -1175,6 +1203,19 @@ void TDocWindow::btnChangeDocClick()
     }
     openGridViewData();
     updateBottomJe();
+}
+
+QString TDocWindow::changeDocument(const QString& number)
+{
+    gHandOff.dateMode.clear();
+    TChangeDateDialog dlg(m_kind, m_spec.partnerSource, this);
+    dlg.init(number, m_pendingGrid->currentText(m_kind.dateColumn), m_pendingGrid->currentText(m_spec.pendingPartnerField),
+             m_pendingGrid->currentText(m_kind.noteColumn));
+    execDialog(&dlg);
+    if (gHandOff.dateMode.isEmpty())
+        return QString();
+    gHandOff.dateMode.clear();
+    return dlg.savedNumber();
 }
 
 void TDocWindow::btnPendingAddClick()
@@ -1269,7 +1310,7 @@ void TDocWindow::docRowChanged()
     }
     if (m_view == QueryView::DocList) {
         const QString n = m_docGrid->currentText(m_spec.docListNumberField);
-        m_lowerCaption->setText(n + cap(QStringLiteral("gname"), QStringLiteral(" ")) + m_docGrid->currentText(QStringLiteral("ghs_name")));
+        m_lowerCaption->setText(n + cap(QStringLiteral("gname"), QStringLiteral(" ")) + m_docGrid->currentText(m_spec.docListPartnerField));
         openLowerRows(m_view, n, m_from->dateText(), m_to->dateText(), m_queryPartner->text().trimmed(), q);
     } else {
         m_lowerCaption->setText(m_summaryGrid->currentText(QStringLiteral("g_name")));

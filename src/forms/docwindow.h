@@ -68,7 +68,7 @@ struct TDocWindowSpec
     // change-of-date dialog's partner list comes from
     QString pendingPartnerField = QStringLiteral("ghs_name");
     TPartnerSource partnerSource;
-    // rights: positions in kind.rightsColumn
+    // rights: positions in kind.rightsColumn (0: no right needed)
     int rightOldGoods = 1, rightNewGoods = 18, rightAudit = 2, rightUnpost = 12, rightDeleteDoc = 17,
         rightPendingAdd = 16, rightQueryTab = 19;
     QList<int> rightsReturn;     // any of them shows 整单退货 (empty: no such button)
@@ -79,16 +79,30 @@ struct TDocWindowSpec
     // The summary's lower list when it differs from the document list's (its own query and columns).
     QString qLowerSummary;
     QList<TDocColumn> lowerSummaryColumns;
-    // The document list's number field.
+    // The document list's fields: its number and its partner's name (the lower list's caption).
     QString docListNumberField = QStringLiteral("djh");
+    QString docListPartnerField = QStringLiteral("ghs_name");
 
     // What the kind names differently: a control's key in the frame -> its objectName, its caption.
+    // Keys are the frame's names of the controls (tghs, btnGhs, pnlGhs, tGhsKey, tghs2, tghs3, tkey,
+    // tyfje, tsfje, tnote, dateCg, btnOldGoods, btnDele, btnChange, miAuditOne, ...); a caption key
+    // of a field names its label. "gname" is the text between the number and the partner in the
+    // lower list's caption.
     QHash<QString, QString> objectNames, captions;
     // Controls a kind does not have.
-    bool barcodeEntry = true, newGoodsButton = true, importButton = true, externalNumber = true;
+    bool barcodeEntry = true;       // the barcode panel and its menu item
+    bool newGoodsButton = true, importButton = true, externalNumber = true;
     bool inPlaceEdit = true;        // price and quantity typed into the entry and pending grids
-    bool queryPartnerPanel = true;  // the supplier panel of the pending and query tabs
     bool partnerOrderChoice = true; // "编号顺序" / "编号倒序" in the entry tab's partner panel
+    bool pendingPartnerFilter = true; // the pending tab's partner field
+    bool queryKey = false;            // the query tab's key field (tkey3)
+    // The partner panel of the pending and query tabs: typing into their partner field opens it;
+    // with queryPartnerButton a "…" beside the query tab's field (btnGhs3) opens it.
+    bool queryPartnerOnTyping = true;
+    bool queryPartnerButton = false;
+    // Kinds without payment (production): one total field under this caption and no payable or
+    // settlement; "" keeps the payable, paid and settlement footer.
+    QString totalCaption;
     // The fixed text shown instead of the settlement choice ("" shows the choice).
     QString settlementText;
     // The partner can change only while the entry document has no line.
@@ -97,15 +111,18 @@ struct TDocWindowSpec
     bool keepsLastDate = true;
     // The query range starts on the first day of last month (else of this month).
     bool rangeFromLastMonth = false;
-    // F2 runs the query tab's search on every tab (else: picker on the entry tab, search on the
-    // pending tab).
+    // F2 (with the partner panel shown it goes to the panel's search field):
+    // f2RunsQuery: the query tab's search on every tab; pickerKeyOnEveryTab: the picker for the
+    // entry document on every tab; neither: the picker on the entry tab, the search on the pending tab.
     bool f2RunsQuery = false;
+    bool pickerKeyOnEveryTab = false;
     // F5 saves even with the partner panel open (else it takes the panel's partner).
     bool f5AlwaysSaves = false;
     // The pending list's right-click menu, by action key in order.
     QStringList pendingMenu = {QStringLiteral("miAuditOne"), QStringLiteral("miDeleDoc"), QStringLiteral("miPrintList"),
                                QStringLiteral("miExportList")};
-    // The partner panel's "添加(F8)" and "修改(F9)": the maintenance dialogs; true when saved.
+    // The partner panel's "添加(F8)" and "修改(F9)": the maintenance dialogs; true when saved (no
+    // function: no button).
     std::function<bool(QWidget* parent)> addPartner;
     std::function<bool(const QString& code, QWidget* parent)> modifyPartner;
 };
@@ -216,6 +233,11 @@ protected:
     }
     virtual void printEntry(bool preview) {}
     virtual void importLines() {}
+    // "删除" of the entry tab
+    virtual TDocOutcome deleteLine(qint64 lineId) { return deleteEntryLine(m_kind, lineId); }
+    // "修改" of the pending tab: the change dialog on the document; the number it has now, "" when
+    // nothing was saved.
+    virtual QString changeDocument(const QString& number);
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
     // The entry tab's total of the provisional number.
@@ -262,6 +284,8 @@ private:
     QString cap(const QString& key, const QString& text) const { return m_spec.captions.value(key, text); }
 public:
     QPushButton* btn(const QString& name) const;
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    QLineEdit* queryKeyEdit() const { return m_queryKey; }
 
 private:
 
@@ -299,6 +323,7 @@ private:
     QLineEdit* m_pendingKey = nullptr;
     QLabel* m_pendingName = nullptr;
     QLineEdit* m_queryPartner = nullptr;
+    QLineEdit* m_queryKey = nullptr;
     TDateEdit* m_from = nullptr;
     TDateEdit* m_to = nullptr;
     QLabel* m_lowerCaption = nullptr;

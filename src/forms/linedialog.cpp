@@ -1,6 +1,7 @@
 #include "forms/linedialog.h"
 
 #include "core/prompt.h"
+#include "core/purchase.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
@@ -136,10 +137,33 @@ TLineDialog::~TLineDialog() = default;
 void TLineDialog::setPlainEntry()
 {
     m_plain = true;
+    m_hasPartNo = false;
     m_amount->hide();
     m_amountCaption->hide();
     m_partNo->hide();
     m_partCaption->hide();
+}
+
+TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods)
+{
+    TLineDialogValues v;
+    v.found = i.found;
+    v.g_sn = i.g_sn.isEmpty() ? goods : i.g_sn;
+    v.g_name = i.g_name;
+    v.gg_name = i.gg_name;
+    v.baseUnit = i.baseUnit;
+    v.color_name = i.color_name;
+    v.g_bz = i.g_bz;
+    v.g_sccs = i.g_sccs;
+    v.g_kc = i.g_kc;
+    v.units = i.units;
+    v.price = i.price;
+    v.qty = i.qty;
+    v.unit = i.unit;
+    v.remark = i.remark;
+    v.partNo = i.partNo;
+    v.amount = i.amount;
+    return v;
 }
 
 void TLineDialog::init()
@@ -167,7 +191,7 @@ void TLineDialog::init()
     const bool remark = isParamOn(possk);
     m_remark->setVisible(remark);
     m_remarkCaption->setVisible(remark);
-    const bool part = !m_plain && gParams.on(QStringLiteral("cs_cs021"));
+    const bool part = m_hasPartNo && gParams.on(QStringLiteral("cs_cs021"));
     m_partNo->setVisible(part);
     m_partCaption->setVisible(part);
     const bool prices = gSession.canSeeJj;
@@ -198,9 +222,12 @@ void TLineDialog::init()
         m_qty->setValue(v.qty);
     m_remark->setText(v.remark);
     m_partNo->setText(v.partNo);
-    TSharedQuery* q = F_DataModule()->query(historyQuery());
-    openHistory(q);
-    m_history->setModel(q);
+    m_history->setVisible(m_hasHistory);
+    if (m_hasHistory) {
+        TSharedQuery* q = F_DataModule()->query(historyQuery());
+        openHistory(q);
+        m_history->setModel(q);
+    }
     m_filled = true;
     priceOrQtyChanged();
     m_qty->setFocus();

@@ -31,6 +31,10 @@ struct TLineDialogValues
     double amount = 0;
 };
 
+struct TPurchaseLineInit;
+// What a kind's line-dialog init (core/purchase.h) gives, as the dialog shows it.
+TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods);
+
 class TLineDialog : public QDialog
 {
     Q_OBJECT
@@ -55,11 +59,16 @@ protected:
     virtual void openHistory(TSharedQuery* q) = 0;
     virtual QString historyQuery() const = 0;
     virtual double amountOf(double price, double qty) const = 0;
-    // The price of another unit of the goods (nullopt: a change of unit keeps the price).
-    virtual std::optional<double> priceForUnit(const QString& unit) { return std::nullopt; }
+    // The price of another unit of the goods ("" for the base unit; nullopt: a change of unit
+    // keeps the price).
+    virtual std::optional<double> priceForUnit(const QString& /*unit*/) { return std::nullopt; }
     // A dialog of price, quantity, unit and remark only: no amount, no part number, no typing
     // rules and no taking over a history line.
     void setPlainEntry();
+
+    // Kinds whose lines have no part number or no history of earlier lines.
+    bool m_hasPartNo = true;
+    bool m_hasHistory = true;
 
 private:
     void priceOrQtyChanged();

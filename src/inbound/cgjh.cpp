@@ -334,25 +334,7 @@ TF_Cgjh_Sele::TF_Cgjh_Sele(TPurchaseLineMode mode, const QString& goods, qint64 
 
 TLineDialogValues TF_Cgjh_Sele::load()
 {
-    const TPurchaseLineInit i = purchaseLineInit(m_mode, m_goods, m_rowId);
-    TLineDialogValues v;
-    v.found = i.found;
-    v.g_sn = i.g_sn.isEmpty() ? m_goods : i.g_sn;
-    v.g_name = i.g_name;
-    v.gg_name = i.gg_name;
-    v.baseUnit = i.baseUnit;
-    v.color_name = i.color_name;
-    v.g_bz = i.g_bz;
-    v.g_sccs = i.g_sccs;
-    v.g_kc = i.g_kc;
-    v.units = i.units;
-    v.price = i.price;
-    v.qty = i.qty;
-    v.unit = i.unit;
-    v.remark = i.remark;
-    v.partNo = i.partNo;
-    v.amount = i.amount;
-    return v;
+    return lineValuesOf(purchaseLineInit(m_mode, m_goods, m_rowId), m_goods);
 }
 
 TDocOutcome TF_Cgjh_Sele::save(const TLineDialogValues& v)

@@ -63,7 +63,7 @@ TDocWindowSpec TF_Cgth::makeSpec()
     s.importButton = false;
     s.externalNumber = false;
     s.inPlaceEdit = false;
-    s.queryPartnerPanel = false;
+    s.queryPartnerOnTyping = false;
     s.partnerOrderChoice = false;
     s.settlementText = QStringLiteral("余款记入应付帐款");
     s.partnerLockedWithLines = true;
@@ -353,23 +353,7 @@ TF_Cgth_Sele::TF_Cgth_Sele(TLineTarget target, const QString& goods, qint64 rowI
 
 TLineDialogValues TF_Cgth_Sele::load()
 {
-    const TPurchaseLineInit i = purchaseReturnLineInit(m_target, m_goods, m_rowId);
-    TLineDialogValues v;
-    v.found = i.found;
-    v.g_sn = i.g_sn.isEmpty() ? m_goods : i.g_sn;
-    v.g_name = i.g_name;
-    v.gg_name = i.gg_name;
-    v.baseUnit = i.baseUnit;
-    v.color_name = i.color_name;
-    v.g_bz = i.g_bz;
-    v.g_sccs = i.g_sccs;
-    v.g_kc = i.g_kc;
-    v.units = i.units;
-    v.price = i.price;
-    v.qty = i.qty;
-    v.unit = i.unit;
-    v.remark = i.remark;
-    return v;
+    return lineValuesOf(purchaseReturnLineInit(m_target, m_goods, m_rowId), m_goods);
 }
 
 TDocOutcome TF_Cgth_Sele::save(const TLineDialogValues& v)

@@ -3,6 +3,7 @@
 #include "core/rights.h"
 #include "inbound/cgjh.h"
 #include "inbound/cgth.h"
+#include "inbound/scrk.h"
 #include "inbound/statswindow.h"
 
 // The inbound document windows behind the main window's buttons.
@@ -24,6 +25,18 @@ void registerInboundModules()
                             || checkRight(QStringLiteral("cggl"), 13);
                     },
                     [](QWidget* owner) -> QWidget* { return new TF_Cgth(owner); }, true});
+    registerModule({QStringLiteral("btn_Menu1_Btn5"), QStringLiteral("生产入库"),
+                    [] {
+                        return checkRight(QStringLiteral("cggl"), 5) || checkRight(QStringLiteral("cggl"), 6)
+                            || checkRight(QStringLiteral("cggl"), 14);
+                    },
+                    [](QWidget* owner) -> QWidget* { return new TF_Scrk(owner); }, true});
+    registerModule({QStringLiteral("btn_Menu1_Btn4"), QStringLiteral("次品返工"),
+                    [] {
+                        return checkRight(QStringLiteral("cggl"), 7) || checkRight(QStringLiteral("cggl"), 8)
+                            || checkRight(QStringLiteral("cggl"), 15);
+                    },
+                    [](QWidget* owner) -> QWidget* { return new TF_Sctk(owner); }, true});
     registerModule({QStringLiteral("btn_Menu1_Btn3"), QStringLiteral("入库统计"),
                     [] { return checkRight(QStringLiteral("cggl"), 9); },
                     [](QWidget* owner) -> QWidget* { return new TF_Rktj(owner); }, true});

@@ -14,6 +14,7 @@
 #include <QFile>
 #include "inbound/cgjh.h"
 #include "inbound/cgth.h"
+#include "inbound/scrk.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "forms/changedatedialog.h"
@@ -206,5 +207,78 @@ int main(int argc, char** argv)
     QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/cgth.fr3"), programPath(QStringLiteral("report/cgth.fr3")));
     reportUiHooks().choosePdfFile = [](QWidget*, const QString&) { return QDir(g_out).filePath(QStringLiteral("cgth_print.pdf")); };
     runDocPrintJob(purchaseReturnPrintJob(getSqlValue(QStringLiteral("select min(gl_djh) from jxc_thd"))), TPrintMode::Preview, &t);
+    // The production windows: an audited receipt and return, a pending receipt, entry lines.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    auto production = [&](bool isReturn, int from, bool audit) {
+        TEntryDoc doc{provisionalNumber(productionKind(isReturn), today), today};
+        (void)productionPickerAddDirect(goods.mid(from, 8));
+        (void)commitProductionBasket(productionKind(isReturn), &doc);
+        TProductionSaveResult r = saveProduction(productionKind(isReturn), doc,
+                                                 {QStringLiteral("生产部"), QStringLiteral("100002"), QStringLiteral("一车间")});
+        if (audit)
+            auditProduction(r.number);
+        return r.number;
+    };
+    QString sc, st;
+    {
+        PromptScope scope(&yes);
+        sc = production(false, 0, true);
+        production(false, 8, false);
+        st = production(true, 0, true);
+        production(true, 12, false);
+    }
+    for (bool isReturn : {false, true}) {
+        const QString tag = isReturn ? QStringLiteral("sctk") : QStringLiteral("scrk");
+        TEntryDoc doc{provisionalNumber(productionKind(isReturn), today), today};
+        (void)productionPickerAddDirect(goods.mid(20, 12));
+        (void)commitProductionBasket(productionKind(isReturn), &doc);
+        std::unique_ptr<TProductionWindow> pw;
+        if (isReturn)
+            pw = std::make_unique<TF_Sctk>();
+        else
+            pw = std::make_unique<TF_Scrk>();
+        pw->resize(width, height);
+        shot(pw.get(), tag + QStringLiteral("_entry"));
+        if (!isReturn) {
+            pw->showPartnerPanel(QString());
+            shot(pw.get(), tag + QStringLiteral("_dept_panel"));
+            pw->findChild<QWidget*>(QStringLiteral("cxPanelBm"))->hide();
+            gHandOff.newGoods = tag;
+            TF_Scrk_Sele d(TLineTarget::EntryLine, pw->entryGrid()->currentText(QStringLiteral("g_sn")),
+                           pw->entryGrid()->currentValue(QStringLiteral("id")).toLongLong(), pw.get());
+            d.init();
+            shot(&d, tag + QStringLiteral("_line_dialog"));
+            TF_Scrk_Add p(pw->kind(), &pw->entryDoc(), QString(), pw.get());
+            p.init();
+            (void)productionPickerAddDirect(goods.mid(30, 4));
+            p.reloadBasket();
+            p.resize(width, height - 60);
+            shot(&p, tag + QStringLiteral("_picker"));
+            clearTempspxf();
+        }
+        pw->tabs()->setCurrentIndex(1);
+        shot(pw.get(), tag + QStringLiteral("_pending"));
+        if (!isReturn) {
+            TF_ModiDateLy d(pw->pendingGrid()->currentText(QStringLiteral("gl_djh")), pw.get());
+            shot(&d, tag + QStringLiteral("_change_date"));
+        }
+        pw->tabs()->setCurrentIndex(2);
+        shot(pw.get(), tag + QStringLiteral("_query"));
+        pw->setQueryView(TDocWindow::QueryView::Summary);
+        shot(pw.get(), tag + QStringLiteral("_summary"));
+        pw->setQueryView(TDocWindow::QueryView::Detail);
+        shot(pw.get(), tag + QStringLiteral("_detail"));
+        pw->tabs()->setCurrentIndex(0);
+        discardEntryLines(pw->kind(), pw->entryNumber());
+        pw->openGridViewData();
+        pw->close();
+        // the printed document of the kind
+        const QString tpl = isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3");
+        QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + tpl, programPath(QStringLiteral("report/") + tpl));
+        reportUiHooks().choosePdfFile = [tag](QWidget*, const QString&) {
+            return QDir(g_out).filePath(tag + QStringLiteral("_print.pdf"));
+        };
+        runDocPrintJob(productionPrintJob(isReturn ? st : sc), TPrintMode::Preview, nullptr);
+    }
     return 0;
 }

@@ -1,0 +1,133 @@
+#pragma once
+// The production windows: receipts "生产入库" (TF_Scrk) and returns "次品返工" (TF_Sctk), one window
+// of the document frame configured for either kind, with the department in the partner's place
+// and one total instead of payment; their line dialog, goods picker and the change of date,
+// department and note of a pending document. The rules are those of core/production.h.
+#include "core/production.h"
+#include "core/schema.h"
+#include "forms/changedatedialog.h"
+#include "forms/docwindow.h"
+#include "forms/goodspicker.h"
+#include "forms/linedialog.h"
+
+class TProductionWindow : public TDocWindow
+{
+    Q_OBJECT
+public:
+    bool isReturn() const { return m_return; }
+    static TDocWindowSpec makeSpec(bool isReturn);
+    void formActivate() override;
+    // Audits one pending document of the window's kind (the hook's refusal and a return's
+    // shortage are shown or asked by the core).
+    void checkDj(const QString& number);
+
+protected:
+    TProductionWindow(bool isReturn, QWidget* parent);
+
+    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
+    TDocOutcome scanBarcode(const QString& code) override;
+    void runPicker(const QString& pendingNumber) override;
+    void runNewGoods() override {}
+    void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
+    void setLineValue(qint64, const QString&, const QString&, bool) override {}
+    void saveDocument() override;
+    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
+    void openPendingLines(const QString& number, TSharedQuery* q) override;
+    void recomputePending(const QString& number) override;
+    TDocOutcome auditAll(const QStringList& numbers) override;
+    void runAuditDialog(const QString& number) override;
+    void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
+                       TSharedQuery* q) override;
+    void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                       const QString& partner, TSharedQuery* q) override;
+    void unpost(const QString& number) override;
+    void previewDocument(const QString& number) override;
+    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
+    void printEntry(bool preview) override;
+    void resetEntryFields() override;
+    TDocOutcome deleteLine(qint64 lineId) override;
+    double entryTotalOf(const QString& number) override;
+    QString changeDocument(const QString& number) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool m_return;
+};
+
+class TF_Scrk : public TProductionWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Scrk(QWidget* parent = nullptr) : TProductionWindow(false, parent) {}
+};
+
+class TF_Sctk : public TProductionWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Sctk(QWidget* parent = nullptr) : TProductionWindow(true, parent) {}
+};
+
+// 生产入库商品设置 / 生产退库商品设置: one entry or pending line, or a basket row of the picker.
+class TF_Scrk_Sele : public TLineDialog
+{
+    Q_OBJECT
+public:
+    TF_Scrk_Sele(TLineTarget target, const QString& goods, qint64 rowId, QWidget* parent);
+
+protected:
+    TLineDialogValues load() override;
+    TDocOutcome save(const TLineDialogValues& v) override;
+    void openHistory(TSharedQuery*) override {}
+    QString historyQuery() const override { return QString(); }
+    double amountOf(double price, double qty) const override { return productionLineAmount(price, qty); }
+    std::optional<double> priceForUnit(const QString& unit) override { return productionUnitPrice(m_goods, unit); }
+
+private:
+    TLineTarget m_target;
+    QString m_goods;
+    qint64 m_rowId;
+};
+
+// 添加商品: goods at their average cost into the entry document (pendingNumber empty) or a pending
+// document of the kind.
+class TF_Scrk_Add : public TGoodsPicker
+{
+    Q_OBJECT
+public:
+    TF_Scrk_Add(const TDocKind& kind, TEntryDoc* entry, const QString& pendingNumber, QWidget* parent);
+
+protected:
+    QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                  const QString& sortField, bool desc, int offset, int limit) override;
+    int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
+    TDocOutcome addDirect(const QStringList& goods, double qty) override { return productionPickerAddDirect(goods); }
+    bool confirmDuplicate(const QString&) override { return true; }
+    void runLineDialog(const QString& goods, qint64 rowId) override;
+    void openBasket(TSharedQuery* q) override { ::openBasket(q); }
+    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
+    void setBasketValue(qint64, const QString&, const QString&) override {}
+    TDocOutcome deleteBasketRow(qint64 rowId) override { return ::deleteBasketRow(rowId); }
+    TDocOutcome clearBasket() override { return ::clearBasket(); }
+    int basketCount() override { return basketRowCount(); }
+    TDocOutcome commit() override { return commitProductionBasket(m_kind, m_entry, m_pending); }
+    void emptyBasket() override { clearTempspxf(); }
+
+private:
+    TDocKind m_kind;
+    TEntryDoc* m_entry;
+    QString m_pending;
+};
+
+// 修改开单日期 of a pending production or department document: date, department and note.
+class TF_ModiDateLy : public TChangeDateDialog
+{
+    Q_OBJECT
+public:
+    TF_ModiDateLy(const QString& number, QWidget* parent);
+
+protected:
+    QString numberForDate(const QString& date) override;
+    TDocOutcome saveChange(const QString& number, const QString& date, const QString& dept,
+                           const QString& note) override;
+};
