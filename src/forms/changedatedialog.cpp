@@ -56,6 +56,12 @@ TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource&
     connect(m_date, &QDateEdit::editingFinished, this, &TChangeDateDialog::dateLeft);
 }
 
+void TChangeDateDialog::setNames(const QString& objectName, const QString& partnerCombo)
+{
+    setObjectName(objectName);
+    m_partner->setObjectName(partnerCombo);
+}
+
 void TChangeDateDialog::init(const QString& number, const QString& date, const QString& partnerName, const QString& note)
 {
     applyFormFont(this);
@@ -82,9 +88,11 @@ void TChangeDateDialog::dateLeft()
 void TChangeDateDialog::btnSaveClick()
 {
     dateLeft();
-    const TDocOutcome r = changePendingDocument(m_kind, m_openNumber, m_number->text(), m_date->dateText(),
-                                                getComboKey(m_partner, m_partner->currentIndex()),
-                                                m_note->toPlainText().trimmed());
+    const QString partner = getComboKey(m_partner, m_partner->currentIndex());
+    const QString note = m_note->toPlainText().trimmed();
+    const TDocOutcome r = m_saver ? m_saver(m_openNumber, m_number->text(), m_date->dateText(), partner, note)
+                                  : changePendingDocument(m_kind, m_openNumber, m_number->text(), m_date->dateText(),
+                                                          partner, note);
     if (r.refusedWithMessage()) {
         showMsg(r.message);
         return;

@@ -5,6 +5,7 @@
 #include "core/docentry.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -33,10 +34,16 @@ public:
     void dateLeft();
     // "保存(F5)": the change through the core; false (and the refusal shown) when refused.
     void btnSaveClick();
+    // The kind's save in place of changePendingDocument (old number, proposed number, date,
+    // partner code, note); the names of the dialog and its partner combo.
+    using Saver = std::function<TDocOutcome(const QString&, const QString&, const QString&, const QString&, const QString&)>;
+    void setSaver(Saver s) { m_saver = std::move(s); }
+    void setNames(const QString& objectName, const QString& partnerCombo);
     // The number the document has after a save ("" before).
     QString savedNumber() const { return m_saved; }
 
 private:
+    Saver m_saver;
     TDocKind m_kind;
     TPartnerSource m_partners;
     QLabel* m_number = nullptr;

@@ -148,7 +148,7 @@ QWidget* TDocWindow::buildEntryTab()
 
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(m_spec.partnerCaption), 0, 0);
-    m_partner = namedEdit(page, QStringLiteral("tghs"), 32);
+    m_partner = namedEdit(page, m_spec.partnerField, 32);
     filterTypedChars(m_partner);
     auto* partnerRow = new QHBoxLayout;
     partnerRow->setSpacing(0);
@@ -184,7 +184,7 @@ QWidget* TDocWindow::buildEntryTab()
         buttons->addWidget(b);
         return b;
     };
-    connect(addBtn(QStringLiteral("btnOldGoods"), QStringLiteral("老商品添加(F2)")), &QPushButton::clicked, this,
+    connect(addBtn(QStringLiteral("btnOldGoods"), m_spec.addGoodsCaption), &QPushButton::clicked, this,
             &TDocWindow::btnOldGoodsClick);
     connect(addBtn(QStringLiteral("btnNewGoods"), QStringLiteral("新商品添加(F9)")), &QPushButton::clicked, this,
             &TDocWindow::btnNewGoodsClick);
@@ -204,6 +204,8 @@ QWidget* TDocWindow::buildEntryTab()
     connect(m_btnSave, &QPushButton::clicked, this, &TDocWindow::btnSaveClick);
     connect(addBtn(QStringLiteral("btnExit"), QStringLiteral("退出(Esc)")), &QPushButton::clicked, this, &QWidget::close);
     v->addLayout(buttons);
+    m_entryButtonRow = buttons;
+    btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoodsButton);
 
     m_entryGrid = makeGrid(QStringLiteral("cxGrid1DBTableView1"), m_spec.entryColumns, page);
     v->addWidget(m_entryGrid, 1);
@@ -251,14 +253,14 @@ QWidget* TDocWindow::buildEntryTab()
     m_note = namedEdit(page, QStringLiteral("tnote"), 200);
     filterTypedChars(m_note);
     foot->addWidget(m_note, 0, 1, 1, 5);
-    foot->addWidget(new QLabel(QStringLiteral("应付金额：")), 1, 0);
+    foot->addWidget(new QLabel(m_spec.owedCaption), 1, 0);
     m_payable = new TCurrencyEdit(page);
     m_payable->setObjectName(QStringLiteral("tyfje"));
     m_payable->setReadOnly(true);
     foot->addWidget(m_payable, 1, 1);
-    foot->addWidget(new QLabel(QStringLiteral("实付金额：")), 1, 2);
+    foot->addWidget(new QLabel(m_spec.paidCaption), 1, 2);
     m_paid = new TCurrencyEdit(page);
-    m_paid->setObjectName(QStringLiteral("tsfje"));
+    m_paid->setObjectName(m_spec.paidField);
     foot->addWidget(m_paid, 1, 3);
     foot->addWidget(new QLabel(QStringLiteral("结算方式：")), 1, 4);
     m_settlement = new QComboBox(page);
@@ -284,7 +286,7 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     m_partnerPanel->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(m_partnerPanel);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("查找供货商(F2)："), m_partnerPanel));
+    top->addWidget(new QLabel(m_spec.partnerSearchCaption, m_partnerPanel));
     m_partnerSearch = namedEdit(m_partnerPanel, QStringLiteral("tGhsKey"), 32);
     filterTypedChars(m_partnerSearch);
     top->addWidget(m_partnerSearch, 1);
@@ -302,6 +304,7 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     row->addWidget(ok);
     row->addWidget(exit);
     v->addLayout(row);
+    m_partnerButtonRow = row;
     connect(ok, &QPushButton::clicked, this, &TDocWindow::takePartner);
     connect(exit, &QPushButton::clicked, m_partnerPanel, &QWidget::hide);
     connect(m_partnerGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::takePartner);
@@ -312,6 +315,31 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
         openPartners(i == 1, m_partnerSearch->text().trimmed(), m_partnerGrid->query());
     });
     m_partnerPanel->hide();
+}
+
+QPushButton* TDocWindow::addEntryButton(const QString& name, const QString& text)
+{
+    // before the stretch that keeps save and exit at the right
+    QPushButton* b = namedButton(m_btnSave->parentWidget(), name, text);
+    m_buttons.insert(name, b);
+    m_entryButtonRow->insertWidget(m_entryButtonRow->indexOf(btn(QStringLiteral("btnPrint"))) + 1, b);
+    return b;
+}
+
+QPushButton* TDocWindow::addPartnerPanelButton(const QString& name, const QString& text)
+{
+    QPushButton* b = namedButton(m_partnerPanel, name, text);
+    m_buttons.insert(name, b);
+    m_partnerButtonRow->insertWidget(1, b);
+    return b;
+}
+
+QPushButton* TDocWindow::addPendingLineButton(const QString& name, const QString& text)
+{
+    QPushButton* b = namedButton(m_pendingLinesGrid->parentWidget(), name, text);
+    m_buttons.insert(name, b);
+    m_pendingLineRow->insertWidget(m_pendingLineRow->indexOf(btn(QStringLiteral("btnModiSp"))), b);
+    return b;
 }
 
 QWidget* TDocWindow::buildPendingTab()
@@ -369,6 +397,7 @@ QWidget* TDocWindow::buildPendingTab()
     connect(addBtn(lrow, QStringLiteral("btnDeleSp"), QStringLiteral("删除商品")), &QPushButton::clicked, this,
             &TDocWindow::btnPendingDeleteLineClick);
     lv->addLayout(lrow);
+    m_pendingLineRow = lrow;
     m_pendingLinesGrid = makeGrid(QStringLiteral("cxGridShsp"), m_spec.pendingLineColumns, lower);
     lv->addWidget(m_pendingLinesGrid);
     split->setStretchFactor(0, 1);
@@ -575,7 +604,7 @@ void TDocWindow::formActivate()
     m_toggleBarcode->setEnabled(scan);
 
     // Optional columns and the purchase-price right.
-    const bool prices = gSession.canSeeJj;
+    const bool prices = m_spec.salePrices ? gSession.canSeeSj : gSession.canSeeJj;
     for (TGrid* g : {m_entryGrid, m_pendingGrid, m_pendingLinesGrid, m_docGrid, m_summaryGrid, m_detailGrid, m_lowerGrid}) {
         for (const QString& f : g->fields()) {
             bool show = true;
@@ -583,7 +612,7 @@ void TDocWindow::formActivate()
                 show = gParams.on(QStringLiteral("cs_ys"));
             else if (f == QLatin1String("gl_djh2"))
                 show = ext;
-            else if (f == QLatin1String("t_lh"))
+            else if (f == QLatin1String("t_lh") || f == QLatin1String("t_khdh"))
                 show = gParams.on(QStringLiteral("cs_cs021"));
             else if (f == QLatin1String("t_ph")) {
                 const QString v = gParams.value(QStringLiteral("cs_possk"));
@@ -594,7 +623,7 @@ void TDocWindow::formActivate()
     }
     auto hidePrices = [prices](TGrid* g, const QList<TDocColumn>& cols) {
         for (const TDocColumn& c : cols)
-            if (c.price && !prices)
+            if ((c.price && !prices) || (!c.param.isEmpty() && !gParams.on(c.param)))
                 g->setColumnVisible(c.field, false);
     };
     hidePrices(m_entryGrid, m_spec.entryColumns);
@@ -706,18 +735,47 @@ bool TDocWindow::partnerPanelOpen() const
 void TDocWindow::openGridViewData()
 {
     TSharedQuery* q = F_DataModule()->query(m_spec.qEntry);
-    openEntryLines(m_kind, m_doc.number, q);
+    openEntryRows(m_doc.number, q);
     m_entryGrid->setModel(q);
     m_number->setText(m_doc.number);
 }
 
 void TDocWindow::updateBottomJe()
 {
-    const double total = entryTotal(m_kind, m_doc.number);
+    const double total = entryOwed(m_doc.number);
     m_payable->setValue(total);
-    if (gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
+    if (paidFollowsOwed())
         m_paid->setValue(total);
     updateButtons();
+}
+
+void TDocWindow::openEntryRows(const QString& number, TSharedQuery* q)
+{
+    openEntryLines(m_kind, number, q);
+}
+
+double TDocWindow::entryOwed(const QString& number)
+{
+    return entryTotal(m_kind, number);
+}
+
+bool TDocWindow::paidFollowsOwed()
+{
+    return gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0");
+}
+
+bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
+{
+    if (!outcome.ok && number.isEmpty()) {
+        if (outcome.refusedWithMessage())
+            showMsg(outcome.message);
+        m_btnSave->setEnabled(true);
+        openGridViewData();
+        return false;
+    }
+    if (outcome.refusedWithMessage())
+        showMsg(outcome.message);
+    return true;
 }
 
 void TDocWindow::btnSaveClick()
@@ -803,7 +861,7 @@ void TDocWindow::dateLeft()
     m_doc.date = date;
     m_lastDate = date;
     try {
-        renumberForDate(m_kind, m_doc);
+        renumberEntry(m_doc);
     } catch (const DbError&) {
         // renumbering on leaving the date is best effort; the save checks the number again
     }
@@ -1056,6 +1114,7 @@ void TDocWindow::btnChangeDocClick()
         return;
     gHandOff.dateMode.clear();
     TChangeDateDialog dlg(m_kind, m_spec.partnerSource, this);
+    prepareChangeDate(dlg);
     dlg.init(number, m_pendingGrid->currentText(m_kind.dateColumn), m_pendingGrid->currentText(m_spec.pendingPartnerField),
              m_pendingGrid->currentText(m_kind.noteColumn));
     execDialog(&dlg);
@@ -1068,7 +1127,7 @@ void TDocWindow::btnChangeDocClick()
     // the renumbered document may have taken or freed the entry document's number
     try {
         m_doc.date = m_date->dateText();
-        renumberForDate(m_kind, m_doc);
+        renumberEntry(m_doc);
     } catch (const DbError&) {
     }
     openGridViewData();

@@ -61,6 +61,16 @@ struct TDocWindowSpec
     QString partnerCurrent;      // 当前供货商
     QString unpostOnlyInList = QStringLiteral("取消审核只能在单据表进行！");
     QString returnOnlyInList = QStringLiteral("整单退货只能在单据表进行！");
+    // entry tab texts and names that differ between the kinds
+    QString addGoodsCaption = QStringLiteral("老商品添加(F2)");
+    bool newGoodsButton = true;  // "新商品添加(F9)" (F9) on the entry tab
+    QString partnerField = QStringLiteral("tghs");
+    QString paidField = QStringLiteral("tsfje");
+    QString owedCaption = QStringLiteral("应付金额：");
+    QString paidCaption = QStringLiteral("实付金额：");
+    QString partnerSearchCaption = QStringLiteral("查找供货商(F2)：");
+    // price columns and amounts follow the sale-price right instead of the purchase-price right
+    bool salePrices = false;
     // list templates: pending, document list, summary, detail ("" where the kind has none)
     QString tplPending, tplDocList, tplSummary, tplDetail;
     // the partner of a pending document: its name's field in the pending list, and where the
@@ -151,6 +161,12 @@ protected:
     // Builds the widgets; the kind's constructor calls it once its own members exist.
     void build();
 
+    // Buttons a kind adds: to the entry tab's row (before the save button), the entry partner
+    // panel's row and the pending lines' row.
+    QPushButton* addEntryButton(const QString& name, const QString& text);
+    QPushButton* addPartnerPanelButton(const QString& name, const QString& text);
+    QPushButton* addPendingLineButton(const QString& name, const QString& text);
+
     // ---- hooks: what the kind does ----
     virtual void openPartners(bool descending, const QString& filter, TSharedQuery* q) = 0;
     virtual TDocOutcome scanBarcode(const QString& code) = 0;
@@ -181,6 +197,18 @@ protected:
     }
     virtual void printEntry(bool preview) {}
     virtual void importLines() {}
+    // the entry document's number for its (new) date
+    virtual void renumberEntry(TEntryDoc& doc) { renumberForDate(m_kind, doc); }
+    // After a kind's save: refused or declined before anything was written, the document stays
+    // as it was and false comes back; otherwise the message, if any, is shown and true comes
+    // back (the kind prints, then starts a new document with formActivate).
+    bool saveWritten(const TDocOutcome& outcome, const QString& number);
+    // the change-of-date dialog of a pending document: its names and its save
+    virtual void prepareChangeDate(TChangeDateDialog& dlg) {}
+    // the entry lines, the owed total and whether the paid field follows it
+    virtual void openEntryRows(const QString& number, TSharedQuery* q);
+    virtual double entryOwed(const QString& number);
+    virtual bool paidFollowsOwed();
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
 
@@ -258,5 +286,8 @@ private:
     QMenu* m_entryMenu = nullptr;
     QAction* m_toggleBarcode = nullptr;
     QHash<QString, QPushButton*> m_buttons;
+    class QHBoxLayout* m_entryButtonRow = nullptr;
+    class QHBoxLayout* m_partnerButtonRow = nullptr;
+    class QHBoxLayout* m_pendingLineRow = nullptr;
     QHash<QString, QAction*> m_actions;
 };

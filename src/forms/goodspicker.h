@@ -94,7 +94,20 @@ protected:
 
     static const QStringList kGoodsFields;
 
+    // How a kind's picker differs in look: the caption of the goods' price column (the field
+    // stays g_jj in the goods rows), the sales basket (单价, 打折率, 折后价), the new-goods button,
+    // F8, and which price right shows prices. Called in the kind's constructor.
+    struct TPickerLook
+    {
+        QString priceCaption = QStringLiteral("参考进价");
+        bool saleBasket = false;
+        bool newGoodsButton = true;
+        bool addKey = true;
+    };
+    void setLook(const TPickerLook& look);
+
 private:
+    TPickerLook m_look;
     QLineEdit* m_search = nullptr;
     TCurrencyEdit* m_defaultQty = nullptr;
     QCheckBox* m_partnerOnly = nullptr;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class TCurrencyEdit;
@@ -55,9 +56,28 @@ protected:
     virtual QString historyQuery() const = 0;
     virtual double amountOf(double price, double qty) const = 0;
 
-private:
+    // What differs for a kind beyond the hooks above: the grid of input fields (its own fields
+    // go from row 2 on), the history's columns, who sees prices, where a typed amount goes back
+    // to, and what the kind shows once the values are in.
+    QGridLayout* fieldGrid() const { return m_fieldGrid; }
+    struct THistoryColumns
+    {
+        QString date, dateCaption, price, priceCaption, qty, amount;
+        bool takesQty = true; // a double-click takes the row's quantity as well as its price
+    };
+    void setHistoryColumns(const THistoryColumns& c);
+    virtual bool pricesVisible() const;
+    virtual void amountTypedBack(double amount, double price, double qty);
+    virtual void shown(const TLineValues& v) {}
+    // recompute the amount after the kind changed a field
     void priceOrQtyChanged();
+    // what a field holds as typed (the amount follows every key, F5 saves without leaving it)
+    static double typedValue(const TCurrencyEdit* e);
+
+private:
     void amountTyped();
+    THistoryColumns m_hist;
+    QGridLayout* m_fieldGrid = nullptr;
 
     QLabel *m_gsn, *m_gname, *m_ggname, *m_dw, *m_color, *m_bz, *m_sccs, *m_kc;
     QLabel* m_colorCaption;
