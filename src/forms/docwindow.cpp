@@ -158,7 +158,7 @@ QWidget* TDocWindow::buildEntryTab()
     partnerBtn->setText(QStringLiteral("…"));
     partnerRow->addWidget(partnerBtn);
     head->addLayout(partnerRow, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("日期：")), 0, 2);
+    head->addWidget(new QLabel(m_spec.dateCaption), 0, 2);
     m_date = new TDateEdit(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("dateCg"));
     // the date counts once it is typed whole, not at every digit
@@ -204,7 +204,6 @@ QWidget* TDocWindow::buildEntryTab()
     connect(m_btnSave, &QPushButton::clicked, this, &TDocWindow::btnSaveClick);
     connect(addBtn(QStringLiteral("btnExit"), QStringLiteral("退出(Esc)")), &QPushButton::clicked, this, &QWidget::close);
     v->addLayout(buttons);
-    m_entryButtonRow = buttons;
     btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoodsButton);
 
     m_entryGrid = makeGrid(QStringLiteral("cxGrid1DBTableView1"), m_spec.entryColumns, page);
@@ -304,7 +303,6 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     row->addWidget(ok);
     row->addWidget(exit);
     v->addLayout(row);
-    m_partnerButtonRow = row;
     connect(ok, &QPushButton::clicked, this, &TDocWindow::takePartner);
     connect(exit, &QPushButton::clicked, m_partnerPanel, &QWidget::hide);
     connect(m_partnerGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::takePartner);
@@ -317,28 +315,32 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     m_partnerPanel->hide();
 }
 
-QPushButton* TDocWindow::addEntryButton(const QString& name, const QString& text)
+namespace {
+// The box layout (at any depth) that holds the widget.
+QBoxLayout* rowOf(QLayout* layout, QWidget* w)
 {
-    // before the stretch that keeps save and exit at the right
-    QPushButton* b = namedButton(m_btnSave->parentWidget(), name, text);
-    m_buttons.insert(name, b);
-    m_entryButtonRow->insertWidget(m_entryButtonRow->indexOf(btn(QStringLiteral("btnPrint"))) + 1, b);
-    return b;
+    if (!layout)
+        return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(w) >= 0)
+        return box;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* found = rowOf(layout->itemAt(i)->layout(), w))
+            return found;
+    return nullptr;
 }
+} // namespace
 
-QPushButton* TDocWindow::addPartnerPanelButton(const QString& name, const QString& text)
+QPushButton* TDocWindow::addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text)
 {
-    QPushButton* b = namedButton(m_partnerPanel, name, text);
+    QPushButton* next = btn(neighbour);
+    if (!next)
+        next = findChild<QPushButton*>(neighbour);
+    QBoxLayout* row = nullptr;
+    for (QWidget* w = next->parentWidget(); w && !row; w = w == this ? nullptr : w->parentWidget())
+        row = rowOf(w->layout(), next);
+    QPushButton* b = namedButton(next->parentWidget(), name, text);
     m_buttons.insert(name, b);
-    m_partnerButtonRow->insertWidget(1, b);
-    return b;
-}
-
-QPushButton* TDocWindow::addPendingLineButton(const QString& name, const QString& text)
-{
-    QPushButton* b = namedButton(m_pendingLinesGrid->parentWidget(), name, text);
-    m_buttons.insert(name, b);
-    m_pendingLineRow->insertWidget(m_pendingLineRow->indexOf(btn(QStringLiteral("btnModiSp"))), b);
+    row->insertWidget(row->indexOf(next) + (after ? 1 : 0), b);
     return b;
 }
 
@@ -390,6 +392,11 @@ QWidget* TDocWindow::buildPendingTab()
     auto* lrow = new QHBoxLayout;
     m_pendingName = namedLabel(lower, QStringLiteral("ghsname"), QString());
     lrow->addWidget(m_pendingName, 1);
+    if (!m_spec.pendingNote.isEmpty()) {
+        QLabel* note = namedLabel(lower, QStringLiteral("lbNote"), m_spec.pendingNote);
+        note->setStyleSheet(QStringLiteral("color: #1f5fa8;"));
+        lrow->addWidget(note);
+    }
     connect(addBtn(lrow, QStringLiteral("btnAddSp"), QStringLiteral("新增商品")), &QPushButton::clicked, this,
             &TDocWindow::btnPendingAddClick);
     connect(addBtn(lrow, QStringLiteral("btnModiSp"), QStringLiteral("修改商品")), &QPushButton::clicked, this,
@@ -397,7 +404,6 @@ QWidget* TDocWindow::buildPendingTab()
     connect(addBtn(lrow, QStringLiteral("btnDeleSp"), QStringLiteral("删除商品")), &QPushButton::clicked, this,
             &TDocWindow::btnPendingDeleteLineClick);
     lv->addLayout(lrow);
-    m_pendingLineRow = lrow;
     m_pendingLinesGrid = makeGrid(QStringLiteral("cxGridShsp"), m_spec.pendingLineColumns, lower);
     lv->addWidget(m_pendingLinesGrid);
     split->setStretchFactor(0, 1);
@@ -1067,7 +1073,7 @@ void TDocWindow::setShspList()
         m_pendingName->clear();
     } else {
         openPendingLines(number, q);
-        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(QStringLiteral("ghs_name")));
+        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(m_spec.pendingPartnerField));
     }
     m_pendingLinesGrid->setModel(q);
     updateButtons();

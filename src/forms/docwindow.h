@@ -69,6 +69,9 @@ struct TDocWindowSpec
     QString owedCaption = QStringLiteral("应付金额：");
     QString paidCaption = QStringLiteral("实付金额：");
     QString partnerSearchCaption = QStringLiteral("查找供货商(F2)：");
+    QString dateCaption = QStringLiteral("日期：");
+    // the pending tab's note beside its buttons (none when empty)
+    QString pendingNote;
     // price columns and amounts follow the sale-price right instead of the purchase-price right
     bool salePrices = false;
     // list templates: pending, document list, summary, detail ("" where the kind has none)
@@ -161,11 +164,9 @@ protected:
     // Builds the widgets; the kind's constructor calls it once its own members exist.
     void build();
 
-    // Buttons a kind adds: to the entry tab's row (before the save button), the entry partner
-    // panel's row and the pending lines' row.
-    QPushButton* addEntryButton(const QString& name, const QString& text);
-    QPushButton* addPartnerPanelButton(const QString& name, const QString& text);
-    QPushButton* addPendingLineButton(const QString& name, const QString& text);
+    // A button a kind adds to a row of the window, beside (after or before) a button of the
+    // frame: the entry tab's row, the partner panel's, the pending tab's or the query tab's.
+    QPushButton* addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text);
 
     // ---- hooks: what the kind does ----
     virtual void openPartners(bool descending, const QString& filter, TSharedQuery* q) = 0;
@@ -286,8 +287,6 @@ private:
     QMenu* m_entryMenu = nullptr;
     QAction* m_toggleBarcode = nullptr;
     QHash<QString, QPushButton*> m_buttons;
-    class QHBoxLayout* m_entryButtonRow = nullptr;
-    class QHBoxLayout* m_partnerButtonRow = nullptr;
-    class QHBoxLayout* m_pendingLineRow = nullptr;
+
     QHash<QString, QAction*> m_actions;
 };

@@ -39,6 +39,7 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(const QString& mode, QWidget* parent) : QDialog(p
     m_kits = new TGrid(this);
     m_kits->setObjectName(QStringLiteral("cxGridView"));
     m_kits->setReadOnly(true);
+    m_kits->setAutoColumnWidths(true);
     m_kits->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
     m_kits->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 170);
     m_kits->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
@@ -55,6 +56,7 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(const QString& mode, QWidget* parent) : QDialog(p
     m_components = new TGrid(this);
     m_components->setObjectName(QStringLiteral("cxGrid1View"));
     m_components->setReadOnly(true);
+    m_components->setAutoColumnWidths(true);
     m_components->addColumn(QStringLiteral("pl_gsn"), QStringLiteral("配料编号"), 100);
     m_components->addColumn(QStringLiteral("g_name"), QStringLiteral("配料名称"), 170);
     m_components->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);

@@ -61,6 +61,8 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.paidCaption = QStringLiteral("实收金额：");
     s.partnerSearchCaption = QStringLiteral("查找客户(F2)：");
     s.salePrices = true;
+    s.dateCaption = QStringLiteral("出货日期：");
+    s.pendingNote = QStringLiteral("说明：“待审核”的销售单不会使库存减少，\n不影响帐务，且允许修改。“已审核”的单据会影响\n帐务，且不允许修改。");
     s.pendingPartnerField = QStringLiteral("kh_name");
     s.partnerSource = {QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QStringLiteral("kh_sn"),
                        QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称：")};
@@ -199,20 +201,22 @@ TDocWindowSpec TF_Spxs::makeSpec()
 TF_Spxs::TF_Spxs(QWidget* parent) : TDocWindow(saleKind(), makeSpec(), parent)
 {
     build();
-    connect(addEntryButton(QStringLiteral("btnWxfk"), QStringLiteral("微信收款(F6)")), &QPushButton::clicked, this,
+    connect(addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnWxfk"), QStringLiteral("微信收款(F6)")), &QPushButton::clicked, this,
             &TF_Spxs::btnWalletPayClick);
-    connect(addEntryButton(QStringLiteral("btnZp"), QStringLiteral("添加赠品")), &QPushButton::clicked, this,
+    connect(addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnZp"), QStringLiteral("添加赠品")), &QPushButton::clicked, this,
             &TF_Spxs::btnGiftClick);
-    connect(addEntryButton(QStringLiteral("btnTlck"), QStringLiteral("材料套料出库(F3)")), &QPushButton::clicked, this,
+    connect(addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnTlck"), QStringLiteral("材料套料出库(F3)")), &QPushButton::clicked, this,
             &TF_Spxs::btnKitClick);
-    connect(addPartnerPanelButton(QStringLiteral("btnKhModi"), QStringLiteral("修改(F9)")), &QPushButton::clicked, this,
+    connect(addButtonBeside(QStringLiteral("btnGhsOK"), false, QStringLiteral("btnKhModi"), QStringLiteral("修改(F9)")), &QPushButton::clicked, this,
             &TF_Spxs::btnCustomerModifyClick);
-    connect(addPartnerPanelButton(QStringLiteral("btnKhAdd"), QStringLiteral("添加(F8)")), &QPushButton::clicked, this,
+    connect(addButtonBeside(QStringLiteral("btnKhModi"), false, QStringLiteral("btnKhAdd"), QStringLiteral("添加(F8)")), &QPushButton::clicked, this,
             &TF_Spxs::btnCustomerAddClick);
-    connect(addPendingLineButton(QStringLiteral("btnAddZp"), QStringLiteral("添加赠品")), &QPushButton::clicked, this,
+    connect(addButtonBeside(QStringLiteral("btnModiSp"), false, QStringLiteral("btnAddZp"), QStringLiteral("添加赠品")), &QPushButton::clicked, this,
             &TF_Spxs::btnPendingGiftClick);
-    if (QWidget* tip = findChild<QWidget*>(QStringLiteral("ghsname")))
-        tip->setToolTip(QStringLiteral("客户名称："));
+    connect(addButtonBeside(QStringLiteral("btnPrintList"), true, QStringLiteral("btnPrintAll"), QStringLiteral("连续打印")),
+            &QPushButton::clicked, this, [this] { printAll(false); });
+    connect(addButtonBeside(QStringLiteral("btnPrint2"), true, QStringLiteral("btnPrintAll2"), QStringLiteral("连续打印")),
+            &QPushButton::clicked, this, [this] { printAll(true); });
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F9, [this] {
@@ -235,6 +239,10 @@ TF_Spxs::TF_Spxs(QWidget* parent) : TDocWindow(saleKind(), makeSpec(), parent)
 
 void TF_Spxs::formActivate()
 {
+    if (m_printingAll) {
+        applyFormFont(this);
+        return;
+    }
     TDocWindow::formActivate();
     gHandOff.context.clear();
     const bool add = checkRight(kind().rightsColumn, 1);
@@ -531,6 +539,26 @@ QMap<QString, QString> TF_Spxs::listPrintVariables(const QString& tpl, const QSt
 {
     const QLineEdit* customer = tabs()->currentIndex() == 2 ? findChild<QLineEdit*>(QStringLiteral("tghs3")) : nullptr;
     return saleListPrintVariables(tpl, from, to, customer ? customer->text().trimmed() : QString());
+}
+
+void TF_Spxs::printAll(bool queryTab)
+{
+    if (queryTab && queryView() != QueryView::DocList) {
+        showMsg(QStringLiteral("连续打印只能在“单据表”进行。"));
+        return;
+    }
+    TGrid* list = queryTab ? queryGrid() : pendingGrid();
+    const QString field = queryTab ? QStringLiteral("djh") : QStringLiteral("gl_djh");
+    if (list->rowCount() == 0
+        || !askYesNo(QStringLiteral("您的操作将打印当前查询中的所有单据，\r\n\r\n将直接打印不做预览，确认打印吗？")))
+        return;
+    QStringList numbers;
+    for (int r = 0; r < list->rowCount(); ++r)
+        numbers << list->text(r, field);
+    m_printingAll = true;
+    for (const QString& n : numbers)
+        runDocPrintJob(salePrintJob(n), TPrintMode::PrintDirect, this);
+    m_printingAll = false;
 }
 
 void TF_Spxs::printEntry(bool preview)

@@ -29,6 +29,9 @@ public:
     void btnCustomerAddClick();
     void btnCustomerModifyClick();
     QString customer() const { return m_partnerCode; }
+    // "连续打印" of the pending tab or (document list only) the query tab: every listed sale
+    // printed without preview
+    void printAll(bool queryTab);
 
 protected:
     void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
@@ -65,6 +68,8 @@ private:
     TSaleTarget entryTarget() const;
     // the header's date as the save stores it (with the time under cs_cs014)
     QString saveDateText() const;
+    // set while a list of sales prints: an activation then only sets the font
+    bool m_printingAll = false;
 };
 
 // 商品信息(商品销售): one sales line or basket row.
