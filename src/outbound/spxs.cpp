@@ -1,5 +1,6 @@
 #include "outbound/spxs.h"
 
+#include "basicdata/goodspicturedialogs.h"
 #include "basicdata/partnerwin.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -18,6 +19,7 @@
 #include "widgets/keys.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -217,6 +219,13 @@ TF_Spxs::TF_Spxs(QWidget* parent) : TDocWindow(saleKind(), makeSpec(), parent)
             &QPushButton::clicked, this, [this] { printAll(false); });
     connect(addButtonBeside(QStringLiteral("btnPrint2"), true, QStringLiteral("btnPrintAll2"), QStringLiteral("连续打印")),
             &QPushButton::clicked, this, [this] { printAll(true); });
+
+    for (const auto& [action, text] : {std::pair{"miAdd", "增加商品(&T)"}, std::pair{"miModi", "修改商品(&U)"},
+                                       std::pair{"miDele", "删除商品(&V)"}})
+        if (auto* a = findChild<QAction*>(QLatin1String(action)))
+            a->setText(QString::fromUtf8(text));
+    // a sales line of a pending sale is changed through its button only
+    disconnect(pendingLinesGrid(), &TGrid::rowDoubleClicked, this, nullptr);
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F9, [this] {
@@ -635,7 +644,19 @@ TF_Spxs_Sele::TF_Spxs_Sele(TSaleLineMode mode, const QString& goods, qint64 rowI
         priceEdit()->setValue(unitLevelPrice(m_goods, unit, getKhType(m_target.customer)));
         priceOrQtyChanged();
     });
-    TKeyPreview::of(this)->bind(Qt::Key_F4, [] {});
+    QPushButton* picture = namedButton(this, QStringLiteral("btnPic"), QStringLiteral("查看图片(F4)"));
+    g->addWidget(picture, 3, 5);
+    connect(picture, &QPushButton::clicked, this, &TF_Spxs_Sele::btnPictureClick);
+    TKeyPreview::of(this)->bind(Qt::Key_F4, picture);
+    if (auto* cancel = findChild<QPushButton*>(QStringLiteral("btnCancel")))
+        cancel->setText(QStringLiteral("退出(Esc)"));
+}
+
+void TF_Spxs_Sele::btnPictureClick()
+{
+    gHandOff.picFile = m_goods + QStringLiteral(".jpg");
+    execGoodsPictureViewer(this);
+    gHandOff.picFile.clear();
 }
 
 TLineValues TF_Spxs_Sele::load()

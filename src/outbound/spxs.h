@@ -85,6 +85,8 @@ public:
     QPushButton* priceChooserButton() const { return m_chooser; }
     // the price-level chooser beside the price
     void btnPriceClick();
+    // "查看图片(F4)"
+    void btnPictureClick();
 
 protected:
     TLineValues load() override;

@@ -31,6 +31,12 @@
 
 namespace {
 
+// what a field of a dialog holds as typed
+struct TLineDialogProbe : TLineDialog
+{
+    static double typed(const TCurrencyEdit* e) { return typedValue(e); }
+};
+
 const QString kCustomer = QStringLiteral("300001");
 const QString kCustomerName = QStringLiteral("华联超市");
 
@@ -371,4 +377,35 @@ TEST_F(SpxsWindowTest, PrintsTheSaleWithTheTemplateOfTheSalePriceRight)
     EXPECT_TRUE(text.contains(QStringLiteral("商品A"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("25.00"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("12.50"))) << text.toStdString();
+}
+
+TEST_F(SpxsWindowTest, TheLineDialogTakesTheUnitsLevelPriceAndWorksAnAmountBackIntoTheDiscount)
+{
+    goods(QStringLiteral("A"), 10, QStringLiteral("6901"));
+    execSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_sj1,g_pjjj) "
+                           "values ('A','箱','6911',12,40,100,95,40)"));
+    addOpening(QStringLiteral("A"), dayText(-30), 60, 4);
+    TF_Spxs w;
+    w.show();
+    scan(w, QStringLiteral("6901"));
+    ASSERT_EQ(w.entryGrid()->rowCount(), 1);
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Spxs_Sele"));
+        EXPECT_EQ(child<QPushButton>(d, QStringLiteral("btnCancel"))->text(), QStringLiteral("退出(Esc)"));
+        auto* unit = child<QComboBox>(d, QStringLiteral("comDw"));
+        unit->setCurrentIndex(unit->findText(QStringLiteral("箱")));
+        emit unit->activated(unit->currentIndex());
+        EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(d, QStringLiteral("tgsj"))->value(), 100);
+        typeInto(child<TCurrencyEdit>(d, QStringLiteral("tsl")), QStringLiteral("2"));
+        EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(d, QStringLiteral("tzje"))->value(), 200);
+        // an amount typed works back into the discount
+        typeInto(child<TCurrencyEdit>(d, QStringLiteral("tzje")), QStringLiteral("160"));
+        EXPECT_DOUBLE_EQ(TLineDialogProbe::typed(child<TCurrencyEdit>(d, QStringLiteral("tdzl"))), 0.8);
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnModi"))->click();
+    EXPECT_EQ(rows(QStringLiteral("select dw_name,g_zhxs,ls_sl,ls_zsl,ls_dj,ls_dzl,ls_zje,ls_cbj from jxc_lsxssp")),
+              (TableRows{{QStringLiteral("箱"), 12.0, 2.0, 24.0, 100.0, 0.8, 160.0, 48.0}}));
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->value(), 160);
 }

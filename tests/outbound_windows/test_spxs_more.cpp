@@ -10,6 +10,7 @@
 #include "outbound/kitpicker.h"
 #include "outbound/spxs.h"
 #include "platform/report/report.h"
+#include "shell/modules.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/message.h"
@@ -281,4 +282,25 @@ TEST_F(SpxsMoreTest, TheOperatorsRightsDecideWhatTheWindowOffers)
         EXPECT_EQ(w.tabs()->isTabVisible(2), c.query) << n;
         w.close();
     }
+}
+
+TEST_F(SpxsMoreTest, TheMainWindowsSalesButtonOpensTheKeptSalesWindow)
+{
+    registerOutboundModules();
+    const TModuleEntry* e = findModule(QStringLiteral("btn_Menu2_Btn1"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, QStringLiteral("商品销售"));
+    EXPECT_TRUE(e->keep);
+    EXPECT_TRUE(e->allowed());
+    QWidget owner;
+    std::unique_ptr<QWidget> w(e->create(&owner));
+    EXPECT_EQ(w->objectName(), QStringLiteral("F_Spxs"));
+    w.release()->deleteLater();
+    // an operator with none of the rights 1, 2 and 12 of the sales module is refused
+    QString rights(60, QLatin1Char('1'));
+    for (int p : {1, 2, 12})
+        rights[p - 1] = QLatin1Char('0');
+    addOperator(QStringLiteral("仓管"), QStringLiteral("900009"), QString(60, QLatin1Char('1')), rights);
+    loginAs(QStringLiteral("仓管"));
+    EXPECT_FALSE(e->allowed());
 }
