@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -303,4 +304,21 @@ TEST_F(SpxsMoreTest, TheMainWindowsSalesButtonOpensTheKeptSalesWindow)
     addOperator(QStringLiteral("仓管"), QStringLiteral("900009"), QString(60, QLatin1Char('1')), rights);
     loginAs(QStringLiteral("仓管"));
     EXPECT_FALSE(e->allowed());
+}
+
+TEST_F(SpxsMoreTest, SavesTheDateWithItsTimeWhenDocumentTimesAreOn)
+{
+    for (const bool times : {false, true}) {
+        setParam(QStringLiteral("cs_cs014"), times ? 1 : 0);
+        TF_Spxs w;
+        w.show();
+        const QString number = w.entryNumber();
+        scan(w, QStringLiteral("69P1"));
+        child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+        const QString stored = getSqlValue(QStringLiteral("select ls_xsrq from jxc_lsxsd where gl_djh=?"), {number});
+        const QRegularExpression shape(times ? QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                                             : QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$"));
+        EXPECT_TRUE(shape.match(stored).hasMatch()) << stored.toStdString();
+        EXPECT_TRUE(stored.startsWith(todayText()));
+    }
 }
