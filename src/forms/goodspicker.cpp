@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QScreen>
 #include <QStyle>
 #include <QApplication>
 
@@ -288,6 +289,11 @@ void TGoodsPicker::setLook(const TPickerLook& look)
 void TGoodsPicker::init()
 {
     applyFormFont(this);
+    // never wider or higher than the screen it opens on (1024×768 included)
+    if (const QScreen* sc = screen()) {
+        const QRect room = sc->availableGeometry();
+        resize(qMin(width(), room.width() - 16), qMin(height(), room.height() - 40));
+    }
     m_search->clear();
     m_search->setFocus();
     m_searchLabel->setText(gParams.on(QStringLiteral("cs_hcj")) ? QStringLiteral("输入商品编号或名称,回车查询：")
