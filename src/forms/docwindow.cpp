@@ -116,6 +116,12 @@ void TDocWindow::build()
             btnSaveClick();
     });
     keys->bind(Qt::Key_F2, [this] {
+        // the open partner panel's caption names F2: its search
+        if (partnerPanelOpen()) {
+            m_partnerSearch->setFocus();
+            m_partnerSearch->selectAll();
+            return;
+        }
         if (m_tabs->currentIndex() == 0) {
             if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
                 btnOldGoodsClick();
@@ -149,7 +155,8 @@ QWidget* TDocWindow::buildEntryTab()
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(m_spec.partnerCaption), 0, 0);
     m_partner = namedEdit(page, m_spec.partnerField, 32);
-    filterTypedChars(m_partner);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_partner);
     auto* partnerRow = new QHBoxLayout;
     partnerRow->setSpacing(0);
     partnerRow->addWidget(m_partner);
@@ -171,7 +178,8 @@ QWidget* TDocWindow::buildEntryTab()
     m_extLabel = new QLabel(QStringLiteral("原始单号："), page);
     head->addWidget(m_extLabel, 0, 6);
     m_extNumber = namedEdit(page, QStringLiteral("tsn2"), 16);
-    filterTypedChars(m_extNumber);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_extNumber);
     head->addWidget(m_extNumber, 0, 7);
     head->setColumnStretch(1, 2);
     head->setColumnStretch(7, 1);
@@ -250,7 +258,8 @@ QWidget* TDocWindow::buildEntryTab()
     auto* foot = new QGridLayout;
     foot->addWidget(new QLabel(QStringLiteral("备注：")), 0, 0);
     m_note = namedEdit(page, QStringLiteral("tnote"), 200);
-    filterTypedChars(m_note);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_note);
     foot->addWidget(m_note, 0, 1, 1, 5);
     foot->addWidget(new QLabel(m_spec.owedCaption), 1, 0);
     m_payable = new TCurrencyEdit(page);
@@ -287,7 +296,8 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(m_spec.partnerSearchCaption, m_partnerPanel));
     m_partnerSearch = namedEdit(m_partnerPanel, QStringLiteral("tGhsKey"), 32);
-    filterTypedChars(m_partnerSearch);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_partnerSearch);
     top->addWidget(m_partnerSearch, 1);
     m_partnerOrder = new QComboBox(m_partnerPanel);
     m_partnerOrder->setObjectName(QStringLiteral("comSx"));

@@ -70,6 +70,9 @@ struct TDocWindowSpec
     QString paidCaption = QStringLiteral("实付金额：");
     QString partnerSearchCaption = QStringLiteral("查找供货商(F2)：");
     QString dateCaption = QStringLiteral("日期：");
+    // the entry tab's partner, note and external number and the partner panel's search drop the
+    // filtered characters (the pending and query tabs' search fields always do)
+    bool entryTextFiltered = true;
     // the pending tab's note beside its buttons (none when empty)
     QString pendingNote;
     // price columns and amounts follow the sale-price right instead of the purchase-price right

@@ -64,6 +64,7 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.partnerSearchCaption = QStringLiteral("查找客户(F2)：");
     s.salePrices = true;
     s.dateCaption = QStringLiteral("出货日期：");
+    s.entryTextFiltered = false;
     s.pendingNote = QStringLiteral("说明：“待审核”的销售单不会使库存减少，\n不影响帐务，且允许修改。“已审核”的单据会影响\n帐务，且不允许修改。");
     s.pendingPartnerField = QStringLiteral("kh_name");
     s.partnerSource = {QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QStringLiteral("kh_sn"),
@@ -261,6 +262,7 @@ void TF_Spxs::formActivate()
                                                && !gParams.value(QStringLiteral("cs_mchid")).isEmpty()
                                                && !gParams.value(QStringLiteral("cs_key")).isEmpty());
     btn(QStringLiteral("btnAddZp"))->setEnabled(btn(QStringLiteral("btnAddSp"))->isEnabled());
+    btn(QStringLiteral("btnPrintList"))->setEnabled(gSession.canSeeSj);
 }
 
 void TF_Spxs::resetEntryFields()

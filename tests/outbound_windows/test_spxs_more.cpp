@@ -322,3 +322,26 @@ TEST_F(SpxsMoreTest, SavesTheDateWithItsTimeWhenDocumentTimesAreOn)
         EXPECT_TRUE(stored.startsWith(todayText()));
     }
 }
+
+TEST_F(SpxsMoreTest, TheCustomerFieldsTakeEveryCharacterAndF2SearchesTheOpenPanel)
+{
+    TF_Spxs w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const char* name : {"tkh", "tnote", "tsn2"}) {
+        auto* e = child<QLineEdit>(&w, QLatin1String(name));
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, QStringLiteral("A&B'1"));
+        EXPECT_EQ(e->text(), QStringLiteral("A&B'1")) << name;
+    }
+    w.showPartnerPanel(QString());
+    ASSERT_TRUE(w.partnerPanelOpen());
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_TRUE(child<QLineEdit>(&w, QStringLiteral("tGhsKey"))->hasFocus());
+    EXPECT_TRUE(w.partnerPanelOpen());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.partnerPanelOpen());
+    EXPECT_TRUE(w.isVisible());
+}
