@@ -379,10 +379,9 @@ void TF_Spxs::saveDocument()
     const TSaleSaveResult r = saveSale(entryDoc(), in);
     if (!saveWritten(r.outcome, r.number))
         return;
-    if (gParams.on(QStringLiteral("cs_djzddy"))) {
-        setPrintMarker();
+    // printed without a dialog, so no activation comes back from it: the new sale starts here
+    if (gParams.on(QStringLiteral("cs_djzddy")))
         runDocPrintJob(salePrintJob(r.number), TPrintMode::PrintDirect, this);
-    }
     formActivate();
 }
 

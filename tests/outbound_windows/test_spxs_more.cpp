@@ -246,6 +246,16 @@ TEST_F(SpxsMoreTest, PrintsEveryListedSaleWithoutPreview)
     w.setQueryView(TDocWindow::QueryView::Summary);
     child<QPushButton>(&w, QStringLiteral("btnPrintAll2"))->click();
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("连续打印只能在“单据表”进行。"));
+
+    // printed at the save: once, without a dialog, and the next sale starts
+    setParam(QStringLiteral("cs_djzddy"), 1);
+    w.tabs()->setCurrentIndex(0);
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    EXPECT_EQ(printed.size(), 4);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    EXPECT_NE(w.entryNumber(), entry);
+    EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), entry), QStringLiteral("0"));
 }
 
 TEST_F(SpxsMoreTest, TheOperatorsRightsDecideWhatTheWindowOffers)
