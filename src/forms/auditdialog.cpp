@@ -31,17 +31,17 @@ TAuditDialog::TAuditDialog(const QString& objectName, const QString& partnerCapt
     g->addWidget(m_date = namedLabel(box, QStringLiteral("lrq"), QString()), 2, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("操  作  员：")), 3, 0);
     g->addWidget(m_author = namedLabel(box, QStringLiteral("lczy"), QString()), 3, 1, 1, 2);
-    g->addWidget(new QLabel(payableCaption), 4, 0);
+    g->addWidget(m_payableCaption = new QLabel(payableCaption), 4, 0);
     m_payable = new TCurrencyEdit(box);
     m_payable->setObjectName(QStringLiteral("tyfje"));
     m_payable->setReadOnly(true);
     g->addWidget(m_payable, 4, 1);
-    g->addWidget(new QLabel(paidCaption), 5, 0);
+    g->addWidget(m_paidCaption = new QLabel(paidCaption), 5, 0);
     m_paid = new TCurrencyEdit(box);
     m_paid->setObjectName(QStringLiteral("tsfje"));
     m_paid->setMaxInputLength(9);
     g->addWidget(m_paid, 5, 1);
-    g->addWidget(new QLabel(QStringLiteral("元")), 5, 2);
+    g->addWidget(m_paidUnit = new QLabel(QStringLiteral("元")), 5, 2);
     g->addWidget(new QLabel(QStringLiteral("结算方式：")), 6, 0);
     m_settlement = new QComboBox(box);
     m_settlement->setObjectName(QStringLiteral("comJsfs"));
@@ -61,6 +61,13 @@ TAuditDialog::TAuditDialog(const QString& objectName, const QString& partnerCapt
 }
 
 TAuditDialog::~TAuditDialog() = default;
+
+void TAuditDialog::setPricesVisible(bool visible)
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_payable), static_cast<QWidget*>(m_paid), static_cast<QWidget*>(m_payableCaption),
+                       static_cast<QWidget*>(m_paidCaption), static_cast<QWidget*>(m_paidUnit)})
+        w->setVisible(visible);
+}
 
 void TAuditDialog::init()
 {

@@ -39,12 +39,17 @@ protected:
     // settlementKind "cg" (fillJsfsCombo).
     TAuditDialog(const QString& objectName, const QString& partnerCaption, const QString& payableCaption,
                  const QString& paidCaption, const QString& settlementKind, QWidget* parent);
+    // the payable and paid fields follow the kind's price right
+    void setPricesVisible(bool visible);
     virtual TAuditValues load() = 0;
     virtual TDocOutcome audit(double paid, int settlement, const QString& note) = 0;
 
 private:
     QLabel *m_number, *m_partner, *m_date, *m_author;
     TCurrencyEdit* m_payable = nullptr;
+    QLabel* m_payableCaption = nullptr;
+    QLabel* m_paidCaption = nullptr;
+    QLabel* m_paidUnit = nullptr;
     TCurrencyEdit* m_paid = nullptr;
     QComboBox* m_settlement = nullptr;
     QLineEdit* m_note = nullptr;

@@ -116,8 +116,10 @@ void TDocWindow::build()
             btnSaveClick();
     });
     keys->bind(Qt::Key_F2, [this] {
+        // the open partner panel's caption names F2: its search
         if (partnerPanelOpen()) {
             m_partnerSearch->setFocus();
+            m_partnerSearch->selectAll();
         } else if (m_spec.f2RunsQuery) {
             if (m_tabs->isTabVisible(2))
                 runQuery();
@@ -161,7 +163,8 @@ QWidget* TDocWindow::buildEntryTab()
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(m_spec.partnerCaption), 0, 0);
     m_partner = namedEdit(page, nm(QStringLiteral("tghs")), 32);
-    filterTypedChars(m_partner);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_partner);
     auto* partnerRow = new QHBoxLayout;
     partnerRow->setSpacing(0);
     partnerRow->addWidget(m_partner);
@@ -184,7 +187,8 @@ QWidget* TDocWindow::buildEntryTab()
     m_extLabel = new QLabel(QStringLiteral("原始单号："), page);
     head->addWidget(m_extLabel, 0, 6);
     m_extNumber = namedEdit(page, QStringLiteral("tsn2"), 16);
-    filterTypedChars(m_extNumber);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_extNumber);
     head->addWidget(m_extNumber, 0, 7);
     head->setColumnStretch(1, 2);
     head->setColumnStretch(7, 1);
@@ -266,7 +270,8 @@ QWidget* TDocWindow::buildEntryTab()
     auto* foot = new QGridLayout;
     foot->addWidget(new QLabel(cap(QStringLiteral("tnote"), QStringLiteral("备注："))), 0, 0);
     m_note = namedEdit(page, QStringLiteral("tnote"), 200);
-    filterTypedChars(m_note);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_note);
     foot->addWidget(m_note, 0, 1, 1, 5);
     auto* payableLabel = new QLabel(cap(QStringLiteral("tyfje"), QStringLiteral("应付金额：")), page);
     foot->addWidget(payableLabel, 1, 0);
@@ -277,7 +282,7 @@ QWidget* TDocWindow::buildEntryTab()
     auto* paidLabel = new QLabel(cap(QStringLiteral("tsfje"), QStringLiteral("实付金额：")), page);
     foot->addWidget(paidLabel, 1, 2);
     m_paid = new TCurrencyEdit(page);
-    m_paid->setObjectName(QStringLiteral("tsfje"));
+    m_paid->setObjectName(nm(QStringLiteral("tsfje")));
     foot->addWidget(m_paid, 1, 3);
     auto* settlementLabel = new QLabel(QStringLiteral("结算方式："), page);
     foot->addWidget(settlementLabel, 1, 4);
@@ -318,7 +323,8 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(cap(QStringLiteral("tGhsKey"), QStringLiteral("查找供货商(F2)：")), m_partnerPanel));
     m_partnerSearch = namedEdit(m_partnerPanel, nm(QStringLiteral("tGhsKey")), 32);
-    filterTypedChars(m_partnerSearch);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_partnerSearch);
     top->addWidget(m_partnerSearch, 1);
     m_partnerOrder = new QComboBox(m_partnerPanel);
     m_partnerOrder->setObjectName(QStringLiteral("comSx"));
@@ -353,6 +359,35 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
         openPartners(i == 1, m_partnerSearch->text().trimmed(), m_partnerGrid->query());
     });
     m_partnerPanel->hide();
+}
+
+namespace {
+// The box layout (at any depth) that holds the widget.
+QBoxLayout* rowOf(QLayout* layout, QWidget* w)
+{
+    if (!layout)
+        return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(w) >= 0)
+        return box;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* found = rowOf(layout->itemAt(i)->layout(), w))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+QPushButton* TDocWindow::addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text)
+{
+    QPushButton* next = btn(neighbour);
+    if (!next)
+        next = findChild<QPushButton*>(neighbour);
+    QBoxLayout* row = nullptr;
+    for (QWidget* w = next->parentWidget(); w && !row; w = w == this ? nullptr : w->parentWidget())
+        row = rowOf(w->layout(), next);
+    QPushButton* b = namedButton(next->parentWidget(), name, text);
+    m_buttons.insert(name, b);
+    row->insertWidget(row->indexOf(next) + (after ? 1 : 0), b);
+    return b;
 }
 
 QWidget* TDocWindow::buildPendingTab()
@@ -406,6 +441,11 @@ QWidget* TDocWindow::buildPendingTab()
     auto* lrow = new QHBoxLayout;
     m_pendingName = namedLabel(lower, QStringLiteral("ghsname"), QString());
     lrow->addWidget(m_pendingName, 1);
+    if (!m_spec.pendingNote.isEmpty()) {
+        QLabel* note = namedLabel(lower, QStringLiteral("lbNote"), m_spec.pendingNote);
+        note->setStyleSheet(QStringLiteral("color: #1f5fa8;"));
+        lrow->addWidget(note);
+    }
     connect(addBtn(lrow, QStringLiteral("btnAddSp"), QStringLiteral("新增商品")), &QPushButton::clicked, this,
             &TDocWindow::btnPendingAddClick);
     connect(addBtn(lrow, QStringLiteral("btnModiSp"), QStringLiteral("修改商品")), &QPushButton::clicked, this,
@@ -661,7 +701,7 @@ void TDocWindow::formActivate()
     m_toggleBarcode->setVisible(m_spec.barcodeEntry);
 
     // Optional columns and the purchase-price right.
-    const bool prices = gSession.canSeeJj;
+    const bool prices = m_spec.salePrices ? gSession.canSeeSj : gSession.canSeeJj;
     for (TGrid* g : {m_entryGrid, m_pendingGrid, m_pendingLinesGrid, m_docGrid, m_summaryGrid, m_detailGrid, m_lowerGrid,
                      m_lowerSummaryGrid}) {
         if (!g)
@@ -672,7 +712,7 @@ void TDocWindow::formActivate()
                 show = gParams.on(QStringLiteral("cs_ys"));
             else if (f == QLatin1String("gl_djh2"))
                 show = ext;
-            else if (f == QLatin1String("t_lh"))
+            else if (f == QLatin1String("t_lh") || f == QLatin1String("t_khdh"))
                 show = gParams.on(QStringLiteral("cs_cs021"));
             else if (f == QLatin1String("t_ph")) {
                 const QString v = gParams.value(QStringLiteral("cs_possk"));
@@ -683,7 +723,7 @@ void TDocWindow::formActivate()
     }
     auto hidePrices = [prices](TGrid* g, const QList<TDocColumn>& cols) {
         for (const TDocColumn& c : cols)
-            if (c.price && !prices)
+            if ((c.price && !prices) || (!c.param.isEmpty() && !gParams.on(c.param)))
                 g->setColumnVisible(c.field, false);
     };
     hidePrices(m_entryGrid, m_spec.entryColumns);
@@ -806,7 +846,7 @@ bool TDocWindow::partnerPanelOpen() const
 void TDocWindow::openGridViewData()
 {
     TSharedQuery* q = F_DataModule()->query(m_spec.qEntry);
-    openEntryLines(m_kind, m_doc.number, q);
+    openEntryRows(m_doc.number, q);
     m_entryGrid->setModel(q);
     m_number->setText(m_doc.number);
 }
@@ -815,9 +855,33 @@ void TDocWindow::updateBottomJe()
 {
     const double total = entryTotalOf(m_doc.number);
     m_payable->setValue(total);
-    if (!m_spec.totalCaption.isEmpty() || gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
+    if (!m_spec.totalCaption.isEmpty() || paidFollowsOwed())
         m_paid->setValue(total);
     updateButtons();
+}
+
+void TDocWindow::openEntryRows(const QString& number, TSharedQuery* q)
+{
+    openEntryLines(m_kind, number, q);
+}
+
+bool TDocWindow::paidFollowsOwed()
+{
+    return gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0");
+}
+
+bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
+{
+    if (!outcome.ok && number.isEmpty()) {
+        if (outcome.refusedWithMessage())
+            showMsg(outcome.message);
+        m_btnSave->setEnabled(true);
+        openGridViewData();
+        return false;
+    }
+    if (outcome.refusedWithMessage())
+        showMsg(outcome.message);
+    return true;
 }
 
 void TDocWindow::btnSaveClick()
@@ -948,7 +1012,7 @@ void TDocWindow::dateLeft()
     m_doc.date = date;
     m_lastDate = date;
     try {
-        renumberForDate(m_kind, m_doc);
+        renumberEntry(m_doc);
     } catch (const DbError&) {
         // renumbering on leaving the date is best effort; the save checks the number again
     }
@@ -1211,7 +1275,7 @@ void TDocWindow::btnChangeDocClick()
     // the renumbered document may have taken or freed the entry document's number
     try {
         m_doc.date = m_date->dateText();
-        renumberForDate(m_kind, m_doc);
+        renumberEntry(m_doc);
     } catch (const DbError&) {
     }
     openGridViewData();
@@ -1220,8 +1284,13 @@ void TDocWindow::btnChangeDocClick()
 
 QString TDocWindow::changeDocument(const QString& number)
 {
-    gHandOff.dateMode.clear();
     TChangeDateDialog dlg(m_kind, m_spec.partnerSource, this);
+    return runChangeDialog(dlg, number);
+}
+
+QString TDocWindow::runChangeDialog(TChangeDateDialog& dlg, const QString& number)
+{
+    gHandOff.dateMode.clear();
     dlg.init(number, m_pendingGrid->currentText(m_kind.dateColumn), m_pendingGrid->currentText(m_spec.pendingPartnerField),
              m_pendingGrid->currentText(m_kind.noteColumn));
     execDialog(&dlg);

@@ -62,6 +62,13 @@ struct TDocWindowSpec
     QString partnerCurrent;      // 当前供货商
     QString unpostOnlyInList = QStringLiteral("取消审核只能在单据表进行！");
     QString returnOnlyInList = QStringLiteral("整单退货只能在单据表进行！");
+    // the entry tab's partner, note and external number and the partner panel's search drop the
+    // filtered characters (the pending and query tabs' search fields always do)
+    bool entryTextFiltered = true;
+    // the pending tab's note beside its buttons (none when empty)
+    QString pendingNote;
+    // price columns and amounts follow the sale-price right instead of the purchase-price right
+    bool salePrices = false;
     // list templates: pending, document list, summary, detail ("" where the kind has none)
     QString tplPending, tplDocList, tplSummary, tplDetail;
     // the partner of a pending document: its name's field in the pending list, and where the
@@ -203,6 +210,10 @@ protected:
     // Builds the widgets; the kind's constructor calls it once its own members exist.
     void build();
 
+    // A button a kind adds to a row of the window, beside (after or before) a button of the
+    // frame: the entry tab's row, the partner panel's, the pending tab's or the query tab's.
+    QPushButton* addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text);
+
     // ---- hooks: what the kind does ----
     virtual void openPartners(bool descending, const QString& filter, TSharedQuery* q) = 0;
     virtual TDocOutcome scanBarcode(const QString& code) = 0;
@@ -238,6 +249,17 @@ protected:
     // "修改" of the pending tab: the change dialog on the document; the number it has now, "" when
     // nothing was saved.
     virtual QString changeDocument(const QString& number);
+    // The change dialog of a kind (the frame's or one made from it) run on the pending document.
+    QString runChangeDialog(TChangeDateDialog& dlg, const QString& number);
+    // the entry document's number for its (new) date
+    virtual void renumberEntry(TEntryDoc& doc) { renumberForDate(m_kind, doc); }
+    // After a kind's save: refused or declined before anything was written, the document stays
+    // as it was and false comes back; otherwise the message, if any, is shown and true comes
+    // back (the kind prints, then starts a new document with formActivate).
+    bool saveWritten(const TDocOutcome& outcome, const QString& number);
+    // the entry lines and whether the paid field follows the entry total
+    virtual void openEntryRows(const QString& number, TSharedQuery* q);
+    virtual bool paidFollowsOwed();
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
     // The end of a kind's saveDocument: the refusal shown; with no number written the document
@@ -333,5 +355,6 @@ private:
     QMenu* m_entryMenu = nullptr;
     QAction* m_toggleBarcode = nullptr;
     QHash<QString, QPushButton*> m_buttons;
+
     QHash<QString, QAction*> m_actions;
 };

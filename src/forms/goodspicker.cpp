@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QScreen>
 #include <QStyle>
 #include <QApplication>
 
@@ -263,6 +264,24 @@ TGoodsPicker::~TGoodsPicker() = default;
 void TGoodsPicker::setOptions(const TPickerOptions& o)
 {
     m_options = o;
+    m_goods->setColumnCaption(QStringLiteral("g_jj"), o.priceCaption);
+    if (!o.addKey)
+        TKeyPreview::of(this)->unbind(Qt::Key_F8);
+    if (o.saleBasket) {
+        m_basket->clearColumns();
+        m_basket->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 120);
+        m_basket->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
+        m_basket->addColumn(QStringLiteral("ts_dj"), QStringLiteral("单价"), 70, TGrid::ColumnKind::Number);
+        m_basket->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 55, TGrid::ColumnKind::Number);
+        m_basket->addColumn(QStringLiteral("ts_dzl"), QStringLiteral("打折率"), 55, TGrid::ColumnKind::Number);
+        m_basket->addColumn(QStringLiteral("g_sj"), QStringLiteral("折后价"), 70, TGrid::ColumnKind::Number);
+        m_basket->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 75, TGrid::ColumnKind::Number);
+        m_basket->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 60);
+        m_basket->setColumnEditable(QStringLiteral("ts_dzl"), o.basketEdit);
+        m_basket->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
+        m_basket->setFooter(QStringLiteral("ts_sl"), TGrid::FooterKind::Sum);
+        m_basket->setFooter(QStringLiteral("ts_zje"), TGrid::FooterKind::Sum);
+    }
     m_defaultQty->setVisible(o.defaultQty);
     m_defaultQtyCaption->setVisible(o.defaultQty);
     m_newGoodsButton->setVisible(o.newGoods);
@@ -275,6 +294,11 @@ void TGoodsPicker::setOptions(const TPickerOptions& o)
 void TGoodsPicker::init()
 {
     applyFormFont(this);
+    // never wider or higher than the screen it opens on (1024×768 included)
+    if (const QScreen* sc = screen()) {
+        const QRect room = sc->availableGeometry();
+        resize(qMin(width(), room.width() - 16), qMin(height(), room.height() - 40));
+    }
     m_search->clear();
     m_search->setFocus();
     m_searchLabel->setText(gParams.on(QStringLiteral("cs_hcj")) ? QStringLiteral("输入商品编号或名称,回车查询：")
@@ -282,11 +306,18 @@ void TGoodsPicker::init()
     setQtyEditFormat(m_defaultQty);
     m_defaultQty->setValue(1);
     m_goods->setColumnVisible(QStringLiteral("color_name"), isParamOn(gParams.value(QStringLiteral("cs_ys"))));
-    const bool prices = gSession.canSeeJj;
+    const bool prices = m_options.saleBasket ? gSession.canSeeSj : gSession.canSeeJj;
     for (const char* f : {"g_jj"})
         m_goods->setColumnVisible(QLatin1String(f), prices);
     m_basket->setColumnVisible(QStringLiteral("ts_dj"), prices);
     m_basket->setColumnVisible(QStringLiteral("ts_zje"), prices);
+    if (m_options.saleBasket) {
+        const bool discounts = prices && gParams.on(QStringLiteral("cs_jhzk"));
+        m_basket->setColumnVisible(QStringLiteral("ts_dzl"), discounts);
+        m_basket->setColumnVisible(QStringLiteral("g_sj"), discounts);
+        m_basket->setColumnEditable(QStringLiteral("ts_dj"), gParams.on(QStringLiteral("cs_xgdj")));
+        m_basket->applyFormat(QStringLiteral("g_sj"), setMoneyColumnFormat);
+    }
     const QString possk = gParams.value(QStringLiteral("cs_possk"));
     m_basket->setColumnVisible(QStringLiteral("t_ph"), possk != QLatin1String("0") && possk != QLatin1String("False"));
     m_goods->applyFormat(QStringLiteral("g_jj"), setMoneyColumnFormat);

@@ -52,6 +52,11 @@ struct TPickerOptions
     bool batchLimit = true;    // at most 300 rows at once
     bool basketEdit = true;    // price and quantity typed into the basket
     int pageSize = 400;
+    // The caption of the goods' price column (the field stays g_jj in the goods rows).
+    QString priceCaption = QStringLiteral("参考进价");
+    // The sales basket (单价, 打折率, 折后价), its prices by the sale-price right.
+    bool saleBasket = false;
+    bool addKey = true;        // F8 adds the selected goods
 };
 
 class TGoodsPicker : public QDialog

@@ -14,10 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
 // What the field holds as typed: the edit keeps its value only when it loses the focus, but the
 // amount follows every key and F5 saves without leaving the field.
-double typed(const TCurrencyEdit* e)
+double TLineDialog::typedValue(const TCurrencyEdit* e)
 {
     QString t;
     for (const QChar c : e->text())
@@ -27,7 +26,6 @@ double typed(const TCurrencyEdit* e)
     const double v = t.toDouble(&ok);
     return ok ? v : (t.isEmpty() ? 0 : e->value());
 }
-} // namespace
 
 TLineDialog::TLineDialog(const QString& objectName, const QString& caption, const QString& priceCaption, QWidget* parent)
     : QDialog(parent)
@@ -87,17 +85,14 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     m_partNo = namedEdit(this, QStringLiteral("tlh"), 32);
     fl->addWidget(m_partNo, 1, 5);
     root->addLayout(fl);
+    m_fieldGrid = fl;
 
     m_history = new TGrid(this);
     m_history->setObjectName(QStringLiteral("cxGridLs"));
     m_history->setReadOnly(true);
     m_history->setAutoColumnWidths(true);
-    m_history->addColumn(QStringLiteral("j_jhrq"), QStringLiteral("供货日期"), 90);
-    m_history->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
-    m_history->addColumn(QStringLiteral("jh_dj"), QStringLiteral("采购单价"), 80, TGrid::ColumnKind::Number);
-    m_history->addColumn(QStringLiteral("jh_sl"), QStringLiteral("数量"), 70, TGrid::ColumnKind::Number);
-    m_history->addColumn(QStringLiteral("jh_zje"), QStringLiteral("总金额"), 90, TGrid::ColumnKind::Number);
-    m_history->setFooter(QStringLiteral("jh_sl"), TGrid::FooterKind::Sum);
+    setHistoryColumns({QStringLiteral("j_jhrq"), QStringLiteral("供货日期"), QStringLiteral("jh_dj"),
+                       QStringLiteral("采购单价"), QStringLiteral("jh_sl"), QStringLiteral("jh_zje")});
     m_history->setMinimumHeight(140);
     root->addWidget(m_history, 1);
 
@@ -123,10 +118,11 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
         }
     });
     connect(m_history, &TGrid::rowDoubleClicked, this, [this] {
-        if (m_plain)
+        if (m_plain || m_history->rowCount() == 0)
             return;
-        m_price->setValue(m_history->currentValue(QStringLiteral("jh_dj")).toDouble());
-        m_qty->setValue(m_history->currentValue(QStringLiteral("jh_sl")).toDouble());
+        m_price->setValue(m_history->currentValue(m_hist.price).toDouble());
+        if (m_hist.takesQty)
+            m_qty->setValue(m_history->currentValue(m_hist.qty).toDouble());
         m_unit->setCurrentIndex(0);
         priceOrQtyChanged();
     });
@@ -166,6 +162,29 @@ TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods)
     return v;
 }
 
+void TLineDialog::setHistoryColumns(const THistoryColumns& c)
+{
+    m_hist = c;
+    m_history->clearColumns();
+    m_history->addColumn(c.date, c.dateCaption, 90);
+    m_history->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
+    m_history->addColumn(c.price, c.priceCaption, 80, TGrid::ColumnKind::Number);
+    m_history->addColumn(c.qty, QStringLiteral("数量"), 70, TGrid::ColumnKind::Number);
+    m_history->addColumn(c.amount, QStringLiteral("总金额"), 90, TGrid::ColumnKind::Number);
+    m_history->setFooter(c.qty, TGrid::FooterKind::Sum);
+}
+
+bool TLineDialog::pricesVisible() const
+{
+    return gSession.canSeeJj;
+}
+
+void TLineDialog::amountTypedBack(double amount, double price, double qty)
+{
+    Q_UNUSED(price);
+    m_price->setValue(amount / qty);
+}
+
 void TLineDialog::init()
 {
     applyFormFont(this);
@@ -194,18 +213,18 @@ void TLineDialog::init()
     const bool part = m_hasPartNo && gParams.on(QStringLiteral("cs_cs021"));
     m_partNo->setVisible(part);
     m_partCaption->setVisible(part);
-    const bool prices = gSession.canSeeJj;
+    const bool prices = pricesVisible();
     m_price->setVisible(prices);
     m_amount->setVisible(prices && !m_plain);
     m_amountCaption->setVisible(!m_plain);
-    m_history->setColumnVisible(QStringLiteral("jh_dj"), prices);
-    m_history->setColumnVisible(QStringLiteral("jh_zje"), prices);
+    m_history->setColumnVisible(m_hist.price, prices);
+    m_history->setColumnVisible(m_hist.amount, prices);
     setMoneyEditFormat(m_price);
     setMoneyEditFormat(m_amount);
     setQtyEditFormat(m_qty);
-    m_history->applyFormat(QStringList{QStringLiteral("jh_dj"), QStringLiteral("jh_zje")}, setMoneyColumnFormat);
-    m_history->applyFormat(QStringLiteral("jh_sl"), setQtyColumnFormat);
-    m_history->applyFormat(QStringLiteral("jh_sl"), setQtyFooterFormat);
+    m_history->applyFormat(QStringList{m_hist.price, m_hist.amount}, setMoneyColumnFormat);
+    m_history->applyFormat(m_hist.qty, setQtyColumnFormat);
+    m_history->applyFormat(m_hist.qty, setQtyFooterFormat);
 
     {
         const QSignalBlocker b(m_unit);
@@ -228,6 +247,7 @@ void TLineDialog::init()
         openHistory(q);
         m_history->setModel(q);
     }
+    shown(v);
     m_filled = true;
     priceOrQtyChanged();
     m_qty->setFocus();
@@ -237,24 +257,24 @@ void TLineDialog::priceOrQtyChanged()
 {
     if (!m_filled || m_plain)
         return;
-    m_amount->setValue(amountOf(typed(m_price), typed(m_qty)));
+    m_amount->setValue(amountOf(typedValue(m_price), typedValue(m_qty)));
 }
 
 void TLineDialog::amountTyped()
 {
-    const double qty = typed(m_qty);
+    const double qty = typedValue(m_qty);
     if (!m_filled || m_plain || qty == 0)
         return;
-    m_price->setValue(typed(m_amount) / qty);
+    amountTypedBack(typedValue(m_amount), typedValue(m_price), qty);
 }
 
 void TLineDialog::btnOKClick()
 {
     TLineDialogValues v;
     v.g_sn = m_goods;
-    v.price = typed(m_price);
-    v.qty = typed(m_qty);
-    v.amount = typed(m_amount);
+    v.price = typedValue(m_price);
+    v.qty = typedValue(m_qty);
+    v.amount = typedValue(m_amount);
     v.unit = m_unit->currentIndex() <= 0 ? QString() : m_unit->currentText();
     v.remark = m_remark->text().trimmed();
     v.partNo = m_partNo->text().trimmed();

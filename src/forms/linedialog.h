@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class TCurrencyEdit;
@@ -70,9 +71,28 @@ protected:
     bool m_hasPartNo = true;
     bool m_hasHistory = true;
 
-private:
+    // What differs for a kind beyond the hooks above: the grid of input fields (its own fields
+    // go from row 2 on), the history's columns, who sees prices, where a typed amount goes back
+    // to, and what the kind shows once the values are in.
+    QGridLayout* fieldGrid() const { return m_fieldGrid; }
+    struct THistoryColumns
+    {
+        QString date, dateCaption, price, priceCaption, qty, amount;
+        bool takesQty = true; // a double-click takes the row's quantity as well as its price
+    };
+    void setHistoryColumns(const THistoryColumns& c);
+    virtual bool pricesVisible() const;
+    virtual void amountTypedBack(double amount, double price, double qty);
+    virtual void shown(const TLineDialogValues& v) {}
+    // recompute the amount after the kind changed a field
     void priceOrQtyChanged();
+    // what a field holds as typed (the amount follows every key, F5 saves without leaving it)
+    static double typedValue(const TCurrencyEdit* e);
+
+private:
     void amountTyped();
+    THistoryColumns m_hist;
+    QGridLayout* m_fieldGrid = nullptr;
 
     QLabel *m_gsn, *m_gname, *m_ggname, *m_dw, *m_color, *m_bz, *m_sccs, *m_kc;
     QLabel* m_colorCaption;

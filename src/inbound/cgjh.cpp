@@ -196,16 +196,8 @@ void TF_Cgjh::saveDocument()
     in.paid = m_paid->value();
     m_btnSave->setEnabled(false);
     const TPurchaseSaveResult r = savePurchaseReceipt(entryDoc(), in);
-    if (!r.outcome.ok && r.number.isEmpty()) {
-        // refused or declined before anything was written: the document stays as it was
-        if (r.outcome.refusedWithMessage())
-            showMsg(r.outcome.message);
-        m_btnSave->setEnabled(true);
-        openGridViewData();
+    if (!saveWritten(r.outcome, r.number))
         return;
-    }
-    if (r.outcome.refusedWithMessage())
-        showMsg(r.outcome.message);
     if (gParams.on(QStringLiteral("cs_cs016")))
         runDocPrintJob(purchasePrintJob(r.number), TPrintMode::PrintDirect, this);
     formActivate();

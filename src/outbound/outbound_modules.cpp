@@ -1,11 +1,19 @@
 #include "shell/modules.h"
 
 #include "core/rights.h"
+#include "outbound/spxs.h"
 #include "outbound/wxcx.h"
 
 // The outbound document windows behind the main window's buttons.
 void registerOutboundModules()
 {
+    // Kept for the session: the operator comes back to the sale being entered.
+    registerModule({QStringLiteral("btn_Menu2_Btn1"), QStringLiteral("商品销售"),
+                    [] {
+                        return checkRight(QStringLiteral("xsgl"), 1) || checkRight(QStringLiteral("xsgl"), 2)
+                            || checkRight(QStringLiteral("xsgl"), 12);
+                    },
+                    [](QWidget* owner) -> QWidget* { return new TF_Spxs(owner); }, true});
     // Its button shows only while wallet payment (cs_wxzf) is on; the main window sees to that.
     registerModule({QStringLiteral("btn_Menu2_BtnC"), QStringLiteral("微信支付宝查询"),
                     [] { return checkRight(QStringLiteral("xsgl"), 16); },

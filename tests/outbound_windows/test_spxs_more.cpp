@@ -1,0 +1,357 @@
+// The sales window beyond the main road: the kit issue, the wallet payment hand-off, the change of
+// date of a pending sale (its payment records go along), the whole-sale return hand-off to the
+// sales return window's button, the continuous print, and what the rights of an operator allow.
+#include "test_ledger_fixture.h"
+
+#include "core/posting.h"
+#include "core/session.h"
+#include "core/ui/columnformat.h"
+#include "forms/docprint.h"
+#include "outbound/kitpicker.h"
+#include "outbound/spxs.h"
+#include "platform/report/report.h"
+#include "shell/modules.h"
+#include "widgets/dateedit.h"
+#include "widgets/grid.h"
+#include "widgets/message.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QPrinter>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString kCustomer = QStringLiteral("300001");
+
+class SpxsMoreTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        prompt.defaultAnswer = true;
+        addCustomer(kCustomer, QStringLiteral("华联超市"));
+        setParam(QStringLiteral("cs_shdj"), 0);
+        setParam(QStringLiteral("cs_kc"), 0);
+        setParam(QStringLiteral("cs_zjews"), 0);
+        gSession.canSeeJj = true;
+        gSession.canSeeSj = true;
+        for (const char* sn : {"K1", "K2", "P1", "P2"}) {
+            addGoods(QLatin1String(sn), QStringLiteral("货品") + QLatin1String(sn));
+            execSql(QStringLiteral("update jxc_goods set g_sj=5,g_sptm=? where g_sn=?"),
+                    {QStringLiteral("69") + QLatin1String(sn), QLatin1String(sn)});
+        }
+        // two kits: K1 in stock, K2 not; both made of two P1 and one P2
+        execSql(QStringLiteral("update jxc_goods set g_tssp=1,g_xspl=? where g_sn=?"), {5, QStringLiteral("K1")});
+        execSql(QStringLiteral("update jxc_goods set g_tssp=1,g_xspl=? where g_sn=?"), {1, QStringLiteral("K2")});
+        for (const char* kit : {"K1", "K2"})
+            execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl) values (?,'P1',2),(?,'P2',1)"),
+                    {QLatin1String(kit), QLatin1String(kit)});
+        addOpening(QStringLiteral("K1"), dayText(-30), 3, 20);
+        addOpening(QStringLiteral("P1"), dayText(-30), 10, 2);
+        addOpening(QStringLiteral("P2"), dayText(-30), 10, 3);
+    }
+    void TearDown() override
+    {
+        resetReportUiHooks();
+        LedgerTest::TearDown();
+    }
+    template <class T> static T* child(QWidget* w, const QString& name)
+    {
+        T* c = w->findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static void scan(TF_Spxs& w, const QString& code)
+    {
+        auto* e = child<QLineEdit>(&w, QStringLiteral("tSptm"));
+        e->setText(code);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(SpxsMoreTest, IssuesAKitAsItsComponentsAndRefusesAKitWithoutStock)
+{
+    TF_Spxs w;
+    w.show();
+    QString tried;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Spxs_Clsele"));
+        auto* kits = static_cast<TF_Spxs_Clsele*>(d);
+        // the most sold kit first, taken without a click
+        EXPECT_EQ(kits->kitGrid()->rowCount(), 2);
+        EXPECT_EQ(child<QLabel>(d, QStringLiteral("gsn"))->text(), QStringLiteral("K1"));
+        EXPECT_EQ(kits->componentGrid()->rowCount(), 2);
+        kits->kitGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("K2"));
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        EXPECT_EQ(prompt.messages.last(), QStringLiteral("库存为零不能销售！"));
+        kits->kitGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("K1"));
+        kits->qtyEdit()->setValue(0);
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        EXPECT_EQ(prompt.messages.last(), QStringLiteral("数量不能为0或负数，重新输入！"));
+        kits->qtyEdit()->setValue(1.5);
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        tried = child<QLabel>(d, QStringLiteral("gsn"))->text();
+        return d->result();
+    });
+    QTest::keyClick(&w, Qt::Key_F3);
+    EXPECT_EQ(tried, QStringLiteral("K1"));
+    ASSERT_EQ(w.entryGrid()->rowCount(), 2);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_sl,ls_dj,ls_zje,ls_cbj from jxc_lsxssp where gl_djh=? order by id"),
+                   {w.entryNumber()}),
+              (TableRows{{QStringLiteral("P1"), 3.0, 5.0, 15.0, 2.0}, {QStringLiteral("P2"), 1.5, 5.0, 7.5, 3.0}}));
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tyfje"))->value(), 22.5);
+}
+
+TEST_F(SpxsMoreTest, HandsThePaidAmountToTheWalletPaymentAndBack)
+{
+    setParam(QStringLiteral("cs_wxzf"), 1);
+    setParam(QStringLiteral("cs_mchid"), QStringLiteral("1900000109"));
+    setParam(QStringLiteral("cs_key"), QStringLiteral("secret"));
+    setParam(QStringLiteral("cs_xsje"), 1);
+    TF_Spxs w;
+    w.show();
+    auto* pay = child<QPushButton>(&w, QStringLiteral("btnWxfk"));
+    EXPECT_TRUE(pay->isVisibleTo(&w));
+    pay->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("单据中没有业务发生，不能收款！"));
+    scan(w, QStringLiteral("69P1"));
+    child<TCurrencyEdit>(&w, QStringLiteral("tssje"))->setValue(4.5);
+    int dialogs = 0;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        ++dialogs;
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Wxfk"));
+        EXPECT_EQ(gHandOff.dateMode, QStringLiteral("spxs"));
+        EXPECT_EQ(child<QLineEdit>(d, QStringLiteral("tdjh"))->text(), w.entryNumber());
+        EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(d, QStringLiteral("tje"))->value(), 4.5);
+        child<QPushButton>(d, QStringLiteral("btnExit"))->click();
+        return d->result();
+    });
+    QTest::keyClick(&w, Qt::Key_F6);
+    EXPECT_EQ(dialogs, 1);
+    // nothing paid: the amount given comes back; the hand-off slots are cleared
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tssje"))->value(), 4.5);
+    EXPECT_TRUE(gHandOff.payDjh.isEmpty());
+    EXPECT_TRUE(gHandOff.dateMode.isEmpty());
+
+    setParam(QStringLiteral("cs_key"), QString());
+    w.formActivate();
+    EXPECT_FALSE(pay->isVisibleTo(&w));
+}
+
+TEST_F(SpxsMoreTest, ChangingThePendingSalesDateTakesItsPaymentRecordsAlong)
+{
+    const QString old = newSale(dayText(0), kCustomer, {DocLine(QStringLiteral("P1"), 1, 5)});
+    execSql(QStringLiteral("insert into jxc_wxfk (gl_djh,out_trade_no,total_fee,wx_flag,a_name) values (?,?,500,'spxs','admin')"),
+            {old, old});
+    TF_Spxs w;
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    const QString day = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
+    QString moved;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_ModiDateXs"));
+        auto* customer = child<QComboBox>(d, QStringLiteral("comKh"));
+        EXPECT_EQ(customer->currentText(), QStringLiteral("华联超市"));
+        auto* date = child<TDateEdit>(d, QStringLiteral("dateCg"));
+        date->setDateText(day);
+        emit date->editingFinished();
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnChange"))->click();
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    moved = w.pendingGrid()->currentText(QStringLiteral("gl_djh"));
+    EXPECT_NE(moved, old);
+    EXPECT_EQ(moved.mid(2, 6), QDate::currentDate().addDays(-2).toString(QStringLiteral("yyMMdd")));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxssp where gl_djh=?"), {moved}), QStringLiteral("1"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select gl_djh from jxc_wxfk")), moved);
+}
+
+TEST_F(SpxsMoreTest, HandsAnAuditedSaleToTheSalesReturnWindowsButton)
+{
+    const QString sale = newSale(dayText(0), kCustomer, {DocLine(QStringLiteral("P1"), 1, 5)});
+    ASSERT_EQ(auditPendingSale(sale), AuditResult::Posted);
+    // the main window's button of the sales return window
+    QWidget main;
+    auto* returns = new QPushButton(&main);
+    returns->setObjectName(QStringLiteral("btn_Menu2_Btn4"));
+    int opened = 0;
+    QObject::connect(returns, &QPushButton::clicked, [&] {
+        ++opened;
+        EXPECT_EQ(gHandOff.returnDjh, sale);
+    });
+    TF_Spxs w;
+    w.show();
+    w.tabs()->setCurrentIndex(2);
+    ASSERT_EQ(w.queryGrid()->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnReturn"))->click();
+    EXPECT_EQ(gHandOff.returnDjh, sale);
+    EXPECT_FALSE(w.isVisible());
+    QTRY_COMPARE(opened, 1);
+    gHandOff.returnDjh.clear();
+}
+
+TEST_F(SpxsMoreTest, PrintsEveryListedSaleWithoutPreview)
+{
+    for (int i = 0; i < 3; ++i)
+        (void)newSale(dayText(0), kCustomer, {DocLine(QStringLiteral("P1"), 1 + i, 5)});
+    QStringList printed;
+    int dialogs = 0;
+    reportUiHooks().execDialog = [&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    reportUiHooks().printDialog = [&](QPrinter&, QWidget*) {
+        ++dialogs;
+        return false;
+    };
+    // straight to the default printer, here a PDF file per sale
+    reportUiHooks().defaultPrinter = [&](QPrinter& printer) {
+        printed << folder->file(QStringLiteral("p%1.pdf").arg(printed.size()));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed.last());
+        return true;
+    };
+    TF_Spxs w;
+    w.show();
+    scan(w, QStringLiteral("69P2"));
+    const QString entry = w.entryNumber();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 3);
+    prompt.answers = {false};
+    child<QPushButton>(&w, QStringLiteral("btnPrintAll"))->click();
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("您的操作将打印当前查询中的所有单据")));
+    child<QPushButton>(&w, QStringLiteral("btnPrintAll"))->click();
+    EXPECT_EQ(printed.size(), 3);
+    EXPECT_EQ(dialogs, 0);
+    for (const QString& f : printed)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    // the entry sale stays as it was
+    EXPECT_EQ(w.entryNumber(), entry);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+    w.tabs()->setCurrentIndex(2);
+    w.setQueryView(TDocWindow::QueryView::Summary);
+    child<QPushButton>(&w, QStringLiteral("btnPrintAll2"))->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("连续打印只能在“单据表”进行。"));
+
+    // printed at the save: once, without a dialog, and the next sale starts
+    setParam(QStringLiteral("cs_djzddy"), 1);
+    w.tabs()->setCurrentIndex(0);
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    EXPECT_EQ(printed.size(), 4);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    EXPECT_NE(w.entryNumber(), entry);
+    EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), entry), QStringLiteral("0"));
+}
+
+TEST_F(SpxsMoreTest, TheOperatorsRightsDecideWhatTheWindowOffers)
+{
+    struct Case
+    {
+        QString xsgl;
+        bool add, audit, unpost, ret, query;
+    };
+    auto rightsWith = [](std::initializer_list<int> on) {
+        QString r(60, QLatin1Char('0'));
+        for (int p : on)
+            r[p - 1] = QLatin1Char('1');
+        return r;
+    };
+    const QList<Case> cases = {
+        {rightsWith({1, 2, 12, 13, 18}), true, true, true, true, true},
+        {rightsWith({2}), false, true, false, false, false},
+        {rightsWith({1, 18}), true, false, false, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("店员%1").arg(++n);
+        addOperator(name, QStringLiteral("90000%1").arg(n), QString(60, QLatin1Char('1')), c.xsgl);
+        loginAs(name);
+        TF_Spxs w;
+        w.show();
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnOldGoods"))->isEnabled(), c.add) << n;
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnTlck"))->isEnabled(), c.add) << n;
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnZp"))->isEnabled(), c.add) << n;
+        EXPECT_EQ(child<QWidget>(&w, QStringLiteral("pnlTm"))->isVisibleTo(&w), c.add) << n;
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnAudit"))->isEnabled(), c.audit) << n;
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnUnpost"))->isEnabled(), c.unpost) << n;
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnReturn"))->isEnabled(), c.ret) << n;
+        EXPECT_EQ(w.tabs()->isTabVisible(2), c.query) << n;
+        w.close();
+    }
+}
+
+TEST_F(SpxsMoreTest, TheMainWindowsSalesButtonOpensTheKeptSalesWindow)
+{
+    registerOutboundModules();
+    const TModuleEntry* e = findModule(QStringLiteral("btn_Menu2_Btn1"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, QStringLiteral("商品销售"));
+    EXPECT_TRUE(e->keep);
+    EXPECT_TRUE(e->allowed());
+    QWidget owner;
+    std::unique_ptr<QWidget> w(e->create(&owner));
+    EXPECT_EQ(w->objectName(), QStringLiteral("F_Spxs"));
+    w.release()->deleteLater();
+    // an operator with none of the rights 1, 2 and 12 of the sales module is refused
+    QString rights(60, QLatin1Char('1'));
+    for (int p : {1, 2, 12})
+        rights[p - 1] = QLatin1Char('0');
+    addOperator(QStringLiteral("仓管"), QStringLiteral("900009"), QString(60, QLatin1Char('1')), rights);
+    loginAs(QStringLiteral("仓管"));
+    EXPECT_FALSE(e->allowed());
+}
+
+TEST_F(SpxsMoreTest, SavesTheDateWithItsTimeWhenDocumentTimesAreOn)
+{
+    for (const bool times : {false, true}) {
+        setParam(QStringLiteral("cs_cs014"), times ? 1 : 0);
+        TF_Spxs w;
+        w.show();
+        const QString number = w.entryNumber();
+        scan(w, QStringLiteral("69P1"));
+        child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+        const QString stored = getSqlValue(QStringLiteral("select ls_xsrq from jxc_lsxsd where gl_djh=?"), {number});
+        const QRegularExpression shape(times ? QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                                             : QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$"));
+        EXPECT_TRUE(shape.match(stored).hasMatch()) << stored.toStdString();
+        EXPECT_TRUE(stored.startsWith(todayText()));
+    }
+}
+
+TEST_F(SpxsMoreTest, TheCustomerFieldsTakeEveryCharacterAndF2SearchesTheOpenPanel)
+{
+    TF_Spxs w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const char* name : {"tkh", "tnote", "tsn2"}) {
+        auto* e = child<QLineEdit>(&w, QLatin1String(name));
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, QStringLiteral("A&B'1"));
+        EXPECT_EQ(e->text(), QStringLiteral("A&B'1")) << name;
+    }
+    w.showPartnerPanel(QString());
+    ASSERT_TRUE(w.partnerPanelOpen());
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_TRUE(child<QLineEdit>(&w, QStringLiteral("tGhsKey"))->hasFocus());
+    EXPECT_TRUE(w.partnerPanelOpen());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.partnerPanelOpen());
+    EXPECT_TRUE(w.isVisible());
+}
