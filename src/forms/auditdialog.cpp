@@ -66,7 +66,9 @@ void TAuditDialog::init()
 {
     applyFormFont(this);
     m_ok->setEnabled(true);
-    fillJsfsCombo(m_settlement, m_settlementKind);
+    // a kind without a settlement choice keeps the one fixed text its dialog put in the combo
+    if (!m_settlementKind.isEmpty())
+        fillJsfsCombo(m_settlement, m_settlementKind);
     const TAuditValues v = load();
     m_number->setText(v.number);
     m_partner->setText(v.partnerName);

@@ -34,7 +34,7 @@ public:
 
 protected:
     // partnerCaption "供  货  商：", payableCaption "应付金额：", paidCaption "实付金额：",
-    // settlementKind "cg" (fillJsfsCombo).
+    // settlementKind "cg" (fillJsfsCombo; "" for a kind without a settlement choice).
     TAuditDialog(const QString& objectName, const QString& partnerCaption, const QString& payableCaption,
                  const QString& paidCaption, const QString& settlementKind, QWidget* parent);
     virtual TAuditValues load() = 0;

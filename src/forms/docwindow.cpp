@@ -154,6 +154,7 @@ QWidget* TDocWindow::buildEntryTab()
     partnerRow->setSpacing(0);
     partnerRow->addWidget(m_partner);
     auto* partnerBtn = new QToolButton(page);
+    m_partnerBtn = partnerBtn;
     partnerBtn->setObjectName(QStringLiteral("btnGhs"));
     partnerBtn->setText(QStringLiteral("…"));
     partnerRow->addWidget(partnerBtn);
@@ -264,6 +265,10 @@ QWidget* TDocWindow::buildEntryTab()
     m_settlement = new QComboBox(page);
     m_settlement->setObjectName(QStringLiteral("comJsfs"));
     foot->addWidget(m_settlement, 1, 5);
+    m_settlementLabel = new QLabel(m_spec.settlementText, page);
+    foot->addWidget(m_settlementLabel, 1, 5);
+    m_settlement->setVisible(m_spec.settlementText.isEmpty());
+    m_settlementLabel->setVisible(!m_spec.settlementText.isEmpty());
     foot->setColumnStretch(1, 1);
     foot->setColumnStretch(3, 1);
     foot->setColumnStretch(5, 1);
@@ -284,7 +289,7 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     m_partnerPanel->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(m_partnerPanel);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("查找供货商(F2)："), m_partnerPanel));
+    top->addWidget(new QLabel(m_spec.partnerSearchCaption, m_partnerPanel));
     m_partnerSearch = namedEdit(m_partnerPanel, QStringLiteral("tGhsKey"), 32);
     filterTypedChars(m_partnerSearch);
     top->addWidget(m_partnerSearch, 1);
@@ -456,7 +461,7 @@ QWidget* TDocWindow::buildQueryTab()
     v->addLayout(top);
     top = new QHBoxLayout;
     connect(addBtn(QStringLiteral("btnView2"), QStringLiteral("查看单据")), &QPushButton::clicked, this, [this] {
-        const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(QStringLiteral("djh"))
+        const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(m_spec.docNumberField)
                                                         : (m_view == QueryView::Summary ? m_lowerGrid->currentText(QStringLiteral("gl_djh"))
                                                                                         : m_detailGrid->currentText(QStringLiteral("gl_djh")));
         if (!n.isEmpty())
@@ -491,9 +496,9 @@ QWidget* TDocWindow::buildQueryTab()
     v->addWidget(split, 1);
     connect(m_docGrid, &TGrid::currentRowChanged, this, &TDocWindow::docRowChanged);
     connect(m_summaryGrid, &TGrid::currentRowChanged, this, &TDocWindow::docRowChanged);
-    connect(m_docGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
+    connect(m_docGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(m_docGrid->currentText(m_spec.docNumberField)); });
     auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { previewDocument(m_docGrid->currentText(QStringLiteral("djh"))); });
+    menu->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { previewDocument(m_docGrid->currentText(m_spec.docNumberField)); });
     m_actions.insert(QStringLiteral("miUnpost"), menu->addAction(QStringLiteral("取消审核(&Z)"), this, &TDocWindow::btnUnpostClick));
     connect(m_docGrid, &TGrid::contextMenuRequested, this, [menu](QPoint p) { menu->popup(p); });
     // the lower list and the ledger detail: their rows' documents
@@ -533,6 +538,11 @@ void TDocWindow::resetEntryFields()
     m_settlement->setCurrentIndex(qMax(0, gParams.value(QStringLiteral("cs_activatets")).toInt()));
 }
 
+void TDocWindow::setPartnerSlot(const QString& code)
+{
+    gHandOff.ghs_sn = code;
+}
+
 void TDocWindow::formActivate()
 {
     applyFormFont(this);
@@ -541,7 +551,7 @@ void TDocWindow::formActivate()
         m_printMarker = false;
         return;
     }
-    const bool ext = gParams.on(QStringLiteral("cs_ysdh"));
+    const bool ext = m_spec.extNumber && gParams.on(QStringLiteral("cs_ysdh"));
     m_extNumber->clear();
     m_extNumber->setVisible(ext);
     m_extLabel->setVisible(ext);
@@ -555,6 +565,8 @@ void TDocWindow::formActivate()
     btn(QStringLiteral("btnNewGoods"))->setEnabled(right(m_spec.rightNewGoods) && right(m_spec.rightOldGoods));
     btn(QStringLiteral("btnOldGoods"))->setEnabled(right(m_spec.rightOldGoods));
     btn(QStringLiteral("btnImport"))->setEnabled(right(m_spec.rightOldGoods));
+    btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoods);
+    btn(QStringLiteral("btnImport"))->setVisible(m_spec.lineImport);
     btn(QStringLiteral("btnAudit"))->setEnabled(right(m_spec.rightAudit));
     m_actions.value(QStringLiteral("miAuditOne"))->setEnabled(right(m_spec.rightAudit));
     btn(QStringLiteral("btnUnpost"))->setEnabled(right(m_spec.rightUnpost));
@@ -570,12 +582,13 @@ void TDocWindow::formActivate()
 
     m_partnerPanel->hide();
     resetEntryFields();
-    const bool scan = btn(QStringLiteral("btnOldGoods"))->isEnabled();
+    const bool scan = m_spec.barcodeEntry && btn(QStringLiteral("btnOldGoods"))->isEnabled();
+    m_toggleBarcode->setVisible(m_spec.barcodeEntry);
     m_barcodePanel->setVisible(scan);
     m_toggleBarcode->setEnabled(scan);
 
     // Optional columns and the purchase-price right.
-    const bool prices = gSession.canSeeJj;
+    const bool prices = m_spec.salePrices ? gSession.canSeeSj : gSession.canSeeJj;
     for (TGrid* g : {m_entryGrid, m_pendingGrid, m_pendingLinesGrid, m_docGrid, m_summaryGrid, m_detailGrid, m_lowerGrid}) {
         for (const QString& f : g->fields()) {
             bool show = true;
@@ -676,6 +689,10 @@ void TDocWindow::updateButtons()
     m_actions.value(QStringLiteral("miModi"))->setEnabled(lines);
     m_actions.value(QStringLiteral("miDele"))->setEnabled(lines);
     m_actions.value(QStringLiteral("miAdd"))->setEnabled(btn(QStringLiteral("btnOldGoods"))->isEnabled());
+    if (m_spec.partnerFixedByLines) {
+        m_partner->setEnabled(!lines);
+        m_partnerBtn->setEnabled(!lines);
+    }
     m_toggleBarcode->setText(m_barcodePanel->isVisible() ? QStringLiteral("隐藏条码输入面板(&Z)")
                                                          : QStringLiteral("显示条码输入面板(&Z)"));
 
@@ -713,11 +730,16 @@ void TDocWindow::openGridViewData()
 
 void TDocWindow::updateBottomJe()
 {
-    const double total = entryTotal(m_kind, m_doc.number);
+    const double total = entryPayable();
     m_payable->setValue(total);
-    if (gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0"))
+    if (gParams.value(m_spec.paidFollowsParam) == QLatin1String("0"))
         m_paid->setValue(total);
     updateButtons();
+}
+
+double TDocWindow::entryPayable()
+{
+    return entryTotal(m_kind, m_doc.number);
 }
 
 void TDocWindow::btnSaveClick()
@@ -897,7 +919,7 @@ void TDocWindow::takePartner()
         return;
     m_partner->setText(m_partnerGrid->currentText(m_spec.partnerColumns.value(1).field));
     m_partnerCode = m_partnerGrid->currentText(m_spec.partnerColumns.value(0).field);
-    gHandOff.ghs_sn = m_partnerCode;
+    setPartnerSlot(m_partnerCode);
     m_partnerPanel->hide();
 }
 
@@ -1009,7 +1031,7 @@ void TDocWindow::setShspList()
         m_pendingName->clear();
     } else {
         openPendingLines(number, q);
-        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(QStringLiteral("ghs_name")));
+        m_pendingName->setText(number + QLatin1Char(' ') + m_pendingGrid->currentText(m_spec.pendingPartnerField));
     }
     m_pendingLinesGrid->setModel(q);
     updateButtons();
@@ -1154,8 +1176,8 @@ void TDocWindow::docRowChanged()
         return;
     }
     if (m_view == QueryView::DocList) {
-        const QString n = m_docGrid->currentText(QStringLiteral("djh"));
-        m_lowerCaption->setText(n + QLatin1Char(' ') + m_docGrid->currentText(QStringLiteral("ghs_name")));
+        const QString n = m_docGrid->currentText(m_spec.docNumberField);
+        m_lowerCaption->setText(n + QLatin1Char(' ') + m_docGrid->currentText(m_spec.pendingPartnerField));
         openLowerRows(m_view, n, m_from->dateText(), m_to->dateText(), m_queryPartner->text().trimmed(), q);
     } else {
         m_lowerCaption->setText(m_summaryGrid->currentText(QStringLiteral("g_name")));
@@ -1174,7 +1196,7 @@ void TDocWindow::btnUnpostClick()
     if (m_docGrid->rowCount() == 0 || !btn(QStringLiteral("btnUnpost"))->isEnabled())
         return;
     gHandOff.unpostResult.clear();
-    unpost(m_docGrid->currentText(QStringLiteral("djh")));
+    unpost(m_docGrid->currentText(m_spec.docNumberField));
     if (gHandOff.unpostResult == QLatin1String("ok"))
         runQuery();
 }
@@ -1189,7 +1211,7 @@ void TDocWindow::btnWholeReturnClick()
     }
     if (m_docGrid->rowCount() == 0)
         return;
-    const TDocOutcome r = wholeReturn(m_docGrid->currentText(QStringLiteral("djh")));
+    const TDocOutcome r = wholeReturn(m_docGrid->currentText(m_spec.docNumberField));
     if (r.refusedWithMessage())
         showMsg(r.message);
     if (r.ok)

@@ -59,6 +59,18 @@ struct TDocWindowSpec
     QString partnerCaption;      // 供货商：
     QString partnerAll;          // 全部供货商
     QString partnerCurrent;      // 当前供货商
+    QString partnerSearchCaption = QStringLiteral("查找供货商(F2)：");
+    // what the entry tab of the kind has: barcode panel, new goods, line import, external number
+    bool barcodeEntry = true, newGoods = true, lineImport = true, extNumber = true;
+    // a kind without a settlement choice shows this fixed text in place of the combo
+    QString settlementText;
+    // the paid amount follows the payable while this parameter is "0"
+    QString paidFollowsParam = QStringLiteral("cs_cgje");
+    // the partner is fixed once the document has a line
+    bool partnerFixedByLines = false;
+    // prices shown by the sale-price right (else the purchase-price right)
+    bool salePrices = false;
+    QString docNumberField = QStringLiteral("djh"); // the number in the query document list
     QString unpostOnlyInList = QStringLiteral("取消审核只能在单据表进行！");
     QString returnOnlyInList = QStringLiteral("整单退货只能在单据表进行！");
     // list templates: pending, document list, summary, detail ("" where the kind has none)
@@ -183,6 +195,11 @@ protected:
     virtual void importLines() {}
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
+    // the hand-off slot that carries the entry document's partner to the kind's dialogs
+    virtual void setPartnerSlot(const QString& code);
+    // the payable of the entry document shown under the lines
+    virtual double entryPayable();
+    bool printMarker() const { return m_printMarker; }
 
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -200,6 +217,8 @@ protected:
     TCurrencyEdit* m_payable = nullptr; // tyfje
     TCurrencyEdit* m_paid = nullptr;    // tsfje
     QComboBox* m_settlement = nullptr;  // comJsfs
+    QLabel* m_settlementLabel = nullptr;
+    class QToolButton* m_partnerBtn = nullptr;
     QPushButton* m_btnSave = nullptr;
 
 private:

@@ -99,7 +99,8 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     auto* root = new QHBoxLayout(this);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("默认添加数量：")));
+    m_defaultQtyCaption = new QLabel(QStringLiteral("默认添加数量："), this);
+    left->addWidget(m_defaultQtyCaption);
     m_defaultQty = new TCurrencyEdit(this);
     m_defaultQty->setObjectName(QStringLiteral("tsl"));
     left->addWidget(m_defaultQty);
@@ -351,24 +352,32 @@ void TGoodsPicker::reloadBasket()
     m_basket->setModel(q);
 }
 
+void TGoodsPicker::setBatchRule(bool defaultQty, int maxRows)
+{
+    m_batchDefaultQty = defaultQty;
+    m_batchMaxRows = maxRows;
+    m_defaultQty->setVisible(defaultQty);
+    m_defaultQtyCaption->setVisible(defaultQty);
+}
+
 void TGoodsPicker::btnAddSelectedClick()
 {
     if (m_goods->rowCount() == 0)
         return;
     const QList<int> rows = m_goods->selectedRows();
-    if (rows.size() > 300) {
-        showMsg(QStringLiteral("批量添加不能超过300行！"));
+    if (m_batchMaxRows > 0 && rows.size() > m_batchMaxRows) {
+        showMsg(QStringLiteral("批量添加不能超过%1行！").arg(m_batchMaxRows));
         return;
     }
     if (rows.size() >= 2) {
-        if (m_defaultQty->value() <= 0) {
+        if (m_batchDefaultQty && m_defaultQty->value() <= 0) {
             showMsg(QStringLiteral("默认添加数量必须大于0！"));
             return;
         }
         QStringList goods;
         for (int r : rows)
             goods << m_goods->text(r, QStringLiteral("g_sn"));
-        const TDocOutcome out = addDirect(goods, m_defaultQty->value());
+        const TDocOutcome out = addDirect(goods, m_batchDefaultQty ? m_defaultQty->value() : 1);
         if (out.refusedWithMessage())
             showMsg(out.message);
         reloadBasket();

@@ -68,6 +68,9 @@ public:
 
 protected:
     TGoodsPicker(const QString& objectName, const QString& caption, const QString& partnerOnlyCaption, QWidget* parent);
+    // Several selected rows: added with the default quantity, at most maxRows at once (0: no
+    // limit); without a default quantity its field is hidden and each row comes with quantity 1.
+    void setBatchRule(bool defaultQty, int maxRows);
 
     // The goods list for search text, partner-only, category code ("" all goods) and the sort
     // (field "" = the kind's order).
@@ -98,6 +101,9 @@ private:
     QLineEdit* m_search = nullptr;
     TCurrencyEdit* m_defaultQty = nullptr;
     QCheckBox* m_partnerOnly = nullptr;
+    QLabel* m_defaultQtyCaption = nullptr;
+    bool m_batchDefaultQty = true;
+    int m_batchMaxRows = 300;
     TGrid* m_goods = nullptr;
     TGrid* m_basket = nullptr;
     TPagedRowsModel* m_goodsModel = nullptr;

@@ -1,5 +1,7 @@
 #include "forms/linedialog.h"
 
+#include <cmath>
+
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
@@ -74,7 +76,7 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     m_unit = new QComboBox(this);
     m_unit->setObjectName(QStringLiteral("comDw"));
     fl->addWidget(m_unit, 0, 5);
-    fl->addWidget(new QLabel(QStringLiteral("总金额：")), 1, 0);
+    fl->addWidget(m_amountCaption = new QLabel(QStringLiteral("总金额：")), 1, 0);
     m_amount = new TCurrencyEdit(this);
     m_amount->setObjectName(QStringLiteral("tzje"));
     m_amount->setMaxInputLength(14);
@@ -91,12 +93,7 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     m_history->setObjectName(QStringLiteral("cxGridLs"));
     m_history->setReadOnly(true);
     m_history->setAutoColumnWidths(true);
-    m_history->addColumn(QStringLiteral("j_jhrq"), QStringLiteral("供货日期"), 90);
-    m_history->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
-    m_history->addColumn(QStringLiteral("jh_dj"), QStringLiteral("采购单价"), 80, TGrid::ColumnKind::Number);
-    m_history->addColumn(QStringLiteral("jh_sl"), QStringLiteral("数量"), 70, TGrid::ColumnKind::Number);
-    m_history->addColumn(QStringLiteral("jh_zje"), QStringLiteral("总金额"), 90, TGrid::ColumnKind::Number);
-    m_history->setFooter(QStringLiteral("jh_sl"), TGrid::FooterKind::Sum);
+    buildHistoryColumns();
     m_history->setMinimumHeight(140);
     root->addWidget(m_history, 1);
 
@@ -112,16 +109,47 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
         if (t.contains(QLatin1Char('-')))
             m_qty->setText(QString(t).remove(QLatin1Char('-')));
     });
-    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& u) { m_dw->setText(u); });
+    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& u) {
+        m_dw->setText(u);
+        const double p = unitPrice(m_unit->currentIndex() <= 0 ? QString() : u);
+        if (m_filled && !std::isnan(p)) {
+            m_price->setValue(p);
+            priceOrQtyChanged();
+        }
+    });
     connect(m_history, &TGrid::rowDoubleClicked, this, [this] {
-        m_price->setValue(m_history->currentValue(QStringLiteral("jh_dj")).toDouble());
-        m_qty->setValue(m_history->currentValue(QStringLiteral("jh_sl")).toDouble());
+        if (!m_shape.historyPicks)
+            return;
+        m_price->setValue(m_history->currentValue(m_shape.histPrice).toDouble());
+        m_qty->setValue(m_history->currentValue(m_shape.histQty).toDouble());
         m_unit->setCurrentIndex(0);
         priceOrQtyChanged();
     });
 }
 
 TLineDialog::~TLineDialog() = default;
+
+void TLineDialog::buildHistoryColumns()
+{
+    m_history->clearColumns();
+    m_history->addColumn(m_shape.histDate, m_shape.histDateCaption, 90);
+    m_history->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130);
+    m_history->addColumn(m_shape.histPrice, m_shape.histPriceCaption, 80, TGrid::ColumnKind::Number);
+    m_history->addColumn(m_shape.histQty, QStringLiteral("数量"), 70, TGrid::ColumnKind::Number);
+    m_history->addColumn(m_shape.histAmount, QStringLiteral("总金额"), 90, TGrid::ColumnKind::Number);
+    m_history->setFooter(m_shape.histQty, TGrid::FooterKind::Sum);
+}
+
+double TLineDialog::unitPrice(const QString&) const
+{
+    return std::nan("");
+}
+
+void TLineDialog::setShape(const TLineDialogShape& shape)
+{
+    m_shape = shape;
+    buildHistoryColumns();
+}
 
 void TLineDialog::init()
 {
@@ -148,20 +176,21 @@ void TLineDialog::init()
     const bool remark = isParamOn(possk);
     m_remark->setVisible(remark);
     m_remarkCaption->setVisible(remark);
-    const bool part = gParams.on(QStringLiteral("cs_cs021"));
+    const bool part = m_shape.partNo && gParams.on(QStringLiteral("cs_cs021"));
     m_partNo->setVisible(part);
     m_partCaption->setVisible(part);
-    const bool prices = gSession.canSeeJj;
+    const bool prices = m_shape.salePrices ? gSession.canSeeSj : gSession.canSeeJj;
     m_price->setVisible(prices);
-    m_amount->setVisible(prices);
-    m_history->setColumnVisible(QStringLiteral("jh_dj"), prices);
-    m_history->setColumnVisible(QStringLiteral("jh_zje"), prices);
+    m_amount->setVisible(prices && m_shape.amountField);
+    m_amountCaption->setVisible(prices && m_shape.amountField);
+    m_history->setColumnVisible(m_shape.histPrice, prices);
+    m_history->setColumnVisible(m_shape.histAmount, prices);
     setMoneyEditFormat(m_price);
     setMoneyEditFormat(m_amount);
     setQtyEditFormat(m_qty);
-    m_history->applyFormat(QStringList{QStringLiteral("jh_dj"), QStringLiteral("jh_zje")}, setMoneyColumnFormat);
-    m_history->applyFormat(QStringLiteral("jh_sl"), setQtyColumnFormat);
-    m_history->applyFormat(QStringLiteral("jh_sl"), setQtyFooterFormat);
+    m_history->applyFormat(QStringList{m_shape.histPrice, m_shape.histAmount}, setMoneyColumnFormat);
+    m_history->applyFormat(m_shape.histQty, setQtyColumnFormat);
+    m_history->applyFormat(m_shape.histQty, setQtyFooterFormat);
 
     {
         const QSignalBlocker b(m_unit);

@@ -30,6 +30,19 @@ struct TLineValues
     double amount = 0;
 };
 
+// What differs between the kinds' line dialogs besides their hooks: the history's columns, the
+// price right, and whether the amount and part-number fields exist.
+struct TLineDialogShape
+{
+    QString histDate = QStringLiteral("j_jhrq"), histDateCaption = QStringLiteral("供货日期");
+    QString histPrice = QStringLiteral("jh_dj"), histPriceCaption = QStringLiteral("采购单价");
+    QString histQty = QStringLiteral("jh_sl"), histAmount = QStringLiteral("jh_zje");
+    bool salePrices = false; // prices shown by the sale-price right (else the purchase-price right)
+    bool amountField = true;
+    bool partNo = true;
+    bool historyPicks = true; // a double-click on the history takes its price and quantity
+};
+
 class TLineDialog : public QDialog
 {
     Q_OBJECT
@@ -54,8 +67,13 @@ protected:
     virtual void openHistory(TSharedQuery* q) = 0;
     virtual QString historyQuery() const = 0;
     virtual double amountOf(double price, double qty) const = 0;
+    // The price the dialog shows after the unit changed; NaN keeps the typed price.
+    virtual double unitPrice(const QString& unit) const;
+    // Before init: the kind's shape (the purchase shape by default).
+    void setShape(const TLineDialogShape& shape);
 
 private:
+    void buildHistoryColumns();
     void priceOrQtyChanged();
     void amountTyped();
 
@@ -64,6 +82,7 @@ private:
     TCurrencyEdit* m_price = nullptr;
     TCurrencyEdit* m_qty = nullptr;
     TCurrencyEdit* m_amount = nullptr;
+    QLabel* m_amountCaption = nullptr;
     QComboBox* m_unit = nullptr;
     QLabel* m_unitCaption = nullptr;
     QLineEdit* m_remark = nullptr;
@@ -74,4 +93,5 @@ private:
     QString m_goods;
     QString m_baseUnit;
     bool m_filled = false;
+    TLineDialogShape m_shape;
 };
