@@ -269,7 +269,7 @@ void TGoodsPicker::init()
     setQtyEditFormat(m_defaultQty);
     m_defaultQty->setValue(1);
     m_goods->setColumnVisible(QStringLiteral("color_name"), isParamOn(gParams.value(QStringLiteral("cs_ys"))));
-    const bool prices = gSession.canSeeJj;
+    const bool prices = m_salePrices ? gSession.canSeeSj : gSession.canSeeJj;
     for (const char* f : {"g_jj"})
         m_goods->setColumnVisible(QLatin1String(f), prices);
     m_basket->setColumnVisible(QStringLiteral("ts_dj"), prices);

@@ -71,6 +71,8 @@ protected:
     // Several selected rows: added with the default quantity, at most maxRows at once (0: no
     // limit); without a default quantity its field is hidden and each row comes with quantity 1.
     void setBatchRule(bool defaultQty, int maxRows);
+    // Prices shown by the sale-price right (else the purchase-price right).
+    void setSalePrices(bool on) { m_salePrices = on; }
 
     // The goods list for search text, partner-only, category code ("" all goods) and the sort
     // (field "" = the kind's order).
@@ -104,6 +106,7 @@ private:
     QLabel* m_defaultQtyCaption = nullptr;
     bool m_batchDefaultQty = true;
     int m_batchMaxRows = 300;
+    bool m_salePrices = false;
     TGrid* m_goods = nullptr;
     TGrid* m_basket = nullptr;
     TPagedRowsModel* m_goodsModel = nullptr;

@@ -62,7 +62,7 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     root->addWidget(goods);
 
     auto* fl = new QGridLayout;
-    fl->addWidget(new QLabel(priceCaption), 0, 0);
+    fl->addWidget(m_priceCaption = new QLabel(priceCaption), 0, 0);
     m_price = new TCurrencyEdit(this);
     m_price->setObjectName(QStringLiteral("tgpjjj"));
     m_price->setMaxInputLength(9);
@@ -87,6 +87,9 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     fl->addWidget(m_partCaption = new QLabel(QStringLiteral("产品料号：")), 1, 4);
     m_partNo = namedEdit(this, QStringLiteral("tlh"), 32);
     fl->addWidget(m_partNo, 1, 5);
+    fl->addWidget(m_orderCaption = new QLabel(QStringLiteral("客户订单号：")), 2, 4);
+    m_orderNo = namedEdit(this, QStringLiteral("tkhdh"), 32);
+    fl->addWidget(m_orderNo, 2, 5);
     root->addLayout(fl);
 
     m_history = new TGrid(this);
@@ -169,7 +172,7 @@ void TLineDialog::init()
     const bool colour = gParams.on(QStringLiteral("cs_ys"));
     m_color->setVisible(colour);
     m_colorCaption->setVisible(colour);
-    const bool units = gParams.on(QStringLiteral("cs_fzdw"));
+    const bool units = m_shape.unitChoice && gParams.on(QStringLiteral("cs_fzdw"));
     m_unit->setVisible(units);
     m_unitCaption->setVisible(units);
     const QString possk = gParams.value(QStringLiteral("cs_possk"));
@@ -180,7 +183,10 @@ void TLineDialog::init()
     m_partNo->setVisible(part);
     m_partCaption->setVisible(part);
     const bool prices = m_shape.salePrices ? gSession.canSeeSj : gSession.canSeeJj;
-    m_price->setVisible(prices);
+    m_price->setVisible(prices && m_shape.priceField);
+    m_priceCaption->setVisible(prices && m_shape.priceField);
+    m_orderNo->setVisible(m_shape.orderNo);
+    m_orderCaption->setVisible(m_shape.orderNo);
     m_amount->setVisible(prices && m_shape.amountField);
     m_amountCaption->setVisible(prices && m_shape.amountField);
     m_history->setColumnVisible(m_shape.histPrice, prices);
@@ -207,6 +213,7 @@ void TLineDialog::init()
         m_qty->setValue(v.qty);
     m_remark->setText(v.remark);
     m_partNo->setText(v.partNo);
+    m_orderNo->setText(v.orderNo);
     TSharedQuery* q = F_DataModule()->query(historyQuery());
     openHistory(q);
     m_history->setModel(q);
@@ -240,6 +247,7 @@ void TLineDialog::btnOKClick()
     v.unit = m_unit->currentIndex() <= 0 ? QString() : m_unit->currentText();
     v.remark = m_remark->text().trimmed();
     v.partNo = m_partNo->text().trimmed();
+    v.orderNo = m_orderNo->text().trimmed();
     const TDocOutcome r = save(v);
     if (r.refusedWithMessage()) {
         showMsg(r.message);

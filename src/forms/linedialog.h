@@ -27,6 +27,7 @@ struct TLineValues
     QString unit;
     QString remark;
     QString partNo;
+    QString orderNo;
     double amount = 0;
 };
 
@@ -41,6 +42,9 @@ struct TLineDialogShape
     bool amountField = true;
     bool partNo = true;
     bool historyPicks = true; // a double-click on the history takes its price and quantity
+    bool priceField = true;   // without it the line is quantity and remarks only (a gift)
+    bool unitChoice = true;
+    bool orderNo = false;     // the customer's order number tkhdh
 };
 
 class TLineDialog : public QDialog
@@ -89,6 +93,9 @@ private:
     QLabel* m_remarkCaption = nullptr;
     QLineEdit* m_partNo = nullptr;
     QLabel* m_partCaption = nullptr;
+    QLabel* m_priceCaption = nullptr;
+    QLineEdit* m_orderNo = nullptr;
+    QLabel* m_orderCaption = nullptr;
     TGrid* m_history = nullptr;
     QString m_goods;
     QString m_baseUnit;

@@ -437,6 +437,8 @@ TF_Xsth_Add::TF_Xsth_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
     // no customer check box and no default quantity in a return
     partnerOnly()->hide();
     setBatchRule(false, 0);
+    setSalePrices(true);
+    basketGrid()->setReadOnly(true);
     if (QWidget* b = findChild<QWidget*>(QStringLiteral("btnNewGoods")))
         b->hide();
     rename(this, QStringLiteral("btnAdd"), QStringLiteral("btnSele"));
