@@ -159,7 +159,7 @@ QWidget* TDocWindow::buildEntryTab()
     partnerBtn->setText(QStringLiteral("…"));
     partnerRow->addWidget(partnerBtn);
     head->addLayout(partnerRow, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("日期：")), 0, 2);
+    head->addWidget(new QLabel(m_spec.dateCaption), 0, 2);
     m_date = new TDateEdit(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("dateCg"));
     // the date counts once it is typed whole, not at every digit

@@ -60,6 +60,7 @@ struct TDocWindowSpec
     QString partnerAll;          // 全部供货商
     QString partnerCurrent;      // 当前供货商
     QString partnerSearchCaption = QStringLiteral("查找供货商(F2)：");
+    QString dateCaption = QStringLiteral("日期：");
     // what the entry tab of the kind has: barcode panel, new goods, line import, external number
     bool barcodeEntry = true, newGoods = true, lineImport = true, extNumber = true;
     // a kind without a settlement choice shows this fixed text in place of the combo

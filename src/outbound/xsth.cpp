@@ -48,6 +48,7 @@ TDocWindowSpec TF_Xsth::makeSpec()
     s.listModePending = QStringLiteral("xsth_wsh");
     s.partnerCaption = QStringLiteral("客户名称：");
     s.partnerSearchCaption = QStringLiteral("查找客户(F2)：");
+    s.dateCaption = QStringLiteral("收货日期：");
     s.partnerAll = QStringLiteral("全部客户");
     s.partnerCurrent = QStringLiteral("当前客户");
     s.barcodeEntry = false;
@@ -104,7 +105,20 @@ TDocWindowSpec TF_Xsth::makeSpec()
         {QStringLiteral("th_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
         {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
         {QStringLiteral("a_name"), QStringLiteral("操作员"), 70}};
-    s.lowerColumns = s.pendingLineColumns;
+    // the audited document's lines under the document list, the goods' ledger rows under the summary
+    s.lowerColumns = {
+        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
+        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
+        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
+        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
+        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
+        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
+        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
+        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
+        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
+        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90}};
     s.pendingColumns = {
         {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("th_xsrq"), QStringLiteral("开单日期"), 90},
@@ -317,7 +331,7 @@ void TF_Xsth::openLowerRows(QueryView v, const QString& key, const QString& from
 {
     // the document list shows the document's own lines, the summary the goods' ledger rows
     if (v == QueryView::DocList)
-        openReturnPendingLines(key, q);
+        openReturnDocLines(key, q);
     else
         openReturnGoodsRows(key, from, to, partner, q);
 }

@@ -191,6 +191,14 @@ TEST_F(XsthWindowTest, WholeSaleReturnedThroughTheWindows)
     w.tabs()->setCurrentIndex(2);
     ASSERT_EQ(w.queryGrid()->rowCount(), 1);
     EXPECT_EQ(w.lowerGrid()->rowCount(), 4);
+    EXPECT_EQ(w.lowerGrid()->footerText(QStringLiteral("zje")), QStringLiteral("190.00"));
+    // the summary's lower list: the goods' ledger rows, positive
+    child<QPushButton>(&w, QStringLiteral("btnHzb"))->click();
+    ASSERT_EQ(w.queryGrid()->rowCount(), 3);
+    w.queryGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("C"));
+    ASSERT_EQ(w.lowerGrid()->rowCount(), 1);
+    EXPECT_EQ(w.lowerGrid()->currentValue(QStringLiteral("sl")).toDouble(), 24);
+    EXPECT_EQ(w.lowerGrid()->currentValue(QStringLiteral("zje")).toDouble(), 160);
     child<QPushButton>(&w, QStringLiteral("btnMxb"))->click();
     EXPECT_EQ(w.queryGrid()->rowCount(), 4);
     child<QPushButton>(&w, QStringLiteral("btnUnpost"))->click();
