@@ -62,7 +62,8 @@ TDocWindowSpec TF_Xsth::makeSpec()
     s.docNumberField = QStringLiteral("gl_djh");
     s.pendingPartnerField = QStringLiteral("kh_name");
     s.partnerSource = {QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QStringLiteral("kh_sn"),
-                       QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称：")};
+                       QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称："), QStringLiteral("comKh"),
+                       QStringLiteral("F_ModiDateXs")};
     // xsgl: 3 add goods, 4 audit, 13 cancel of audit; nothing else is guarded
     s.rightOldGoods = 3;
     s.rightNewGoods = 3;

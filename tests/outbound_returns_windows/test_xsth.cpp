@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,4 +246,43 @@ TEST_F(XsthWindowTest, RefusalsOfTheEntryTab)
     w.show();
     EXPECT_EQ(w.entryGrid()->rowCount(), 0);
     EXPECT_EQ(gHandOff.returnDjh, QStringLiteral("XS000000000000"));
+}
+
+TEST_F(XsthWindowTest, PendingReturnRedatedToAnotherCustomerAndLinesDeleted)
+{
+    goods(QStringLiteral("A"), 10);
+    goods(QStringLiteral("B"), 4);
+    addCustomer(QStringLiteral("300002"), QStringLiteral("宁波办公用品店"));
+    const QString pending = newSalesReturn(dayText(0), kCustomer, {DocLine(QStringLiteral("A"), 2, 10), DocLine(QStringLiteral("B"), 1, 4)});
+
+    TF_Xsth w;
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    const QString older = dayText(-3);
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_ModiDateXs"));
+        auto* date = child<TDateEdit>(d, QStringLiteral("dateCg"));
+        date->setDateText(older);
+        emit date->editingFinished();
+        child<QComboBox>(d, QStringLiteral("comKh"))->setCurrentText(QStringLiteral("宁波办公用品店"));
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnChange"))->click();
+    const QString moved = w.currentPendingNumber();
+    EXPECT_EQ(moved.mid(2, 6), QDate::fromString(older, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("yyMMdd")));
+    EXPECT_EQ(rows(QStringLiteral("select kh_sn,th_xsrq from jxc_xsthd where gl_djh=?"), {moved}),
+              (TableRows{{QStringLiteral("300002"), older}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_xsthsp where gl_djh=?"), {moved}), QStringLiteral("2"));
+
+    // deleting a line recomputes the return; deleting the last one removes the return
+    ASSERT_EQ(w.pendingLinesGrid()->rowCount(), 2);
+    w.pendingLinesGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("A"));
+    child<QPushButton>(&w, QStringLiteral("btnDeleSp"))->click();
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要删除当前选中的商品吗！"));
+    EXPECT_EQ(rows(QStringLiteral("select th_yfje,th_sfje from jxc_xsthd where gl_djh=?"), {moved}), (TableRows{{-4.0, -4.0}}));
+    child<QPushButton>(&w, QStringLiteral("btnDeleSp"))->click();
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_xsthd where gl_djh=?"), {moved}), QStringLiteral("0"));
 }
