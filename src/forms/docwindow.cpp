@@ -561,7 +561,7 @@ void TDocWindow::formActivate()
     m_tabs->setCurrentIndex(0);
 
     const QString rc = m_kind.rightsColumn;
-    auto right = [&rc](int p) { return checkRight(rc, p); };
+    auto right = [&rc](int p) { return p <= 0 || checkRight(rc, p); };
     btn(QStringLiteral("btnNewGoods"))->setEnabled(right(m_spec.rightNewGoods) && right(m_spec.rightOldGoods));
     btn(QStringLiteral("btnOldGoods"))->setEnabled(right(m_spec.rightOldGoods));
     btn(QStringLiteral("btnImport"))->setEnabled(right(m_spec.rightOldGoods));
@@ -699,7 +699,7 @@ void TDocWindow::updateButtons()
     // Pending documents: the line buttons need a document; adding needs its right, deleting
     // follows the document delete right.
     const bool pending = m_pendingGrid->rowCount() > 0;
-    const bool add = pending && checkRight(m_kind.rightsColumn, m_spec.rightPendingAdd);
+    const bool add = pending && (m_spec.rightPendingAdd <= 0 || checkRight(m_kind.rightsColumn, m_spec.rightPendingAdd));
     const bool dele = pending && btn(QStringLiteral("btnDeleDoc"))->isEnabled();
     btn(QStringLiteral("btnAddSp"))->setEnabled(add);
     btn(QStringLiteral("btnModiSp"))->setEnabled(pending);

@@ -80,7 +80,7 @@ struct TDocWindowSpec
     // change-of-date dialog's partner list comes from
     QString pendingPartnerField = QStringLiteral("ghs_name");
     TPartnerSource partnerSource;
-    // rights: positions in kind.rightsColumn
+    // rights: positions in kind.rightsColumn (0: not guarded)
     int rightOldGoods = 1, rightNewGoods = 18, rightAudit = 2, rightUnpost = 12, rightDeleteDoc = 17,
         rightPendingAdd = 16, rightQueryTab = 19;
     QList<int> rightsReturn;     // any of them shows 整单退货 (empty: no such button)

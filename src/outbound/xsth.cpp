@@ -69,9 +69,9 @@ TDocWindowSpec TF_Xsth::makeSpec()
     s.rightNewGoods = 3;
     s.rightAudit = 4;
     s.rightUnpost = 13;
-    s.rightDeleteDoc = 3;
-    s.rightPendingAdd = 3;
-    s.rightQueryTab = 3;
+    s.rightDeleteDoc = 0;
+    s.rightPendingAdd = 0;
+    s.rightQueryTab = 0;
     s.qEntry = QStringLiteral("Q_Xsth");
     s.qPending = QStringLiteral("Q_Shdj");
     s.qPendingLines = QStringLiteral("Q_Shsp");

@@ -286,3 +286,30 @@ TEST_F(XsthWindowTest, PendingReturnRedatedToAnotherCustomerAndLinesDeleted)
     EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_xsthd where gl_djh=?"), {moved}), QStringLiteral("0"));
 }
+
+TEST_F(XsthWindowTest, RightsGuardAddingAuditAndCancelOnly)
+{
+    struct Case
+    {
+        QString xsgl;
+        bool add, audit, unpost;
+    };
+    const QList<Case> cases = {{QStringLiteral("001000000000000000"), true, false, false},
+                               {QStringLiteral("000100000000000000"), false, true, false},
+                               {QStringLiteral("000000000000100000"), false, false, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("clerk%1").arg(++n);
+        addOperator(name, QStringLiteral("9%1").arg(n), QString(60, QLatin1Char('1')), c.xsgl, QString(60, QLatin1Char('1')));
+        loginAs(name);
+        TF_Xsth w;
+        w.show();
+        SCOPED_TRACE(c.xsgl.toStdString());
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnAddOld"))->isEnabled(), c.add);
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnAudit"))->isEnabled(), c.audit);
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnUnpost"))->isEnabled(), c.unpost);
+        // nothing else is guarded: the query tab and the pending document buttons stay
+        EXPECT_TRUE(w.tabs()->isTabVisible(2));
+        EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnDeleDoc"))->isEnabled());
+    }
+}
