@@ -785,6 +785,8 @@ void TDocWindow::btnDeleteLineClick()
         showMsg(r.message);
     openGridViewData();
     updateBottomJe();
+    if (r.ok && m_spec.paidFollowsDelete)
+        m_paid->setValue(m_payable->value());
 }
 
 void TDocWindow::barcodeEntered()

@@ -67,6 +67,8 @@ struct TDocWindowSpec
     QString settlementText;
     // the paid amount follows the payable while this parameter is "0"
     QString paidFollowsParam = QStringLiteral("cs_cgje");
+    // deleting a line sets the paid amount to the new payable whatever that parameter says
+    bool paidFollowsDelete = false;
     // the partner is fixed once the document has a line
     bool partnerFixedByLines = false;
     // prices shown by the sale-price right (else the purchase-price right)

@@ -57,6 +57,7 @@ TDocWindowSpec TF_Xsth::makeSpec()
     s.extNumber = false;
     s.settlementText = QStringLiteral("余款记入应付帐款");
     s.paidFollowsParam = QStringLiteral("cs_xsje");
+    s.paidFollowsDelete = true;
     s.partnerFixedByLines = true;
     s.salePrices = true;
     s.docNumberField = QStringLiteral("gl_djh");

@@ -240,6 +240,25 @@ TEST_F(XsthWindowTest, RefusalsOfTheEntryTab)
     EXPECT_EQ(customer->text(), kCustomerName);
     EXPECT_EQ(gHandOff.kh_sn, kCustomer);
 
+    // a whole sale with cs_xsje on: the paid-back amount is the sale's, and a deleted line sets it
+    // to the new payable
+    setParam(QStringLiteral("cs_xsje"), 1);
+    addOpening(QStringLiteral("A"), dayText(-5), 10, 4);
+    gHandOff.returnDjh = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("A"), 2, 10), DocLine(QStringLiteral("A"), 1, 10)}, 1, 12);
+    audit(gHandOff.returnDjh);
+    w.hide();
+    w.show();
+    ASSERT_EQ(w.entryGrid()->rowCount(), 2);
+    auto* paid = child<TCurrencyEdit>(&w, QStringLiteral("tssje"));
+    EXPECT_DOUBLE_EQ(paid->value(), 12);
+    w.entryGrid()->locate(QStringLiteral("th_sl"), QStringLiteral("1"));
+    child<QPushButton>(&w, QStringLiteral("btnDel"))->click();
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要删除当前选中的商品吗！"));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("lysje"))->value(), 20);
+    EXPECT_DOUBLE_EQ(paid->value(), 20);
+    discardEntryLines(salesReturnKind(), w.entryNumber());
+
     // a sale number that does not exist leaves the slot for the next opening
     gHandOff.returnDjh = QStringLiteral("XS000000000000");
     w.hide();
