@@ -29,6 +29,7 @@ struct TLineDialogValues
     QString unit;
     QString remark;
     QString partNo;
+    QString orderNo;
     double amount = 0;
 };
 
@@ -50,6 +51,7 @@ public:
     TCurrencyEdit* amountEdit() const { return m_amount; }
     QComboBox* unitCombo() const { return m_unit; }
     TGrid* historyGrid() const { return m_history; }
+    QLineEdit* orderNoEdit() const { return m_orderNo; }
 
 protected:
     TLineDialog(const QString& objectName, const QString& caption, const QString& priceCaption, QWidget* parent);
@@ -67,14 +69,20 @@ protected:
     // rules and no taking over a history line.
     void setPlainEntry();
 
-    // Kinds whose lines have no part number or no history of earlier lines.
+    // Kinds whose lines have no part number or no history of earlier lines; lines of quantity
+    // without a price (a gift) or without a choice of unit; lines with the customer's order
+    // number (tkhdh).
     bool m_hasPartNo = true;
     bool m_hasHistory = true;
+    bool m_hasPrice = true;
+    bool m_hasUnitChoice = true;
+    bool m_hasOrderNo = false;
 
     // What differs for a kind beyond the hooks above: the grid of input fields (its own fields
     // go from row 2 on), the history's columns, who sees prices, where a typed amount goes back
     // to, and what the kind shows once the values are in.
     QGridLayout* fieldGrid() const { return m_fieldGrid; }
+    QLabel* orderNoCaption() const { return m_orderCaption; }
     struct THistoryColumns
     {
         QString date, dateCaption, price, priceCaption, qty, amount;
@@ -99,16 +107,19 @@ private:
     TCurrencyEdit* m_price = nullptr;
     TCurrencyEdit* m_qty = nullptr;
     TCurrencyEdit* m_amount = nullptr;
+    QLabel* m_amountCaption = nullptr;
     QComboBox* m_unit = nullptr;
     QLabel* m_unitCaption = nullptr;
     QLineEdit* m_remark = nullptr;
     QLabel* m_remarkCaption = nullptr;
     QLineEdit* m_partNo = nullptr;
     QLabel* m_partCaption = nullptr;
+    QLabel* m_priceCaption = nullptr;
+    QLineEdit* m_orderNo = nullptr;
+    QLabel* m_orderCaption = nullptr;
     TGrid* m_history = nullptr;
     QString m_goods;
     QString m_baseUnit;
     bool m_filled = false;
     bool m_plain = false;
-    QLabel* m_amountCaption = nullptr;
 };
