@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/prompt.h"
-#include "core/purchase.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
@@ -143,28 +142,6 @@ void TLineDialog::setPlainEntry()
     m_amountCaption->hide();
     m_partNo->hide();
     m_partCaption->hide();
-}
-
-TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods)
-{
-    TLineDialogValues v;
-    v.found = i.found;
-    v.g_sn = i.g_sn.isEmpty() ? goods : i.g_sn;
-    v.g_name = i.g_name;
-    v.gg_name = i.gg_name;
-    v.baseUnit = i.baseUnit;
-    v.color_name = i.color_name;
-    v.g_bz = i.g_bz;
-    v.g_sccs = i.g_sccs;
-    v.g_kc = i.g_kc;
-    v.units = i.units;
-    v.price = i.price;
-    v.qty = i.qty;
-    v.unit = i.unit;
-    v.remark = i.remark;
-    v.partNo = i.partNo;
-    v.amount = i.amount;
-    return v;
 }
 
 void TLineDialog::setHistoryColumns(const THistoryColumns& c)

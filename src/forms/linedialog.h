@@ -33,9 +33,37 @@ struct TLineDialogValues
     double amount = 0;
 };
 
-struct TPurchaseLineInit;
-// What a kind's line-dialog init (core/purchase.h) gives, as the dialog shows it.
-TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods);
+// The goods panel of a kind's line-dialog start as the dialog shows it (goods: the code asked
+// for, shown when the start has none).
+template <class Init>
+TLineDialogValues lineGoodsOf(const Init& i, const QString& goods)
+{
+    TLineDialogValues v;
+    v.found = i.found;
+    v.g_sn = i.g_sn.isEmpty() ? goods : i.g_sn;
+    v.g_name = i.g_name;
+    v.gg_name = i.gg_name;
+    v.baseUnit = i.baseUnit;
+    v.color_name = i.color_name;
+    v.g_bz = i.g_bz;
+    v.g_sccs = i.g_sccs;
+    v.g_kc = i.g_kc;
+    return v;
+}
+// A start with the fields of a purchase or sales line (core/purchase.h, core/sales.h).
+template <class Init>
+TLineDialogValues lineValuesOf(const Init& i, const QString& goods)
+{
+    TLineDialogValues v = lineGoodsOf(i, goods);
+    v.units = i.units;
+    v.price = i.price;
+    v.qty = i.qty;
+    v.unit = i.unit;
+    v.remark = i.remark;
+    v.partNo = i.partNo;
+    v.amount = i.amount;
+    return v;
+}
 
 class TLineDialog : public QDialog
 {

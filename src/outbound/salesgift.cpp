@@ -49,16 +49,7 @@ TLineDialogValues TF_Spxs_Sele2::load()
 {
     const TGiftLineInit i = giftLineInit(m_mode, m_goods, m_rowId);
     m_stock = i.g_kc;
-    TLineDialogValues v;
-    v.found = i.found;
-    v.g_sn = i.g_sn.isEmpty() ? m_goods : i.g_sn;
-    v.g_name = i.g_name;
-    v.gg_name = i.gg_name;
-    v.baseUnit = i.baseUnit;
-    v.color_name = i.color_name;
-    v.g_bz = i.g_bz;
-    v.g_sccs = i.g_sccs;
-    v.g_kc = i.g_kc;
+    TLineDialogValues v = lineGoodsOf(i, m_goods);
     v.qty = i.qty;
     v.remark = i.remark;
     v.partNo = i.partNo;

@@ -697,24 +697,7 @@ void TF_Spxs_Sele::btnPictureClick()
 TLineDialogValues TF_Spxs_Sele::load()
 {
     m_init = saleLineInit(m_mode, m_goods, m_target, m_rowId);
-    TLineDialogValues v;
-    v.found = m_init.found;
-    v.g_sn = m_init.g_sn.isEmpty() ? m_goods : m_init.g_sn;
-    v.g_name = m_init.g_name;
-    v.gg_name = m_init.gg_name;
-    v.baseUnit = m_init.baseUnit;
-    v.color_name = m_init.color_name;
-    v.g_bz = m_init.g_bz;
-    v.g_sccs = m_init.g_sccs;
-    v.g_kc = m_init.g_kc;
-    v.units = m_init.units;
-    v.price = m_init.price;
-    v.qty = m_init.qty;
-    v.unit = m_init.unit;
-    v.remark = m_init.remark;
-    v.partNo = m_init.partNo;
-    v.amount = m_init.amount;
-    return v;
+    return lineValuesOf(m_init, m_goods);
 }
 
 void TF_Spxs_Sele::shown(const TLineDialogValues&)

@@ -400,16 +400,7 @@ std::optional<double> TF_Xsth_Sele::priceForUnit(const QString& unit)
 TLineDialogValues TF_Xsth_Sele::load()
 {
     const TReturnLineInit i = returnLineInit(m_mode, m_goods, m_customer, m_rowId);
-    TLineDialogValues v;
-    v.found = i.found;
-    v.g_sn = i.g_sn.isEmpty() ? m_goods : i.g_sn;
-    v.g_name = i.g_name;
-    v.gg_name = i.gg_name;
-    v.baseUnit = i.baseUnit;
-    v.color_name = i.color_name;
-    v.g_bz = i.g_bz;
-    v.g_sccs = i.g_sccs;
-    v.g_kc = i.g_kc;
+    TLineDialogValues v = lineGoodsOf(i, m_goods);
     v.units = i.units;
     v.price = i.price;
     v.qty = i.qty;
