@@ -341,6 +341,16 @@ void openReturnPendingLines(const QString& number, TSharedQuery* q)
               {number});
 }
 
+void openReturnDocLines(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Xsth2"));
+    openQuery(q,
+              QStringLiteral("select a.*,a.th_dj as gl_dj,a.th_sl as sl,a.th_zje as zje,b.g_name,b.gg_name,b.color_name,b.g_sccs,"
+                             "b.g_kc,b.g_bz from jxc_xsthsp a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id"),
+              {number});
+}
+
 void openReturnDocList(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
 {
     if (!q)

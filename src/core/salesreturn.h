@@ -134,6 +134,9 @@ void openReturnPending(const QString& customerText, const QString& keyText, TSha
 void openReturnPendingLines(const QString& number, TSharedQuery* q = nullptr);
 // Query tab: audited returns dated from .. to whose number, customer name or short code contains key.
 void openReturnDocList(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q = nullptr);
+// The lines of an audited return under the document list (Q_Xsth2), their price, quantity and
+// amount also under the ledger rows' names gl_dj, sl and zje, so that one grid shows either.
+void openReturnDocLines(const QString& number, TSharedQuery* q = nullptr);
 // Summary per goods (Q_GoodsKhHZ, in line units), a goods item's return ledger rows (Q_GoodsXsth) and
 // the ledger detail (Q_GoodsList); ledger quantities and amounts come negated as sl and zje.
 void openReturnSummary(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q = nullptr);

@@ -17,7 +17,7 @@
 TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource& partners, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_partners(partners)
 {
-    setObjectName(QStringLiteral("F_ModiDate"));
+    setObjectName(partners.dialogName);
     setWindowTitle(QStringLiteral("修改开单日期"));
     auto* root = new QVBoxLayout(this);
     auto* g = new QGridLayout;
@@ -31,7 +31,7 @@ TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource&
     g->addWidget(m_date, 1, 1);
     g->addWidget(new QLabel(partners.caption), 2, 0);
     m_partner = new QComboBox(this);
-    m_partner->setObjectName(QStringLiteral("comGhs"));
+    m_partner->setObjectName(partners.comboName);
     m_partner->setMinimumWidth(240);
     g->addWidget(m_partner, 2, 1);
     g->addWidget(new QLabel(QStringLiteral("单据备注：")), 3, 0, Qt::AlignTop);

@@ -20,6 +20,8 @@ struct TPartnerSource
     QString keyField;
     QString filter;
     QString caption;
+    QString comboName = QStringLiteral("comGhs"); // the partner combo's name
+    QString dialogName = QStringLiteral("F_ModiDate");
 };
 
 class TChangeDateDialog : public QDialog

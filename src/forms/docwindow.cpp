@@ -650,6 +650,11 @@ void TDocWindow::resetEntryFields()
     m_settlement->setCurrentIndex(qMax(0, gParams.value(QStringLiteral("cs_activatets")).toInt()));
 }
 
+void TDocWindow::setPartnerSlot(const QString& code)
+{
+    gHandOff.ghs_sn = code;
+}
+
 void TDocWindow::formActivate()
 {
     applyFormFont(this);
@@ -811,6 +816,7 @@ void TDocWindow::updateButtons()
     if (m_spec.partnerLockedWithLines) {
         // the supplier is fixed as soon as the document has a line
         m_partner->setEnabled(!lines);
+        m_partnerButton->setEnabled(!lines);
         m_partnerButton->setVisible(!lines);
     }
     m_actions.value(QStringLiteral("miModi"))->setEnabled(lines);
@@ -1106,7 +1112,7 @@ void TDocWindow::takePartner()
         return;
     m_partner->setText(m_partnerGrid->currentText(m_spec.partnerColumns.value(1).field));
     m_partnerCode = m_partnerGrid->currentText(m_spec.partnerColumns.value(0).field);
-    gHandOff.ghs_sn = m_partnerCode;
+    setPartnerSlot(m_partnerCode);
     m_partnerPanel->hide();
 }
 

@@ -272,6 +272,8 @@ protected:
     // The whole-document takeover of a return window, after the new document is set up; true
     // when it filled the entry tab's amounts itself.
     virtual bool takeOver() { return false; }
+    // the hand-off slot that carries the entry document's partner to the kind's dialogs
+    virtual void setPartnerSlot(const QString& code);
 
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -306,7 +306,7 @@ void TGoodsPicker::init()
     setQtyEditFormat(m_defaultQty);
     m_defaultQty->setValue(1);
     m_goods->setColumnVisible(QStringLiteral("color_name"), isParamOn(gParams.value(QStringLiteral("cs_ys"))));
-    const bool prices = m_options.saleBasket ? gSession.canSeeSj : gSession.canSeeJj;
+    const bool prices = m_options.salePrices ? gSession.canSeeSj : gSession.canSeeJj;
     for (const char* f : {"g_jj"})
         m_goods->setColumnVisible(QLatin1String(f), prices);
     m_basket->setColumnVisible(QStringLiteral("ts_dj"), prices);
@@ -406,14 +406,14 @@ void TGoodsPicker::btnAddSelectedClick()
         return;
     }
     if (rows.size() >= 2) {
-        if (m_defaultQty->value() <= 0) {
+        if (m_options.defaultQty && m_defaultQty->value() <= 0) {
             showMsg(QStringLiteral("默认添加数量必须大于0！"));
             return;
         }
         QStringList goods;
         for (int r : rows)
             goods << m_goods->text(r, QStringLiteral("g_sn"));
-        const TDocOutcome out = addDirect(goods, m_defaultQty->value());
+        const TDocOutcome out = addDirect(goods, m_options.defaultQty ? m_defaultQty->value() : 1);
         if (out.refusedWithMessage())
             showMsg(out.message);
         reloadBasket();

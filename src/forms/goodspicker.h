@@ -46,7 +46,7 @@ private:
 // What a picker kind has of the frame's extras.
 struct TPickerOptions
 {
-    bool defaultQty = true;    // "默认添加数量："
+    bool defaultQty = true;    // "默认添加数量：" (without it several rows come with quantity 1)
     bool newGoods = true;      // "添加新商品"
     bool partnerOnly = true;   // the supplier checkbox
     bool batchLimit = true;    // at most 300 rows at once
@@ -54,8 +54,9 @@ struct TPickerOptions
     int pageSize = 400;
     // The caption of the goods' price column (the field stays g_jj in the goods rows).
     QString priceCaption = QStringLiteral("参考进价");
-    // The sales basket (单价, 打折率, 折后价), its prices by the sale-price right.
+    // The sales basket (单价, 打折率, 折后价).
     bool saleBasket = false;
+    bool salePrices = false;   // prices shown by the sale-price right (else the purchase-price right)
     bool addKey = true;        // F8 adds the selected goods
 };
 

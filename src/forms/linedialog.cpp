@@ -1,7 +1,8 @@
 #include "forms/linedialog.h"
 
+#include <cmath>
+
 #include "core/prompt.h"
-#include "core/purchase.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
@@ -59,7 +60,7 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     root->addWidget(goods);
 
     auto* fl = new QGridLayout;
-    fl->addWidget(new QLabel(priceCaption), 0, 0);
+    fl->addWidget(m_priceCaption = new QLabel(priceCaption), 0, 0);
     m_price = new TCurrencyEdit(this);
     m_price->setObjectName(QStringLiteral("tgpjjj"));
     m_price->setMaxInputLength(9);
@@ -84,6 +85,9 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     fl->addWidget(m_partCaption = new QLabel(QStringLiteral("产品料号：")), 1, 4);
     m_partNo = namedEdit(this, QStringLiteral("tlh"), 32);
     fl->addWidget(m_partNo, 1, 5);
+    fl->addWidget(m_orderCaption = new QLabel(QStringLiteral("客户订单号：")), 2, 4);
+    m_orderNo = namedEdit(this, QStringLiteral("tkhdh"), 32);
+    fl->addWidget(m_orderNo, 2, 5);
     root->addLayout(fl);
     m_fieldGrid = fl;
 
@@ -140,28 +144,6 @@ void TLineDialog::setPlainEntry()
     m_partCaption->hide();
 }
 
-TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods)
-{
-    TLineDialogValues v;
-    v.found = i.found;
-    v.g_sn = i.g_sn.isEmpty() ? goods : i.g_sn;
-    v.g_name = i.g_name;
-    v.gg_name = i.gg_name;
-    v.baseUnit = i.baseUnit;
-    v.color_name = i.color_name;
-    v.g_bz = i.g_bz;
-    v.g_sccs = i.g_sccs;
-    v.g_kc = i.g_kc;
-    v.units = i.units;
-    v.price = i.price;
-    v.qty = i.qty;
-    v.unit = i.unit;
-    v.remark = i.remark;
-    v.partNo = i.partNo;
-    v.amount = i.amount;
-    return v;
-}
-
 void TLineDialog::setHistoryColumns(const THistoryColumns& c)
 {
     m_hist = c;
@@ -203,7 +185,7 @@ void TLineDialog::init()
     const bool colour = gParams.on(QStringLiteral("cs_ys"));
     m_color->setVisible(colour);
     m_colorCaption->setVisible(colour);
-    const bool units = gParams.on(QStringLiteral("cs_fzdw"));
+    const bool units = m_hasUnitChoice && gParams.on(QStringLiteral("cs_fzdw"));
     m_unit->setVisible(units);
     m_unitCaption->setVisible(units);
     const QString possk = gParams.value(QStringLiteral("cs_possk"));
@@ -214,7 +196,10 @@ void TLineDialog::init()
     m_partNo->setVisible(part);
     m_partCaption->setVisible(part);
     const bool prices = pricesVisible();
-    m_price->setVisible(prices);
+    m_price->setVisible(prices && m_hasPrice);
+    m_priceCaption->setVisible(prices && m_hasPrice);
+    m_orderNo->setVisible(m_hasOrderNo);
+    m_orderCaption->setVisible(m_hasOrderNo);
     m_amount->setVisible(prices && !m_plain);
     m_amountCaption->setVisible(!m_plain);
     m_history->setColumnVisible(m_hist.price, prices);
@@ -241,6 +226,7 @@ void TLineDialog::init()
         m_qty->setValue(v.qty);
     m_remark->setText(v.remark);
     m_partNo->setText(v.partNo);
+    m_orderNo->setText(v.orderNo);
     m_history->setVisible(m_hasHistory);
     if (m_hasHistory) {
         TSharedQuery* q = F_DataModule()->query(historyQuery());
@@ -278,6 +264,7 @@ void TLineDialog::btnOKClick()
     v.unit = m_unit->currentIndex() <= 0 ? QString() : m_unit->currentText();
     v.remark = m_remark->text().trimmed();
     v.partNo = m_partNo->text().trimmed();
+    v.orderNo = m_orderNo->text().trimmed();
     const TDocOutcome r = save(v);
     if (r.refusedWithMessage()) {
         showMsg(r.message);

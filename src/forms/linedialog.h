@@ -29,12 +29,41 @@ struct TLineDialogValues
     QString unit;
     QString remark;
     QString partNo;
+    QString orderNo;
     double amount = 0;
 };
 
-struct TPurchaseLineInit;
-// What a kind's line-dialog init (core/purchase.h) gives, as the dialog shows it.
-TLineDialogValues lineValuesOf(const TPurchaseLineInit& i, const QString& goods);
+// The goods panel of a kind's line-dialog start as the dialog shows it (goods: the code asked
+// for, shown when the start has none).
+template <class Init>
+TLineDialogValues lineGoodsOf(const Init& i, const QString& goods)
+{
+    TLineDialogValues v;
+    v.found = i.found;
+    v.g_sn = i.g_sn.isEmpty() ? goods : i.g_sn;
+    v.g_name = i.g_name;
+    v.gg_name = i.gg_name;
+    v.baseUnit = i.baseUnit;
+    v.color_name = i.color_name;
+    v.g_bz = i.g_bz;
+    v.g_sccs = i.g_sccs;
+    v.g_kc = i.g_kc;
+    return v;
+}
+// A start with the fields of a purchase or sales line (core/purchase.h, core/sales.h).
+template <class Init>
+TLineDialogValues lineValuesOf(const Init& i, const QString& goods)
+{
+    TLineDialogValues v = lineGoodsOf(i, goods);
+    v.units = i.units;
+    v.price = i.price;
+    v.qty = i.qty;
+    v.unit = i.unit;
+    v.remark = i.remark;
+    v.partNo = i.partNo;
+    v.amount = i.amount;
+    return v;
+}
 
 class TLineDialog : public QDialog
 {
@@ -50,6 +79,7 @@ public:
     TCurrencyEdit* amountEdit() const { return m_amount; }
     QComboBox* unitCombo() const { return m_unit; }
     TGrid* historyGrid() const { return m_history; }
+    QLineEdit* orderNoEdit() const { return m_orderNo; }
 
 protected:
     TLineDialog(const QString& objectName, const QString& caption, const QString& priceCaption, QWidget* parent);
@@ -67,14 +97,20 @@ protected:
     // rules and no taking over a history line.
     void setPlainEntry();
 
-    // Kinds whose lines have no part number or no history of earlier lines.
+    // Kinds whose lines have no part number or no history of earlier lines; lines of quantity
+    // without a price (a gift) or without a choice of unit; lines with the customer's order
+    // number (tkhdh).
     bool m_hasPartNo = true;
     bool m_hasHistory = true;
+    bool m_hasPrice = true;
+    bool m_hasUnitChoice = true;
+    bool m_hasOrderNo = false;
 
     // What differs for a kind beyond the hooks above: the grid of input fields (its own fields
     // go from row 2 on), the history's columns, who sees prices, where a typed amount goes back
     // to, and what the kind shows once the values are in.
     QGridLayout* fieldGrid() const { return m_fieldGrid; }
+    QLabel* orderNoCaption() const { return m_orderCaption; }
     struct THistoryColumns
     {
         QString date, dateCaption, price, priceCaption, qty, amount;
@@ -99,16 +135,19 @@ private:
     TCurrencyEdit* m_price = nullptr;
     TCurrencyEdit* m_qty = nullptr;
     TCurrencyEdit* m_amount = nullptr;
+    QLabel* m_amountCaption = nullptr;
     QComboBox* m_unit = nullptr;
     QLabel* m_unitCaption = nullptr;
     QLineEdit* m_remark = nullptr;
     QLabel* m_remarkCaption = nullptr;
     QLineEdit* m_partNo = nullptr;
     QLabel* m_partCaption = nullptr;
+    QLabel* m_priceCaption = nullptr;
+    QLineEdit* m_orderNo = nullptr;
+    QLabel* m_orderCaption = nullptr;
     TGrid* m_history = nullptr;
     QString m_goods;
     QString m_baseUnit;
     bool m_filled = false;
     bool m_plain = false;
-    QLabel* m_amountCaption = nullptr;
 };

@@ -426,20 +426,14 @@ TF_Scrk_Add::TF_Scrk_Add(const TDocKind& kind, TEntryDoc* entry, const QString& 
       m_entry(entry), m_pending(pendingNumber)
 {
     // goods at their average cost: no default quantity, supplier filter or new goods here
-    defaultQtyEdit()->hide();
-    // and its caption, the item before it
-    if (QLayout* l = defaultQtyEdit()->parentWidget()->layout()) {
-        const int at = l->indexOf(defaultQtyEdit());
-        if (at > 0 && l->itemAt(at - 1)->widget())
-            l->itemAt(at - 1)->widget()->hide();
-    }
-    partnerOnly()->hide();
-    if (auto* b = findChild<QPushButton*>(QStringLiteral("btnNewGoods")))
-        b->hide();
-    goodsGrid()->setColumnCaption(QStringLiteral("g_jj"), QStringLiteral("成本价"));
+    TPickerOptions o;
+    o.defaultQty = false;
+    o.partnerOnly = false;
+    o.newGoods = false;
+    o.basketEdit = false;
+    o.priceCaption = QStringLiteral("成本价");
+    setOptions(o);
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("成本价"));
-    basketGrid()->setColumnEditable(QStringLiteral("ts_dj"), false);
-    basketGrid()->setColumnEditable(QStringLiteral("ts_sl"), false);
 }
 
 QList<QVariantList> TF_Scrk_Add::goodsPage(const QString& search, bool, const QString& category,
@@ -481,11 +475,10 @@ void TF_Scrk_Add::runLineDialog(const QString& goods, qint64 rowId)
 TF_ModiDateLy::TF_ModiDateLy(const QString& number, QWidget* parent)
     : TChangeDateDialog(docKindOf(number),
                         {QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("de_sn"),
-                         QStringLiteral("where 1=1"), QStringLiteral("部门名称：")},
+                         QStringLiteral("where 1=1"), QStringLiteral("部门名称："), QStringLiteral("comDept"),
+                         QStringLiteral("F_ModiDateLy")},
                         parent)
 {
-    setObjectName(QStringLiteral("F_ModiDateLy"));
-    partnerCombo()->setObjectName(QStringLiteral("comDept"));
     // a department that no longer exists selects none: the save then asks for one
     m_firstWhenMissing = false;
     const TModiDateView v = modiDateView(number);

@@ -3,6 +3,7 @@
 #include "core/rights.h"
 #include "outbound/spxs.h"
 #include "outbound/wxcx.h"
+#include "outbound/xsth.h"
 
 // The outbound document windows behind the main window's buttons.
 void registerOutboundModules()
@@ -14,6 +15,13 @@ void registerOutboundModules()
                             || checkRight(QStringLiteral("xsgl"), 12);
                     },
                     [](QWidget* owner) -> QWidget* { return new TF_Spxs(owner); }, true});
+    // Kept for the session; each showing takes over a whole sale handed over in gHandOff.returnDjh.
+    registerModule({QStringLiteral("btn_Menu2_Btn4"), QStringLiteral("顾客退货"),
+                    [] {
+                        return checkRight(QStringLiteral("xsgl"), 3) || checkRight(QStringLiteral("xsgl"), 4)
+                            || checkRight(QStringLiteral("xsgl"), 13);
+                    },
+                    [](QWidget* owner) -> QWidget* { return new TF_Xsth(owner); }, true});
     // Its button shows only while wallet payment (cs_wxzf) is on; the main window sees to that.
     registerModule({QStringLiteral("btn_Menu2_BtnC"), QStringLiteral("微信支付宝查询"),
                     [] { return checkRight(QStringLiteral("xsgl"), 16); },

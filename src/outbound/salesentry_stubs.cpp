@@ -1,30 +1,51 @@
-// Placeholders until the gift dialogs and the sales import are in: the buttons say so.
 #include "outbound/salesentry.h"
 
-#include "core/prompt.h"
-
-#include <QDialog>
-#include <QString>
+#include "core/session.h"
+#include "forms/formkit.h"
+#include "outbound/salesgift.h"
 
 namespace {
-int notYet(const QString& what)
+// The entry sale as the dialogs see it: its number and date; the number the dialogs leave goes
+// back to the slot for the sales window.
+TEntryDoc entrySale(const TSaleDialogTarget& t)
 {
-    showMsg(QStringLiteral("“") + what + QStringLiteral("”功能尚未提供。"));
-    return QDialog::Rejected;
+    TEntryDoc doc;
+    doc.number = t.number;
+    doc.date = t.target.date;
+    return doc;
 }
 } // namespace
 
-int execGiftLineDialog(QWidget*, const QString&)
+int execGiftLineDialog(QWidget* parent, const QString& mode)
 {
-    return notYet(QStringLiteral("赠品信息"));
+    TSaleLineMode m;
+    if (!saleLineModeFromText(mode, &m) || (m != TSaleLineMode::Entry && m != TSaleLineMode::Pending))
+        return 0;
+    const TSaleDialogTarget t = saleDialogTargetFromHandOff();
+    TF_Spxs_Sele2 dlg(m, gHandOff.g_sn, gHandOff.dialogResult.toLongLong(), t.target, parent);
+    dlg.init();
+    return execDialog(&dlg);
 }
 
-int execGiftPicker(QWidget*)
+int execGiftPicker(QWidget* parent)
 {
-    return notYet(QStringLiteral("添加赠品"));
+    const TSaleDialogTarget t = saleDialogTargetFromHandOff();
+    TEntryDoc doc = entrySale(t);
+    TF_Spxs_Add2 picker(&doc, t, parent);
+    picker.init();
+    const int r = execDialog(&picker);
+    if (!t.pending)
+        gHandOff.payDjh = doc.number;
+    return r;
 }
 
-int execSaleImport(QWidget*)
+int execSaleImport(QWidget* parent)
 {
-    return notYet(QStringLiteral("单据导入"));
+    const TSaleDialogTarget t = saleDialogTargetFromHandOff();
+    TEntryDoc doc = entrySale(t);
+    TF_Spxs_Import dlg(&doc, parent);
+    dlg.init();
+    const int r = execDialog(&dlg);
+    gHandOff.payDjh = doc.number;
+    return r;
 }

@@ -67,7 +67,8 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.pendingNote = QStringLiteral("说明：“待审核”的销售单不会使库存减少，\n不影响帐务，且允许修改。“已审核”的单据会影响\n帐务，且不允许修改。");
     s.pendingPartnerField = QStringLiteral("kh_name");
     s.partnerSource = {QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QStringLiteral("kh_sn"),
-                       QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称：")};
+                       QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称："), QStringLiteral("comKh"),
+                       QStringLiteral("F_ModiDateXs")};
     s.rightOldGoods = 1;
     s.rightNewGoods = 1;
     s.rightAudit = 2;
@@ -310,16 +311,11 @@ void TF_Spxs::renumberEntry(TEntryDoc& doc)
 }
 
 namespace {
-// 修改开单日期 of a pending sale: its own names and the sale's save.
+// 修改开单日期 of a pending sale: the sale's save.
 class TF_ModiDateXs : public TChangeDateDialog
 {
 public:
-    TF_ModiDateXs(const TDocKind& kind, const TPartnerSource& partners, QWidget* parent)
-        : TChangeDateDialog(kind, partners, parent)
-    {
-        setObjectName(QStringLiteral("F_ModiDateXs"));
-        partnerCombo()->setObjectName(QStringLiteral("comKh"));
-    }
+    using TChangeDateDialog::TChangeDateDialog;
 
 protected:
     TDocOutcome saveChange(const QString& number, const QString& date, const QString& customer,
@@ -363,7 +359,13 @@ void TF_Spxs::runLineDialog(qint64 lineId, const QString& goods, bool pending)
     gHandOff.kh_sn = m_partnerCode;
     const TGrid* grid = pending ? pendingLinesGrid() : entryGrid();
     if (grid->currentText(QStringLiteral("t_zp")) == kGift) {
+        // the gift dialog reads its sale and line from the hand-off slots
+        gHandOff.listMode = pending ? QStringLiteral("sh") : QStringLiteral("xs");
+        gHandOff.payDjh = pending ? currentPendingNumber() : entryNumber();
+        gHandOff.dialogResult = QString::number(lineId);
         execGiftLineDialog(this, mode);
+        gHandOff.payDjh.clear();
+        gHandOff.dialogResult.clear();
     } else {
         const TSaleTarget target = pending ? pendingSaleTarget(currentPendingNumber()) : entryTarget();
         TF_Spxs_Sele dlg(pending ? TSaleLineMode::Pending : TSaleLineMode::Entry, goods, lineId, target, this);
@@ -448,7 +450,9 @@ void TF_Spxs::btnGiftClick()
         return;
     gHandOff.listMode = QStringLiteral("xs");
     gHandOff.kh_sn = m_partnerCode;
+    gHandOff.payDjh = entryNumber();
     execGiftPicker(this);
+    takeEntryNumberBack();
     openGridViewData();
     updateBottomJe();
 }
@@ -458,7 +462,9 @@ void TF_Spxs::btnPendingGiftClick()
     if (currentPendingNumber().isEmpty() || !btn(QStringLiteral("btnAddZp"))->isEnabled())
         return;
     gHandOff.listMode = QStringLiteral("sh");
+    gHandOff.payDjh = currentPendingNumber();
     execGiftPicker(this);
+    gHandOff.payDjh.clear();
     gHandOff.listMode = QStringLiteral("xs");
     recomputePending(currentPendingNumber());
     searchPending();
@@ -613,8 +619,19 @@ void TF_Spxs::importLines()
 {
     if (!btn(QStringLiteral("btnImport"))->isEnabled())
         return;
+    gHandOff.listMode = QStringLiteral("xs");
     gHandOff.kh_sn = m_partnerCode;
+    gHandOff.payDjh = entryNumber();
     execSaleImport(this);
+    takeEntryNumberBack();
+}
+
+void TF_Spxs::takeEntryNumberBack()
+{
+    // the dialogs move the entry sale off a number another operator took
+    if (!gHandOff.payDjh.isEmpty())
+        entryDoc().number = gHandOff.payDjh;
+    gHandOff.payDjh.clear();
 }
 
 // ---- line dialog ------------------------------------------------------------------------------------
@@ -645,9 +662,7 @@ TF_Spxs_Sele::TF_Spxs_Sele(TSaleLineMode mode, const QString& goods, qint64 rowI
     m_discount->setMaxInputLength(6);
     g->addWidget(m_discount, 2, 1);
     g->addWidget(m_discountHint = new QLabel(QStringLiteral("1为不打折,0.8为打8折")), 2, 2, 1, 2);
-    g->addWidget(m_orderCaption = new QLabel(QStringLiteral("客户订单号：")), 2, 4);
-    m_orderNo = namedEdit(this, QStringLiteral("tkhdh"), 32);
-    g->addWidget(m_orderNo, 2, 5);
+    m_hasOrderNo = true;
     g->addWidget(m_costCaption = new QLabel(QStringLiteral("基本单位成本价：")), 3, 0);
     m_cost = new TCurrencyEdit(this);
     m_cost->setObjectName(QStringLiteral("tcbj"));
@@ -682,24 +697,7 @@ void TF_Spxs_Sele::btnPictureClick()
 TLineDialogValues TF_Spxs_Sele::load()
 {
     m_init = saleLineInit(m_mode, m_goods, m_target, m_rowId);
-    TLineDialogValues v;
-    v.found = m_init.found;
-    v.g_sn = m_init.g_sn.isEmpty() ? m_goods : m_init.g_sn;
-    v.g_name = m_init.g_name;
-    v.gg_name = m_init.gg_name;
-    v.baseUnit = m_init.baseUnit;
-    v.color_name = m_init.color_name;
-    v.g_bz = m_init.g_bz;
-    v.g_sccs = m_init.g_sccs;
-    v.g_kc = m_init.g_kc;
-    v.units = m_init.units;
-    v.price = m_init.price;
-    v.qty = m_init.qty;
-    v.unit = m_init.unit;
-    v.remark = m_init.remark;
-    v.partNo = m_init.partNo;
-    v.amount = m_init.amount;
-    return v;
+    return lineValuesOf(m_init, m_goods);
 }
 
 void TF_Spxs_Sele::shown(const TLineDialogValues&)
@@ -710,10 +708,11 @@ void TF_Spxs_Sele::shown(const TLineDialogValues&)
     m_discount->setVisible(discounts);
     m_discountCaption->setVisible(discounts);
     m_discountHint->setVisible(discounts);
-    m_orderNo->setText(m_init.orderNo);
+    orderNoEdit()->setText(m_init.orderNo);
+    // a sale's order number goes with the part numbers
     const bool part = gParams.on(QStringLiteral("cs_cs021"));
-    m_orderNo->setVisible(part);
-    m_orderCaption->setVisible(part);
+    orderNoEdit()->setVisible(part);
+    orderNoCaption()->setVisible(part);
     setMoneyEditFormat(m_cost);
     m_cost->setValue(m_init.cost);
     m_cost->setVisible(m_init.costVisible);
@@ -755,7 +754,7 @@ TDocOutcome TF_Spxs_Sele::save(const TLineDialogValues& v)
     in.unit = v.unit;
     in.remark = v.remark;
     in.partNo = v.partNo;
-    in.orderNo = m_orderNo->text().trimmed();
+    in.orderNo = orderNoEdit()->text().trimmed();
     in.cost = m_cost->value();
     in.stockShown = m_init.g_kc;
     return saveSaleLine(m_mode, m_rowId, in);
@@ -854,6 +853,7 @@ TF_Spxs_Add::TF_Spxs_Add(TEntryDoc* entry, const QString& pendingNumber, const T
     TPickerOptions o;
     o.priceCaption = QStringLiteral("预设售价");
     o.saleBasket = true;
+    o.salePrices = true;
     o.newGoods = false;
     o.addKey = false;
     setOptions(o);

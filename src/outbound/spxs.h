@@ -62,6 +62,8 @@ protected:
     bool paidFollowsOwed() override;
     void renumberEntry(TEntryDoc& doc) override;
     QString changeDocument(const QString& number) override;
+    // the entry sale's number as the gift picker or the import left it in the hand-off slot
+    void takeEntryNumberBack();
 
 private:
     // the entry tab's customer and date, or those of the selected pending sale
@@ -80,7 +82,6 @@ public:
     TF_Spxs_Sele(TSaleLineMode mode, const QString& goods, qint64 rowId, const TSaleTarget& target, QWidget* parent);
 
     TCurrencyEdit* discountEdit() const { return m_discount; }
-    QLineEdit* orderNoEdit() const { return m_orderNo; }
     TCurrencyEdit* costEdit() const { return m_cost; }
     QPushButton* priceChooserButton() const { return m_chooser; }
     // the price-level chooser beside the price
@@ -107,8 +108,6 @@ private:
     TCurrencyEdit* m_discount = nullptr;
     QLabel* m_discountCaption = nullptr;
     QLabel* m_discountHint = nullptr;
-    QLineEdit* m_orderNo = nullptr;
-    QLabel* m_orderCaption = nullptr;
     TCurrencyEdit* m_cost = nullptr;
     QLabel* m_costCaption = nullptr;
     QPushButton* m_chooser = nullptr;

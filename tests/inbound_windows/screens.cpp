@@ -2,6 +2,7 @@
 // receipt of 20 lines, so that they can be looked at. Usage: inbound_screens <output folder> [w h]
 // (e.g. QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24" inbound_screens shots)
 #include "common/accountdb.h"
+#include "common/gui/shots.h"
 
 #include "core/dbo.h"
 #include "core/paths.h"
@@ -33,10 +34,7 @@ QString g_out;
 
 void shot(QWidget* w, const QString& name)
 {
-    w->show();
-    QApplication::processEvents();
-    w->grab().save(QDir(g_out).filePath(name + QStringLiteral(".png")));
-    std::printf("%s\n", qPrintable(name));
+    saveShot(w, g_out, name);
 }
 } // namespace
 
@@ -45,10 +43,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const int width = argc > 3 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
-    const int height = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 640;
-    QDir().mkpath(g_out);
+    const TShotArgs args = shotArgs(argc, argv);
+    g_out = args.out;
+    const int width = args.width;
+    const int height = args.height;
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));
     setProgramFolder(dir.path());

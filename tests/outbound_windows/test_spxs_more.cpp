@@ -355,3 +355,43 @@ TEST_F(SpxsMoreTest, TheCustomerFieldsTakeEveryCharacterAndF2SearchesTheOpenPane
     EXPECT_FALSE(w.partnerPanelOpen());
     EXPECT_TRUE(w.isVisible());
 }
+
+TEST_F(SpxsMoreTest, TheGiftButtonsWriteAndChangeAGiftLineOfTheSaleBeingEntered)
+{
+    execSql(QStringLiteral("update jxc_goods set g_iszp=1 where g_sn='P2'"));
+    TF_Spxs w;
+    w.show();
+    const QString number = w.entryNumber();
+    int lineDialogs = 0;
+    double typedQty = 4;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        if (d->objectName() == QLatin1String("F_Spxs_Sele2")) {
+            ++lineDialogs;
+            auto* qty = child<TCurrencyEdit>(d, QStringLiteral("tsl"));
+            qty->setFocus();
+            qty->selectAll();
+            QTest::keyClicks(qty, QString::number(typedQty));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            return d->result();
+        }
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Spxs_Add2"));
+        auto* picker = static_cast<TGoodsPicker*>(d);
+        EXPECT_TRUE(picker->goodsGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("P2")));
+        child<QPushButton>(d, QStringLiteral("btnSele"))->click();
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnZp"))->click();
+    EXPECT_EQ(lineDialogs, 1);
+    EXPECT_EQ(w.entryNumber(), number);
+    ASSERT_EQ(w.entryGrid()->rowCount(), 1);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_sl,ls_dj,t_zp from jxc_lsxssp where gl_djh=?"), {number}),
+              (TableRows{{QStringLiteral("P2"), 4.0, 0.0, QStringLiteral("(赠品)")}}));
+    // the entry grid's gift line opens the gift dialog on that line
+    typedQty = 2;
+    child<QPushButton>(&w, QStringLiteral("btnModi"))->click();
+    EXPECT_EQ(lineDialogs, 2);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_sl,t_zp from jxc_lsxssp where gl_djh=?"), {number}),
+              (TableRows{{QStringLiteral("P2"), 2.0, QStringLiteral("(赠品)")}}));
+    EXPECT_TRUE(gHandOff.payDjh.isEmpty());
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The sales return window "顾客退货" and its dialogs: the line dialog "商品信息(销售退货)", the goods
+// picker "增加商品(销售退货)" and the audit confirmation "单据审核确认". Each is the document window
+// kit's shape configured with the sales return's calls of core/salesreturn.h. A return has no
+// barcode entry, new goods, import, external number or settlement choice.
+#include "core/salesreturn.h"
+#include "core/session.h"
+#include "forms/auditdialog.h"
+#include "forms/docwindow.h"
+#include "forms/goodspicker.h"
+#include "forms/linedialog.h"
+
+class TF_Xsth : public TDocWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Xsth(QWidget* parent = nullptr);
+    static TDocWindowSpec makeSpec();
+
+protected:
+    void resetEntryFields() override;
+    void setPartnerSlot(const QString& code) override { gHandOff.kh_sn = code; }
+    double entryTotalOf(const QString& number) override;
+    bool paidFollowsOwed() override;
+    void entryLineDeleted() override;
+    bool takeOver() override;
+    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
+    TDocOutcome scanBarcode(const QString&) override { return TDocOutcome::stopped(); }
+    void runPicker(const QString& pendingNumber) override;
+    void runNewGoods() override {}
+    void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
+    void setLineValue(qint64, const QString&, const QString&, bool) override {}
+    void saveDocument() override;
+    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
+    void openPendingLines(const QString& number, TSharedQuery* q) override;
+    void recomputePending(const QString& number) override;
+    TDocOutcome auditAll(const QStringList& numbers) override;
+    void runAuditDialog(const QString& number) override;
+    void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
+                       TSharedQuery* q) override;
+    void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                       const QString& partner, TSharedQuery* q) override;
+    void unpost(const QString& number) override;
+    void previewDocument(const QString& number) override;
+    void printEntry(bool preview) override;
+    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
+};
+
+// 商品信息(销售退货): mode as the hand-off slot `mode` names it; rowId the line or basket row.
+class TF_Xsth_Sele : public TLineDialog
+{
+    Q_OBJECT
+public:
+    TF_Xsth_Sele(TReturnLineMode mode, const QString& goods, qint64 rowId, const QString& customer,
+                 const QString& date, QWidget* parent);
+
+protected:
+    TLineDialogValues load() override;
+    TDocOutcome save(const TLineDialogValues& v) override;
+    void openHistory(TSharedQuery* q) override;
+    QString historyQuery() const override { return QStringLiteral("Q_XsLs"); }
+    double amountOf(double price, double qty) const override;
+    std::optional<double> priceForUnit(const QString& unit) override;
+    bool pricesVisible() const override;
+
+private:
+    TReturnLineMode m_mode;
+    QString m_goods;
+    qint64 m_rowId;
+    QString m_customer;
+    QString m_date;
+};
+
+// 增加商品(销售退货): for the entry return (pendingNumber empty) or a pending return.
+class TF_Xsth_Add : public TGoodsPicker
+{
+    Q_OBJECT
+public:
+    TF_Xsth_Add(TEntryDoc* entry, const QString& pendingNumber, const QString& customer, const QString& date,
+                QWidget* parent);
+
+protected:
+    QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                  const QString& sortField, bool desc, int offset, int limit) override;
+    int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
+    TDocOutcome addDirect(const QStringList& goods, double qty) override;
+    bool confirmDuplicate(const QString&) override { return true; }
+    void runLineDialog(const QString& goods, qint64 rowId) override;
+    void openBasket(TSharedQuery* q) override;
+    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
+    void setBasketValue(qint64, const QString&, const QString&) override {}
+    TDocOutcome deleteBasketRow(qint64 rowId) override;
+    TDocOutcome clearBasket() override;
+    int basketCount() override;
+    TDocOutcome commit() override;
+    void emptyBasket() override;
+
+private:
+    TEntryDoc* m_entry;
+    QString m_pending;
+    QString m_customer;
+    QString m_date;
+};
+
+// 单据审核确认 of a pending sales return.
+class TF_Xsth_Check : public TAuditDialog
+{
+    Q_OBJECT
+public:
+    TF_Xsth_Check(const QString& number, QWidget* parent);
+
+protected:
+    TAuditValues load() override;
+    TDocOutcome audit(double paid, int settlement, const QString& note) override;
+
+private:
+    QString m_number;
+};

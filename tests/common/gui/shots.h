@@ -1,0 +1,34 @@
+#pragma once
+// For the drivers that draw windows into PNG files (not tests): the output folder and window size
+// from the command line (<output folder> [w h]), and one picture of a widget.
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+#include <cstdio>
+
+struct TShotArgs
+{
+    QString out;
+    int width = 1000;
+    int height = 640;
+};
+
+inline TShotArgs shotArgs(int argc, char** argv)
+{
+    TShotArgs a;
+    a.out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    if (argc > 3) {
+        a.width = QString::fromLocal8Bit(argv[2]).toInt();
+        a.height = QString::fromLocal8Bit(argv[3]).toInt();
+    }
+    QDir().mkpath(a.out);
+    return a;
+}
+
+inline void saveShot(QWidget* w, const QString& out, const QString& name)
+{
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
+    std::printf("%s\n", qPrintable(name));
+}
