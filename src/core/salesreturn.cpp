@@ -362,7 +362,7 @@ void openReturnDocList(const QString& from, const QString& to, const QString& ke
                              "where a.kh_sn=b.kh_sn and a.th_status=1 and (a.gl_djh like ? escape '\\' "
                              "or b.kh_name like ? escape '\\' or b.kh_jm like ? escape '\\') and a.th_xsrq>=? "
                              "and a.th_xsrq<=? order by a.gl_djh desc"),
-              {k, k, k, from, to});
+              {k, k, k, from, endOfDayText(to)});
 }
 
 void openReturnSummary(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
@@ -376,7 +376,7 @@ void openReturnSummary(const QString& from, const QString& to, const QString& ke
                              "jxc_xsthd d,jxc_khxx e where c.gl_djh=d.gl_djh and d.kh_sn=e.kh_sn and d.th_status=1 "
                              "and d.th_xsrq>=? and d.th_xsrq<=? and (d.gl_djh like ? escape '\\' or e.kh_name like ? escape '\\' "
                              "or e.kh_jm like ? escape '\\') group by c.g_sn) b where a.g_sn=b.g_sn order by a.id"),
-              {from, to, k, k, k});
+              {from, endOfDayText(to), k, k, k});
 }
 
 void openReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& keyText,
@@ -389,7 +389,7 @@ void openReturnGoodsRows(const QString& goods, const QString& from, const QStrin
               QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt' and g_sn=? "
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
                              "order by id"),
-              {goods, k, k, from, to});
+              {goods, k, k, from, endOfDayText(to)});
 }
 
 void openReturnDetail(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
@@ -401,7 +401,7 @@ void openReturnDetail(const QString& from, const QString& to, const QString& key
               QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt' "
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
                              "order by id"),
-              {k, k, from, to});
+              {k, k, from, endOfDayText(to)});
 }
 
 QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)

@@ -118,3 +118,25 @@ TEST_F(SalesReturnTest, PendingAmountsPickerListAndTwoOperators)
     EXPECT_EQ(getSqlValue(QStringLiteral("select a_name from jxc_xsthsp where gl_djh=?"), {first.number}), QStringLiteral("admin"));
     EXPECT_EQ(getSqlValue(QStringLiteral("select a_name from jxc_xsthsp where gl_djh=?"), {second.number}), QStringLiteral("小王"));
 }
+
+// A return of the last day of the range is listed when its date carries a time (the date with
+// time parameter): the lists end with the end of that day, as the sales lists do.
+TEST_F(SalesReturnTest, ListsTakeTheWholeLastDay)
+{
+    const QString djh = newSalesReturn(dayText(0), kCustomer, {DocLine(QStringLiteral("B"), 2, 10)});
+    audit(djh);
+    const QString stamped = dayText(0) + QStringLiteral(" 10:30:00");
+    execSql(QStringLiteral("update jxc_xsthd set th_xsrq=? where gl_djh=?"), {stamped, djh});
+    execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=? where gl_djh=?"), {stamped, djh});
+    TSharedQuery q(QStringLiteral("lists"));
+    openReturnDocList(dayText(-1), dayText(0), QString(), &q);
+    EXPECT_EQ(q.rowCount(), 1);
+    openReturnSummary(dayText(-1), dayText(0), QString(), &q);
+    EXPECT_EQ(q.rowCount(), 1);
+    openReturnDetail(dayText(-1), dayText(0), QString(), &q);
+    EXPECT_EQ(q.rowCount(), 1);
+    openReturnGoodsRows(QStringLiteral("B"), dayText(-1), dayText(0), QString(), &q);
+    EXPECT_EQ(q.rowCount(), 1);
+    openReturnDocList(dayText(-3), dayText(-1), QString(), &q);
+    EXPECT_EQ(q.rowCount(), 0) << "the day after the range stays out";
+}
