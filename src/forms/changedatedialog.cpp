@@ -56,6 +56,11 @@ TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource&
     connect(m_date, &QDateEdit::editingFinished, this, &TChangeDateDialog::dateLeft);
 }
 
+TChangeDateDialog::~TChangeDateDialog()
+{
+    disconnect(m_date, nullptr, this, nullptr);
+}
+
 void TChangeDateDialog::init(const QString& number, const QString& date, const QString& partnerName, const QString& note)
 {
     applyFormFont(this);

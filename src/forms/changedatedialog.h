@@ -29,6 +29,8 @@ class TChangeDateDialog : public QDialog
     Q_OBJECT
 public:
     TChangeDateDialog(const TDocKind& kind, const TPartnerSource& partners, QWidget* parent);
+    // The date field loses its focus while the dialog is torn down: by then its number is no one's.
+    ~TChangeDateDialog() override;
     // The document as the pending list shows it.
     void init(const QString& number, const QString& date, const QString& partnerName, const QString& note);
     // Leaving the date field: the number of the date.

@@ -937,6 +937,12 @@ void TDocWindow::btnDeleteLineClick()
         entryLineDeleted();
 }
 
+void TDocWindow::saveFinished(const TDocOutcome& outcome, const QString& number)
+{
+    if (saveWritten(outcome, number))
+        formActivate();
+}
+
 double TDocWindow::entryTotalOf(const QString& number)
 {
     return entryTotal(m_kind, number);

@@ -262,6 +262,9 @@ protected:
     virtual bool paidFollowsOwed();
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
+    // The end of a kind's saveDocument that prints nothing in between: saveWritten, then the
+    // next document starts.
+    void saveFinished(const TDocOutcome& outcome, const QString& number);
     // The entry tab's total of the provisional number.
     virtual double entryTotalOf(const QString& number);
     // After an entry line was deleted.

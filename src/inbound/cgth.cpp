@@ -213,15 +213,7 @@ void TF_Cgth::saveDocument()
     in.received = m_paid->value();
     m_btnSave->setEnabled(false);
     const TPurchaseReturnSaveResult r = savePurchaseReturn(entryDoc(), in);
-    if (r.outcome.refusedWithMessage())
-        showMsg(r.outcome.message);
-    if (r.number.isEmpty()) {
-        // refused or declined before anything was written: the document stays as it was
-        m_btnSave->setEnabled(true);
-        openGridViewData();
-        return;
-    }
-    formActivate();
+    saveFinished(r.outcome, r.number);
 }
 
 void TF_Cgth::openPending(const QString& partner, const QString& key, TSharedQuery* q)

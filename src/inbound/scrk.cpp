@@ -289,15 +289,7 @@ void TProductionWindow::saveDocument()
     m_btnSave->setEnabled(false);
     const TProductionSaveResult r =
         saveProduction(kind(), entryDoc(), {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
-    if (r.outcome.refusedWithMessage())
-        showMsg(r.outcome.message);
-    if (r.number.isEmpty()) {
-        // refused or declined before anything was written: the document stays as it was
-        m_btnSave->setEnabled(true);
-        openGridViewData();
-        return;
-    }
-    formActivate();
+    saveFinished(r.outcome, r.number);
 }
 
 void TProductionWindow::openPending(const QString&, const QString& key, TSharedQuery* q)
