@@ -939,15 +939,8 @@ void TDocWindow::btnDeleteLineClick()
 
 void TDocWindow::saveFinished(const TDocOutcome& outcome, const QString& number)
 {
-    if (outcome.refusedWithMessage())
-        showMsg(outcome.message);
-    if (number.isEmpty()) {
-        // refused or declined before anything was written: the document stays as it was
-        m_btnSave->setEnabled(true);
-        openGridViewData();
-        return;
-    }
-    formActivate();
+    if (saveWritten(outcome, number))
+        formActivate();
 }
 
 double TDocWindow::entryTotalOf(const QString& number)

@@ -262,8 +262,8 @@ protected:
     virtual bool paidFollowsOwed();
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
-    // The end of a kind's saveDocument: the refusal shown; with no number written the document
-    // stays as it was and can be saved again, else the next document starts.
+    // The end of a kind's saveDocument that prints nothing in between: saveWritten, then the
+    // next document starts.
     void saveFinished(const TDocOutcome& outcome, const QString& number);
     // The entry tab's total of the provisional number.
     virtual double entryTotalOf(const QString& number);

@@ -274,17 +274,7 @@ void TF_Xsth::saveDocument()
     in.paidBack = m_paid->value();
     m_btnSave->setEnabled(false);
     const TReturnSaveResult r = saveSalesReturn(entryDoc(), in);
-    if (!r.outcome.ok && r.number.isEmpty()) {
-        // refused or declined before anything was written: the document stays as it was
-        if (r.outcome.refusedWithMessage())
-            showMsg(r.outcome.message);
-        m_btnSave->setEnabled(true);
-        openGridViewData();
-        return;
-    }
-    if (r.outcome.refusedWithMessage())
-        showMsg(r.outcome.message);
-    formActivate();
+    saveFinished(r.outcome, r.number);
 }
 
 void TF_Xsth::openPending(const QString& partner, const QString& key, TSharedQuery* q)
