@@ -1442,3 +1442,29 @@ void TDocWindow::btnPrintListClick()
         return;
     previewGridList(tpl, queryGrid(), listPrintVariables(tpl, m_from->dateText(), m_to->dateText()), this);
 }
+
+void TDocWindow::openQueryViewWith(const TQueryCalls& c, QueryView v, const QString& from, const QString& to,
+                                   const QString& partner, TSharedQuery* q)
+{
+    switch (v) {
+    case QueryView::DocList:
+        c.docList(from, to, partner, q);
+        break;
+    case QueryView::Summary:
+        c.summary(from, to, partner, q);
+        break;
+    case QueryView::Detail:
+        c.detail(from, to, partner, q);
+        break;
+    }
+}
+
+void TDocWindow::openLowerRowsWith(const TQueryCalls& c, QueryView v, const QString& key, const QString& from,
+                                   const QString& to, const QString& partner, TSharedQuery* q)
+{
+    // the document list shows the document's own lines, the summary the goods' ledger rows
+    if (v == QueryView::DocList)
+        c.docLines(key, q);
+    else
+        c.goodsRows(key, from, to, partner, q);
+}

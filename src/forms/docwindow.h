@@ -235,6 +235,24 @@ protected:
     virtual void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
                                const QString& partner, TSharedQuery* q) = 0;
     virtual void unpost(const QString& number) = 0;
+public:
+    // For kinds whose query views each read through one core call: the two hooks above become
+    // one line each (openQueryViewWith, openLowerRowsWith).
+    struct TQueryCalls
+    {
+        void (*docList)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
+        void (*summary)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
+        void (*detail)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
+        void (*docLines)(const QString& number, TSharedQuery* q);
+        void (*goodsRows)(const QString& goods, const QString& from, const QString& to, const QString& partner,
+                          TSharedQuery* q);
+    };
+    static void openQueryViewWith(const TQueryCalls& c, QueryView v, const QString& from, const QString& to,
+                                  const QString& partner, TSharedQuery* q);
+    static void openLowerRowsWith(const TQueryCalls& c, QueryView v, const QString& key, const QString& from,
+                                  const QString& to, const QString& partner, TSharedQuery* q);
+
+protected:
     virtual TDocOutcome wholeReturn(const QString& number) { return TDocOutcome::stopped(); }
     virtual void previewDocument(const QString& number) {}
     // the variables of a list print (comName, bTitle, date1, date2 as the kind wants them)

@@ -230,28 +230,19 @@ void TF_Cgjh::runAuditDialog(const QString& number)
     execDialog(&dlg);
 }
 
+namespace {
+const TDocWindow::TQueryCalls kQueryCalls = {&openPurchaseDocList, &openPurchaseSummary, &openPurchaseDetail, &openDocLedgerRows, &openPurchaseGoodsRows};
+} // namespace
+
 void TF_Cgjh::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
 {
-    switch (v) {
-    case QueryView::DocList:
-        openPurchaseDocList(from, to, partner, q);
-        break;
-    case QueryView::Summary:
-        openPurchaseSummary(from, to, partner, q);
-        break;
-    case QueryView::Detail:
-        openPurchaseDetail(from, to, partner, q);
-        break;
-    }
+    openQueryViewWith(kQueryCalls, v, from, to, partner, q);
 }
 
 void TF_Cgjh::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
                             const QString& partner, TSharedQuery* q)
 {
-    if (v == QueryView::DocList)
-        openDocLedgerRows(key, q);
-    else
-        openPurchaseGoodsRows(key, from, to, partner, q);
+    openLowerRowsWith(kQueryCalls, v, key, from, to, partner, q);
 }
 
 void TF_Cgjh::unpost(const QString& number)

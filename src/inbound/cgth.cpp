@@ -243,28 +243,19 @@ void TF_Cgth::runAuditDialog(const QString& number)
     execDialog(&dlg);
 }
 
-void TF_Cgth::openQueryView(QueryView v, const QString& from, const QString& to, const QString& key, TSharedQuery* q)
+namespace {
+const TDocWindow::TQueryCalls kQueryCalls = {&openPurchaseReturnDocList, &openPurchaseReturnSummary, &openPurchaseReturnDetail, &openPurchaseReturnDocLines, &openPurchaseReturnGoodsRows};
+} // namespace
+
+void TF_Cgth::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
 {
-    switch (v) {
-    case QueryView::DocList:
-        openPurchaseReturnDocList(from, to, key, q);
-        break;
-    case QueryView::Summary:
-        openPurchaseReturnSummary(from, to, key, q);
-        break;
-    case QueryView::Detail:
-        openPurchaseReturnDetail(from, to, key, q);
-        break;
-    }
+    openQueryViewWith(kQueryCalls, v, from, to, partner, q);
 }
 
-void TF_Cgth::openLowerRows(QueryView v, const QString& number, const QString& from, const QString& to,
-                            const QString& key, TSharedQuery* q)
+void TF_Cgth::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                            const QString& partner, TSharedQuery* q)
 {
-    if (v == QueryView::DocList)
-        openPurchaseReturnDocLines(number, q);
-    else
-        openPurchaseReturnGoodsRows(number, from, to, key, q);
+    openLowerRowsWith(kQueryCalls, v, key, from, to, partner, q);
 }
 
 void TF_Cgth::unpost(const QString& number)

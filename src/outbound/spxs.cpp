@@ -517,28 +517,19 @@ void TF_Spxs::runAuditDialog(const QString& number)
     execDialog(&dlg);
 }
 
+namespace {
+const TDocWindow::TQueryCalls kQueryCalls = {&openSaleDocList, &openSaleSummary, &openSaleDetail, &openDocLedgerRows, &openSaleGoodsRows};
+} // namespace
+
 void TF_Spxs::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
 {
-    switch (v) {
-    case QueryView::DocList:
-        openSaleDocList(from, to, partner, q);
-        break;
-    case QueryView::Summary:
-        openSaleSummary(from, to, partner, q);
-        break;
-    case QueryView::Detail:
-        openSaleDetail(from, to, partner, q);
-        break;
-    }
+    openQueryViewWith(kQueryCalls, v, from, to, partner, q);
 }
 
 void TF_Spxs::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
                             const QString& partner, TSharedQuery* q)
 {
-    if (v == QueryView::DocList)
-        openDocLedgerRows(key, q);
-    else
-        openSaleGoodsRows(key, from, to, partner, q);
+    openLowerRowsWith(kQueryCalls, v, key, from, to, partner, q);
 }
 
 void TF_Spxs::unpost(const QString& number)

@@ -304,29 +304,19 @@ void TF_Xsth::runAuditDialog(const QString& number)
     execDialog(&dlg);
 }
 
+namespace {
+const TDocWindow::TQueryCalls kQueryCalls = {&openReturnDocList, &openReturnSummary, &openReturnDetail, &openReturnDocLines, &openReturnGoodsRows};
+} // namespace
+
 void TF_Xsth::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
 {
-    switch (v) {
-    case QueryView::DocList:
-        openReturnDocList(from, to, partner, q);
-        break;
-    case QueryView::Summary:
-        openReturnSummary(from, to, partner, q);
-        break;
-    case QueryView::Detail:
-        openReturnDetail(from, to, partner, q);
-        break;
-    }
+    openQueryViewWith(kQueryCalls, v, from, to, partner, q);
 }
 
 void TF_Xsth::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
                             const QString& partner, TSharedQuery* q)
 {
-    // the document list shows the document's own lines, the summary the goods' ledger rows
-    if (v == QueryView::DocList)
-        openReturnDocLines(key, q);
-    else
-        openReturnGoodsRows(key, from, to, partner, q);
+    openLowerRowsWith(kQueryCalls, v, key, from, to, partner, q);
 }
 
 void TF_Xsth::unpost(const QString& number)
