@@ -48,4 +48,10 @@ void registerAllModules()
     registerPartnerModules();
     registerInboundModules();
     registerOutboundModules();
+    registerDeptIssueModules();
+    registerDeptReturnModules();
+    registerStocktakingModules();
+    registerStockReportModules();
+    registerStockQueryModules();
+    registerAccountsModules();
 }

@@ -29,4 +29,10 @@ void registerGoodsModules();    // src/basicdata
 void registerPartnerModules();  // src/basicdata
 void registerInboundModules();  // src/inbound
 void registerOutboundModules(); // src/outbound
+void registerDeptIssueModules();  // src/outbound
+void registerDeptReturnModules(); // src/outbound
+void registerStocktakingModules();   // src/stock
+void registerStockReportModules();   // src/stock
+void registerStockQueryModules();    // src/stock
+void registerAccountsModules();      // src/accounts
 void registerAllModules();

@@ -1,0 +1,6 @@
+#include "shell/modules.h"
+
+// The department return window and the returns-into-stock statistics.
+void registerDeptReturnModules()
+{
+}

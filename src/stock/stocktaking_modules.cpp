@@ -1,0 +1,6 @@
+#include "shell/modules.h"
+
+// The stocktaking window behind the stock panel.
+void registerStocktakingModules()
+{
+}
