@@ -19,6 +19,8 @@ TCategoryChooser::TCategoryChooser(QWidget* window, std::function<void()> search
     m_edit->setMinimumWidth(110);
     m_edit->setPlaceholderText(QStringLiteral("所有类别"));
     m_edit->installEventFilter(this);
+    m_edit->setCursor(Qt::PointingHandCursor);
+    m_edit->setToolTip(QStringLiteral("点击选择商品类别"));
 
     m_panel = new QFrame(window);
     m_panel->setObjectName(QStringLiteral("RzPanel_GClass"));

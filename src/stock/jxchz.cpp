@@ -69,8 +69,8 @@ TF_Jxchz::TF_Jxchz(QWidget* parent)
     chkBq->setObjectName(QStringLiteral("chkBq"));
     chkCbj = new QCheckBox(QStringLiteral("按成本价统计"), this);
     chkCbj->setObjectName(QStringLiteral("chkCbj"));
-    filterRow()->addWidget(chkBq);
-    filterRow()->addWidget(chkCbj);
+    checkRow()->addWidget(chkBq);
+    checkRow()->addWidget(chkCbj);
 
     TGrid* g = grid();
     g->addBand(QStringLiteral("商品信息"), {QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("dw_name"),

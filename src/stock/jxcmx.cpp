@@ -42,8 +42,8 @@ TListSpec jxcmxSpec()
     s.size = {1200, 640};
     s.gridName = QStringLiteral("cxGrid1View");
     s.columns = {
-        {QStringLiteral("gc_name"), QStringLiteral("商品类别"), 70, K::Text, nullptr, F::Text, kRowCountCaption},
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 125, K::Text, nullptr, F::Count},
+        {QStringLiteral("gc_name"), QStringLiteral("商品类别"), 70},
+        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 125, K::Text, nullptr, F::Count, kRowCountCaption},
         {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 80},
         {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 80},
         {QStringLiteral("g_name"), QStringLiteral("商品名称"), 120},
@@ -98,7 +98,7 @@ TF_Jxcmx::TF_Jxcmx(QWidget* parent)
     chkQcjz = checkBox(this, QStringLiteral("chkQcjz"), QStringLiteral("查看期初建账信息"));
     chkZero = checkBox(this, QStringLiteral("chkZero"), QStringLiteral("数量为0不显示"));
     for (QCheckBox* c : {chkJq, chkCbj, chkQcjz, chkZero})
-        filterRow()->addWidget(c);
+        checkRow()->addWidget(c);
 
     TGrid* g = grid();
     g->addBand(QStringLiteral("商品信息"),
@@ -112,6 +112,9 @@ TF_Jxcmx::TF_Jxcmx(QWidget* parent)
     g->addBand(QStringLiteral("其他信息"), {QStringLiteral("gl_checker"), QStringLiteral("gl_chkrq"), QStringLiteral("a_name"),
                                          QStringLiteral("t_ph")});
     setQuery([this] { return stockMovementSelect(filter()); });
+    // numbers, dates and document numbers are read whole: the columns keep their widths and the
+    // list scrolls sideways
+    g->setAutoColumnWidths(false);
 
     PopupMenu_Grid = new QMenu(this);
     PopupMenu_Grid->setObjectName(QStringLiteral("PopupMenu_Grid"));

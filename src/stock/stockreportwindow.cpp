@@ -53,6 +53,7 @@ TStockReportWindow::TStockReportWindow(const TListSpec& spec, const QString& sea
     m_filter->addWidget(new QLabel(QStringLiteral("商品相关信息："), this));
     m_filter->addWidget(tkey, 1);
     m_filter->addWidget(btnSearch1);
+    m_checks = qobject_cast<QHBoxLayout*>(m_root->itemAt(0)->layout());
     m_root->insertLayout(1, m_filter);
 
     for (const TReportNumber& n : m_numbers) {

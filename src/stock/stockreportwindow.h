@@ -37,8 +37,9 @@ protected:
     TStockReportWindow(const TListSpec& spec, const QString& searchCaption, const QList<TReportNumber>& numbers,
                        QWidget* parent);
 
-    // The row the window adds its check boxes to (after the search button).
-    QHBoxLayout* filterRow() const { return m_filter; }
+    // The row the window adds its check boxes to: the button row, at its right, so that the
+    // filter row fits a small screen.
+    QHBoxLayout* checkRow() const { return m_checks; }
     // Category and keyword emptied, the range this month up to today, the tree at its root.
     void resetFilters();
     // The number formats (quantity and money decimals) on the columns and their footers.
@@ -58,5 +59,6 @@ protected:
 
 private:
     QHBoxLayout* m_filter = nullptr;
+    QHBoxLayout* m_checks = nullptr;
     QList<TReportNumber> m_numbers;
 };
