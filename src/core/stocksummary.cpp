@@ -87,7 +87,8 @@ void pickBalances(const QString& rowCondition, const SqlArgs& rowArgs, const QSt
 
 void buildStockSummary(const TStockSummaryFilter& f)
 {
-    TWriteUnit w({QStringLiteral("jxc_jxchz"), QStringLiteral("jxc_tempspxf")});
+    // the operator's own scratch rows: no other list shows them, so no change notice goes out
+    TransactionGuard w;
     execSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {gSession.a_name});
     // settlement differences: amounts of their own, no quantities
     sumMovements(QStringLiteral("0,0,0,sum(gl_zje),0,0,0,0"), QStringLiteral("g_sn='00000000' and gl_flag='cj'"), f);

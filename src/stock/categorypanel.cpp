@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 #include "forms/formkit.h"
 #include "widgets/dbtree.h"
+#include "widgets/smallbutton.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -21,6 +22,14 @@ TCategoryChooser::TCategoryChooser(QWidget* window, std::function<void()> search
     m_edit->installEventFilter(this);
     m_edit->setCursor(Qt::PointingHandCursor);
     m_edit->setToolTip(QStringLiteral("点击选择商品类别"));
+    m_drop = namedButton(window, QStringLiteral("btnSplb"), QString::fromUtf8(kBrowseSign));
+    makeSmallButton(m_drop);
+    connect(m_drop, &QPushButton::clicked, this, [this] {
+        if (m_panel->isVisible())
+            hidePanel();
+        else
+            showPanel();
+    });
 
     m_panel = new QFrame(window);
     m_panel->setObjectName(QStringLiteral("RzPanel_GClass"));

@@ -20,6 +20,8 @@ public:
     TCategoryChooser(QWidget* window, std::function<void()> search);
 
     QLineEdit* edit() const { return m_edit; }
+    // "…" beside the box, which drops the panel too.
+    QPushButton* dropButton() const { return m_drop; }
     QFrame* panel() const { return m_panel; }
     TDbTree* tree() const { return m_tree; }
 
@@ -43,6 +45,7 @@ private:
     QWidget* m_window;
     std::function<void()> m_search;
     QLineEdit* m_edit;
+    QPushButton* m_drop;
     QFrame* m_panel;
     TDbTree* m_tree;
     QPushButton* m_ok;

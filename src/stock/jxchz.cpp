@@ -7,6 +7,7 @@
 #include "stock/jxctj.h"
 #include "widgets/dateedit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -89,6 +90,26 @@ TF_Jxchz::TF_Jxchz(QWidget* parent)
     connect(button(QStringLiteral("btn_Export")), &QAbstractButton::clicked, this, &TF_Jxchz::btn_ExportClick);
 }
 
+namespace {
+
+// The build reads the whole ledger of the period: a busy cursor while it runs. False, after
+// saying why, when it failed (the last summary stays).
+bool build(const TStockSummaryFilter& f)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        buildStockSummary(f);
+    } catch (const DbError& e) {
+        QApplication::restoreOverrideCursor();
+        showMsg(e.message());
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+} // namespace
+
 TStockSummaryFilter TF_Jxchz::filter() const
 {
     TStockSummaryFilter f;
@@ -107,11 +128,7 @@ void TF_Jxchz::formActivate()
     chkBq->setChecked(true);
     chkCbj->setChecked(false);
     applyColumns();
-    try {
-        buildStockSummary(filter());
-    } catch (const DbError& e) {
-        showMsg(e.message());
-    }
+    build(filter());
     TListWindow::formActivate();
     applyNumberFormats();
 }
@@ -137,12 +154,8 @@ void TF_Jxchz::applyColumns()
 void TF_Jxchz::search()
 {
     m_category->hidePanel();
-    try {
-        buildStockSummary(filter());
-    } catch (const DbError& e) {
-        showMsg(e.message());
+    if (!build(filter()))
         return;
-    }
     applyColumns();
     reread();
 }

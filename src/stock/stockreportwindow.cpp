@@ -49,6 +49,7 @@ TStockReportWindow::TStockReportWindow(const TListSpec& spec, const QString& sea
     m_filter->addSpacing(10);
     m_filter->addWidget(new QLabel(QStringLiteral("商品类别："), this));
     m_filter->addWidget(m_category->edit(), 1);
+    m_filter->addWidget(m_category->dropButton());
     m_filter->addSpacing(10);
     m_filter->addWidget(new QLabel(QStringLiteral("商品相关信息："), this));
     m_filter->addWidget(tkey, 1);

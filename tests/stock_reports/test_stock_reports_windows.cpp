@@ -178,7 +178,7 @@ TEST_F(StockReportWindowTest, CategoryPanelFiltersByTheChosenNode)
     EXPECT_EQ(c->edit()->text(), QStringLiteral("五金"));
     EXPECT_EQ(goodsShown(w.grid()), QStringList{QStringLiteral("G4")});
     // a category with a sub-category takes its goods too; the pseudo goods only under the root
-    QTest::mouseClick(c->edit(), Qt::LeftButton);
+    click(&w, "btnSplb");
     ASSERT_TRUE(c->tree()->selectText(QStringLiteral("默认类别")));
     emit c->tree()->doubleClicked(c->tree()->currentIndex());
     EXPECT_EQ(goodsShown(w.grid()), (QStringList{QStringLiteral("G1"), QStringLiteral("G10"), QStringLiteral("G2")}));
