@@ -4,6 +4,7 @@
 // (e.g. under xvfb-run -a -s "-screen 0 1366x768x24" with QT_QPA_PLATFORM=xcb)
 #include "stockreport_fixture.h"
 
+#include "common/gui/shots.h"
 #include "core/stocksummary.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"
@@ -18,19 +19,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
-#include <cstdio>
 
 namespace {
 
 void shot(QWidget* w, const QString& name)
 {
-    w->show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
     const QString dir = qEnvironmentVariable("ORV_SHOTS", QStringLiteral("."));
     QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    std::printf("%s\n", qPrintable(name));
+    saveShot(w, dir, name);
 }
 
 void period(QWidget* w)
