@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "forms/formkit.h"
 #include "platform/report/report.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "platform/report/reportpreview.h"
 #include "reporttesthelpers.h"
 #include "shell/modules.h"
@@ -15,6 +16,7 @@
 #include "stock/jxctj.h"
 #include "widgets/dateedit.h"
 #include "widgets/dbtree.h"
+#include "widgets/filedialogs.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
 
@@ -425,4 +427,30 @@ TEST_F(StockReportWindowTest, MainWindowButtonsOpenTheReportsByTheirRights)
     std::unique_ptr<QWidget> b(hz->create(nullptr));
     EXPECT_NE(qobject_cast<TF_Jxcmx*>(a.get()), nullptr);
     EXPECT_NE(qobject_cast<TF_Jxchz*>(b.get()), nullptr);
+}
+
+TEST_F(StockReportWindowTest, SummaryExportHasTheBandsAboveTheCaptions)
+{
+    TF_Jxchz w;
+    w.show();
+    setPeriod(&w, QStringLiteral("2025-02-01"), QStringLiteral("2025-02-28"));
+    click(&w, "btnSearch1");
+    FileDialogScope files;
+    files.answers << TFileChoice{true, folder->file(QStringLiteral("jxchz.xlsx")), 1};
+    click(&w, "btn_Export");
+    EXPECT_EQ(files.askedFilters, QStringList{kExcelFilter});
+    QList<QStringList> rows;
+    QString sheet, err;
+    ASSERT_TRUE(readFirstSheetRows(folder->file(QStringLiteral("jxchz.xlsx")), rows, &sheet, &err)) << err.toStdString();
+    ASSERT_GE(rows.size(), 7);
+    EXPECT_EQ(rows[0].value(0), QStringLiteral("商品信息"));
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("本期入库")));
+    EXPECT_EQ(rows[1].value(0), QStringLiteral("商品编号"));
+    // the rows in the grid's order, G1's figures under their captions, the footer last
+    const int in = rows[1].indexOf(QStringLiteral("数量"), rows[0].indexOf(QStringLiteral("本期入库")));
+    ASSERT_GT(in, 0);
+    EXPECT_EQ(rows[3].value(0), QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(rows[3].value(in).toDouble(), 22);
+    EXPECT_DOUBLE_EQ(rows[3].value(in + 1).toDouble(), 184);
+    EXPECT_EQ(rows[6].value(0), QStringLiteral("记录数：4"));
 }
