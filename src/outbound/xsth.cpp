@@ -1,5 +1,7 @@
 #include "outbound/xsth.h"
 
+#include "outbound/spxs.h"
+
 #include "core/prices.h"
 #include "core/rounding.h"
 #include "core/sales.h"
@@ -365,6 +367,21 @@ TF_Xsth_Sele::TF_Xsth_Sele(TReturnLineMode mode, const QString& goods, qint64 ro
     // a return line has no amount field, part number or pick from the history
     setPlainEntry();
     rename(this, QStringLiteral("tgpjjj"), QStringLiteral("tgsj"));
+    m_chooser = addPriceChooser(this, fieldGrid(), priceEdit());
+    connect(m_chooser, &QPushButton::clicked, this, &TF_Xsth_Sele::btnPriceClick);
+}
+
+void TF_Xsth_Sele::shown(const TLineDialogValues&)
+{
+    showPriceChooser(m_chooser, priceEdit());
+}
+
+void TF_Xsth_Sele::btnPriceClick()
+{
+    if (const auto price = runPriceChooser(m_chooser, priceEdit(), m_goods, m_goodsName, QStringLiteral("xsth"))) {
+        priceEdit()->setValue(*price);
+        priceOrQtyChanged();
+    }
 }
 
 bool TF_Xsth_Sele::pricesVisible() const
@@ -381,6 +398,7 @@ TLineDialogValues TF_Xsth_Sele::load()
 {
     const TReturnLineInit i = returnLineInit(m_mode, m_goods, m_customer, m_rowId);
     TLineDialogValues v = lineGoodsOf(i, m_goods);
+    m_goodsName = i.g_name;
     v.units = i.units;
     v.price = i.price;
     v.qty = i.qty;

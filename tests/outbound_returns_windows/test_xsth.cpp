@@ -332,3 +332,50 @@ TEST_F(XsthWindowTest, RightsGuardAddingAuditAndCancelOnly)
         EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnDeleDoc"))->isEnabled());
     }
 }
+
+// The return price can be taken from the price levels, by operators who see sale prices and, to
+// change it, only under cs_xgdj; the chooser runs under the "xsth" context.
+TEST_F(XsthWindowTest, ReturnLineDialogTakesAPriceLevelFromTheChooser)
+{
+    goods(QStringLiteral("A"), 10);
+    execSql(QStringLiteral("update jxc_goods set g_sj1=9,g_sj2=8.5 where g_sn='A'"));
+    struct Case
+    {
+        bool seesPrices;
+        int changePrice;
+        bool chooserShown, chooserEnabled;
+    };
+    for (const Case c : {Case{true, 1, true, true}, Case{true, 0, true, false}, Case{false, 1, false, true}}) {
+        SCOPED_TRACE(c.seesPrices);
+        SCOPED_TRACE(c.changePrice);
+        setParam(QStringLiteral("cs_xgdj"), c.changePrice); // reloads the operator's rights
+        gSession.canSeeSj = c.seesPrices;
+        QString contextSeen;
+        DialogRunnerScope runner([&](QDialog* d) -> int {
+            if (d->objectName() == QLatin1String("F_Price")) {
+                contextSeen = gHandOff.context;
+                child<QPushButton>(d, QStringLiteral("btnSj2"))->click();
+                return d->result();
+            }
+            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+            return QDialog::Rejected;
+        });
+        TF_Xsth_Sele d(TReturnLineMode::BasketAdd, QStringLiteral("A"), 0, kCustomer, dayText(0), nullptr);
+        d.init();
+        d.show();
+        QPushButton* chooser = d.priceChooserButton();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->isVisibleTo(&d), c.chooserShown);
+        EXPECT_EQ(chooser->isEnabled(), c.chooserEnabled);
+        EXPECT_EQ(child<TCurrencyEdit>(&d, QStringLiteral("tgsj"))->isEnabled(), c.chooserEnabled);
+        d.btnPriceClick();
+        if (c.chooserShown && c.chooserEnabled) {
+            EXPECT_EQ(contextSeen, QStringLiteral("xsth"));
+            EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&d, QStringLiteral("tgsj"))->value(), 8.5);
+        } else {
+            EXPECT_TRUE(contextSeen.isEmpty()); // the chooser never opened
+            EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&d, QStringLiteral("tgsj"))->value(), 10);
+        }
+        EXPECT_TRUE(gHandOff.context.isEmpty());
+    }
+}
