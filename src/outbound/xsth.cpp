@@ -1,5 +1,6 @@
 #include "outbound/xsth.h"
 
+#include "basicdata/partnerwin.h"
 #include "outbound/spxs.h"
 
 #include "core/prices.h"
@@ -74,6 +75,9 @@ TDocWindowSpec TF_Xsth::makeSpec()
                   {QStringLiteral("btnOldGoods"), QStringLiteral("添加商品(F2)")},
                   {QStringLiteral("btnChange"), QStringLiteral("更改")}};
     s.pendingPartnerField = QStringLiteral("kh_name");
+    // the customer panel has 修改(F9), and no add button
+    s.modifyPartner = &execCustomerModifyDialog;
+    s.modifyPartnerKeyNeedsPanel = true;
     s.partnerSource = {QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QStringLiteral("kh_sn"),
                        QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称："), QStringLiteral("comKh"),
                        QStringLiteral("F_ModiDateXs")};

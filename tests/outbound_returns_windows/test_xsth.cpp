@@ -379,3 +379,43 @@ TEST_F(XsthWindowTest, ReturnLineDialogTakesAPriceLevelFromTheChooser)
         EXPECT_TRUE(gHandOff.context.isEmpty());
     }
 }
+
+// The customer panel offers 修改(F9) and no add; F9 opens the modify dialog only while the panel
+// is shown.
+TEST_F(XsthWindowTest, CustomerPanelModifiesTheSelectedCustomer)
+{
+    TF_Xsth w;
+    w.show();
+    QStringList opened;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        opened << d->objectName();
+        if (d->objectName() == QLatin1String("F_Khgl_Modi")) {
+            auto* name = child<QLineEdit>(d, QStringLiteral("kh_name"));
+            EXPECT_EQ(name->text(), kCustomerName);
+            name->setText(QStringLiteral("杭州文具总店"));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            return d->result();
+        }
+        return QDialog::Rejected;
+    });
+    auto* panel = child<QWidget>(&w, QStringLiteral("RzPanelKh"));
+    child<QToolButton>(&w, QStringLiteral("btnSeleGhs"))->click();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnGhsModi"))->isVisibleTo(&w));
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnGhsAdd"))->isVisibleTo(&w));
+    auto* list = child<TGrid>(&w, QStringLiteral("cxGridGhs"));
+    ASSERT_TRUE(list->locate(QStringLiteral("kh_sn"), kCustomer));
+    QTest::keyClick(&w, Qt::Key_F8); // no add in this panel
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("F_Khgl_Modi")});
+    EXPECT_TRUE(panel->isVisible());
+    // the panel reads its list again and keeps the customer selected
+    EXPECT_EQ(list->currentText(QStringLiteral("kh_sn")), kCustomer);
+    EXPECT_EQ(list->currentText(QStringLiteral("kh_name")), QStringLiteral("杭州文具总店"));
+
+    QTest::keyClick(&w, Qt::Key_Escape);
+    ASSERT_FALSE(panel->isVisible());
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_EQ(opened.size(), 1);
+}
