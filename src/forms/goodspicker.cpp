@@ -245,13 +245,19 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
         m_basket->locate(QStringLiteral("id"), QString::number(id));
     });
     auto* goodsMenu = new QMenu(this);
-    goodsMenu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &TGoodsPicker::btnAddSelectedClick);
+    goodsMenu->setObjectName(QStringLiteral("PopupMenuGoods"));
+    goodsMenu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &TGoodsPicker::btnAddSelectedClick)
+        ->setObjectName(QStringLiteral("miAddSelected"));
+    m_goodsMenu = goodsMenu;
     connect(m_goods, &TGrid::contextMenuRequested, this, [goodsMenu](QPoint p) { goodsMenu->popup(p); });
     auto* basketMenu = new QMenu(this);
     basketMenu->addAction(QStringLiteral("修改(&X)"), this, &TGoodsPicker::btnModifyClick);
     basketMenu->addAction(QStringLiteral("删除(&Y)"), this, &TGoodsPicker::btnDeleteClick);
     basketMenu->addAction(QStringLiteral("删除全部(&Z)"), this, &TGoodsPicker::btnDeleteAllClick);
-    connect(m_basket, &TGrid::contextMenuRequested, this, [basketMenu](QPoint p) { basketMenu->popup(p); });
+    connect(m_basket, &TGrid::contextMenuRequested, this, [this, basketMenu](QPoint p) {
+        if (m_options.basketMenu)
+            basketMenu->popup(p);
+    });
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F8, add);
