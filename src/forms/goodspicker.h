@@ -60,6 +60,7 @@ struct TPickerOptions
     bool salePrices = false;   // prices shown by the sale-price right (else the purchase-price right)
     bool addKey = true;        // F8 adds the selected goods
     bool basketMenu = true;    // the basket's right-click menu (修改, 删除, 删除全部)
+    bool categoryHistory = false; // the category area's second page "操作历史" (the categories as a list)
 };
 
 class TGoodsPicker : public QDialog
@@ -137,4 +138,6 @@ private:
     QWidget* m_defaultQtyCaption = nullptr;
     QWidget* m_newGoodsButton = nullptr;
     QMenu* m_goodsMenu = nullptr;
+    class QTabWidget* m_classPages = nullptr;
+    class QListWidget* m_classList = nullptr;
 };

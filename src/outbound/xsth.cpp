@@ -449,6 +449,8 @@ TF_Xsth_Add::TF_Xsth_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
     o.newGoods = false;
     o.salePrices = true;
     o.priceCaption = QStringLiteral("预设售价");
+    o.pageSize = 100;
+    o.categoryHistory = true;
     setOptions(o);
     rename(this, QStringLiteral("btnAdd"), QStringLiteral("btnSele"));
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("价格"));

@@ -4,6 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
+#include "core/goodstree.h"
 #include "core/session.h"
 #include "outbound/xsth.h"
 #include "widgets/dateedit.h"
@@ -15,7 +16,9 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -418,4 +421,50 @@ TEST_F(XsthWindowTest, CustomerPanelModifiesTheSelectedCustomer)
     ASSERT_FALSE(panel->isVisible());
     QTest::keyClick(&w, Qt::Key_F9);
     EXPECT_EQ(opened.size(), 1);
+}
+
+// The return picker's category area has a second page, "操作历史", listing the same categories;
+// a click there moves the tree to that category and the list to its goods.
+TEST_F(XsthWindowTest, PickerCategoryListFollowsTheClickedCategory)
+{
+    goods(QStringLiteral("A"), 10);
+    goods(QStringLiteral("B"), 5);
+    const TGoodsClassRow first = goodsClassBySn(QStringLiteral("1000"));
+    const TGoodsResult made = createGoodsClass(first.gc_pid);
+    ASSERT_TRUE(made.ok);
+    ASSERT_TRUE(renameGoodsClassNode(made.value.toInt(), QStringLiteral("饮料")).ok);
+    const TGoodsClassRow drinks = goodsClassByKey(made.value.toInt());
+    execSql(QStringLiteral("update jxc_goods set gc_sn=?,gc_cid=? where g_sn='B'"), {drinks.gc_sn, drinks.gc_cid});
+
+    TF_Xsth w;
+    w.show();
+    ASSERT_FALSE(child<QLineEdit>(&w, QStringLiteral("tkh"))->text().isEmpty());
+    bool seen = false;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Xsth_Add"));
+        seen = true;
+        auto* picker = static_cast<TF_Xsth_Add*>(d);
+        picker->goodsTabs()->setCurrentIndex(1); // 商品列表, by category
+        auto* pages = child<QTabWidget>(d, QStringLiteral("cxPageClass"));
+        EXPECT_TRUE(pages->isVisibleTo(d));
+        EXPECT_EQ(pages->tabText(0), QStringLiteral("分类列表"));
+        EXPECT_EQ(pages->tabText(1), QStringLiteral("操作历史"));
+        EXPECT_TRUE(pages->isTabVisible(1));
+        pages->setCurrentIndex(1);
+        auto* list = child<QListWidget>(d, QStringLiteral("cxGridHistory"));
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+        EXPECT_EQ(names, (QStringList{first.gc_name, QStringLiteral("饮料")}));
+        for (const auto& [row, expected] : {std::pair{1, "B"}, std::pair{0, "A"}}) {
+            QListWidgetItem* item = list->item(row);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+            TGrid* g = picker->goodsGrid();
+            EXPECT_EQ(g->rowCount(), 1) << row;
+            EXPECT_EQ(g->text(0, QStringLiteral("g_sn")), QString::fromLatin1(expected));
+        }
+        return QDialog::Rejected;
+    });
+    child<QPushButton>(&w, QStringLiteral("btnAddOld"))->click();
+    EXPECT_TRUE(seen);
 }
