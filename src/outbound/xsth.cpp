@@ -73,7 +73,10 @@ TDocWindowSpec TF_Xsth::makeSpec()
     s.captions = {{QStringLiteral("tGhsKey"), QStringLiteral("查找客户(F2)：")},
                   {QStringLiteral("dateCg"), QStringLiteral("收货日期：")},
                   {QStringLiteral("btnOldGoods"), QStringLiteral("添加商品(F2)")},
-                  {QStringLiteral("btnChange"), QStringLiteral("更改")}};
+                  {QStringLiteral("btnChange"), QStringLiteral("更改")},
+                  {QStringLiteral("tghs2"), QStringLiteral("客户信息：")},
+                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
+                  {QStringLiteral("tghs3"), QStringLiteral("客户/单据号：")}};
     s.pendingPartnerField = QStringLiteral("kh_name");
     // the customer panel has 修改(F9), and no add button
     s.modifyPartner = &execCustomerModifyDialog;
@@ -123,7 +126,7 @@ TDocWindowSpec TF_Xsth::makeSpec()
         {QStringLiteral("th_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
         {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
         {QStringLiteral("a_name"), QStringLiteral("操作员"), 70}};
-    // the audited document's lines under the document list, the goods' ledger rows under the summary
+    // the audited document's lines under the document list
     s.lowerColumns = {
         {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
@@ -134,9 +137,22 @@ TDocWindowSpec TF_Xsth::makeSpec()
         {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
         {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
         {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
-        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
-        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90}};
+        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    // the goods' ledger rows under the summary
+    s.qLowerSummary = QStringLiteral("Q_GoodsXsth");
+    s.lowerSummaryColumns = {
+        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150, F::None, FK::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
+        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
+        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
+        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
+        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
+        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
+        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
+        {QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70},
+        {QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90},
+        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
     s.pendingColumns = {
         {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("th_xsrq"), QStringLiteral("开单日期"), 90},

@@ -203,6 +203,9 @@ TEST_F(XsthWindowTest, WholeSaleReturnedThroughTheWindows)
     ASSERT_EQ(w.lowerGrid()->rowCount(), 1);
     EXPECT_EQ(w.lowerGrid()->currentValue(QStringLiteral("sl")).toDouble(), 24);
     EXPECT_EQ(w.lowerGrid()->currentValue(QStringLiteral("zje")).toDouble(), 160);
+    // the ledger rows name their customer and date (the document list's lower list has neither)
+    EXPECT_EQ(w.lowerGrid()->currentText(QStringLiteral("ghs_name")), kCustomerName);
+    EXPECT_EQ(w.lowerGrid()->currentText(QStringLiteral("gl_djh")), first);
     child<QPushButton>(&w, QStringLiteral("btnMxb"))->click();
     EXPECT_EQ(w.queryGrid()->rowCount(), 4);
     child<QPushButton>(&w, QStringLiteral("btnUnpost"))->click();
