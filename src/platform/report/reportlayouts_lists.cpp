@@ -1,5 +1,7 @@
 #include "platform/report/reportlayouts_lists.h"
 
+#include "platform/report/reportlayouts_stock.h"
+
 namespace {
 
 const QString kDs = QStringLiteral("frxDBDataset1");
@@ -178,7 +180,7 @@ TRptListLayout suppliers()
 
 QStringList shippedListReportFiles()
 {
-    return {QStringLiteral("khxx.fr3"), QStringLiteral("ghsxx.fr3")};
+    return QStringList{QStringLiteral("khxx.fr3"), QStringLiteral("ghsxx.fr3")} + stockReportFiles();
 }
 
 bool shippedListReportTemplate(const QString& file, TRptTemplate* out)
@@ -189,6 +191,6 @@ bool shippedListReportTemplate(const QString& file, TRptTemplate* out)
     else if (f == QLatin1String("ghsxx.fr3"))
         *out = listReportTemplate(suppliers());
     else
-        return false;
+        return stockReportTemplate(file, out);
     return true;
 }
