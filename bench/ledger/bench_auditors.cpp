@@ -6,6 +6,8 @@
 // time-out shows as a busy outcome), and afterwards the running stock and balances of every goods
 // item and partner touched equal a full recompute. The documents are cancelled and deleted at the
 // end, so the set stays as bench_ledger made it. Run by hand: see bench/README.md.
+#include "benchbooks.h"
+
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/ledger.h"
@@ -41,23 +43,12 @@ constexpr int kGoodsInSet = 2000;
 
 QString goodsSn(int i)
 {
-    return QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0'));
-}
-
-QString benchFolder()
-{
-    const QByteArray env = qgetenv("ORV_BENCH_DIR");
-    return env.isEmpty() ? QDir::tempPath() + QStringLiteral("/orvanta-bench") : QString::fromLocal8Bit(env);
+    return benchGoodsSn(i);
 }
 
 TServerSet bigSet()
 {
-    TServerSet s;
-    s.host = qEnvironmentVariable("ORV_BENCH_PGHOST");
-    s.port = qEnvironmentVariable("ORV_BENCH_PGPORT", QStringLiteral("5432")).toInt();
-    s.user = qEnvironmentVariable("ORV_BENCH_PGUSER", QStringLiteral("postgres"));
-    s.database = QStringLiteral("bench_1m");
-    return s;
+    return benchServerSet(QStringLiteral("bench_1m"));
 }
 
 void openBooks()
@@ -271,14 +262,11 @@ void removeDocuments(const QStringList& perWorker)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QDir().mkpath(benchFolder() + QStringLiteral("/data"));
-    setProgramFolder(benchFolder());
-    setProductInfo();
-    createDataModule();
+    startBenchProgram();
     if (app.arguments().contains(QStringLiteral("--worker")))
         return runWorker();
 
-    if (qEnvironmentVariableIsEmpty("ORV_BENCH_PGHOST")
+    if (!benchOnServer()
         || !QFile::exists(benchFolder() + QStringLiteral("/data/bench_1m.mdb.server.complete"))) {
         std::fprintf(stderr, "needs ORV_BENCH_PGHOST and the server set bench_1m made by bench_ledger (see bench/README.md)\n");
         return 2;
