@@ -4,6 +4,8 @@
 //
 // The databases are made once into $ORV_BENCH_DIR (default: <temp>/orvanta-bench) and reused;
 // delete that folder to make them again.
+#include "benchbooks.h"
+
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/ledger.h"
@@ -47,7 +49,7 @@ std::map<std::string, double> g_rows;    // rows handled per iteration, by bench
 
 QString goodsSn(int i)
 {
-    return QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0'));
+    return benchGoodsSn(i);
 }
 
 QString dateText(const QDate& d)
@@ -55,27 +57,15 @@ QString dateText(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString benchFolder()
-{
-    const QByteArray env = qgetenv("ORV_BENCH_DIR");
-    return env.isEmpty() ? QDir::tempPath() + QStringLiteral("/orvanta-bench") : QString::fromLocal8Bit(env);
-}
-
-// ORV_BENCH_PGHOST (a host or a socket folder; ORV_BENCH_PGPORT, ORV_BENCH_PGUSER) puts the books
-// on a database server instead: databases bench_1m and bench_10k, made when missing.
+// On a server (benchOnServer) the databases bench_1m and bench_10k are made when missing.
 bool onServer()
 {
-    return !qEnvironmentVariableIsEmpty("ORV_BENCH_PGHOST");
+    return benchOnServer();
 }
 
 TServerSet serverSet(const QString& database)
 {
-    TServerSet s;
-    s.host = qEnvironmentVariable("ORV_BENCH_PGHOST");
-    s.port = qEnvironmentVariable("ORV_BENCH_PGPORT", QStringLiteral("5432")).toInt();
-    s.user = qEnvironmentVariable("ORV_BENCH_PGUSER", QStringLiteral("postgres"));
-    s.database = database;
-    return s;
+    return benchServerSet(database);
 }
 
 QString g_serverBooks;
@@ -478,10 +468,7 @@ void summary()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QDir().mkpath(benchFolder() + QStringLiteral("/data"));
-    setProgramFolder(benchFolder());
-    setProductInfo();
-    createDataModule();
+    startBenchProgram();
     ScriptedPrompt answers;
     answers.defaultAnswer = true; // the cancels that reset the books between iterations
     PromptScope scope(&answers);

@@ -665,6 +665,8 @@ bool isSqliteFile(const QString& path)
 
 void openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables, TOpenCheck check)
 {
+    // statements prepared on an earlier connection of this name belong to a closed driver
+    dropCachedStatements(connName);
     // What can be told without SQLite.
     const QFileInfo fi(path);
     if (fi.exists()) {
@@ -773,6 +775,7 @@ QString dbServerFaultText(DbFault fault, const TServerSet& set, const QString& d
 void openPostgresConnection(const QString& connName, const TServerSet& set, const QString& password,
                             const QStringList& requiredTables)
 {
+    dropCachedStatements(connName); // as for a file
     const auto refuse = [&](DbFault fault, const QString& detail) {
         closeConnection(connName);
         throw DbError(fault, dbServerFaultText(fault, set, detail));

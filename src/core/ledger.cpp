@@ -69,17 +69,17 @@ const QString kWalkColumns = QStringLiteral(
 
 } // namespace
 
-StockLedgerRecalc::StockLedgerRecalc()
-    : m_entry(QStringLiteral("select g_sn,gl_kdrq from jxc_goodslist where id=?")),
+StockLedgerRecalc::StockLedgerRecalc(const QSqlDatabase& db)
+    : m_entry(QStringLiteral("select g_sn,gl_kdrq from jxc_goodslist where id=?"), db),
       m_opening(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and gl_kdrq<? "
-                               "order by gl_kdrq desc,id desc limit 1")),
-      m_goodsAvg(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?")),
-      m_walk(kWalkColumns + QStringLiteral("where g_sn=? and gl_kdrq>=? order by gl_kdrq,id")),
-      m_walkWithout(kWalkColumns + QStringLiteral("where g_sn=? and gl_kdrq>=? and id<>? order by gl_kdrq,id")),
-      m_update(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?")),
-      m_delete(QStringLiteral("delete from jxc_goodslist where id=?")),
-      m_last(QStringLiteral("select gl_kc,gl_pjjj from jxc_goodslist where g_sn=? order by gl_kdrq desc,id desc limit 1")),
-      m_goodsSet(QStringLiteral("update jxc_goods set g_kc=?,g_pjjj=?,g_hyj=? where g_sn=?"))
+                               "order by gl_kdrq desc,id desc limit 1"), db),
+      m_goodsAvg(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), db),
+      m_walk(kWalkColumns + QStringLiteral("where g_sn=? and gl_kdrq>=? order by gl_kdrq,id"), db),
+      m_walkWithout(kWalkColumns + QStringLiteral("where g_sn=? and gl_kdrq>=? and id<>? order by gl_kdrq,id"), db),
+      m_update(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?"), db),
+      m_delete(QStringLiteral("delete from jxc_goodslist where id=?"), db),
+      m_last(QStringLiteral("select gl_kc,gl_pjjj from jxc_goodslist where g_sn=? order by gl_kdrq desc,id desc limit 1"), db),
+      m_goodsSet(QStringLiteral("update jxc_goods set g_kc=?,g_pjjj=?,g_hyj=? where g_sn=?"), db)
 {
 }
 
@@ -232,14 +232,14 @@ void recalcStockLedger(const QString& entryId, const QString& removeEntry)
 // ---------------------------------------------------------------------------------------------
 // Partner ledger
 
-PartnerBalanceRecalc::PartnerBalanceRecalc()
+PartnerBalanceRecalc::PartnerBalanceRecalc(const QSqlDatabase& db)
     : m_opening(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq<? "
-                               "order by k_rq desc,id desc limit 1")),
+                               "order by k_rq desc,id desc limit 1"), db),
       m_walk(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
-                            "and k_rq>=? order by k_rq,id")),
-      m_update(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?")),
-      m_customer(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?")),
-      m_supplier(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"))
+                            "and k_rq>=? order by k_rq,id"), db),
+      m_update(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"), db),
+      m_customer(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), db),
+      m_supplier(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"), db)
 {
 }
 

@@ -24,7 +24,8 @@ public:
 class StockLedgerRecalc
 {
 public:
-    StockLedgerRecalc();
+    // On the account connection, or on db (a set being moved, say).
+    explicit StockLedgerRecalc(const QSqlDatabase& db = accountDb());
     // Recomputes the running columns of the entry's goods from the entry's date on, without the
     // entry and then deleting it when removeEntry is true, and copies the last row's stock and
     // average into the goods record. An id that matches no row changes nothing.
@@ -51,7 +52,7 @@ private:
 class PartnerBalanceRecalc
 {
 public:
-    PartnerBalanceRecalc();
+    explicit PartnerBalanceRecalc(const QSqlDatabase& db = accountDb());
     // See recalcBalances.
     void run(const QString& partnerSn, const QString& kind, const QString& fromDate);
     qint64 rowsWritten() const { return m_written; }

@@ -10,6 +10,7 @@
 #include "core/movebooks.h"
 #include "core/schema.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 namespace {
@@ -44,16 +45,48 @@ protected:
         return out;
     }
 
+    // Audited documents of every kind that moves stock or a balance, some back-dated, with an
+    // opening row and prices whose averages do not come out even.
     void postSomeBooks()
     {
         addGoods(QStringLiteral("A"), QStringLiteral("甲"));
         addGoods(QStringLiteral("B"), QStringLiteral("乙"));
+        addGoods(QStringLiteral("C"), QStringLiteral("丙"));
         addSupplier(QStringLiteral("200001"), QStringLiteral("供应商"));
         addCustomer(QStringLiteral("300001"), QStringLiteral("客户"));
+        addOpening(QStringLiteral("C"), dayText(-40), 9, 1.37);
         audit(newReceipt(dayText(-20), QStringLiteral("200001"), {{QStringLiteral("A"), 10, 10.1}, {QStringLiteral("B"), 7, 3.33}}));
         audit(newSale(dayText(-5), QStringLiteral("300001"), {{QStringLiteral("A"), 3, 19.9}}, 1, 20));
         audit(newReceipt(dayText(-10), QStringLiteral("200001"), {{QStringLiteral("A"), 4, 11.7}}, 1, 5)); // back-dated
+        audit(newPurchaseReturn(dayText(-8), QStringLiteral("200001"), {{QStringLiteral("B"), 2, 3.5}}, 0));
+        audit(newSalesReturn(dayText(-4), QStringLiteral("300001"), {{QStringLiteral("A"), 1, 19.9}}, 0));
+        auditedProduction(QStringLiteral("SC"), dayText(-15), {{QStringLiteral("C"), 3, 2.11}});
+        auditedDeptIssue(dayText(-3), {{QStringLiteral("C"), 5, 0}});
+        auditedStocktaking(dayText(-2), {{QStringLiteral("B"), 6}});
+        audit(newSale(dayText(-12), QStringLiteral("300001"), {{QStringLiteral("C"), 2, 4.4}, {QStringLiteral("B"), 1, 6}}, 1, 3));
     }
+
+    // A server database, its connection, taken down at the end.
+    struct ServerTarget
+    {
+        ServerTarget(const QString& connName) : conn(connName)
+        {
+            name = TestPgServer::instance().createDatabase();
+            openPostgresConnection(conn, TestPgServer::instance().set(name));
+        }
+        ~ServerTarget()
+        {
+            {
+                QSqlDatabase db = QSqlDatabase::database(conn, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(conn);
+            TestPgServer::instance().dropDatabase(name);
+        }
+        QSqlDatabase db() const { return QSqlDatabase::database(conn, false); }
+        QString conn;
+        QString name;
+    };
 };
 
 TEST_F(MoveBooksTest, FileToServerAndBackComparesEqualTableByTable)
@@ -101,6 +134,63 @@ TEST_F(MoveBooksTest, FileToServerAndBackComparesEqualTableByTable)
     pg = QSqlDatabase();
     QSqlDatabase::removeDatabase(conn);
     server.dropDatabase(name);
+}
+
+// A set whose stored running figures do not follow from its documents is not moved: the copy's
+// recompute parts from the source at the damaged figure, the move names it, and the target is
+// left without a single table (the copy is one transaction), on the server as in a file.
+TEST_F(MoveBooksTest, DamagedRunningFigureFailsTheRecomputeAndLeavesTheTargetEmpty)
+{
+    postSomeBooks();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString lastOfA = getSqlValue(QStringLiteral("select max(id) from jxc_goodslist where g_sn='A'"));
+    const struct
+    {
+        const char* name;
+        QString damage;
+        QString undo;
+        const char* named;
+    } cases[] = {
+        {"running stock", QStringLiteral("update jxc_goodslist set gl_kc=gl_kc+1 where id=") + lastOfA,
+         QStringLiteral("update jxc_goodslist set gl_kc=gl_kc-1 where id=") + lastOfA, "结存数量"},
+        {"moving-average cost", QStringLiteral("update jxc_goodslist set gl_pjjj=gl_pjjj+0.01 where id=") + lastOfA,
+         QStringLiteral("update jxc_goodslist set gl_pjjj=gl_pjjj-0.01 where id=") + lastOfA, "成本均价"},
+        {"goods record's stock", QStringLiteral("update jxc_goods set g_kc=g_kc+2 where g_sn='C'"),
+         QStringLiteral("update jxc_goods set g_kc=g_kc-2 where g_sn='C'"), "库存"},
+        {"customer's running balance",
+         QStringLiteral("update jxc_ysyfk set k_ljje=k_ljje+5 where id=(select min(id) from jxc_ysyfk where k_type='kh')"),
+         QStringLiteral("update jxc_ysyfk set k_ljje=k_ljje-5 where id=(select min(id) from jxc_ysyfk where k_type='kh')"), "累计余额"},
+        {"supplier's balance", QStringLiteral("update jxc_ghsxx set ghs_lwje=ghs_lwje-1 where ghs_sn='200001'"),
+         QStringLiteral("update jxc_ghsxx set ghs_lwje=ghs_lwje+1 where ghs_sn='200001'"), "往来余额"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execSql(c.damage);
+        {
+            ServerTarget pg(QStringLiteral("orv_move_damaged"));
+            const TOutcome r = copyBooks(accountDb(), pg.db());
+            EXPECT_FALSE(r.isOk());
+            EXPECT_TRUE(r.reason().contains(QStringLiteral("复制已撤销"))) << qPrintable(r.reason());
+            EXPECT_TRUE(r.reason().contains(QString::fromUtf8(c.named))) << qPrintable(r.reason());
+            QSqlQuery q(pg.db());
+            ASSERT_TRUE(q.exec(tableCountSql(SqlEngine::Postgres)) && q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0) << "the target holds no table";
+        }
+        {
+            ScopedSqliteConnection file(folder->file(QStringLiteral("data/damaged.mdb")));
+            ASSERT_TRUE(file.isOpen());
+            EXPECT_FALSE(copyBooks(accountDb(), file.db()).isOk());
+            QSqlQuery q(file.db());
+            ASSERT_TRUE(q.exec(tableCountSql(SqlEngine::Sqlite)) && q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0) << "the file holds no table";
+        }
+        QFile::remove(folder->file(QStringLiteral("data/damaged.mdb")));
+        execSql(c.undo);
+    }
+    // undone, the same set moves
+    ServerTarget pg(QStringLiteral("orv_move_repaired"));
+    const TOutcome ok = copyBooks(accountDb(), pg.db());
+    EXPECT_TRUE(ok.isOk()) << qPrintable(ok.reason());
 }
 
 TEST_F(MoveBooksTest, TargetThatHoldsATableIsRefusedAndLeftAlone)

@@ -272,28 +272,39 @@ const ExpectedTable& expectedRegistryTable()
     return *expectedTable(QStringLiteral("jxc_xtzt"));
 }
 
-QString expectedSqliteType(const QString& declaredType)
+namespace {
+
+// The declared type's class: 0 integer, 1 number with a fraction, 2 text, -1 unknown.
+int typeClass(const QString& declaredType)
 {
     if (declaredType == QLatin1String("Counter") || declaredType == QLatin1String("int") || declaredType == QLatin1String("bit"))
-        return QStringLiteral("INTEGER");
+        return 0;
     if (declaredType.startsWith(QLatin1String("numeric(")))
-        return QStringLiteral("REAL");
+        return 1;
     if (declaredType.startsWith(QLatin1String("varchar (")) || declaredType.startsWith(QLatin1String("nvarchar ("))
         || declaredType == QLatin1String("text"))
-        return QStringLiteral("TEXT");
-    return QStringLiteral("?") + declaredType;
+        return 2;
+    return -1;
+}
+
+QString typeOfClass(const QString& declaredType, const char* const (&names)[3])
+{
+    const int c = typeClass(declaredType);
+    return c < 0 ? QStringLiteral("?") + declaredType : QString::fromLatin1(names[c]);
+}
+
+} // namespace
+
+QString expectedSqliteType(const QString& declaredType)
+{
+    static const char* const names[3] = {"INTEGER", "REAL", "TEXT"};
+    return typeOfClass(declaredType, names);
 }
 
 QString expectedServerType(const QString& declaredType)
 {
-    if (declaredType == QLatin1String("Counter") || declaredType == QLatin1String("int") || declaredType == QLatin1String("bit"))
-        return QStringLiteral("bigint");
-    if (declaredType.startsWith(QLatin1String("numeric(")))
-        return QStringLiteral("double precision");
-    if (declaredType.startsWith(QLatin1String("varchar (")) || declaredType.startsWith(QLatin1String("nvarchar ("))
-        || declaredType == QLatin1String("text"))
-        return QStringLiteral("text");
-    return QStringLiteral("?") + declaredType;
+    static const char* const names[3] = {"bigint", "double precision", "text"};
+    return typeOfClass(declaredType, names);
 }
 
 QString expectedColumnType(const QString& declaredType, const QSqlDatabase& db)

@@ -122,6 +122,33 @@ TEST_F(SqlQueryTest, StatementsAreKeptPerTextAndNeverSharedWhileInUse)
     EXPECT_EQ(cachedStatementCount(kConnAccount), 0);
 }
 
+// A connection of the caller's own, closed and removed as Qt lets a caller do it, then opened
+// again under the same name on other books: nothing prepared on the old one is used on the new.
+TEST_F(SqlQueryTest, AConnectionOpenedAgainUnderItsNameStartsWithoutTheOldStatements)
+{
+    const QString name = QStringLiteral("orv_reopened");
+    const QString sql = QStringLiteral("select count(*) from t");
+    const struct
+    {
+        const char* file;
+        int rows;
+    } books[] = {{"data/first.db", 2}, {"data/second.db", 3}};
+    for (const auto& b : books) {
+        SCOPED_TRACE(b.file);
+        openSqliteConnection(name, folder->file(QString::fromLatin1(b.file)));
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("create table t (v integer)")));
+            for (int i = 0; i < b.rows; ++i)
+                ASSERT_TRUE(q.exec(QStringLiteral("insert into t values (1)")));
+            EXPECT_EQ(PreparedSql(sql, db).value().toInt(), b.rows);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
 TEST_F(SqlQueryTest, OutcomesCarryTheirReason)
 {
     const TOutcome ok = TOutcome::ok();

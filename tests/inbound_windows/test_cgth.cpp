@@ -382,7 +382,7 @@ TEST_F(CgthWindowTest, TwoOperatorsOnOneProvisionalNumberKeepTheirOwnLines)
     EXPECT_EQ(first.entryGrid()->rowCount(), 1);
     child<QPushButton>(&first, QStringLiteral("btnOK"))->click();
     EXPECT_EQ(rows(QStringLiteral("select a.gl_djh,a.a_name,a.th_yfje,count(b.id),min(b.a_name),min(b.g_sn) from jxc_thd a "
-                                  "join jxc_thsp b on b.gl_djh=a.gl_djh group by a.gl_djh order by a.gl_djh")),
+                                  "join jxc_thsp b on b.gl_djh=a.gl_djh group by a.gl_djh,a.a_name,a.th_yfje order by a.gl_djh")),
               (TableRows{{shared, QStringLiteral("admin"), -10.0, 1, QStringLiteral("admin"), QStringLiteral("A")},
                          {own, QStringLiteral("李四"), -15.0, 1, QStringLiteral("李四"), QStringLiteral("B")}}));
 }
