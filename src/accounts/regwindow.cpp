@@ -24,6 +24,13 @@
 
 namespace {
 
+// The amounts and their footer sums in the money format.
+void setMoneyColumnAndFooter(TColumnFormat& c)
+{
+    setMoneyColumnFormat(c);
+    setMoneyFooterFormat(c);
+}
+
 TListSpec regListSpec(TRegKind kind, const QString& objectName)
 {
     using K = TGrid::ColumnKind;
@@ -42,10 +49,10 @@ TListSpec regListSpec(TRegKind kind, const QString& objectName)
         {customer ? QStringLiteral("kh_name") : QStringLiteral("ghs_name"), t.partnerCaption, 180},
     };
     if (settlement) {
-        s.columns << TListColumn{QStringLiteral("k_sfje"), t.amountCaption, 90, K::Number, &setMoneyColumnFormat, F::Sum};
-        s.columns << TListColumn{QStringLiteral("k_mlje"), QStringLiteral("抹零金额"), 80, K::Number, &setMoneyColumnFormat, F::Sum};
+        s.columns << TListColumn{QStringLiteral("k_sfje"), t.amountCaption, 90, K::Number, &setMoneyColumnAndFooter, F::Sum};
+        s.columns << TListColumn{QStringLiteral("k_mlje"), QStringLiteral("抹零金额"), 80, K::Number, &setMoneyColumnAndFooter, F::Sum};
     } else {
-        s.columns << TListColumn{QStringLiteral("k_yfje"), t.amountCaption, 90, K::Number, &setMoneyColumnFormat, F::Sum};
+        s.columns << TListColumn{QStringLiteral("k_yfje"), t.amountCaption, 90, K::Number, &setMoneyColumnAndFooter, F::Sum};
     }
     s.columns << TListColumn{QStringLiteral("k_check"), QStringLiteral("审核"), 45, K::Check};
     s.columns << TListColumn{QStringLiteral("a_name"), QStringLiteral("操作员"), 70};
@@ -411,6 +418,7 @@ void TRegDialog::prepareAdd(const QString& partnerSn, const QString& name)
         if (auto* e = m_fields.control<TCurrencyEdit>(QString::fromLatin1(name)))
             setMoneyEditFormat(e);
     m_fields.control(QStringLiteral("tgsj"))->setFocus();
+    adjustSize();
 }
 
 void TRegDialog::prepareModify(const TRegRow& row)
@@ -437,6 +445,7 @@ void TRegDialog::prepareModify(const TRegRow& row)
         if (auto* e = m_fields.control<TCurrencyEdit>(QString::fromLatin1(name)))
             setMoneyEditFormat(e);
     m_fields.control(QStringLiteral("tgsj"))->setFocus();
+    adjustSize();
 }
 
 void TRegDialog::dateCgChange()
