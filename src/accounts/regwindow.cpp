@@ -82,11 +82,6 @@ QPair<QDate, QDate> menuPeriod(int item)
     return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
 }
 
-QString quoted(const TDateEdit* d)
-{
-    return QLatin1Char('\'') + d->date().toString(kDateFormat) + QLatin1Char('\'');
-}
-
 } // namespace
 
 TRegWindow::TRegWindow(TRegKind kind, const QString& objectName, QWidget* parent)
@@ -333,8 +328,7 @@ void TRegWindow::btn_PrinClick()
     TReport r;
     r.load(programPath(QStringLiteral("report/") + regTexts(m_kind).listTemplate));
     r.setDataSet(QStringLiteral("frxDBDataset1"), TReportDataSet(grid()->sourceFields(), grid()->shownRows()));
-    r.setVariable(QStringLiteral("date1"), quoted(tdate11));
-    r.setVariable(QStringLiteral("date2"), quoted(tdate12));
+    r.setVariables(regListPrintVariables(tdate11->dateText(), tdate12->dateText()));
     r.preview(this);
 }
 

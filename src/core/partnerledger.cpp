@@ -201,8 +201,7 @@ TListPrint ledgerListPrint(TPartnerKind kind, bool summary, const QString& from,
         p.dataSet = customer ? QStringLiteral("yskmxb") : QStringLiteral("yfkmxb");
         p.templateFile = p.dataSet + QStringLiteral(".fr3");
     }
-    p.variables[QStringLiteral("date1")] = QLatin1Char('\'') + from + QLatin1Char('\'');
-    p.variables[QStringLiteral("date2")] = QLatin1Char('\'') + to + QLatin1Char('\'');
+    p.variables = listPrintVariables(from, to, true);
     return p;
 }
 

@@ -4,6 +4,7 @@
 #include "core/capital.h"
 #include "core/codes.h"
 #include "core/ledger.h"
+#include "core/purchase.h"
 #include "core/rights.h"
 #include "core/rounding.h"
 #include "core/session.h"
@@ -157,11 +158,6 @@ QString hashDotZeroZero(double v)
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);
     return v < 0 && s != QLatin1String(".00") ? QLatin1Char('-') + s : s;
-}
-
-QString quoted(const QString& s)
-{
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
 } // namespace
@@ -453,6 +449,11 @@ TOutcome cancelRegistrationAudit(TRegKind kind, const QString& number)
     return TOutcome::ok();
 }
 
+QMap<QString, QString> regListPrintVariables(const QString& from, const QString& to)
+{
+    return listPrintVariables(from, to, true);
+}
+
 std::optional<TRegVoucher> regVoucher(TRegKind kind, const QString& number)
 {
     const std::optional<TRegRow> row = findRegistrationByNumber(kind, number);
@@ -470,8 +471,9 @@ std::optional<TRegVoucher> regVoucher(TRegKind kind, const QString& number)
     // a pending registration shows the balance it will leave; a receipt the balance as it stands
     if (!regIsSettlement(kind) && !row->audited)
         balance += row->amount;
-    v.variables[QStringLiteral("comName")] = quoted(gCompany.c_name);
-    v.variables[QStringLiteral("ysyfje")] = quoted(numberText(balance));
-    v.variables[QStringLiteral("yf")] = quoted(getCapitalAmount(hashDotZeroZero(row->amount)));
+    // the report prints variables as the plain text they are
+    v.variables[QStringLiteral("comName")] = gCompany.c_name;
+    v.variables[QStringLiteral("ysyfje")] = numberText(balance);
+    v.variables[QStringLiteral("yf")] = getCapitalAmount(hashDotZeroZero(row->amount));
     return v;
 }

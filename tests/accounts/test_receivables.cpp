@@ -261,14 +261,14 @@ TEST_F(RegistrationTest, VoucherShowsTheBalanceAndAPendingRegistrationsOwnAmount
     const QString b = add(TRegKind::Receivable, QStringLiteral("2026-03-06"), 0.5);
     auto v1 = regVoucher(TRegKind::Receivable, b);
     ASSERT_TRUE(v1);
-    EXPECT_EQ(v1->variables.value(QStringLiteral("ysyfje")), QStringLiteral("'100.5'"));
-    EXPECT_EQ(v1->variables.value(QStringLiteral("yf")), Q("'伍角'"));
+    EXPECT_EQ(v1->variables.value(QStringLiteral("ysyfje")), QStringLiteral("100.5"));
+    EXPECT_EQ(v1->variables.value(QStringLiteral("yf")), Q("伍角"));
     EXPECT_EQ(v1->templateFile, QStringLiteral("ysyfysk.fr3"));
     // a receipt shows the balance as it stands, audited or not
     const QString sk = add(TRegKind::Receipt, QStringLiteral("2026-03-07"), 40);
-    EXPECT_EQ(regVoucher(TRegKind::Receipt, sk)->variables.value(QStringLiteral("ysyfje")), QStringLiteral("'100'"));
+    EXPECT_EQ(regVoucher(TRegKind::Receipt, sk)->variables.value(QStringLiteral("ysyfje")), QStringLiteral("100"));
     ASSERT_TRUE(auditRegistration(TRegKind::Receipt, sk).isOk());
-    EXPECT_EQ(regVoucher(TRegKind::Receipt, sk)->variables.value(QStringLiteral("ysyfje")), QStringLiteral("'60'"));
+    EXPECT_EQ(regVoucher(TRegKind::Receipt, sk)->variables.value(QStringLiteral("ysyfje")), QStringLiteral("60"));
     EXPECT_EQ(regBalanceLabel(TPartnerKind::Customer, kh), QStringLiteral("60"));
     EXPECT_EQ(regBalanceLabel(TPartnerKind::Supplier, ghs), QString());
 }

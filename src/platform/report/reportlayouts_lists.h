@@ -27,6 +27,8 @@ struct TRptListLayout
     bool printTime = false;   // the print time after the print date
     QString moneyFormat = {}; // of the money columns; "" for the money decimals with separators
     QStringList variables = {};
+    QString dataSet = {};      // the rows' data set; "" for "frxDBDataset1"
+    QStringList moreSums = {}; // further columns summed under their own column (after sumField)
 };
 TRptTemplate listReportTemplate(const TRptListLayout& layout);
 
