@@ -102,7 +102,7 @@ QString logHead(TRegKind kind, const QString& action)
 {
     const TRegTexts& t = regTexts(kind);
     QString item = t.itemWord;
-    if (kind == TRegKind::Payable && (action == QLatin1String("增加") || action == QLatin1String("修改")))
+    if (kind == TRegKind::Payable && (action == QStringLiteral("增加") || action == QStringLiteral("修改")))
         item = QStringLiteral("未审核") + item;
     return action + item + QStringLiteral("，") + t.partnerWord + QStringLiteral("：");
 }
