@@ -9,7 +9,9 @@
 #include "accounts/ysksk.h"
 #include "core/dbo.h"
 #include "core/partners.h"
+#include "core/partnerledger.h"
 #include "core/receivables.h"
+#include "platform/report/report.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 
@@ -106,6 +108,31 @@ int main(int argc, char** argv)
         shot(&w, QStringLiteral("yskgl_summary"));
     }
     { TF_Yfkgl w; shot(&w, QStringLiteral("yfkgl")); }
+    // the prints, as PDF files beside the pictures
+    {
+        const QString sk = getSqlValue(QStringLiteral("select max(gl_djh) from jxc_ysyfk_dj where k_djlx='SK'"));
+        const std::optional<TRegVoucher> v = regVoucher(TRegKind::Receipt, sk);
+        TReport r;
+        r.load(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + v->templateFile);
+        TSharedQuery q(QStringLiteral("v"));
+        openQuery(&q, v->sql, v->args);
+        r.setDataSet(v->dataSet, q);
+        r.setVariables(v->variables);
+        r.exportPdf(QDir(g_out).filePath(QStringLiteral("ysyfskd.pdf")));
+    }
+    {
+        TLedgerViewFilter f;
+        f.from = QStringLiteral("2026-01-06");
+        f.to = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        TSharedQuery q(QStringLiteral("d"));
+        openLedgerDetail(TPartnerKind::Customer, f, &q);
+        const TListPrint p = ledgerListPrint(TPartnerKind::Customer, false, f.from, f.to);
+        TReport r;
+        r.load(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + p.templateFile);
+        r.setDataSet(p.dataSet, q);
+        r.setVariables(p.variables);
+        r.exportPdf(QDir(g_out).filePath(QStringLiteral("yskmxb.pdf")));
+    }
     { TRecalcDialog d(TPartnerKind::Customer, QString(), QString(), QStringLiteral("2026-12-01")); shot(&d, QStringLiteral("yskgl_js")); }
     return 0;
 }
