@@ -2,6 +2,7 @@
 // controls: a partner taken from the panel, adds through the dialog, audit and cancel from the
 // right-click menu, audit of all, the ledger's detail, summary and lines, the recomputation and
 // the prints.
+#include "accountsfixture.h"
 #include "admin_a/adminfixture.h"
 
 #include "accounts/partnerlookup.h"
@@ -33,11 +34,6 @@
 
 namespace {
 
-QString Q(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -50,15 +46,7 @@ protected:
     {
         AdminTest::SetUp();
         prompt.defaultAnswer = true;
-        TCustomerInput c;
-        c.name = Q("华兴商贸");
-        c.typeSn = QStringLiteral("1000");
-        ASSERT_TRUE(addCustomer(c).ok);
-        kh = value(QStringLiteral("select max(kh_sn) from jxc_khxx"));
-        TSupplierInput s;
-        s.name = Q("远东纸业");
-        ASSERT_TRUE(addSupplier(s).ok);
-        ghs = value(QStringLiteral("select max(ghs_sn) from jxc_ghsxx"));
+        addSamplePartners(&kh, &ghs);
     }
     void TearDown() override
     {
