@@ -30,7 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace {
 
@@ -364,6 +366,26 @@ TEST_F(LedgerWinTest, SummaryPrintsItsRows)
     const QString text = printedText([&] { click(&w, "btn_Prin"); });
     for (const QString& s : {Q("应收款汇总表"), Q("华兴商贸"), QStringLiteral("459.50")})
         EXPECT_TRUE(containsIgnoringSpaces(text, s)) << s.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(LedgerWinTest, DetailLayoutIsSavedUnderItsNameAndComesBackAtTheNextShowing)
+{
+    TF_Yfkgl payables;
+    TF_Yskgl w;
+    w.formActivate();
+    QTableView* view = w.detailGrid()->view();
+    const int width = view->horizontalHeader()->sectionSize(1) + 40;
+    view->horizontalHeader()->resizeSection(1, width);
+    gHandOff.layoutMode = QStringLiteral("1"); // the hint was confirmed
+    w.btnRDybjClick();
+    EXPECT_EQ(prompt.messages.last(), Q("布局调整成功！"));
+    EXPECT_TRUE(gHandOff.layoutMode.isEmpty());
+    EXPECT_TRUE(QFile::exists(programPath(QStringLiteral("Layout/yskgl.ini"))));
+    EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("Layout/yfkgl.ini"))));
+
+    view->horizontalHeader()->resizeSection(1, 30);
+    w.formActivate();
+    EXPECT_EQ(view->horizontalHeader()->sectionSize(1), width);
 }
 
 TEST_F(AccountsWinTest, TheSixModuleButtonsOpenTheirWindows)
