@@ -106,13 +106,7 @@ struct Voucher
 
 TRptObject text(double x, double y, double w, double h, const QString& t, double size = 10.5)
 {
-    TRptObject o;
-    o.type = TRptObjectType::Text;
-    o.x = x;
-    o.y = y;
-    o.w = w;
-    o.h = h;
-    o.text = t;
+    TRptObject o = reportTextObject(x, y, w, h, t);
     o.fontSize = size;
     o.shrinkToFit = true;
     return o;

@@ -194,6 +194,11 @@ TRptListLayout suppliers()
 
 } // namespace
 
+TRptObject reportTextObject(double x, double y, double w, double h, const QString& text)
+{
+    return textObj(x, y, w, h, text);
+}
+
 QStringList shippedListReportFiles()
 {
     return {QStringLiteral("khxx.fr3"), QStringLiteral("ghsxx.fr3")};

@@ -31,6 +31,8 @@ struct TRptListLayout
     QStringList moreSums = {}; // further columns summed under their own column (after sumField)
 };
 TRptTemplate listReportTemplate(const TRptListLayout& layout);
+// A text object at (x, y) of w × h millimetres, in the page's font.
+TRptObject reportTextObject(double x, double y, double w, double h, const QString& text);
 
 QStringList shippedListReportFiles();
 // false for a name that is not one of them.
