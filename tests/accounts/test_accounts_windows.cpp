@@ -306,15 +306,26 @@ TEST_F(LedgerWinTest, DetailWithItsOpeningRowAndTheLinesOfASale)
     EXPECT_EQ(child<QLabel>(&w, "lblDjxx")->text(), QStringLiteral("XS99010110001  ") + Q("华兴商贸"));
     EXPECT_EQ(g->text(g->rowCount() - 1, QStringLiteral("k_ljje")).toDouble(), 459.5);
 
-    // the summary, with 所有客户 shown only there
-    EXPECT_FALSE(child<QCheckBox>(&w, "chkAll")->isVisible() && !w.isVisible());
+    // the summary, with 所有客户 offered only there
+    QCheckBox* all = child<QCheckBox>(&w, "chkAll");
+    EXPECT_TRUE(all->isHidden());
     child<QRadioButton>(&w, "rHzb")->click();
     EXPECT_TRUE(w.summaryShown());
+    EXPECT_FALSE(all->isHidden());
+    EXPECT_FALSE(all->isChecked());
     ASSERT_EQ(w.summaryGrid()->rowCount(), 1);
     EXPECT_EQ(w.summaryGrid()->text(0, QStringLiteral("qcje")).toDouble(), 500);
     EXPECT_EQ(w.summaryGrid()->text(0, QStringLiteral("yfje")).toDouble(), 79.5);
     EXPECT_EQ(w.summaryGrid()->text(0, QStringLiteral("sfje")).toDouble(), 120);
     EXPECT_EQ(w.summaryGrid()->text(0, QStringLiteral("wfje")).toDouble(), 459.5);
+
+    // back to the detail: 所有客户 hidden and cleared
+    all->click();
+    EXPECT_TRUE(all->isChecked());
+    child<QRadioButton>(&w, "rMxb")->click();
+    EXPECT_TRUE(all->isHidden());
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_EQ(w.detailGrid()->rowCount(), 4);
 }
 
 TEST_F(LedgerWinTest, RecomputeRepairsAPlantedBalanceAndCancelLeavesIt)
