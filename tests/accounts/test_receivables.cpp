@@ -274,3 +274,29 @@ TEST_F(RegistrationTest, VoucherShowsTheBalanceAndAPendingRegistrationsOwnAmount
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegistrationTest, AnOpeningBalanceOfTheCustomerDialogIsCancelledAndAuditedLikeAnyOther)
+{
+    TCustomerInput c;
+    c.name = Q("期初客户");
+    c.typeSn = QStringLiteral("1000");
+    c.opening = 50;
+    ASSERT_TRUE(addCustomer(c).ok);
+    const QString sn = v("select kh_sn from jxc_khxx where kh_name=?", {Q("期初客户")});
+    const QString number = v("select gl_djh from jxc_ysyfk_dj where k_ghskh=?", {sn});
+    const auto row = findRegistrationByNumber(TRegKind::Receivable, number);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->audited);
+    EXPECT_EQ(row->djtxt, Q("期初应收款"));
+
+    ASSERT_TRUE(cancelRegistrationAudit(TRegKind::Receivable, number).isOk());
+    EXPECT_EQ(count("select count(*) from jxc_ysyfk where k_ghskh=?", {sn}), 0);
+    EXPECT_EQ(d("select kh_lwje from jxc_khxx where kh_sn=?", {sn}), 0);
+    ASSERT_TRUE(auditRegistration(TRegKind::Receivable, number).isOk());
+    EXPECT_EQ(balances("kh", sn), (QList<double>{50}));
+    EXPECT_EQ(v("select k_djtxt from jxc_ysyfk where gl_djh=?", {number}), Q("期初应收款"));
+}
+
+} // namespace
