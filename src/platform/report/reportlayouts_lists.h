@@ -34,6 +34,11 @@ TRptTemplate listReportTemplate(const TRptListLayout& layout);
 // A text object at (x, y) of w × h millimetres, in the page's font.
 TRptObject reportTextObject(double x, double y, double w, double h, const QString& text);
 
+// The stock reports' lists (jxchzb.fr3, jxcmxb.fr3): their rows under a data set of the file's own
+// name, the column groups of the window's bands above the captions.
+QStringList stockReportFiles();
+bool stockReportTemplate(const QString& file, TRptTemplate* out);
+
 QStringList shippedListReportFiles();
 // false for a name that is not one of them.
 bool shippedListReportTemplate(const QString& file, TRptTemplate* out);
