@@ -152,7 +152,7 @@ void TPartnerLookup::hidePanel()
 
 bool TPartnerLookup::panelShown() const
 {
-    return m_panel->isVisible();
+    return !m_panel->isHidden();
 }
 
 bool TPartnerLookup::eventFilter(QObject* watched, QEvent* event)

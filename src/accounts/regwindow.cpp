@@ -24,6 +24,13 @@
 
 namespace {
 
+// The amounts and their footer sums in the money format.
+void setMoneyColumnAndFooter(TColumnFormat& c)
+{
+    setMoneyColumnFormat(c);
+    setMoneyFooterFormat(c);
+}
+
 TListSpec regListSpec(TRegKind kind, const QString& objectName)
 {
     using K = TGrid::ColumnKind;
@@ -42,10 +49,10 @@ TListSpec regListSpec(TRegKind kind, const QString& objectName)
         {customer ? QStringLiteral("kh_name") : QStringLiteral("ghs_name"), t.partnerCaption, 180},
     };
     if (settlement) {
-        s.columns << TListColumn{QStringLiteral("k_sfje"), t.amountCaption, 90, K::Number, &setMoneyColumnFormat, F::Sum};
-        s.columns << TListColumn{QStringLiteral("k_mlje"), QStringLiteral("抹零金额"), 80, K::Number, &setMoneyColumnFormat, F::Sum};
+        s.columns << TListColumn{QStringLiteral("k_sfje"), t.amountCaption, 90, K::Number, &setMoneyColumnAndFooter, F::Sum};
+        s.columns << TListColumn{QStringLiteral("k_mlje"), QStringLiteral("抹零金额"), 80, K::Number, &setMoneyColumnAndFooter, F::Sum};
     } else {
-        s.columns << TListColumn{QStringLiteral("k_yfje"), t.amountCaption, 90, K::Number, &setMoneyColumnFormat, F::Sum};
+        s.columns << TListColumn{QStringLiteral("k_yfje"), t.amountCaption, 90, K::Number, &setMoneyColumnAndFooter, F::Sum};
     }
     s.columns << TListColumn{QStringLiteral("k_check"), QStringLiteral("审核"), 45, K::Check};
     s.columns << TListColumn{QStringLiteral("a_name"), QStringLiteral("操作员"), 70};
@@ -73,11 +80,6 @@ QPair<QDate, QDate> menuPeriod(int item)
 {
     const TDateRange r = dateMenuRange(item);
     return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
-}
-
-QString quoted(const TDateEdit* d)
-{
-    return QLatin1Char('\'') + d->date().toString(kDateFormat) + QLatin1Char('\'');
 }
 
 } // namespace
@@ -326,8 +328,7 @@ void TRegWindow::btn_PrinClick()
     TReport r;
     r.load(programPath(QStringLiteral("report/") + regTexts(m_kind).listTemplate));
     r.setDataSet(QStringLiteral("frxDBDataset1"), TReportDataSet(grid()->sourceFields(), grid()->shownRows()));
-    r.setVariable(QStringLiteral("date1"), quoted(tdate11));
-    r.setVariable(QStringLiteral("date2"), quoted(tdate12));
+    r.setVariables(regListPrintVariables(tdate11->dateText(), tdate12->dateText()));
     r.preview(this);
 }
 
@@ -411,6 +412,7 @@ void TRegDialog::prepareAdd(const QString& partnerSn, const QString& name)
         if (auto* e = m_fields.control<TCurrencyEdit>(QString::fromLatin1(name)))
             setMoneyEditFormat(e);
     m_fields.control(QStringLiteral("tgsj"))->setFocus();
+    adjustSize();
 }
 
 void TRegDialog::prepareModify(const TRegRow& row)
@@ -437,6 +439,7 @@ void TRegDialog::prepareModify(const TRegRow& row)
         if (auto* e = m_fields.control<TCurrencyEdit>(QString::fromLatin1(name)))
             setMoneyEditFormat(e);
     m_fields.control(QStringLiteral("tgsj"))->setFocus();
+    adjustSize();
 }
 
 void TRegDialog::dateCgChange()

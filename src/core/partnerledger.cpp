@@ -110,8 +110,9 @@ void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPa
     SqlArgs args;
     QString sql = QStringLiteral("select * from (");
     if (allPartners) {
-        // the partners that did not move: the operator's own work rows, written again
-        TWriteUnit w({QStringLiteral("jxc_jxchz")});
+        // the partners that did not move: the operator's own work rows, written again (no change
+        // notice: no other list shows them)
+        TransactionGuard w;
         execSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {op});
         QString fill = QStringLiteral("insert into jxc_jxchz (g_sn,hz_rkzje,hz_ckzje,hz_glkc,hz_glkczje,a_name) "
                                       "select x.k_ghskh,0,0,x.k_ljje,x.k_ljje,cast(? as varchar(32)) from jxc_ysyfk x "
@@ -201,8 +202,7 @@ TListPrint ledgerListPrint(TPartnerKind kind, bool summary, const QString& from,
         p.dataSet = customer ? QStringLiteral("yskmxb") : QStringLiteral("yfkmxb");
         p.templateFile = p.dataSet + QStringLiteral(".fr3");
     }
-    p.variables[QStringLiteral("date1")] = QLatin1Char('\'') + from + QLatin1Char('\'');
-    p.variables[QStringLiteral("date2")] = QLatin1Char('\'') + to + QLatin1Char('\'');
+    p.variables = listPrintVariables(from, to, true);
     return p;
 }
 

@@ -59,7 +59,7 @@ void openLedgerDocumentLines(TPartnerKind kind, const QString& number);
 // "查看单据": the document's print job; an empty job for a row without a document.
 TDocPrintJob ledgerDocumentPrintJob(TPartnerKind kind, const QString& number);
 // "打印": the detail (yskmxb.fr3 / yfkmxb.fr3, data set of the same name) or the summary
-// (yshzb.fr3 / yfkhzb.fr3, data set "frxDBDataset2"), with date1 and date2 in single quotes.
+// (yshzb.fr3 / yfkhzb.fr3, data set "frxDBDataset2"), with comName, date1 and date2.
 TListPrint ledgerListPrint(TPartnerKind kind, bool summary, const QString& from, const QString& to);
 
 // Recomputes the running balances (recalcBalances) from fromDate on of the one partner, or, with

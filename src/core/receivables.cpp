@@ -4,6 +4,7 @@
 #include "core/capital.h"
 #include "core/codes.h"
 #include "core/ledger.h"
+#include "core/purchase.h"
 #include "core/rights.h"
 #include "core/rounding.h"
 #include "core/session.h"
@@ -21,56 +22,40 @@ QString todayText()
 TRegTexts makeTexts(TRegKind kind)
 {
     TRegTexts t;
-    t.fkfs = QStringLiteral(""); // stored empty, not NULL, for receipts and payments
     const bool customer = regPartnerKind(kind) == TPartnerKind::Customer;
     t.ledgerType = customer ? QStringLiteral("kh") : QStringLiteral("ghs");
     t.partnerCaption = customer ? QStringLiteral("客户名称") : QStringLiteral("供货商名称");
     t.partnerWord = customer ? QStringLiteral("客户") : QStringLiteral("供货商");
     t.noPartner = customer ? QStringLiteral("请选择客户！") : QStringLiteral("请选择供货商！");
-    switch (kind) {
-    case TRegKind::Receivable:
-        t.prefix = QStringLiteral("YS");
-        t.fkfs = QStringLiteral("应收款");
-        t.djtxt = QStringLiteral("增加应收款");
-        t.caption = QStringLiteral("应收款登记");
-        t.itemWord = QStringLiteral("应收款");
-        t.amountCaption = QStringLiteral("应收金额");
-        t.listTemplate = QStringLiteral("yskdjb.fr3");
-        t.voucherTemplate = QStringLiteral("ysyfysk.fr3");
-        t.auditRight = 7;
-        break;
-    case TRegKind::Payable:
-        t.prefix = QStringLiteral("YF");
-        t.fkfs = QStringLiteral("应付款");
-        t.djtxt = QStringLiteral("增加应付款");
-        t.caption = QStringLiteral("应付款登记");
-        t.itemWord = QStringLiteral("应付款");
-        t.amountCaption = QStringLiteral("应付金额");
-        t.listTemplate = QStringLiteral("yfkdjb.fr3");
-        t.voucherTemplate = QStringLiteral("ysyfyfk.fr3");
-        t.auditRight = 9;
-        break;
-    case TRegKind::Receipt:
-        t.prefix = QStringLiteral("SK");
-        t.djtxt = QStringLiteral("收款");
-        t.caption = QStringLiteral("收款登记");
-        t.itemWord = QStringLiteral("收款");
-        t.amountCaption = QStringLiteral("收款金额");
-        t.listTemplate = QStringLiteral("skdjb.fr3");
-        t.voucherTemplate = QStringLiteral("ysyfskd.fr3");
-        t.auditRight = 8;
-        break;
-    case TRegKind::Payment:
-        t.prefix = QStringLiteral("FK");
-        t.djtxt = QStringLiteral("付款");
-        t.caption = QStringLiteral("付款登记");
-        t.itemWord = QStringLiteral("付款");
-        t.amountCaption = QStringLiteral("付款金额");
-        t.listTemplate = QStringLiteral("fkdjb.fr3");
-        t.voucherTemplate = QStringLiteral("ysyffkd.fr3");
-        t.auditRight = 10;
-        break;
-    }
+    // prefix, k_fkfs, k_djtxt, caption, item word, amount caption, list, voucher, audit right
+    struct Row
+    {
+        const char* prefix;
+        const char* fkfs;
+        const char* djtxt;
+        const char* caption;
+        const char* item;
+        const char* amount;
+        const char* list;
+        const char* voucher;
+        int right;
+    };
+    static const Row rows[] = {
+        {"YS", "应收款", "增加应收款", "应收款登记", "应收款", "应收金额", "yskdjb.fr3", "ysyfysk.fr3", 7},
+        {"YF", "应付款", "增加应付款", "应付款登记", "应付款", "应付金额", "yfkdjb.fr3", "ysyfyfk.fr3", 9},
+        {"SK", "", "收款", "收款登记", "收款", "收款金额", "skdjb.fr3", "ysyfskd.fr3", 8},
+        {"FK", "", "付款", "付款登记", "付款", "付款金额", "fkdjb.fr3", "ysyffkd.fr3", 10},
+    };
+    const Row& r = rows[static_cast<int>(kind)];
+    t.prefix = QString::fromUtf8(r.prefix);
+    t.fkfs = QString::fromUtf8(r.fkfs);
+    t.djtxt = QString::fromUtf8(r.djtxt);
+    t.caption = QString::fromUtf8(r.caption);
+    t.itemWord = QString::fromUtf8(r.item);
+    t.amountCaption = QString::fromUtf8(r.amount);
+    t.listTemplate = QString::fromUtf8(r.list);
+    t.voucherTemplate = QString::fromUtf8(r.voucher);
+    t.auditRight = r.right;
     t.addCaption = QStringLiteral("增加") + t.itemWord;
     t.modiCaption = QStringLiteral("修改") + t.itemWord;
     t.zeroRefusal = t.itemWord + QStringLiteral("不能为0！");
@@ -101,7 +86,7 @@ QString logHead(TRegKind kind, const QString& action)
 {
     const TRegTexts& t = regTexts(kind);
     QString item = t.itemWord;
-    if (kind == TRegKind::Payable && (action == QLatin1String("增加") || action == QLatin1String("修改")))
+    if (kind == TRegKind::Payable && (action == QStringLiteral("增加") || action == QStringLiteral("修改")))
         item = QStringLiteral("未审核") + item;
     return action + item + QStringLiteral("，") + t.partnerWord + QStringLiteral("：");
 }
@@ -157,11 +142,6 @@ QString hashDotZeroZero(double v)
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);
     return v < 0 && s != QLatin1String(".00") ? QLatin1Char('-') + s : s;
-}
-
-QString quoted(const QString& s)
-{
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
 } // namespace
@@ -453,6 +433,11 @@ TOutcome cancelRegistrationAudit(TRegKind kind, const QString& number)
     return TOutcome::ok();
 }
 
+QMap<QString, QString> regListPrintVariables(const QString& from, const QString& to)
+{
+    return listPrintVariables(from, to, true);
+}
+
 std::optional<TRegVoucher> regVoucher(TRegKind kind, const QString& number)
 {
     const std::optional<TRegRow> row = findRegistrationByNumber(kind, number);
@@ -470,8 +455,9 @@ std::optional<TRegVoucher> regVoucher(TRegKind kind, const QString& number)
     // a pending registration shows the balance it will leave; a receipt the balance as it stands
     if (!regIsSettlement(kind) && !row->audited)
         balance += row->amount;
-    v.variables[QStringLiteral("comName")] = quoted(gCompany.c_name);
-    v.variables[QStringLiteral("ysyfje")] = quoted(numberText(balance));
-    v.variables[QStringLiteral("yf")] = quoted(getCapitalAmount(hashDotZeroZero(row->amount)));
+    // the report prints variables as the plain text they are
+    v.variables[QStringLiteral("comName")] = gCompany.c_name;
+    v.variables[QStringLiteral("ysyfje")] = numberText(balance);
+    v.variables[QStringLiteral("yf")] = getCapitalAmount(hashDotZeroZero(row->amount));
     return v;
 }

@@ -138,6 +138,9 @@ TOutcome auditRegistration(TRegKind kind, const QString& number);
 // the log. A pending row changes nothing. Refuses a settled period.
 TOutcome cancelRegistrationAudit(TRegKind kind, const QString& number);
 
+// The list print's variables: comName, date1 and date2 ("yyyy-MM-dd").
+QMap<QString, QString> regListPrintVariables(const QString& from, const QString& to);
+
 // ---- The voucher ("查看单据") ------------------------------------------------------------------
 
 struct TRegVoucher
@@ -146,7 +149,7 @@ struct TRegVoucher
     QString dataSet;                // "ysyfkd"
     QString sql;                    // the registration with the partner's name
     SqlArgs args;
-    QMap<QString, QString> variables; // comName, ysyfje, yf (each in single quotes)
+    QMap<QString, QString> variables; // comName, ysyfje (the balance), yf (the amount in capitals)
 };
 // nullopt when there is no such registration.
 std::optional<TRegVoucher> regVoucher(TRegKind kind, const QString& number);

@@ -15,6 +15,20 @@ inline QString Q(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The customer "华兴商贸" and the supplier "远东纸业" every test of the accounts starts with.
+inline void addSamplePartners(QString* kh, QString* ghs)
+{
+    TCustomerInput c;
+    c.name = Q("华兴商贸");
+    c.typeSn = QStringLiteral("1000");
+    ASSERT_TRUE(addCustomer(c).ok);
+    *kh = getSqlValue(QStringLiteral("select max(kh_sn) from jxc_khxx"));
+    TSupplierInput s;
+    s.name = Q("远东纸业");
+    ASSERT_TRUE(addSupplier(s).ok);
+    *ghs = getSqlValue(QStringLiteral("select max(ghs_sn) from jxc_ghsxx"));
+}
+
 class AccountsTest : public AccountDbTest
 {
 protected:
@@ -22,15 +36,7 @@ protected:
     {
         AccountDbTest::SetUp();
         prompt.defaultAnswer = true;
-        TCustomerInput c;
-        c.name = Q("华兴商贸");
-        c.typeSn = QStringLiteral("1000");
-        ASSERT_TRUE(addCustomer(c).ok);
-        kh = getSqlValue(QStringLiteral("select max(kh_sn) from jxc_khxx"));
-        TSupplierInput s;
-        s.name = Q("远东纸业");
-        ASSERT_TRUE(addSupplier(s).ok);
-        ghs = getSqlValue(QStringLiteral("select max(ghs_sn) from jxc_ghsxx"));
+        addSamplePartners(&kh, &ghs);
     }
     ScriptedPrompt prompt;
     PromptScope scope{&prompt};

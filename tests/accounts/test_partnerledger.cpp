@@ -202,7 +202,7 @@ TEST_F(PartnerLedgerTest, PayablesSideUsesTheSuppliers)
     const TListPrint p = ledgerListPrint(TPartnerKind::Supplier, true, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
     EXPECT_EQ(p.templateFile, QStringLiteral("yfkhzb.fr3"));
     EXPECT_EQ(p.dataSet, QStringLiteral("frxDBDataset2"));
-    EXPECT_EQ(p.variables.value(QStringLiteral("date1")), QStringLiteral("'2026-03-01'"));
+    EXPECT_EQ(p.variables.value(QStringLiteral("date1")), QStringLiteral("2026-03-01"));
 }
 
 } // namespace

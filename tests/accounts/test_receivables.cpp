@@ -261,16 +261,42 @@ TEST_F(RegistrationTest, VoucherShowsTheBalanceAndAPendingRegistrationsOwnAmount
     const QString b = add(TRegKind::Receivable, QStringLiteral("2026-03-06"), 0.5);
     auto v1 = regVoucher(TRegKind::Receivable, b);
     ASSERT_TRUE(v1);
-    EXPECT_EQ(v1->variables.value(QStringLiteral("ysyfje")), QStringLiteral("'100.5'"));
-    EXPECT_EQ(v1->variables.value(QStringLiteral("yf")), Q("'伍角'"));
+    EXPECT_EQ(v1->variables.value(QStringLiteral("ysyfje")), QStringLiteral("100.5"));
+    EXPECT_EQ(v1->variables.value(QStringLiteral("yf")), Q("伍角"));
     EXPECT_EQ(v1->templateFile, QStringLiteral("ysyfysk.fr3"));
     // a receipt shows the balance as it stands, audited or not
     const QString sk = add(TRegKind::Receipt, QStringLiteral("2026-03-07"), 40);
-    EXPECT_EQ(regVoucher(TRegKind::Receipt, sk)->variables.value(QStringLiteral("ysyfje")), QStringLiteral("'100'"));
+    EXPECT_EQ(regVoucher(TRegKind::Receipt, sk)->variables.value(QStringLiteral("ysyfje")), QStringLiteral("100"));
     ASSERT_TRUE(auditRegistration(TRegKind::Receipt, sk).isOk());
-    EXPECT_EQ(regVoucher(TRegKind::Receipt, sk)->variables.value(QStringLiteral("ysyfje")), QStringLiteral("'60'"));
+    EXPECT_EQ(regVoucher(TRegKind::Receipt, sk)->variables.value(QStringLiteral("ysyfje")), QStringLiteral("60"));
     EXPECT_EQ(regBalanceLabel(TPartnerKind::Customer, kh), QStringLiteral("60"));
     EXPECT_EQ(regBalanceLabel(TPartnerKind::Supplier, ghs), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegistrationTest, AnOpeningBalanceOfTheCustomerDialogIsCancelledAndAuditedLikeAnyOther)
+{
+    TCustomerInput c;
+    c.name = Q("期初客户");
+    c.typeSn = QStringLiteral("1000");
+    c.opening = 50;
+    ASSERT_TRUE(addCustomer(c).ok);
+    const QString sn = v("select kh_sn from jxc_khxx where kh_name=?", {Q("期初客户")});
+    const QString number = v("select gl_djh from jxc_ysyfk_dj where k_ghskh=?", {sn});
+    const auto row = findRegistrationByNumber(TRegKind::Receivable, number);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->audited);
+    EXPECT_EQ(row->djtxt, Q("期初应收款"));
+
+    ASSERT_TRUE(cancelRegistrationAudit(TRegKind::Receivable, number).isOk());
+    EXPECT_EQ(count("select count(*) from jxc_ysyfk where k_ghskh=?", {sn}), 0);
+    EXPECT_EQ(d("select kh_lwje from jxc_khxx where kh_sn=?", {sn}), 0);
+    ASSERT_TRUE(auditRegistration(TRegKind::Receivable, number).isOk());
+    EXPECT_EQ(balances("kh", sn), (QList<double>{50}));
+    EXPECT_EQ(v("select k_djtxt from jxc_ysyfk where gl_djh=?", {number}), Q("期初应收款"));
 }
 
 } // namespace

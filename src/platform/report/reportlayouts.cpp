@@ -2,6 +2,7 @@
 
 #include "platform/report/report.h"
 #include "platform/report/reportcatalog.h"
+#include "platform/report/reportlayouts_accounts.h"
 #include "platform/report/reportlayouts_lists.h"
 
 namespace {
@@ -785,7 +786,7 @@ QStringList shippedReportFiles()
                        QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
                        QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3"),
                        QStringLiteral("spxx.fr3")}
-           + documentListFiles() + shippedListReportFiles();
+           + documentListFiles() + shippedListReportFiles() + accountsReportFiles();
 }
 
 bool shippedReportTemplate(const QString& file, TRptTemplate* out)
@@ -839,7 +840,7 @@ bool shippedReportTemplate(const QString& file, TRptTemplate* out)
         *out = goodsList();
     else if (documentListFiles().contains(f))
         *out = documentList(f);
-    else if (!shippedListReportTemplate(f, out))
+    else if (!shippedListReportTemplate(f, out) && !accountsReportTemplate(f, out))
         return false;
     out->sortBands();
     return true;

@@ -43,6 +43,7 @@ TRptTemplate listReportTemplate(const TRptListLayout& l)
     t.title = l.title;
     t.page.landscape = true;
     const double content = t.page.contentWidth(); // 277 mm
+    const QString kDs = l.dataSet.isEmpty() ? ::kDs : l.dataSet;
     TRptDataSetDecl ds{kDs, {}};
     for (const TRptListColumn& c : l.columns)
         ds.fields << TRptField{c.field, c.caption, c.money ? QStringLiteral("number") : QStringLiteral("text")};
@@ -116,8 +117,25 @@ TRptTemplate listReportTemplate(const TRptListLayout& l)
     total.hAlign = TRptHAlign::Right;
     total.format = moneyFormat;
     summary.objects << total;
-    if (sumX + sumW < content - 0.01)
+    if (!l.moreSums.isEmpty()) {
+        // every column after the first total: its own total, or an empty cell
+        double cx = 0;
+        for (const TRptListColumn& c : l.columns) {
+            const double w = c.width * scale;
+            if (cx > sumX + 0.01) {
+                TRptObject more = cell(cx, w, 7, l.moreSums.contains(c.field)
+                                                     ? QStringLiteral("[SUM(%1.\"%2\")]").arg(kDs, c.field)
+                                                     : QString());
+                more.bold = true;
+                more.hAlign = TRptHAlign::Right;
+                more.format = moneyFormat;
+                summary.objects << more;
+            }
+            cx += w;
+        }
+    } else if (sumX + sumW < content - 0.01) {
         summary.objects << cell(sumX + sumW, content - sumX - sumW, 7, QString());
+    }
     t.bands << captions << rows << summary;
 
     TRptBand footer = band(TRptBandType::PageFooter, 7);
@@ -368,6 +386,11 @@ bool stockReportTemplate(const QString& file, TRptTemplate* out)
         }
     }
     return false;
+}
+
+TRptObject reportTextObject(double x, double y, double w, double h, const QString& text)
+{
+    return textObj(x, y, w, h, text);
 }
 
 QStringList shippedListReportFiles()

@@ -27,8 +27,12 @@ struct TRptListLayout
     bool printTime = false;   // the print time after the print date
     QString moneyFormat = {}; // of the money columns; "" for the money decimals with separators
     QStringList variables = {};
+    QString dataSet = {};      // the rows' data set; "" for "frxDBDataset1"
+    QStringList moreSums = {}; // further columns summed under their own column (after sumField)
 };
 TRptTemplate listReportTemplate(const TRptListLayout& layout);
+// A text object at (x, y) of w × h millimetres, in the page's font.
+TRptObject reportTextObject(double x, double y, double w, double h, const QString& text);
 
 // The stock reports' lists (jxchzb.fr3, jxcmxb.fr3): their rows under a data set of the file's own
 // name, the column groups of the window's bands above the captions.
