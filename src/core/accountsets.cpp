@@ -32,6 +32,13 @@ TAccountSet setFromRecord(const QSqlQuery& q)
     s.zt_forbid = isParamOn(variantText(r.value(QStringLiteral("zt_forbid"))));
     s.zt_note = variantText(r.value(QStringLiteral("zt_note")));
     s.zt_dbname = variantText(r.value(QStringLiteral("zt_dbname")));
+    // a registry from before server sets has none of these columns: every set is a file set
+    s.zt_server.host = variantText(r.value(QStringLiteral("zt_host")));
+    s.zt_server.port = r.value(QStringLiteral("zt_port")).isNull() ? 5432 : r.value(QStringLiteral("zt_port")).toInt();
+    s.zt_server.database = variantText(r.value(QStringLiteral("zt_database")));
+    s.zt_server.user = variantText(r.value(QStringLiteral("zt_user")));
+    if (s.zt_server.database.isEmpty())
+        s.zt_server = TServerSet();
     return s;
 }
 

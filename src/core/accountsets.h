@@ -6,6 +6,7 @@
 // Every routine here works on the open registry connection (ADOConnZT). Routines that must touch
 // the account connection (ADOConn) to build a database put it back as they found it.
 #include "core/backup.h"
+#include "core/setplace.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,11 @@ struct TAccountSet
     bool zt_default = false;
     bool zt_forbid = false;
     QString zt_note;
-    QString zt_dbname;
+    QString zt_dbname;    // the database file under data/ of a file set ("" for a server set)
+    TServerSet zt_server; // zt_host, zt_port, zt_database, zt_user of a server set (database "" for a file set)
+
+    bool onServer() const { return !zt_server.database.isEmpty(); }
+    TSetPlace place() const { return onServer() ? TSetPlace::ofServer(zt_server) : TSetPlace::ofFile(zt_dbname); }
 };
 
 // Every registered set in the order of the list ("order by id").

@@ -139,6 +139,7 @@ void resetStockAndClearData();
 void clearTempspxf();
 
 // Creates jxc_xtzt in the open registry (ADOConnZT) when it is missing, with the built-in set
-// "100001" (file "jxc.mdb", name "总帐套", default, not disabled). Returns true when it made the
-// table. A registry that has the table is left as it is.
+// "100001" (file "jxc.mdb", name "总帐套", default, not disabled) and the current registry date.
+// Returns true when it made the table. A registry that has the table keeps its rows and gets the
+// registry's dated upgrade steps that are due (upgradeRegistry).
 bool createRegistryTables();
