@@ -164,10 +164,10 @@ TBackupResult keepCopyAside(const TAccountSet& set, const QString& label)
 
 } // namespace
 
-QList<TAccountSet> listAccountSets()
+QList<TAccountSet> listAccountSets(const QString& clause)
 {
     QList<TAccountSet> sets;
-    QSqlQuery q = selectRows(QStringLiteral("select * from jxc_xtzt order by id"), {}, registryDb());
+    QSqlQuery q = selectRows(QStringLiteral("select * from jxc_xtzt ") + clause, {}, registryDb());
     while (q.next())
         sets << setFromRecord(q);
     return sets;

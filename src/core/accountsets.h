@@ -31,8 +31,9 @@ struct TAccountSet
     TSetPlace place() const { return onServer() ? TSetPlace::ofServer(zt_server) : TSetPlace::ofFile(zt_dbname); }
 };
 
-// Every registered set in the order of the list ("order by id").
-QList<TAccountSet> listAccountSets();
+// Every registered set in the order of the list ("order by id"); or those a clause of the
+// program's own picks, in its order ("where zt_forbid=0 order by zt_sn").
+QList<TAccountSet> listAccountSets(const QString& clause = QStringLiteral("order by id"));
 std::optional<TAccountSet> findAccountSet(qint64 id);
 
 // File name of a created set's database under data/: "jxc_" + code + ".mdb".
