@@ -62,9 +62,9 @@ bool removeDatabaseFiles(const QString& path)
     return ok;
 }
 
-// A file left under a name about to be used is moved aside with its journal files, so that
-// neither its data nor a stale journal meets the new database.
-void moveAside(const QString& path)
+} // namespace
+
+void moveFileAside(const QString& path)
 {
     const QString suffix = QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")) +
                            QStringLiteral(".old");
@@ -79,6 +79,8 @@ void moveAside(const QString& path)
             throw DbError(QStringLiteral("无法移开已有的文件：%1").arg(QDir::toNativeSeparators(from)));
     }
 }
+
+namespace {
 
 // Puts the account connection back on the file it had (none: stays closed).
 class AccountConnectionKeeper
@@ -228,7 +230,7 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
         checkpointAndClose();
         QFile::remove(stage + QStringLiteral("-wal"));
         QFile::remove(stage + QStringLiteral("-shm"));
-        moveAside(target);
+        moveFileAside(target);
         std::error_code ec;
         if (!syncFile(stage))
             throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
@@ -302,6 +304,39 @@ QString accountSetDeleteRefusal(const TAccountSet& set, const QString& inUseDbFi
     return {};
 }
 
+QString accountSetDeleteRefusal(const TAccountSet& set, const TSetPlace& inUse)
+{
+    if (!set.onServer() && !inUse.onServer())
+        return accountSetDeleteRefusal(set, inUse.file);
+    if (set.zt_default)
+        return QStringLiteral("默认帐套不能删除！");
+    if (set.zt_sn == kBuiltinSetSn)
+        return QStringLiteral("系统内置帐套不能删除！");
+    if (set.place().sameAs(inUse))
+        return QStringLiteral("该帐套为当前正在使用帐套，不能删除！");
+    return {};
+}
+
+TAccountSetResult deleteAccountSet(const TAccountSet& set, const TSetPlace& inUse)
+{
+    if (!set.onServer())
+        return deleteAccountSet(set, inUse.onServer() ? QString() : inUse.file);
+    const QString refusal = accountSetDeleteRefusal(set, inUse);
+    if (!refusal.isEmpty())
+        return failed(refusal);
+    {
+        TransactionGuard guard(registryDb());
+        execSqlZT(QStringLiteral("delete from jxc_xtzt where id=?"), {set.id});
+        setDefaultZT();
+        guard.commit();
+    }
+    TAccountSetResult r;
+    r.ok = true;
+    r.message = QStringLiteral("帐套已删除。\r\n\r\n它在数据库服务器 %1 上的数据库没有删除，其中的数据仍在，其他电脑仍可使用。")
+                    .arg(set.zt_server.display());
+    return r;
+}
+
 QString accountSetDeleteQuestion()
 {
     return QStringLiteral("删除帐套后，该帐套所包含的数据也将一起被删除，\r\n\r\n确定要删除所选的帐套信息吗？");
@@ -357,5 +392,7 @@ TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseD
 
 TBackupResult backupAccountSet(const TAccountSet& set, const QString& folder)
 {
+    if (set.onServer())
+        return copyServerDatabase(set.zt_server, serverPassword(set.zt_server), folder, set.zt_name);
     return copyAccountDatabase(set.zt_dbname, folder, set.zt_name);
 }

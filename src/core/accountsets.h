@@ -62,6 +62,11 @@ struct TAccountSetResult
 // so that its file alone holds it.
 TAccountSetResult createAccountSet(const QString& name, const QString& note);
 
+// A file left under a name about to be used is moved aside with its journal files (renamed to
+// name + "." + stamp + ".old"), so that neither its data nor a stale journal meets the new
+// database. Throws DbError when it cannot be renamed.
+void moveFileAside(const QString& path);
+
 // Name, note and default flag of a set; ticking the default clears it on every other set.
 // Afterwards the default rule runs. One registry transaction. A name that could not be part of a
 // file name is refused.
@@ -73,6 +78,8 @@ void setDefaultZT();
 // Why the set may not be deleted ("" when it may): the default set, the built-in set, and the
 // set whose database is in use (inUseDbFile, the session's zt_dbname).
 QString accountSetDeleteRefusal(const TAccountSet& set, const QString& inUseDbFile);
+// The same with the place of the set in use (a file set, or a server set).
+QString accountSetDeleteRefusal(const TAccountSet& set, const TSetPlace& inUse);
 // The question asked before a delete.
 QString accountSetDeleteQuestion();
 // Deletes a set that passed the refusal test: its database is first copied into the program
@@ -81,6 +88,11 @@ QString accountSetDeleteQuestion();
 // copy ("" when the set had no database file left). A file that another program still has open
 // is not deleted (nothing changes).
 TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseDbFile);
+// The same with the place of the set in use. A server set only leaves the registry of this
+// machine: its database on the server, which other machines may use, stays as it is.
+TAccountSetResult deleteAccountSet(const TAccountSet& set, const TSetPlace& inUse);
 
-// A consistent copy of the set's database into folder, named set name + stamp + ".DAT".
+// A consistent copy of the set's database into folder, named set name + stamp + ".DAT": of a file
+// set by SQLite, of a server set by pg_dump (with the password kept for the session, else
+// libpq's password file).
 TBackupResult backupAccountSet(const TAccountSet& set, const QString& folder);

@@ -198,12 +198,12 @@ void createEngineFunctions(const QSqlDatabase& db)
     q.finish();
 }
 
-void createAllTables()
+void createAllTables(const QSqlDatabase& db)
 {
-    TransactionGuard tx;
-    createEngineFunctions();
+    TransactionGuard tx(db);
+    createEngineFunctions(db);
     for (const TTableDef& def : accountTables())
-        createTable(def);
+        createTable(def, db);
     tx.commit();
 }
 

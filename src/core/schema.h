@@ -128,8 +128,8 @@ void createEngineFunctions(const QSqlDatabase& db = accountDb());
 
 // Makes every table anew (a new account database: admin with an empty password, the default
 // parameters with an empty schema date ...). One transaction: a failure leaves the database as
-// it was.
-void createAllTables();
+// it was. On the account connection unless another is given (a new set on a server).
+void createAllTables(const QSqlDatabase& db = accountDb());
 // Stock of every goods item to 0 and supplier to "100001", then the business and work tables
 // re-created; master data, operators, roles and settings stay. One transaction.
 void clearBusinessData();
