@@ -213,10 +213,7 @@ bool serverDatabaseMissing(const TServerOpen& open)
            open.message.contains(QLatin1String("does not exist"));
 }
 
-namespace {
-
-// Runs one statement on the server's maintenance database; "" when done, else the error.
-QString runOnMaintenance(const TServerSet& set, const QString& password, const QString& sql)
+QString runOnServerMaintenance(const TServerSet& set, const QString& password, const QString& sql)
 {
     TServerSet m = set;
     m.database = QStringLiteral("postgres");
@@ -234,8 +231,6 @@ QString runOnMaintenance(const TServerSet& set, const QString& password, const Q
     return {};
 }
 
-} // namespace
-
 QString createServerDatabase(const TServerSet& set, const QString& password)
 {
     QString sql;
@@ -244,7 +239,7 @@ QString createServerDatabase(const TServerSet& set, const QString& password)
     } catch (const DbError& e) {
         return e.message();
     }
-    const QString error = runOnMaintenance(set, password, sql);
+    const QString error = runOnServerMaintenance(set, password, sql);
     if (error.isEmpty())
         return {};
     return QStringLiteral("服务器 %1:%2 上没有数据库 %3，用户 %4 也无法建立它。\r\n\r\n"
@@ -258,7 +253,7 @@ QString createServerDatabase(const TServerSet& set, const QString& password)
 void dropServerDatabase(const TServerSet& set, const QString& password)
 {
     try {
-        runOnMaintenance(set, password, QStringLiteral("drop database if exists %1").arg(quotedServerDatabaseName(set.database)));
+        runOnServerMaintenance(set, password, QStringLiteral("drop database if exists %1").arg(quotedServerDatabaseName(set.database)));
     } catch (const DbError&) {
         // what cannot be dropped stays as an empty database
     }

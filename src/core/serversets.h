@@ -44,6 +44,10 @@ private:
 // True for a failure to open a server database that the server says does not exist.
 bool serverDatabaseMissing(const TServerOpen& open);
 
+// Runs one statement (outside any transaction) on the server's maintenance database "postgres"
+// as the set's user; "" when done, else the server's error.
+QString runOnServerMaintenance(const TServerSet& set, const QString& password, const QString& sql);
+
 // Makes the database set.database on the server through its maintenance database "postgres"
 // (the role needs the right to create databases). "" when made, else why not, in Chinese.
 QString createServerDatabase(const TServerSet& set, const QString& password);

@@ -17,6 +17,8 @@
 #include "core/session.h"
 #include "core/setplace.h"
 #include "forms/formkit.h"
+#include "shell/admin/backup.h"
+#include "shell/admin/nzjs.h"
 #include "shell/admin/ztgl.h"
 #include "widgets/grid.h"
 
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 
 namespace {
 
@@ -49,6 +52,9 @@ protected:
     void TearDown() override
     {
         forgetServerPasswords();
+        // the session's connection leaves a server set before its database goes
+        if (F_DataModule() && !F_DataModule()->accountServer().database.isEmpty())
+            F_DataModule()->connectAccountDb(kAccountDbFile);
         for (const QString& db : std::as_const(databases))
             server().dropDatabase(db);
         AdminBTest::TearDown();
@@ -355,6 +361,186 @@ TEST_F(ServerSetsWindowTest, BackupOfAServerSetFromTheListIsAPgDumpArchive)
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(isBackupFileName(made.first()));
     EXPECT_TRUE(isServerDumpFile(dir + QLatin1Char('/') + made.first()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The session on a server set: its restore and its backups
+
+class ServerSessionTest : public ServerSetsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerSetsWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        set = server().set(bookDatabase());
+        F_DataModule()->connectAccountServer(set);
+        setSessionPlace(TSetPlace::ofServer(set));
+        gSession.zt_name = QStringLiteral("服务器帐套");
+        loadSystemParameters();
+        addGoods(QStringLiteral("KEEP"), QStringLiteral("备份前的商品"));
+        dir = folder->file(QStringLiteral("backups"));
+        QDir().mkpath(dir);
+    }
+    // The databases of the cluster whose names start with the set's.
+    QStringList databasesLike() const
+    {
+        ScopedServerConnection c(QStringLiteral("orv_list"));
+        TServerSet m = set;
+        m.database = QStringLiteral("postgres");
+        EXPECT_TRUE(c.open(m, QString(), {}).ok());
+        QStringList out;
+        QSqlQuery q = selectRows(QStringLiteral("select datname from pg_database where datname like ? order by datname"),
+                                 {set.database + QStringLiteral("%")}, c.db());
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    QString goods(const QString& sn) { return getSqlValue(QStringLiteral("select g_name from jxc_goods where g_sn=?"), {sn}); }
+
+    TServerSet set;
+    QString dir;
+};
+
+TEST_F(ServerSessionTest, ManualAndSettlementBackupsArePgDumpArchives)
+{
+    // the backup window's manual backup
+    TF_Backup w;
+    w.show();
+    w.findChild<QLineEdit*>(QStringLiteral("tPath"))->setText(dir);
+    EXPECT_TRUE(w.okClick()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    QStringList made = QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made[0].startsWith(QStringLiteral("服务器帐套")));
+    EXPECT_TRUE(isBackupFileName(made[0]));
+    EXPECT_TRUE(isServerDumpFile(dir + QLatin1Char('/') + made[0]));
+    w.close();
+
+    // the settlement's backup into the program folder, before anything is settled
+    prompt.answers = {true};
+    QString file;
+    EXPECT_EQ(settleBooks(QDate(2023, 12, 31), true, &file), TSettlementOutcome::Done) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("服务器帐套(数据结算)")));
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(folder->path()).absoluteFilePath());
+    EXPECT_TRUE(isServerDumpFile(file));
+}
+
+TEST_F(ServerSessionTest, RestoreGoesIntoAFreshDatabaseAndOnlyThenTakesTheSetsName)
+{
+    const TBackupResult b = backupSessionSet(dir);
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    addGoods(QStringLiteral("LATE"), QStringLiteral("备份后的商品"));
+
+    // the backup window's restore tab, on the set in use
+    TF_Backup w;
+    w.show();
+    w.findChild<QTabWidget*>(QStringLiteral("cxPage"))->setCurrentIndex(1);
+    w.findChild<QLineEdit*>(QStringLiteral("tPath1"))->setText(b.file);
+    prompt.answers = {true};
+    EXPECT_TRUE(w.okClick()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_TRUE(prompt.questions.last().contains(QStringLiteral("恢复前的数据会保留在服务器上")));
+    EXPECT_TRUE(prompt.messages.last().startsWith(QStringLiteral("恢复完成！"))) << qPrintable(prompt.messages.last());
+    // the set's database, under its own name, holds the backup's books; the session goes on
+    EXPECT_EQ(F_DataModule()->accountServer().database, set.database);
+    EXPECT_EQ(goods(QStringLiteral("KEEP")), QStringLiteral("备份前的商品"));
+    EXPECT_EQ(goods(QStringLiteral("LATE")), QString());
+    EXPECT_EQ(sessionEnds, 0);
+    // the data before the restore are kept on the server, and no half-made database is left
+    const QStringList dbs = databasesLike();
+    ASSERT_EQ(dbs.size(), 2) << qPrintable(dbs.join(QLatin1Char(',')));
+    EXPECT_EQ(dbs[0], set.database);
+    EXPECT_TRUE(dbs[1].startsWith(set.database + QStringLiteral("_old")));
+    databases << dbs[1];
+    EXPECT_TRUE(prompt.messages.last().contains(dbs[1]));
+    {
+        ScopedServerConnection before(QStringLiteral("orv_before"));
+        ASSERT_TRUE(before.open(server().set(dbs[1]), QString(), {}).ok());
+        EXPECT_EQ(selectRows(QStringLiteral("select count(*) from jxc_goods where g_sn='LATE'"), {}, before.db()).next(), true);
+    }
+}
+
+TEST_F(ServerSessionTest, FailedRestoreLeavesTheSetAsItWas)
+{
+    const TBackupResult b = backupSessionSet(dir);
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    addGoods(QStringLiteral("LATE"), QStringLiteral("备份后的商品"));
+    const auto before = serverContents(set);
+
+    // an archive whose table of contents reads but whose data are cut off
+    const QString cut = dir + QStringLiteral("/cut.DAT");
+    {
+        QFile in(b.file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() - 64));
+    }
+    prompt.answers = {true};
+    TRestoreResult r = restoreCurrentDatabase(cut, [](const QString&) { return true; });
+    EXPECT_EQ(r.status, TRestoreResult::Status::Failed) << qPrintable(r.message);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("恢复失败，数据没有改动。"))) << qPrintable(r.message);
+    EXPECT_EQ(databasesLike(), QStringList{set.database});
+    EXPECT_EQ(F_DataModule()->accountServer().database, set.database);
+    EXPECT_EQ(goods(QStringLiteral("LATE")), QStringLiteral("备份后的商品"));
+    EXPECT_EQ(serverContents(set), before);
+
+    // a file that is no backup of ours is refused before anything is made
+    const QString junk = dir + QStringLiteral("/junk.DAT");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a backup at all");
+    }
+    r = restoreCurrentDatabase(junk, [](const QString&) { return true; });
+    EXPECT_EQ(r.status, TRestoreResult::Status::Refused);
+    EXPECT_EQ(databasesLike(), QStringList{set.database});
+
+    // another machine on the set: refused, the fresh database dropped, the set as it was
+    ScopedServerConnection other(QStringLiteral("orv_other_machine"));
+    ASSERT_TRUE(other.open(set, QString(), {}).ok());
+    r = restoreCurrentDatabase(b.file, [](const QString&) { return true; });
+    EXPECT_EQ(r.status, TRestoreResult::Status::Refused) << qPrintable(r.message);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("其他电脑（或程序）正在使用该帐套"))) << qPrintable(r.message);
+    EXPECT_EQ(databasesLike(), QStringList{set.database});
+    EXPECT_TRUE(F_DataModule()->accountConnected());
+    EXPECT_EQ(goods(QStringLiteral("LATE")), QStringLiteral("备份后的商品"));
+    EXPECT_EQ(serverContents(set), before);
+}
+
+// A server set that is not in use, restored from 帐套管理 with the backup file of a file set.
+TEST_F(ServerSessionTest, ServerSetRestoredFromTheListWithAFileSetsBackup)
+{
+    // back on the built-in file set; the server set is another registered set
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    setSessionPlace(TSetPlace::ofFile(kAccountDbFile));
+    gSession.zt_name = QStringLiteral("总帐套");
+    addGoods(QStringLiteral("FILE"), QStringLiteral("文件帐套的商品"));
+    const TBackupResult fileBackup = copyAccountDatabase(kAccountDbFile, dir, QStringLiteral("总帐套"));
+    ASSERT_TRUE(fileBackup.ok());
+    const TAccountSetResult reg = registerServerSet(QStringLiteral("分店"), QString(), set, QString());
+    ASSERT_TRUE(reg.ok) << qPrintable(reg.message);
+
+    TF_Ztgl w;
+    w.show();
+    DialogRunnerScope runner([&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Ztgl_Restore"));
+        d->findChild<QLineEdit*>(QStringLiteral("tPath"))->setText(fileBackup.file);
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    ASSERT_TRUE(w.selectSet(reg.sn));
+    prompt.answers = {true};
+    w.findChild<QAction*>(QStringLiteral("btnRestore"))->trigger();
+    EXPECT_TRUE(prompt.messages.last().startsWith(QStringLiteral("恢复完成！"))) << qPrintable(prompt.messages.last());
+    const auto restored = serverContents(set);
+    EXPECT_EQ(restored, fileContents(fileBackup.file));
+    for (const QString& db : databasesLike())
+        if (db != set.database)
+            databases << db;
+    w.reject();
+    EXPECT_EQ(F_DataModule()->accountFile(), kAccountDbFile);
 }
 
 } // namespace

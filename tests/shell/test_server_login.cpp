@@ -16,6 +16,8 @@
 #include "core/upgrade.h"
 #include "forms/formkit.h"
 #include "shell/login.h"
+#include "shell/mainform.h"
+#include "core/backup.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,7 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QSqlQuery>
+#include <QToolButton>
 
 namespace {
 
@@ -327,6 +331,70 @@ TEST_F(ServerLoginTest, PasswordFileOfLibpqAnswersWithoutAsking)
     choose("comZt", QStringLiteral("密码文件帐套"));
     EXPECT_EQ(asked, 1);
     expectFileSetStillOpen();
+}
+
+// The timed backup and the backup at exit of a server set are pg_dump archives under the naming
+// rule of a file set's copies; the password typed at login reaches pg_dump (in its environment).
+TEST_F(ServerLoginTest, TimedAndExitBackupsOfAServerSetArePgDumpArchives)
+{
+    server().addPasswordRole(QStringLiteral("pw_backup"), QStringLiteral("dump-word"));
+    TServerSet set = server().set(server().createDatabase(server().accountTemplate()));
+    m_databases << set.database;
+    set.user = QStringLiteral("pw_backup");
+    addServerSet(QStringLiteral("100002"), QStringLiteral("服务器帐套"), set);
+    DialogRunnerScope runner([&](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(QStringLiteral("dump-word"));
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    open();
+    choose("comZt", QStringLiteral("服务器帐套"));
+    clickOk();
+    ASSERT_TRUE(dialog->loggedIn()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    dialog.reset();
+
+    const QString dir = folder->file(QStringLiteral("bak"));
+    QDir().mkpath(dir);
+    execSql(QStringLiteral("delete from jxc_backup"));
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,1,7,?,1)"), {dir});
+    loadSystemParameters();
+    auto form = std::make_unique<TF_MainForm>();
+    int endings = 0;
+    QObject::connect(form.get(), &TF_MainForm::programEnding, [&endings] { ++endings; });
+
+    // the timer's backup
+    form->timerBackUpTimer();
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    QStringList copies = QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("服务器帐套")));
+    EXPECT_TRUE(isBackupFileName(copies[0]));
+    EXPECT_TRUE(isServerDumpFile(dir + QLatin1Char('/') + copies[0]));
+
+    // the backup at exit
+    QTest::qWait(1100); // a stamp of its own
+    form->show();
+    prompt.answers = {true};
+    form->findChild<QToolButton*>(QStringLiteral("btn_Tcxt"))->click();
+    EXPECT_EQ(endings, 1);
+    copies = QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 2) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    for (const QString& c : copies) {
+        EXPECT_TRUE(isBackupFileName(c)) << qPrintable(c);
+        EXPECT_TRUE(isServerDumpFile(dir + QLatin1Char('/') + c)) << qPrintable(c);
+    }
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("退出系统")), 1);
+
+    // without the session's password pg_dump cannot log in: the failure is reported, no file left
+    forgetServerPasswords();
+    prompt.messages.clear();
+    EXPECT_FALSE(form->backupDatabase());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].startsWith(QStringLiteral("数据库备份失败！"))) << qPrintable(prompt.messages[0]);
+    EXPECT_FALSE(prompt.messages[0].contains(QStringLiteral("dump-word")));
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files).size(), 2);
+    form.reset();
 }
 
 } // namespace

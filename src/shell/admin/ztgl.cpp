@@ -183,6 +183,19 @@ void TF_Ztgl::restoreClick()
         showMsg(QStringLiteral("该帐套为当前正在使用帐套，请在软件“系统维护”窗口，\r\n\r\n打开“备份恢复数据”窗口进行恢复操作！"));
         return;
     }
+    // the restore's pg_restore and the swap need the server's password: asked now when wanted
+    // (on the server's maintenance database: the set's own may be the one that is lost)
+    if (set->onServer()) {
+        TServerSet maintenance = set->zt_server;
+        maintenance.database = QStringLiteral("postgres");
+        ScopedServerConnection probe(QStringLiteral("orv_restore_probe"));
+        const TServerOpen o = probe.open(maintenance, QString(), serverPasswordAsker(this));
+        if (!o.ok()) {
+            if (!o.message.isEmpty())
+                showMsg(o.message);
+            return;
+        }
+    }
     TF_Ztgl_Restore dlg(*set, this);
     execDialog(&dlg);
     formActivate();
@@ -497,7 +510,7 @@ void TF_Ztgl_Restore::chooseLocation()
 
 bool TF_Ztgl_Restore::run(const QString& path)
 {
-    return restoreSetAsked(m_set.zt_dbname, m_set.zt_name, path).ok();
+    return restoreSetAsked(m_set, path).ok();
 }
 
 // ---------------------------------------------------------------------------------------------
