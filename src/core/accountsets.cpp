@@ -82,14 +82,12 @@ void moveFileAside(const QString& path)
 
 namespace {
 
-// Puts the account connection back on the file it had (none: stays closed).
+// Puts the account connection back on the set it had, a file set or a server set (none: stays
+// closed).
 class AccountConnectionKeeper
 {
 public:
-    AccountConnectionKeeper()
-        : m_file(F_DataModule()->accountConnected() ? F_DataModule()->accountFile() : QString())
-    {
-    }
+    AccountConnectionKeeper() : m_place(connectedPlace()) {}
     ~AccountConnectionKeeper()
     {
         try {
@@ -103,16 +101,16 @@ public:
         if (m_restored)
             return;
         m_restored = true;
-        if (m_file.isEmpty()) {
+        if (m_place.isEmpty()) {
             F_DataModule()->closeAccountDb();
             return;
         }
-        if (F_DataModule()->accountFile() != m_file || !F_DataModule()->accountConnected())
-            F_DataModule()->connectAccountDb(m_file);
+        if (!F_DataModule()->accountConnected() || !connectedPlace().sameAs(m_place))
+            connectPlace(m_place);
     }
 
 private:
-    QString m_file;
+    TSetPlace m_place;
     bool m_restored = false;
 };
 

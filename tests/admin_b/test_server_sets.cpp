@@ -509,6 +509,18 @@ TEST_F(ServerSessionTest, FailedRestoreLeavesTheSetAsItWas)
     EXPECT_EQ(serverContents(set), before);
 }
 
+// A new file set is built on the account connection and the connection given back: to the
+// session's server set.
+TEST_F(ServerSessionTest, CreatingAFileSetLeavesTheServerSetConnected)
+{
+    const TAccountSetResult r = createAccountSet(QStringLiteral("新文件帐套"), QString());
+    ASSERT_TRUE(r.ok) << qPrintable(r.message);
+    EXPECT_EQ(accountDatabaseProblem(dataPath(r.file)), QString());
+    EXPECT_EQ(F_DataModule()->accountServer().database, set.database);
+    EXPECT_TRUE(F_DataModule()->accountFile().isEmpty());
+    EXPECT_EQ(goods(QStringLiteral("KEEP")), QStringLiteral("备份前的商品"));
+}
+
 // A server set that is not in use, restored from 帐套管理 with the backup file of a file set.
 TEST_F(ServerSessionTest, ServerSetRestoredFromTheListWithAFileSetsBackup)
 {
