@@ -691,3 +691,9 @@ bool execSupplierModifyDialog(const QString& sn, QWidget* parent)
     TF_Ghsgl_Modi dlg(sn, parent);
     return execDialog(&dlg) == QDialog::Accepted;
 }
+
+bool execCustomerModifyDialog(const QString& sn, QWidget* parent)
+{
+    TF_Khgl_Modi dlg(sn, parent);
+    return execDialog(&dlg) == QDialog::Accepted;
+}

@@ -139,6 +139,8 @@ public:
 // The supplier dialogs as the document windows' supplier panels open them; true when saved.
 bool execSupplierAddDialog(QWidget* parent);
 bool execSupplierModifyDialog(const QString& sn, QWidget* parent);
+// The customer modify dialog as the return window's customer panel opens it; true when saved.
+bool execCustomerModifyDialog(const QString& sn, QWidget* parent);
 
 // 客户查找 / 供货商查找: fills the list's search fields and runs its filterData.
 class TPartnerSearchDialog : public QDialog

@@ -870,9 +870,10 @@ QString numberText(double value)
     return positionalNumberText(value);
 }
 
-void runQuery(QSqlQuery& q, const QString& sql, const SqlArgs& args)
+void runQuery(QSqlQuery& q, const QString& text, const SqlArgs& args)
 {
     q.finish();
+    const QString sql = engineSql(text, sqlEngine(q));
     if (args.isEmpty()) {
         if (!q.exec(sql))
             throw sqlFailure(q.lastError(), sql);

@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -98,6 +99,57 @@ QString containsSql(const QString& expr, SqlEngine engine)
 {
     // SQLite's like ignores the case of ASCII letters; PostgreSQL's does not.
     return expr + (engine == SqlEngine::Postgres ? QStringLiteral(" ilike ? escape '\\'") : QStringLiteral(" like ? escape '\\'"));
+}
+
+QString engineSql(const QString& sql, SqlEngine engine)
+{
+    if (engine == SqlEngine::Sqlite || !sql.contains(QLatin1String("like"), Qt::CaseInsensitive))
+        return sql;
+    QString out;
+    out.reserve(sql.size() + 8);
+    const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            // a literal or a quoted name, its doubled quotes included, goes as it is
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(sql).mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (word(c)) {
+            qsizetype j = i;
+            while (j < n && word(sql.at(j)))
+                ++j;
+            const QStringView token = QStringView(sql).mid(i, j - i);
+            if (token.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
+                out += QLatin1String("ilike");
+            else
+                out += token;
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+SqlEngine sqlEngine(const QSqlQuery& q)
+{
+    const QSqlDriver* d = q.driver();
+    return d && d->dbmsType() == QSqlDriver::PostgreSQL ? SqlEngine::Postgres : SqlEngine::Sqlite;
 }
 
 QString tryWriterLockSql()

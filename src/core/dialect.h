@@ -40,6 +40,14 @@ QString tableNamesSql(SqlEngine engine);
 // "<expr> like ? escape '\'", case-insensitive on both engines.
 QString containsSql(const QString& expr, SqlEngine engine);
 
+// A statement of the core as the engine is sent it. SQLite's like ignores the case of ASCII
+// letters, PostgreSQL's does not: there every like of the statement (outside quoted text) goes as
+// ilike, so each search, filter and code lookup finds the same rows on both engines. The text
+// comes back unchanged for SQLite.
+QString engineSql(const QString& sql, SqlEngine engine);
+// The engine of the connection a query runs on.
+SqlEngine sqlEngine(const QSqlQuery& q);
+
 // On a server set every write transaction first takes this set's one writer lock (a
 // transaction-scoped advisory lock; the lock space is per database, so per set). The statement
 // answers true when it got the lock, false when another machine holds it.

@@ -40,7 +40,7 @@ const QList<TDocKind>& kinds()
 {
     static const QList<TDocKind> k = {
         {S(u"CJ"), S(u"cgjh"), S(u"jxc_jhd"), S(u"jxc_jhsp"), S(u"j_jhrq"), S(u"j_status"), S(u"j_note"), S(u"ghs_sn"),
-         S(u"jh_dj"), S(u"jh_sl"), S(u"jh_zsl"), S(u"jh_zje"), S(u"采购进货单"), S(u"cggl"), &auditPurchaseReceipt},
+         S(u"jh_dj"), S(u"jh_sl"), S(u"jh_zsl"), S(u"jh_zje"), S(u"采购进货单"), S(u"cggl"), &auditPurchaseReceipt, true},
         {S(u"CT"), S(u"cgth"), S(u"jxc_thd"), S(u"jxc_thsp"), S(u"th_thrq"), S(u"th_status"), S(u"th_note"), S(u"ghs_sn"),
          S(u"th_dj"), S(u"th_sl"), S(u"th_zsl"), S(u"th_zje"), S(u"采购退货单"), S(u"cggl"), &auditPurchaseReturn},
         {S(u"SC"), S(u"scrk"), S(u"jxc_scrkd"), S(u"jxc_scrksp"), S(u"sc_rq"), S(u"sc_status"), S(u"sc_note"), S(u"de_sn"),
@@ -48,7 +48,7 @@ const QList<TDocKind>& kinds()
         {S(u"ST"), S(u"sctk"), S(u"jxc_scrkd"), S(u"jxc_scrksp"), S(u"sc_rq"), S(u"sc_status"), S(u"sc_note"), S(u"de_sn"),
          S(u"sc_dj"), S(u"sc_sl"), S(u"sc_zsl"), S(u"sc_zje"), S(u"生产退库单"), S(u"cggl"), &productionAuditOutcome},
         {S(u"XS"), S(u"spxs"), S(u"jxc_lsxsd"), S(u"jxc_lsxssp"), S(u"ls_xsrq"), S(u"ls_status"), S(u"ls_note"), S(u"kh_sn"),
-         S(u"ls_dj"), S(u"ls_sl"), S(u"ls_zsl"), S(u"ls_zje"), S(u"商品销售单"), S(u"xsgl"), &auditSale},
+         S(u"ls_dj"), S(u"ls_sl"), S(u"ls_zsl"), S(u"ls_zje"), S(u"商品销售单"), S(u"xsgl"), &auditSale, true},
         {S(u"XT"), S(u"xsth"), S(u"jxc_xsthd"), S(u"jxc_xsthsp"), S(u"th_xsrq"), S(u"th_status"), S(u"th_note"), S(u"kh_sn"),
          S(u"th_dj"), S(u"th_sl"), S(u"th_zsl"), S(u"th_zje"), S(u"顾客退货单"), S(u"xsgl"), &auditSalesReturn},
         {S(u"LY"), S(u"bmly"), S(u"jxc_bmlyd"), S(u"jxc_bmlysp"), S(u"ly_rq"), S(u"ly_status"), S(u"ly_note"), S(u"de_sn"),
@@ -428,7 +428,8 @@ TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId)
     execSql(QStringLiteral("delete from %1 where id=?").arg(k.lines), {lineId});
     if (!number.isEmpty() && getFirstId(k.lines, QStringLiteral("gl_djh"), number).isEmpty()) {
         execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(k.header), {number});
-        writeLog(QStringLiteral("因删除单据的所有商品而删除") + k.kindName + QStringLiteral("：") + number);
+        if (k.logsEmptiedDelete)
+            writeLog(QStringLiteral("因删除单据的所有商品而删除") + k.kindName + QStringLiteral("：") + number);
         tx.commit();
         return TDocOutcome::done(QStringLiteral("deleted"));
     }

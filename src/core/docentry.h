@@ -42,6 +42,9 @@ struct TDocKind
     // The core audit that posts a pending document of this kind (purchases, sales, production);
     // nullptr where the window audits the kind itself.
     TAuditOutcome (*audit)(const QString& djh) = nullptr;
+    // Whether deleting the last line of a pending document, which deletes the document, is
+    // logged (purchase receipts and sales are; the other kinds leave no entry).
+    bool logsEmptiedDelete = false;
 };
 
 // For the audit flows of the entry windows that show their own refusals: shows the core audit's
@@ -196,7 +199,8 @@ TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QSt
 // "删除" + kind name + "：" + number. Refuses an audited document.
 TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number);
 // Asks "您确定要删除当前选中的商品吗！" and deletes the line of a pending document; when it was the
-// last line the header goes too (log "因删除单据的所有商品而删除" + kind name + "：" + number) and
+// last line the header goes too (for kinds that log it: "因删除单据的所有商品而删除" + kind name +
+// "：" + number) and
 // value is "deleted"; otherwise value is "kept" and the caller recomputes the amounts.
 TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId);
 

@@ -508,7 +508,7 @@ TGoodsResult saveModifiedGoods(const TGoodsRecord& in, const TGoodsModifyBase& b
     const bool stockEditable = base.stockEditable && goodsStockEditable(o);
     execSql(QStringLiteral("update jxc_goods set gc_cid=?,gc_sn=?,g_name=?,g_jm=?,g_sptm=?,gg_name=?,dw_name=?,color_name=?,g_zdkc=?,"
                            "g_jj=?,g_scjj=?,g_pjjj=?,g_sj=?,g_sccs=?,g_bz=?,g_sj1=?,g_sj2=?,g_sj3=?,g_sj4=?,g_sj5=?,"
-                           "g_kc=case when ? then ? else g_kc end,hj_name=?,g_tssp=?,g_hyj=?,g_sn=?,g_iszp=?,g_gdcbj=? where id=?"),
+                           "g_kc=case when ?<>0 then ? else g_kc end,hj_name=?,g_tssp=?,g_hyj=?,g_sn=?,g_iszp=?,g_gdcbj=? where id=?"),
             {in.gc_cid.toInt(), storedText(in.gc_sn), name, getPyCodeAnsi(name).left(32), storedText(barcode), storedText(spec), storedText(in.dw_name),
              storedText(in.color_name), in.g_zdkc, in.g_jj, in.g_jj, pjjj, in.g_sj, storedText(in.g_sccs.trimmed()), storedText(in.g_bz.trimmed()), in.g_sj1,
              in.g_sj2, in.g_sj3, in.g_sj4, in.g_sj5, stockEditable ? 1 : 0, in.g_kc, storedText(in.hj_name), in.g_tssp ? 1 : 0, in.g_hyj, n,
@@ -732,7 +732,7 @@ QString orderClause(const TGoodsListFilter& f, bool filtered)
     QString field = f.sortField.trimmed();
     QString expr;
     if (field.isEmpty())
-        expr = filtered ? QStringLiteral("+a.g_sn") : QStringLiteral("a.g_sn");
+        expr = filtered ? QStringLiteral("a.g_sn||''") : QStringLiteral("a.g_sn");
     else if (field == QLatin1String("fzkc"))
         expr = QStringLiteral("a.g_kc/a.g_zhxs");
     else if (field == QLatin1String("gc_name"))
@@ -740,7 +740,7 @@ QString orderClause(const TGoodsListFilter& f, bool filtered)
     else if (const TTableDef* def = findTableDef(QStringLiteral("jxc_goods")); def && (def->hasColumn(field) || field == QLatin1String("id")))
         expr = QStringLiteral("a.") + field;
     else
-        expr = filtered ? QStringLiteral("+a.g_sn") : QStringLiteral("a.g_sn");
+        expr = filtered ? QStringLiteral("a.g_sn||''") : QStringLiteral("a.g_sn");
     return QStringLiteral(" order by ") + expr + (f.sortDescending ? QStringLiteral(" desc") : QString());
 }
 
@@ -791,7 +791,7 @@ static QPair<QString, SqlArgs> goodsListStatement(const TGoodsListFilter& f)
 {
     auto [sql, args] = goodsListBody(f);
     // A filtered list is a few rows out of a scan of the whole table: the scan goes faster in
-    // table order and the few rows are sorted afterwards ("+" keeps the number index out).
+    // table order and the few rows are sorted afterwards ("||''" keeps the number index out).
     sql += orderClause(f, !f.searchText.trimmed().isEmpty());
     return {sql, args};
 }

@@ -110,7 +110,7 @@ QList<int> goodsClassKeysInTreeOrder()
 QList<int> goodsClassSubtreeKeys(int key)
 {
     QList<int> out;
-    QSqlQuery q = selectRows(QStringLiteral("with recursive sub(k) as (select ? union select c.gc_key from jxc_goodsclass c "
+    QSqlQuery q = selectRows(QStringLiteral("with recursive sub(k) as (select cast(? as bigint) union select c.gc_key from jxc_goodsclass c "
                                             "join sub on c.gc_pid=sub.k) select k from sub"),
                              {key});
     while (q.next())

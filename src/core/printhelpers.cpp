@@ -28,9 +28,9 @@ QString orderOfPaddedLines(const QString& dysx)
     if (dysx == QLatin1String("0"))
         return QStringLiteral(" order by x.id");
     if (dysx == QLatin1String("1"))
-        return QStringLiteral(" order by y.g_sn");
+        return QStringLiteral(" order by y.g_sn nulls first"); // the padding rows first, on either engine
     if (dysx == QLatin1String("2"))
-        return QStringLiteral(" order by y.g_name");
+        return QStringLiteral(" order by y.g_name nulls first");
     return {};
 }
 

@@ -89,7 +89,7 @@ PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_lease(n
     }
     auto* q = new QSqlQuery(db);
     q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
+    if (!q->prepare(engineSql(sql, sqlEngine(db)))) {
         const QSqlError err = q->lastError();
         delete q;
         delete m_lease;

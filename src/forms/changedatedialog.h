@@ -63,3 +63,7 @@ private:
     QString m_openDate;
     QString m_saved;
 };
+
+// The purchase receipt's and purchase return's change of date is the dialog as it stands; the
+// other kinds derive their own.
+using TF_ModiDateJh = TChangeDateDialog;

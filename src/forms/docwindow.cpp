@@ -132,7 +132,7 @@ void TDocWindow::build()
     });
     keys->bind(Qt::Key_F9, [this] {
         // without a new-goods button F9 modifies the panel's supplier even with the panel hidden
-        if (partnerPanelOpen() || !m_spec.newGoodsButton)
+        if (partnerPanelOpen() || (!m_spec.newGoodsButton && !m_spec.modifyPartnerKeyNeedsPanel))
             btnPartnerModifyClick();
         else if (m_tabs->currentIndex() == 0 && btn(QStringLiteral("btnNewGoods"))->isEnabled()
                  && btn(QStringLiteral("btnNewGoods"))->isVisible())

@@ -132,6 +132,9 @@ struct TDocWindowSpec
     // function: no button).
     std::function<bool(QWidget* parent)> addPartner;
     std::function<bool(const QString& code, QWidget* parent)> modifyPartner;
+    // F9 modifies the panel's partner only while the panel is shown (else, in a window without
+    // a new-goods button, also with the panel hidden).
+    bool modifyPartnerKeyNeedsPanel = false;
 };
 
 // What the buttons act on: the document being entered (new), a saved one (pending) or an

@@ -13,7 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
@@ -146,8 +148,19 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     m_tree->setFixedWidth(150);
     // the chosen category stands out
     m_tree->setStyleSheet(QStringLiteral("QTreeView::item:selected { color: red; font-weight: bold; }"));
-    m_tree->hide();
-    goodsRow->addWidget(m_tree);
+    // the category area: the tree, and for kinds that have it a flat list of the same
+    // categories ("操作历史") that moves the tree to the category clicked
+    m_classPages = new QTabWidget(goodsBox);
+    m_classPages->setObjectName(QStringLiteral("cxPageClass"));
+    m_classPages->setFixedWidth(156);
+    m_classPages->addTab(m_tree, QStringLiteral("分类列表"));
+    m_classList = new QListWidget(goodsBox);
+    m_classList->setObjectName(QStringLiteral("cxGridHistory"));
+    m_classPages->addTab(m_classList, QStringLiteral("操作历史"));
+    m_classPages->tabBar()->hide();
+    m_classPages->setTabVisible(1, false);
+    m_classPages->hide();
+    goodsRow->addWidget(m_classPages);
     m_goods = new TGrid(goodsBox);
     m_goods->setObjectName(QStringLiteral("cxGridGoods"));
     m_goods->setReadOnly(true);
@@ -201,8 +214,16 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     connect(ok.ok, &QPushButton::clicked, this, &TGoodsPicker::btnCommitClick);
     connect(m_partnerOnly, &QCheckBox::toggled, this, &TGoodsPicker::reloadGoods);
     connect(m_goodsTabs, &QTabBar::currentChanged, this, [this](int i) {
-        m_tree->setVisible(i == 1);
+        m_classPages->setVisible(i == 1);
         reloadGoods();
+    });
+    connect(m_classList, &QListWidget::itemClicked, this, [this](QListWidgetItem* clicked) {
+        const QString sn = clicked->data(Qt::UserRole).toString();
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == sn) {
+                m_tree->setCurrentItem(*it);
+                break;
+            }
     });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
         if (m_goodsTabs->currentIndex() == 1)
@@ -245,13 +266,19 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
         m_basket->locate(QStringLiteral("id"), QString::number(id));
     });
     auto* goodsMenu = new QMenu(this);
-    goodsMenu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &TGoodsPicker::btnAddSelectedClick);
+    goodsMenu->setObjectName(QStringLiteral("PopupMenuGoods"));
+    goodsMenu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &TGoodsPicker::btnAddSelectedClick)
+        ->setObjectName(QStringLiteral("miAddSelected"));
+    m_goodsMenu = goodsMenu;
     connect(m_goods, &TGrid::contextMenuRequested, this, [goodsMenu](QPoint p) { goodsMenu->popup(p); });
     auto* basketMenu = new QMenu(this);
     basketMenu->addAction(QStringLiteral("修改(&X)"), this, &TGoodsPicker::btnModifyClick);
     basketMenu->addAction(QStringLiteral("删除(&Y)"), this, &TGoodsPicker::btnDeleteClick);
     basketMenu->addAction(QStringLiteral("删除全部(&Z)"), this, &TGoodsPicker::btnDeleteAllClick);
-    connect(m_basket, &TGrid::contextMenuRequested, this, [basketMenu](QPoint p) { basketMenu->popup(p); });
+    connect(m_basket, &TGrid::contextMenuRequested, this, [this, basketMenu](QPoint p) {
+        if (m_options.basketMenu)
+            basketMenu->popup(p);
+    });
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F8, add);
@@ -285,6 +312,8 @@ void TGoodsPicker::setOptions(const TPickerOptions& o)
     m_defaultQty->setVisible(o.defaultQty);
     m_defaultQtyCaption->setVisible(o.defaultQty);
     m_newGoodsButton->setVisible(o.newGoods);
+    m_classPages->tabBar()->setVisible(o.categoryHistory);
+    m_classPages->setTabVisible(1, o.categoryHistory);
     m_partnerOnly->setVisible(o.partnerOnly);
     m_basket->setColumnEditable(QStringLiteral("ts_dj"), o.basketEdit);
     m_basket->setColumnEditable(QStringLiteral("ts_sl"), o.basketEdit);
@@ -329,7 +358,7 @@ void TGoodsPicker::init()
     {
         const QSignalBlocker b(m_goodsTabs);
         m_goodsTabs->setCurrentIndex(0);
-        m_tree->hide();
+        m_classPages->hide();
     }
     loadTree();
     reloadGoods();
@@ -341,6 +370,7 @@ void TGoodsPicker::loadTree()
 {
     const QSignalBlocker b(m_tree);
     m_tree->clear();
+    m_classList->clear();
     QHash<int, QTreeWidgetItem*> items;
     const QList<TGoodsClassRow> rows = loadGoodsClasses();
     for (const TGoodsClassRow& r : rows) {
@@ -351,6 +381,8 @@ void TGoodsPicker::loadTree()
         item->setText(0, r.gc_name);
         item->setData(0, Qt::UserRole, r.gc_sn);
         items.insert(r.gc_key, item);
+        auto* flat = new QListWidgetItem(r.gc_name, m_classList);
+        flat->setData(Qt::UserRole, r.gc_sn);
     }
     QStyle* st = QApplication::style();
     QTreeWidgetItem* firstLeaf = nullptr;

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTabBar;
 class QTreeWidget;
 class TCurrencyEdit;
@@ -58,6 +59,8 @@ struct TPickerOptions
     bool saleBasket = false;
     bool salePrices = false;   // prices shown by the sale-price right (else the purchase-price right)
     bool addKey = true;        // F8 adds the selected goods
+    bool basketMenu = true;    // the basket's right-click menu (修改, 删除, 删除全部)
+    bool categoryHistory = false; // the category area's second page "操作历史" (the categories as a list)
 };
 
 class TGoodsPicker : public QDialog
@@ -82,6 +85,8 @@ public:
     QTabBar* goodsTabs() const { return m_goodsTabs; }
     QTreeWidget* categoryTree() const { return m_tree; }
     TPagedRowsModel* goodsModel() const { return m_goodsModel; }
+    // the goods lists' right-click menu (a kind may re-caption or add to it)
+    QMenu* goodsMenu() const { return m_goodsMenu; }
 
 protected:
     TGoodsPicker(const QString& objectName, const QString& caption, const QString& partnerOnlyCaption, QWidget* parent);
@@ -132,4 +137,7 @@ private:
     TPickerOptions m_options;
     QWidget* m_defaultQtyCaption = nullptr;
     QWidget* m_newGoodsButton = nullptr;
+    QMenu* m_goodsMenu = nullptr;
+    class QTabWidget* m_classPages = nullptr;
+    class QListWidget* m_classList = nullptr;
 };

@@ -42,7 +42,8 @@ TDocWindowSpec TF_Cgjh::makeSpec()
     s.qLower = QStringLiteral("Q_JhDjDetail");
     s.qPartners = QStringLiteral("Q_Ghsxx");
     s.partnerSource = {QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("ghs_sn"),
-                       QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称：")};
+                       QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称："), QStringLiteral("comGhs"),
+                       QStringLiteral("F_ModiDateJh")};
     s.addPartner = &execSupplierAddDialog;
     s.modifyPartner = &execSupplierModifyDialog;
     s.tplPending = QStringLiteral("cgjhdsh");

@@ -45,7 +45,8 @@ TDocWindowSpec TF_Cgth::makeSpec()
     s.qLowerSummary = QStringLiteral("Q_GoodsListTh");
     s.qPartners = QStringLiteral("Q_Ghsxx");
     s.partnerSource = {QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("ghs_sn"),
-                       QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称：")};
+                       QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称："), QStringLiteral("comGhs"),
+                       QStringLiteral("F_ModiDateJh")};
     s.tplPending = QStringLiteral("cgthdsh");
     s.tplDocList = QStringLiteral("cgthdjb");
     s.tplSummary = QStringLiteral("cgthhzb");

@@ -1,5 +1,6 @@
 #include "outbound/salesgift.h"
 
+#include "basicdata/goodsdialogs.h"
 #include "core/purchase.h"
 #include "core/schema.h"
 #include "core/session.h"
@@ -7,9 +8,11 @@
 
 #include "widgets/grid.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 TSaleDialogTarget saleDialogTargetFromHandOff()
@@ -93,7 +96,17 @@ TF_Spxs_Add2::TF_Spxs_Add2(TEntryDoc* entry, const TSaleDialogTarget& target, QW
     o.basketEdit = false;
     o.salePrices = true;
     o.priceCaption = QStringLiteral("预设售价");
+    // new goods come from the goods lists' right-click menu only; the basket has no menu
+    o.newGoods = false;
+    o.basketMenu = false;
     setOptions(o);
+    if (QAction* a = goodsMenu()->findChild<QAction*>(QStringLiteral("miAddSelected")))
+        a->setText(QStringLiteral("选中此商品(&V)"));
+    goodsMenu()->addAction(QStringLiteral("添加新商品(&W)"), this, [this] {
+        runNewGoods();
+        reloadGoods();
+        reloadBasket();
+    })->setObjectName(QStringLiteral("miNewGoods"));
     goodsGrid()->setMultiSelect(false);
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("价格"));
     if (QPushButton* b = findChild<QPushButton*>(QStringLiteral("btnAdd")))
@@ -149,6 +162,19 @@ void TF_Spxs_Add2::runLineDialog(const QString& goods, qint64 rowId)
     TF_Spxs_Sele2 dlg(rowId ? TSaleLineMode::BasketModify : TSaleLineMode::BasketAdd, goods, rowId, m_target.target, this);
     dlg.init();
     execDialog(&dlg);
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
+}
+
+void TF_Spxs_Add2::runNewGoods()
+{
+    // the new-goods dialog leaves the number it saved in the g_sn slot
+    gHandOff.g_sn.clear();
+    execSalesNewGoodsDialog(this);
+    const QString goods = gHandOff.g_sn;
+    if (!goods.isEmpty())
+        runLineDialog(goods, 0);
+    searchEdit()->setFocus();
     gHandOff.mode.clear();
     gHandOff.g_sn.clear();
 }

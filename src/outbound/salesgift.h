@@ -53,6 +53,8 @@ protected:
     TDocOutcome addDirect(const QStringList& goods, double qty) override;
     bool confirmDuplicate(const QString& goods) override;
     void runLineDialog(const QString& goods, qint64 rowId) override;
+    // "添加新商品(&W)": a new goods item, then straight into the gift line dialog
+    void runNewGoods() override;
     void openBasket(TSharedQuery* q) override;
     QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
     void setBasketValue(qint64, const QString&, const QString&) override {}

@@ -636,16 +636,7 @@ TF_Spxs_Sele::TF_Spxs_Sele(TSaleLineMode mode, const QString& goods, qint64 rowI
     setHistoryColumns({QStringLiteral("ls_xsrq"), QStringLiteral("销售日期"), QStringLiteral("ls_dj"),
                        QStringLiteral("销售单价"), QStringLiteral("ls_sl"), QStringLiteral("ls_zje"), false});
     QGridLayout* g = fieldGrid();
-    // the price with the chooser beside it
-    g->removeWidget(priceEdit());
-    auto* priceRow = new QHBoxLayout;
-    priceRow->setSpacing(0);
-    priceRow->addWidget(priceEdit(), 1);
-    m_chooser = namedButton(this, QStringLiteral("btnPrice"), QStringLiteral("…"));
-    m_chooser->setFixedWidth(26);
-    m_chooser->setToolTip(QStringLiteral("商品售价选择"));
-    priceRow->addWidget(m_chooser);
-    g->addLayout(priceRow, 0, 1);
+    m_chooser = addPriceChooser(this, g, priceEdit());
     g->addWidget(m_discountCaption = new QLabel(QStringLiteral("打折率：")), 2, 0);
     m_discount = new TCurrencyEdit(this);
     m_discount->setObjectName(QStringLiteral("tdzl"));
@@ -708,11 +699,8 @@ void TF_Spxs_Sele::shown(const TLineDialogValues&)
     m_cost->setValue(m_init.cost);
     m_cost->setVisible(m_init.costVisible);
     m_costCaption->setVisible(m_init.costVisible);
-    const bool changePrice = gParams.on(QStringLiteral("cs_xgdj"));
-    m_chooser->setVisible(prices);
-    m_chooser->setEnabled(changePrice);
-    priceEdit()->setEnabled(changePrice);
-    amountEdit()->setVisible(prices && changePrice);
+    showPriceChooser(m_chooser, priceEdit());
+    amountEdit()->setVisible(prices && gParams.on(QStringLiteral("cs_xgdj")));
 }
 
 double TF_Spxs_Sele::amountOf(double price, double qty) const
@@ -758,17 +746,52 @@ void TF_Spxs_Sele::openHistory(TSharedQuery* q)
 
 void TF_Spxs_Sele::btnPriceClick()
 {
-    if (!m_chooser->isEnabled() || m_chooser->isHidden())
-        return;
-    priceEdit()->setFocus();
-    gHandOff.context = QStringLiteral("spxs");
-    TF_Price dlg(m_goods, m_init.g_name, this);
+    if (const auto price = runPriceChooser(m_chooser, priceEdit(), m_goods, m_init.g_name, QStringLiteral("spxs"))) {
+        priceEdit()->setValue(*price);
+        priceOrQtyChanged();
+    }
+}
+
+// ---- the chooser beside a line dialog's price -----------------------------------------------------------
+
+QPushButton* addPriceChooser(QDialog* dialog, QGridLayout* grid, TCurrencyEdit* price)
+{
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(grid->indexOf(price), &row, &column, &rows, &columns);
+    grid->removeWidget(price);
+    auto* priceRow = new QHBoxLayout;
+    priceRow->setSpacing(0);
+    priceRow->addWidget(price, 1);
+    QPushButton* chooser = namedButton(dialog, QStringLiteral("btnPrice"), QStringLiteral("…"));
+    chooser->setFixedWidth(26);
+    chooser->setToolTip(QStringLiteral("商品售价选择"));
+    priceRow->addWidget(chooser);
+    grid->addLayout(priceRow, row, column, rows, columns);
+    return chooser;
+}
+
+void showPriceChooser(QPushButton* chooser, TCurrencyEdit* price)
+{
+    // operators who may not see sale prices see neither; the price is typed only under cs_xgdj
+    const bool changePrice = gParams.on(QStringLiteral("cs_xgdj"));
+    chooser->setVisible(gSession.canSeeSj);
+    chooser->setEnabled(changePrice);
+    price->setEnabled(changePrice);
+}
+
+std::optional<double> runPriceChooser(QPushButton* chooser, TCurrencyEdit* price, const QString& goods,
+                                      const QString& goodsName, const QString& context)
+{
+    if (!chooser->isEnabled() || chooser->isHidden())
+        return std::nullopt;
+    price->setFocus();
+    gHandOff.context = context;
+    TF_Price dlg(goods, goodsName, chooser->window());
     execDialog(&dlg);
     gHandOff.context.clear();
     if (!dlg.chosen())
-        return;
-    priceEdit()->setValue(dlg.price());
-    priceOrQtyChanged();
+        return std::nullopt;
+    return dlg.price();
 }
 
 // ---- price-level chooser ----------------------------------------------------------------------------

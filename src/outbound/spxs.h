@@ -10,6 +10,7 @@
 #include "forms/linedialog.h"
 
 class QLineEdit;
+class QGridLayout;
 class QPushButton;
 
 class TF_Spxs : public TDocWindow
@@ -112,6 +113,14 @@ private:
     QLabel* m_costCaption = nullptr;
     QPushButton* m_chooser = nullptr;
 };
+
+// The price-level chooser button ("…", btnPrice) put beside a line dialog's price field, its
+// visibility for the operator, and a run of the chooser under the hand-off context ("spxs",
+// "xsth"): the chosen price, or nothing when the chooser is off or left without a choice.
+QPushButton* addPriceChooser(QDialog* dialog, QGridLayout* grid, TCurrencyEdit* price);
+void showPriceChooser(QPushButton* chooser, TCurrencyEdit* price);
+std::optional<double> runPriceChooser(QPushButton* chooser, TCurrencyEdit* price, const QString& goods,
+                                      const QString& goodsName, const QString& context);
 
 // 商品售价选择: the preset price and the five level prices of a goods item; a button beside a
 // price, or a double-click on it, chooses it.

@@ -1,5 +1,8 @@
 #include "outbound/xsth.h"
 
+#include "basicdata/partnerwin.h"
+#include "outbound/spxs.h"
+
 #include "core/prices.h"
 #include "core/rounding.h"
 #include "core/sales.h"
@@ -70,8 +73,14 @@ TDocWindowSpec TF_Xsth::makeSpec()
     s.captions = {{QStringLiteral("tGhsKey"), QStringLiteral("查找客户(F2)：")},
                   {QStringLiteral("dateCg"), QStringLiteral("收货日期：")},
                   {QStringLiteral("btnOldGoods"), QStringLiteral("添加商品(F2)")},
-                  {QStringLiteral("btnChange"), QStringLiteral("更改")}};
+                  {QStringLiteral("btnChange"), QStringLiteral("更改")},
+                  {QStringLiteral("tghs2"), QStringLiteral("客户信息：")},
+                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
+                  {QStringLiteral("tghs3"), QStringLiteral("客户/单据号：")}};
     s.pendingPartnerField = QStringLiteral("kh_name");
+    // the customer panel has 修改(F9), and no add button
+    s.modifyPartner = &execCustomerModifyDialog;
+    s.modifyPartnerKeyNeedsPanel = true;
     s.partnerSource = {QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QStringLiteral("kh_sn"),
                        QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称："), QStringLiteral("comKh"),
                        QStringLiteral("F_ModiDateXs")};
@@ -117,7 +126,7 @@ TDocWindowSpec TF_Xsth::makeSpec()
         {QStringLiteral("th_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
         {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
         {QStringLiteral("a_name"), QStringLiteral("操作员"), 70}};
-    // the audited document's lines under the document list, the goods' ledger rows under the summary
+    // the audited document's lines under the document list
     s.lowerColumns = {
         {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
@@ -128,9 +137,22 @@ TDocWindowSpec TF_Xsth::makeSpec()
         {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
         {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
         {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
-        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
-        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90}};
+        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    // the goods' ledger rows under the summary
+    s.qLowerSummary = QStringLiteral("Q_GoodsXsth");
+    s.lowerSummaryColumns = {
+        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150, F::None, FK::Count, QStringLiteral("记录数：")},
+        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
+        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
+        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
+        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
+        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
+        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
+        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
+        {QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70},
+        {QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90},
+        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
     s.pendingColumns = {
         {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("th_xsrq"), QStringLiteral("开单日期"), 90},
@@ -365,6 +387,21 @@ TF_Xsth_Sele::TF_Xsth_Sele(TReturnLineMode mode, const QString& goods, qint64 ro
     // a return line has no amount field, part number or pick from the history
     setPlainEntry();
     rename(this, QStringLiteral("tgpjjj"), QStringLiteral("tgsj"));
+    m_chooser = addPriceChooser(this, fieldGrid(), priceEdit());
+    connect(m_chooser, &QPushButton::clicked, this, &TF_Xsth_Sele::btnPriceClick);
+}
+
+void TF_Xsth_Sele::shown(const TLineDialogValues&)
+{
+    showPriceChooser(m_chooser, priceEdit());
+}
+
+void TF_Xsth_Sele::btnPriceClick()
+{
+    if (const auto price = runPriceChooser(m_chooser, priceEdit(), m_goods, m_goodsName, QStringLiteral("xsth"))) {
+        priceEdit()->setValue(*price);
+        priceOrQtyChanged();
+    }
 }
 
 bool TF_Xsth_Sele::pricesVisible() const
@@ -381,6 +418,7 @@ TLineDialogValues TF_Xsth_Sele::load()
 {
     const TReturnLineInit i = returnLineInit(m_mode, m_goods, m_customer, m_rowId);
     TLineDialogValues v = lineGoodsOf(i, m_goods);
+    m_goodsName = i.g_name;
     v.units = i.units;
     v.price = i.price;
     v.qty = i.qty;
@@ -427,6 +465,8 @@ TF_Xsth_Add::TF_Xsth_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
     o.newGoods = false;
     o.salePrices = true;
     o.priceCaption = QStringLiteral("预设售价");
+    o.pageSize = 100;
+    o.categoryHistory = true;
     setOptions(o);
     rename(this, QStringLiteral("btnAdd"), QStringLiteral("btnSele"));
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("价格"));

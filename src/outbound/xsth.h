@@ -53,6 +53,9 @@ class TF_Xsth_Sele : public TLineDialog
 public:
     TF_Xsth_Sele(TReturnLineMode mode, const QString& goods, qint64 rowId, const QString& customer,
                  const QString& date, QWidget* parent);
+    QPushButton* priceChooserButton() const { return m_chooser; }
+    // the price-level chooser beside the return price
+    void btnPriceClick();
 
 protected:
     TLineDialogValues load() override;
@@ -62,10 +65,13 @@ protected:
     double amountOf(double price, double qty) const override;
     std::optional<double> priceForUnit(const QString& unit) override;
     bool pricesVisible() const override;
+    void shown(const TLineDialogValues& v) override;
 
 private:
     TReturnLineMode m_mode;
     QString m_goods;
+    QString m_goodsName;
+    QPushButton* m_chooser = nullptr;
     qint64 m_rowId;
     QString m_customer;
     QString m_date;

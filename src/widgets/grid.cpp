@@ -1118,11 +1118,22 @@ void TGrid::stretchColumns()
     }
     if (total <= 0 || avail <= 0)
         return;
+    // Squeezed, the number columns keep their width (a cut price reads "¥14....") while the text
+    // columns give up the room, as long as those keep at least a third of theirs.
+    int numbers = 0;
+    for (int i : shown)
+        if (m_columns.at(i)->kind == ColumnKind::Number)
+            numbers += std::max(1, m_columns.at(i)->width);
+    const int texts = total - numbers;
+    const bool keepNumbers = avail < total && numbers > 0 && texts > 0 && (avail - numbers) * 3 >= texts;
     int used = 0;
     for (int k = 0; k < shown.size(); ++k) {
         const int i = shown.at(k);
-        const int w = k + 1 == shown.size() ? std::max(16, avail - used)
-                                             : std::max(16, static_cast<int>(std::floor(double(m_columns.at(i)->width) * avail / total)));
+        const int declared = std::max(1, m_columns.at(i)->width);
+        double share = double(declared) * avail / total;
+        if (keepNumbers)
+            share = m_columns.at(i)->kind == ColumnKind::Number ? declared : double(declared) * (avail - numbers) / texts;
+        const int w = k + 1 == shown.size() ? std::max(16, avail - used) : std::max(16, static_cast<int>(std::floor(share)));
         m_header->resizeSection(i, w);
         used += w;
     }

@@ -213,8 +213,8 @@ TEST_P(ImportTest, AFailureHalfWayImportsNothing)
     w.setAutoNumber(false);
     w.addWorkbook(sheet);
     w.buildRows(true);
-    execSql(QStringLiteral("create trigger boom before insert on jxc_goods when new.g_name=? begin select raise(abort,'boom'); end")
-                .replace(QLatin1Char('?'), QStringLiteral("'") + Q("坏") + QStringLiteral("'")));
+    injectFault(QStringLiteral("boom"), QStringLiteral("before insert"), QStringLiteral("jxc_goods"),
+                QStringLiteral("new.g_name='") + Q("坏") + QStringLiteral("'"), QStringLiteral("boom"));
     const int goodsBefore = count(QStringLiteral("select count(*) from jxc_goods"));
     const int ledgerBefore = count(QStringLiteral("select count(*) from jxc_goodslist"));
     const TImportRun r = w.run();
@@ -523,14 +523,16 @@ TEST_P(ImportTest, StagedImportsApplyAllOrNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_plxx")), 0);
     EXPECT_EQ(bom.rowCount(), 2); // still there for another try
 
-    execSql(QStringLiteral("create trigger boom before insert on jxc_plxx when new.pl_gsn='C2' begin select raise(abort,'boom'); end"));
+    injectFault(QStringLiteral("boom"), QStringLiteral("before insert"), QStringLiteral("jxc_plxx"), QStringLiteral("new.pl_gsn='C2'"),
+                QStringLiteral("boom"));
     r = bom.apply();
     EXPECT_EQ(r.status, TImportRun::Status::Failed);
     EXPECT_TRUE(r.message.contains(QStringLiteral("boom"))) << r.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_plxx")), 0);
 
     // The unit importer: the unit list and the units go back together.
-    execSql(QStringLiteral("create trigger boom2 before insert on jxc_goodsdw when new.g_sn='C2' begin select raise(abort,'boom'); end"));
+    injectFault(QStringLiteral("boom2"), QStringLiteral("before insert"), QStringLiteral("jxc_goodsdw"), QStringLiteral("new.g_sn='C2'"),
+                QStringLiteral("boom"));
     TGoodsUnitImport units;
     units.read(book({Q("商品编号"), Q("商品名称"), Q("单位"), Q("转换系数")},
                     {{QStringLiteral("C1"), Q("零件一"), Q("新单位甲"), 10}, {QStringLiteral("C2"), Q("零件二"), Q("新单位乙"), 10}}));

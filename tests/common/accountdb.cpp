@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -99,8 +100,56 @@ void AccountDbTest::TearDown()
             F_DataModule()->closeAccountDb();
         TestPgServer::instance().dropDatabase(m_serverDatabase);
         m_serverDatabase.clear();
+        for (const QString& name : std::as_const(m_otherDatabases))
+            TestPgServer::instance().dropDatabase(name);
+        m_otherDatabases.clear();
     }
     ProgramFolderTest::TearDown();
+}
+
+void AccountDbTest::reconnectBooks()
+{
+    if (m_serverDatabase.isEmpty())
+        F_DataModule()->connectAccountDb(kAccountDbFile);
+    else
+        F_DataModule()->connectAccountServer(TestPgServer::instance().set(m_serverDatabase));
+}
+
+void AccountDbTest::openSecondBooks(const QString& file)
+{
+    if (m_serverDatabase.isEmpty()) {
+        makeAccountDatabase(file);
+        F_DataModule()->connectAccountDb(file);
+        return;
+    }
+    TestPgServer& server = TestPgServer::instance();
+    const QString name = server.createDatabase(server.accountTemplate());
+    m_otherDatabases << name;
+    F_DataModule()->connectAccountServer(server.set(name));
+}
+
+QString rowsText(const QString& sql, const SqlArgs& args)
+{
+    QStringList rows;
+    QSqlQuery q = selectRows(sql, args);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull()) {
+                cells << QString();
+            } else if (v.typeId() == QMetaType::Double) {
+                QString t = QString::number(v.toDouble(), 'g', 15);
+                if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1String("n")))
+                    t += QStringLiteral(".0");
+                cells << t;
+            } else {
+                cells << v.toString();
+            }
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char(','));
 }
 
 QString AccountDbTest::accountDbPath() const

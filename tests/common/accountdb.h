@@ -5,7 +5,10 @@
 // has not run; it would change nothing but the date).
 #include "common/testenv.h"
 
+#include "core/dbo.h"
+
 #include <QString>
+#include <QStringList>
 
 class AccountDbTest : public ProgramFolderTest
 {
@@ -16,9 +19,23 @@ protected:
     void TearDown() override;
     // Full path of data/jxc.mdb of the test's program folder.
     QString accountDbPath() const;
+    // Points ADOConn at the test's books again (after openSecondBooks, or so that the connection
+    // takes changed settings such as the busy timeout).
+    void reconnectBooks();
+    // Points ADOConn at a second new set of books on the test's engine: data/<file> beside the
+    // first, or a new database on the test cluster (dropped when the test ends).
+    void openSecondBooks(const QString& file);
     // The test's database on the server ("" on SQLite).
     QString m_serverDatabase;
+
+private:
+    QStringList m_otherDatabases;
 };
+
+// The rows of sql as text, the same on either engine: the columns of a row joined by '|', the
+// rows by ','. A floating-point value shows as SQLite writes a REAL ("5.0", "2.5"), an integer as
+// "5", NULL as "", so a check also sees that a number was stored with its column's type.
+QString rowsText(const QString& sql, const SqlArgs& args = {});
 
 // Writes a complete new account database to file (a bare name goes into data/ of the current
 // program folder; a path is taken as it is). Overwrites the file, so never name the file that

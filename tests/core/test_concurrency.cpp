@@ -4,7 +4,10 @@
 // neither works on an old picture of the books nor locks the other one out.
 #include "test_ledger_fixture.h"
 
+#include "common/pgserver.h"
+
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/posting.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
@@ -48,6 +51,15 @@ protected:
     void SetUp() override
     {
         LedgerTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!m_serverDatabase.isEmpty()) {
+            // the other machine on the same server set; a row it waits for shows as a failure soon
+            openPostgresConnection(QString::fromLatin1(kOther), TestPgServer::instance().set(m_serverDatabase));
+            QSqlQuery q(other());
+            ASSERT_TRUE(q.exec(QStringLiteral("set lock_timeout='300ms'")));
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kOther));
         db.setDatabaseName(accountDbPath());
         // short: a lock that is not released shows as a failure at once, not after ten seconds
@@ -346,12 +358,17 @@ TEST_F(TwoOperatorsTest, AuditWaitsForABusyDatabaseAndAsksBeforeGivingUp)
 {
     setSqliteBusyTimeout(100);
     setWriteBusyWait(400);
-    F_DataModule()->connectAccountDb(kAccountDbFile); // the connection takes the short wait
+    reconnectBooks(); // the connection takes the short wait
     const QString djh = newSale(dayText(-1), QStringLiteral("300001"), {{QStringLiteral("A"), 2, 30}});
     const double stock = stockOf(QStringLiteral("A"));
 
+    // the other operator holds the writer lock: the file's on SQLite, the set's one on a server
     QSqlQuery hold(other());
-    ASSERT_TRUE(hold.exec(QStringLiteral("begin immediate")));
+    const SqlEngine engine = sqlEngine(other());
+    ASSERT_TRUE(hold.exec(beginWriteSql(engine)));
+    if (engine == SqlEngine::Postgres) {
+        ASSERT_TRUE(hold.exec(tryWriterLockSql()) && hold.next() && hold.value(0).toBool());
+    }
     {
         ScriptedPrompt declining;
         PromptScope scope(&declining);

@@ -273,3 +273,27 @@ TEST(Rounding, HalfAwayFromZeroAfterTheSmallAddition)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(roundTo(c.v, c.n), c.want) << c.v << " @" << c.n;
 }
+
+#include "core/dialect.h"
+
+// A search of the core matches the same rows on either engine: on a server every like of a
+// statement goes as ilike, and nothing inside quoted text or another word changes.
+TEST(Dialect, ServerSendsLikeAsIlikeOutsideQuotedText)
+{
+    const struct
+    {
+        const char* sql;
+        const char* server;
+    } cases[] = {
+        {"select * from t where a like ? escape '\\' or b LIKE ?", "select * from t where a ilike ? escape '\\' or b ilike ?"},
+        {"select 'like it' from t where a like 'x''like'", "select 'like it' from t where a ilike 'x''like'"},
+        {"select \"like\",unlike_col,likely from t where c ilike ?", "select \"like\",unlike_col,likely from t where c ilike ?"},
+        {"select a from t where (a like?)", "select a from t where (a ilike?)"},
+        {"update t set a=1", "update t set a=1"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(engineSql(sql, SqlEngine::Postgres).toStdString(), std::string(c.server));
+        EXPECT_EQ(engineSql(sql, SqlEngine::Sqlite), sql);
+    }
+}

@@ -2,6 +2,7 @@
 // filter, the date menu, the columns of the grid and its export, the source document.
 #include "test_ledger_fixture.h"
 
+#include "core/dialect.h"
 #include "core/inboundstats.h"
 #include "core/production.h"
 #include "core/session.h"
@@ -149,7 +150,14 @@ TEST_F(InboundStatsTest, KindFilterDateMenuAndColumns)
               (QStringList{"单据号", "入库日期", "相关单位", "商品编号", "商品名称", "单价", "数量", "总金额", "单位", "规格型号", "颜色",
                            "备注", "单据备注"}));
     setParam(QStringLiteral("cs_ys"), 0);
-    setParam(QStringLiteral("cs_possk"), QStringLiteral("False"));
+    // a set converted from the old format may hold the word; a server's number column cannot, so
+    // there the parameter is given the word as the program would have read it
+    if (isPostgres(accountDb())) {
+        setParam(QStringLiteral("cs_possk"), 0);
+        gParams.values[QStringLiteral("cs_possk")] = QStringLiteral("False");
+    } else {
+        setParam(QStringLiteral("cs_possk"), QStringLiteral("False"));
+    }
     EXPECT_EQ(captions(statsColumns(TStatsKind::Returns, false)),
               (QStringList{"单据号", "退货日期", "相关单位", "商品编号", "商品名称", "数量", "单位", "规格型号"}));
 }

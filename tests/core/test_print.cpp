@@ -186,7 +186,11 @@ TEST_F(PrintTest, EveryKindPrintsItsLinesAndLogsIt)
 
 TEST_F(PrintTest, RowsPerPageThatIsNotANumberStopsThePrint)
 {
-    execSql(QStringLiteral("update jxc_xtcs set cs_cs005='十'"));
+    try {
+        execSql(QStringLiteral("update jxc_xtcs set cs_cs005='十'"));
+    } catch (const DbError&) {
+        GTEST_SKIP() << "the parameter column keeps only numbers"; // a server set's typed column
+    }
     loadSystemParameters();
     if (gParams.value(QStringLiteral("cs_cs005")) != QStringLiteral("十"))
         GTEST_SKIP() << "the parameter column keeps only numbers";

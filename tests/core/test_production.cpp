@@ -287,11 +287,13 @@ TEST_F(ProductionTest, PendingLinesAndAmounts)
         EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_scrksp where gl_djh=?"), {other}), (TableRows{{0}}));
     }
 
-    // the last line's deletion takes the document with it
+    // the last line's deletion takes the document with it, and writes no log entry
     ASSERT_EQ(deletePendingLine(productionKind(true), lineA).value, QStringLiteral("kept"));
     const qint64 lineC = getSqlValue(QStringLiteral("select id from jxc_scrksp where gl_djh=?"), {st}).toLongLong();
+    const QString logBefore = lastLog();
     ASSERT_EQ(deletePendingLine(productionKind(true), lineC).value, QStringLiteral("deleted"));
     EXPECT_TRUE(getSqlValue(QStringLiteral("select id from jxc_scrkd where gl_djh=?"), {st}).isEmpty());
+    EXPECT_EQ(lastLog(), logBefore);
 }
 
 TEST_F(ProductionTest, TwoOperatorsOnOneProvisionalNumberKeepTheirLines)

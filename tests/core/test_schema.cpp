@@ -2,6 +2,7 @@
 #include "test_schema_support.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/password.h"
 #include "core/schema.h"
 #include "core/session.h"
@@ -189,7 +190,20 @@ Rows allRows(const QSqlDatabase& db, const QString& table)
 
 QString cellText(const QVariant& v)
 {
-    return v.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+    return typedCell(v);
+}
+
+// The type a value is stored as, in SQLite's words ("real", "integer", "text") on either engine.
+QString storedType(const QString& column, const QString& table)
+{
+    if (!isPostgres(accountDb()))
+        return getSqlValue(QStringLiteral("select typeof(%1) from %2").arg(column, table));
+    const QString t = getSqlValue(QStringLiteral("select pg_typeof(%1)::text from %2").arg(column, table));
+    if (t == QLatin1String("double precision"))
+        return QStringLiteral("real");
+    if (t == QLatin1String("bigint"))
+        return QStringLiteral("integer");
+    return t;
 }
 
 class SchemaTest : public AccountDbTest
@@ -208,21 +222,22 @@ TEST_F(SchemaTest, NewDatabaseHasExactlyTheTablesAndColumns)
 
     for (const ExpectedTable& t : expectedAccountTables()) {
         SCOPED_TRACE(t.name.toStdString());
-        QSqlQuery q(accountDb());
-        q.exec(QStringLiteral("select name,type,\"notnull\",dflt_value,pk from pragma_table_info('%1')").arg(t.name));
         QStringList got;
-        while (q.next()) {
-            got << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
-            EXPECT_EQ(q.value(2).toInt(), 0) << "nullable";
-            EXPECT_TRUE(q.value(3).isNull()) << "no default";
-            EXPECT_EQ(q.value(4).toInt(), q.value(0).toString() == QLatin1String("id") ? 1 : 0);
+        for (const ColumnFacts& c : columnFacts(accountDb(), t.name)) {
+            got << c.name + QLatin1Char(' ') + c.type;
+            const bool id = c.name == QLatin1String("id");
+            if (!id) {
+                EXPECT_FALSE(c.notNull) << "nullable";
+            }
+            EXPECT_FALSE(c.hasDefault) << "no default";
+            EXPECT_EQ(c.key, id);
+            // the key counts upward and never re-uses a number
+            EXPECT_EQ(c.counter, id);
         }
-        QStringList want{QStringLiteral("id INTEGER")};
+        QStringList want{QStringLiteral("id ") + expectedColumnType(QStringLiteral("Counter"), accountDb())};
         for (const auto& c : t.columns)
-            want << c.first + QLatin1Char(' ') + expectedSqliteType(c.second);
+            want << c.first + QLatin1Char(' ') + expectedColumnType(c.second, accountDb());
         EXPECT_EQ(got, want);
-        // the key counts upward and never re-uses a number
-        EXPECT_TRUE(getSqlValue(QStringLiteral("select sql from sqlite_master where name=?"), {t.name}).contains(QStringLiteral("AUTOINCREMENT")));
     }
 }
 
@@ -277,11 +292,11 @@ TEST_F(SchemaTest, NewDatabaseHoldsExactlyTheSeedRows)
 TEST_F(SchemaTest, DecimalColumnsKeepFractions)
 {
     execSql(QStringLiteral("update jxc_goods set g_kc=?"), {10.0});
-    EXPECT_EQ(getSqlValue(QStringLiteral("select typeof(g_kc) from jxc_goods")), QStringLiteral("real"));
+    EXPECT_EQ(storedType(QStringLiteral("g_kc"), QStringLiteral("jxc_goods")), QStringLiteral("real"));
     EXPECT_EQ(getSqlValue(QStringLiteral("select g_kc/4 from jxc_goods")), QStringLiteral("2.5"));
     // the bit columns of the seeds are 1/0, never Jet's -1
     EXPECT_EQ(getSqlValue(QStringLiteral("select g_jy from jxc_goods")), QStringLiteral("1"));
-    EXPECT_EQ(getSqlValue(QStringLiteral("select typeof(g_jy) from jxc_goods")), QStringLiteral("integer"));
+    EXPECT_EQ(storedType(QStringLiteral("g_jy"), QStringLiteral("jxc_goods")), QStringLiteral("integer"));
 }
 
 TEST_F(SchemaTest, LookupIndexesExist)
@@ -303,25 +318,23 @@ TEST_F(SchemaTest, LookupIndexesExist)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.columns);
-        QStringList found;
-        QSqlQuery il(accountDb());
-        il.exec(QStringLiteral("select name from pragma_index_list('%1')").arg(QString::fromLatin1(c.table)));
-        while (il.next()) {
-            QSqlQuery ii(accountDb());
-            ii.exec(QStringLiteral("select name from pragma_index_info('%1') order by seqno").arg(il.value(0).toString()));
-            QStringList cols;
-            while (ii.next())
-                cols << ii.value(0).toString();
-            found << cols.join(QLatin1Char(','));
-        }
+        const QStringList found = indexColumns(accountDb(), QString::fromLatin1(c.table));
         EXPECT_TRUE(found.contains(QString::fromLatin1(c.columns))) << found.join(QLatin1Char(' ')).toStdString();
     }
-    // the ledger walk by goods uses the index, not a scan of the table
+    // the ledger walk by goods uses the index, not a scan of the table (a server scans a table this
+    // small anyway unless told not to)
+    const QString walk = QStringLiteral("select * from jxc_goodslist where g_sn='1' and gl_kdrq>='2022-01-01' order by gl_kdrq,id");
+    const bool server = isPostgres(accountDb());
     QSqlQuery plan(accountDb());
-    plan.exec(QStringLiteral("explain query plan select * from jxc_goodslist where g_sn='1' and gl_kdrq>='2022-01-01' order by gl_kdrq,id"));
+    if (server) {
+        ASSERT_TRUE(plan.exec(QStringLiteral("set enable_seqscan=off")));
+    }
+    ASSERT_TRUE(plan.exec((server ? QStringLiteral("explain ") : QStringLiteral("explain query plan ")) + walk));
     QString detail;
     while (plan.next())
-        detail += plan.value(3).toString() + QLatin1Char(';');
+        detail += plan.value(server ? 0 : 3).toString() + QLatin1Char(';');
+    if (server)
+        plan.exec(QStringLiteral("reset enable_seqscan"));
     EXPECT_TRUE(detail.contains(QStringLiteral("jxc_goodslist_ix1"))) << detail.toStdString();
 }
 
@@ -330,7 +343,7 @@ TEST_F(SchemaTest, CreateAllTablesMakesMissingTablesAndLeavesForeignOnes)
     execSql(QStringLiteral("drop table jxc_goods"));
     execSql(QStringLiteral("drop table jxc_bqjl"));
     execSql(QStringLiteral("create table jxc_oldthing (id integer primary key, note text)"));
-    execSql(QStringLiteral("insert into jxc_oldthing (note) values (?)"), {QStringLiteral("kept")});
+    execSql(QStringLiteral("insert into jxc_oldthing (id,note) values (1,?)"), {QStringLiteral("kept")});
     execSql(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name) values (?,?)"), {QStringLiteral("100002"), QStringLiteral("老客户")});
     execSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {QStringLiteral("2022-01-07")});
 
@@ -356,8 +369,7 @@ TEST_F(SchemaTest, SingleCreatorResetsItsTableOnly)
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_khxx")), QStringLiteral("2"));
     // its indexes come back with it
     createGoodslistTable();
-    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from sqlite_master where type='index' and tbl_name='jxc_goodslist'")),
-              QStringLiteral("3"));
+    EXPECT_EQ(indexColumns(accountDb(), QStringLiteral("jxc_goodslist")).size(), 3);
 }
 
 // A failure in the middle leaves the database as it was: here a view takes the name of the index
@@ -445,13 +457,12 @@ TEST_F(ClearingTest, ClearBusinessDataReCreatesExactlyTheBusinessTables)
 TEST_F(ClearingTest, ResetStockAndClearDataEndsLikeClearBusinessData)
 {
     fill();
-    makeAccountDatabase(QStringLiteral("jxc_second.mdb"));
-    F_DataModule()->connectAccountDb(QStringLiteral("jxc_second.mdb"));
+    openSecondBooks(QStringLiteral("jxc_second.mdb"));
     fill();
     resetStockAndClearData();
     const auto viaReset = dumpTables(accountDb());
 
-    F_DataModule()->connectAccountDb(kAccountDbFile);
+    reconnectBooks();
     clearBusinessData();
     const auto viaClear = dumpTables(accountDb());
     ASSERT_EQ(viaReset.keys(), viaClear.keys());

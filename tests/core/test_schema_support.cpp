@@ -285,11 +285,133 @@ QString expectedSqliteType(const QString& declaredType)
     return QStringLiteral("?") + declaredType;
 }
 
+QString expectedServerType(const QString& declaredType)
+{
+    if (declaredType == QLatin1String("Counter") || declaredType == QLatin1String("int") || declaredType == QLatin1String("bit"))
+        return QStringLiteral("bigint");
+    if (declaredType.startsWith(QLatin1String("numeric(")))
+        return QStringLiteral("double precision");
+    if (declaredType.startsWith(QLatin1String("varchar (")) || declaredType.startsWith(QLatin1String("nvarchar ("))
+        || declaredType == QLatin1String("text"))
+        return QStringLiteral("text");
+    return QStringLiteral("?") + declaredType;
+}
+
+QString expectedColumnType(const QString& declaredType, const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? expectedServerType(declaredType) : expectedSqliteType(declaredType);
+}
+
+namespace {
+
+bool onServer(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+QSqlQuery bound(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& a : args)
+        q.addBindValue(a);
+    q.exec();
+    return q;
+}
+
+} // namespace
+
+QList<ColumnFacts> columnFacts(const QSqlDatabase& db, const QString& table)
+{
+    QList<ColumnFacts> out;
+    if (!onServer(db)) {
+        QSqlQuery create = bound(db, QStringLiteral("select sql from sqlite_master where name=?"), {table});
+        const bool autoincrement = create.next() && create.value(0).toString().contains(QStringLiteral("AUTOINCREMENT"));
+        QSqlQuery q = bound(db, QStringLiteral("select name,type,\"notnull\",dflt_value,pk from pragma_table_info(?)"), {table});
+        while (q.next()) {
+            ColumnFacts c;
+            c.name = q.value(0).toString();
+            c.type = q.value(1).toString();
+            c.notNull = q.value(2).toInt() != 0;
+            c.hasDefault = !q.value(3).isNull();
+            c.key = q.value(4).toInt() != 0;
+            c.counter = c.key && autoincrement;
+            out << c;
+        }
+        return out;
+    }
+    QSqlQuery keys = bound(db, QStringLiteral("select a.attname from pg_index i join pg_attribute a on a.attrelid=i.indrelid "
+                                              "and a.attnum=any(i.indkey) where i.indrelid=cast(? as text)::regclass and i.indisprimary"),
+                           {table});
+    QStringList keyColumns;
+    while (keys.next())
+        keyColumns << keys.value(0).toString();
+    QSqlQuery q = bound(db, QStringLiteral("select column_name,data_type,is_nullable,column_default,is_identity,identity_generation "
+                                           "from information_schema.columns where table_schema=current_schema() and table_name=? "
+                                           "order by ordinal_position"),
+                        {table});
+    while (q.next()) {
+        ColumnFacts c;
+        c.name = q.value(0).toString();
+        c.type = q.value(1).toString();
+        c.notNull = q.value(2).toString() == QLatin1String("NO");
+        c.hasDefault = !q.value(3).isNull();
+        c.key = keyColumns.contains(c.name);
+        c.counter = q.value(4).toString() == QLatin1String("YES") && q.value(5).toString() == QLatin1String("BY DEFAULT");
+        out << c;
+    }
+    return out;
+}
+
+QStringList indexColumns(const QSqlDatabase& db, const QString& table)
+{
+    QStringList found;
+    if (onServer(db)) {
+        QSqlQuery q = bound(db, QStringLiteral("select array_to_string(array(select a.attname from unnest(i.indkey) with ordinality "
+                                               "k(n,o) join pg_attribute a on a.attrelid=i.indrelid and a.attnum=k.n order by k.o),',') "
+                                               "from pg_index i where i.indrelid=cast(? as text)::regclass and not i.indisprimary"),
+                            {table});
+        while (q.next())
+            found << q.value(0).toString();
+        return found;
+    }
+    QSqlQuery il = bound(db, QStringLiteral("select name from pragma_index_list(?) where origin<>'pk'"), {table});
+    while (il.next()) {
+        QSqlQuery ii = bound(db, QStringLiteral("select name from pragma_index_info(?) order by seqno"), {il.value(0)});
+        QStringList cols;
+        while (ii.next())
+            cols << ii.value(0).toString();
+        found << cols.join(QLatin1Char(','));
+    }
+    return found;
+}
+
+QString typedCell(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QStringLiteral("int:") + v.toString();
+    case QMetaType::Double:
+        return QStringLiteral("double:") + v.toString();
+    case QMetaType::QString:
+        return QStringLiteral("text:") + v.toString();
+    default:
+        return QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+    }
+}
+
 QStringList userTables(const QSqlDatabase& db)
 {
     QStringList l;
     QSqlQuery q(db);
-    q.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name"));
+    q.exec(onServer(db) ? QStringLiteral("select table_name from information_schema.tables where table_schema=current_schema() "
+                                         "and table_type='BASE TABLE' order by table_name")
+                        : QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name"));
     while (q.next())
         l << q.value(0).toString();
     return l;
@@ -301,7 +423,13 @@ QMap<QString, QString> dumpTables(const QSqlDatabase& db, const QSet<QString>& s
     {
         // indexes, views and triggers too
         QSqlQuery m(db);
-        m.exec(QStringLiteral("select type,name,tbl_name,sql from sqlite_master where type<>'table' order by name"));
+        m.exec(onServer(db)
+                   ? QStringLiteral("select * from (select 'index' as type,indexname as name,tablename as tbl_name,indexdef as sql "
+                                    "from pg_indexes where schemaname=current_schema() union all select 'view',viewname,viewname,"
+                                    "definition from pg_views where schemaname=current_schema() union all select 'trigger',tgname,"
+                                    "tgrelid::regclass::text,pg_get_triggerdef(oid) from pg_trigger where not tgisinternal) s "
+                                    "order by name")
+                   : QStringLiteral("select type,name,tbl_name,sql from sqlite_master where type<>'table' order by name"));
         QString text;
         while (m.next())
             text += QStringList{m.value(0).toString(), m.value(1).toString(), m.value(2).toString(), m.value(3).toString()}.join(QLatin1Char('|'))
@@ -310,12 +438,18 @@ QMap<QString, QString> dumpTables(const QSqlDatabase& db, const QSet<QString>& s
     }
     for (const QString& t : userTables(db)) {
         QString text;
-        QSqlQuery s(db);
-        s.prepare(QStringLiteral("select sql from sqlite_master where name=?"));
-        s.addBindValue(t);
-        s.exec();
-        if (s.next())
-            text += s.value(0).toString() + QLatin1Char('\n');
+        if (onServer(db)) {
+            for (const ColumnFacts& c : columnFacts(db, t))
+                text += c.name + QLatin1Char(' ') + c.type + (c.counter ? QStringLiteral(" counter") : QString()) + QLatin1Char(';');
+            text += QLatin1Char('\n');
+        } else {
+            QSqlQuery s(db);
+            s.prepare(QStringLiteral("select sql from sqlite_master where name=?"));
+            s.addBindValue(t);
+            s.exec();
+            if (s.next())
+                text += s.value(0).toString() + QLatin1Char('\n');
+        }
         QSqlQuery q(db);
         q.exec(QStringLiteral("select * from %1 order by id").arg(t));
         while (q.next()) {
@@ -325,8 +459,7 @@ QMap<QString, QString> dumpTables(const QSqlDatabase& db, const QSet<QString>& s
                 if (skip.contains(t + QLatin1Char('.') + r.fieldName(i)))
                     continue;
                 const QVariant v = r.value(i);
-                cells << r.fieldName(i) + QLatin1Char('=')
-                             + (v.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString());
+                cells << r.fieldName(i) + QLatin1Char('=') + typedCell(v);
             }
             text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
         }

@@ -452,7 +452,10 @@ TEST_F(WalletPayTest, ScratchFilesAreNamedByTheProgram)
     // a window that gives up after preparing still leaves nothing behind
     s.finish(p, TWalletPostResult{false, {}, QStringLiteral("cancelled")});
     EXPECT_EQ(tmpFiles(), QStringList());
-    EXPECT_TRUE(QFile::exists(accountDbPath()));
+    // the file the typed path points at is not touched (a server set has no such file)
+    if (m_serverDatabase.isEmpty()) {
+        EXPECT_TRUE(QFile::exists(accountDbPath()));
+    }
 }
 
 // ---- records window ------------------------------------------------------------------------

@@ -152,10 +152,10 @@ TEST_F(AddGoodsTest, SavesEveryPendingRowUnderTheNewNumberWithItsOpeningRow)
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_plxx where g_sn='D001'")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_plxx where g_sn='-1'")), 0);
     // The unit with another goods' barcode stays out; the box unit becomes the second unit.
-    EXPECT_EQ(value(QStringLiteral("select group_concat(dw_name) from jxc_goodsdw where g_sn='D001'")), QStringLiteral("箱"));
-    EXPECT_EQ(value(QStringLiteral("select dw_name2||'/'||g_zhxs from jxc_goods where g_sn='D001'")), QStringLiteral("箱/12.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name from jxc_goodsdw where g_sn='D001' order by id")), QStringLiteral("箱"));
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name2,g_zhxs from jxc_goods where g_sn='D001'")), QStringLiteral("箱|12.0"));
     // The main barcode and another goods' barcode are not copied as extra barcodes.
-    EXPECT_EQ(value(QStringLiteral("select group_concat(g_sptm) from jxc_goodstm where g_sn='D001'")), QStringLiteral("EXTRA-1"));
+    EXPECT_EQ(rowsText(QStringLiteral("select g_sptm from jxc_goodstm where g_sn='D001' order by id")), QStringLiteral("EXTRA-1"));
 }
 
 TEST_F(AddGoodsTest, AveragePriceRoundingDiffersBetweenTheTwoDialogs)
@@ -176,8 +176,8 @@ TEST_F(AddGoodsTest, AveragePriceRoundingDiffersBetweenTheTwoDialogs)
     TGoodsRecord p = newRecord(QStringLiteral("E003"), QStringLiteral("胶水"));
     p.g_pjjj = 5;
     ASSERT_TRUE(saveNewGoods(p, TGoodsAddKind::AddDialog).ok);
-    EXPECT_EQ(value(QStringLiteral("select g_jj||','||g_scjj||','||g_cbj||','||g_pjjj from jxc_goods where g_sn='E003'")),
-              QStringLiteral("5.0,5.0,5.0,5.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select g_jj,g_scjj,g_cbj,g_pjjj from jxc_goods where g_sn='E003'")),
+              QStringLiteral("5.0|5.0|5.0|5.0"));
     TGoodsRecord j = newRecord(QStringLiteral("E004"), QStringLiteral("砂纸"));
     j.g_jj = 5;
     ASSERT_TRUE(saveNewGoods(j, TGoodsAddKind::AddDialog).ok);
@@ -190,10 +190,10 @@ TEST_F(AddGoodsTest, SalesWindowsDialogWritesTheAddDialogsDefaults)
     r.g_sptm = QStringLiteral("IGNORED");
     r.g_kc = 0;
     ASSERT_TRUE(saveNewGoods(r, TGoodsAddKind::SalesDialog).ok);
-    EXPECT_EQ(value(QStringLiteral("select g_zhxs||'|'||dw_name2||'|'||g_sptm||'|'||g_gdcbj||'|'||g_sj1||'|'||g_sj5 from jxc_goods "
+    EXPECT_EQ(rowsText(QStringLiteral("select g_zhxs,dw_name2,g_sptm,g_gdcbj,g_sj1,g_sj5 from jxc_goods "
                                    "where g_sn='F001'")),
               QStringLiteral("1.0|台||0|0.0|0.0"));
-    EXPECT_EQ(value(QStringLiteral("select gl_kdrq||'|'||gl_note||'|'||gl_sl from jxc_goodslist where g_sn='F001' and gl_flag='qc'")),
+    EXPECT_EQ(rowsText(QStringLiteral("select gl_kdrq,gl_note,gl_sl from jxc_goodslist where g_sn='F001' and gl_flag='qc'")),
               QStringLiteral("|期初数|0.0"))
         << "an opening row with an empty date, also with no stock";
 }
@@ -212,7 +212,7 @@ TEST_F(AddGoodsTest, OpeningRowIsWrittenWhenNoSupplierIsEnabled)
     execSql(QStringLiteral("delete from jxc_ghsxx"));
     r.g_sn = QStringLiteral("G002");
     ASSERT_TRUE(saveNewGoods(r, TGoodsAddKind::AddDialog).ok);
-    EXPECT_EQ(value(QStringLiteral("select gl_kc||'/'||ghs_name from jxc_goodslist where g_sn='G002'")), QStringLiteral("7.0/"));
+    EXPECT_EQ(rowsText(QStringLiteral("select gl_kc,ghs_name from jxc_goodslist where g_sn='G002'")), QStringLiteral("7.0|"));
 }
 
 TEST_F(AddGoodsTest, OnlyTheOperatorsOwnPendingRowsAreTouched)
@@ -237,8 +237,8 @@ TEST_F(AddGoodsTest, OnlyTheOperatorsOwnPendingRowsAreTouched)
     ASSERT_TRUE(saveNewGoods(r, TGoodsAddKind::AddDialog).ok);
     ASSERT_TRUE(saveNewGoods(newRecord(QStringLiteral("H101"), QStringLiteral("电机")), TGoodsAddKind::AddDialog).ok);
 
-    EXPECT_EQ(value(QStringLiteral("select group_concat(pl_gsn) from jxc_plxx where g_sn='H100'")), QStringLiteral("H002"));
-    EXPECT_EQ(value(QStringLiteral("select a_name||pl_gsn||pl_sl from jxc_plxx where g_sn='-1'")), QStringLiteral("lisiH0013.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select pl_gsn from jxc_plxx where g_sn='H100' order by id")), QStringLiteral("H002"));
+    EXPECT_EQ(rowsText(QStringLiteral("select a_name,pl_gsn,pl_sl from jxc_plxx where g_sn='-1'")), QStringLiteral("lisi|H001|3.0"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsdwtmp where a_name='lisi'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodstmp where a_name='lisi'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsdw where g_sn in ('H100','H101')")), 0);

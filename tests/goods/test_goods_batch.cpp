@@ -116,7 +116,7 @@ TEST_F(GoodsBatchTest, CategoryMinimumStockPricesAndShortCode)
 
     const TGoodsResult stock = setGoodsMinimumStock(ids({QStringLiteral("B004"), QStringLiteral("B005")}), 7);
     EXPECT_EQ(stock.message, QStringLiteral("成功修改：2  个商品信息。"));
-    EXPECT_EQ(value(QStringLiteral("select group_concat(g_zdkc) from jxc_goods where g_sn in ('B004','B005')")), QStringLiteral("7,7"));
+    EXPECT_EQ(rowsText(QStringLiteral("select g_zdkc from jxc_goods where g_sn in ('B004','B005') order by id")), QStringLiteral("7,7"));
 
     execSql(QStringLiteral("update jxc_goods set g_sj=10"));
     ASSERT_TRUE(setGoodsLevelPrice(QStringLiteral("三级批发价"), QStringLiteral("预设售价"), 0.85, QStringLiteral("1000")).ok);
@@ -135,8 +135,8 @@ TEST_F(GoodsBatchTest, DisablingAndFixedCostFlagsWalkTheSelection)
 {
     execSql(QStringLiteral("update jxc_goods set g_jy=1 where g_sn='B003'"));
     ASSERT_TRUE(toggleGoodsDisabled(ids({QStringLiteral("B001"), QStringLiteral("B002"), QStringLiteral("B003")})).ok);
-    EXPECT_EQ(value(QStringLiteral("select group_concat(g_sn||g_jy) from jxc_goods where g_sn in ('B001','B002','B003')")),
-              QStringLiteral("B0011,B0021,B0030"));
+    EXPECT_EQ(rowsText(QStringLiteral("select g_sn,g_jy from jxc_goods where g_sn in ('B001','B002','B003') order by g_sn")),
+              QStringLiteral("B001|1,B002|1,B003|0"));
     setGoodsDisabled(idOf(kPseudoGoodsSn), false);
     EXPECT_EQ(value(QStringLiteral("select g_jy from jxc_goods where g_sn='00000000'")), QStringLiteral("1")) << "never enabled";
 

@@ -106,7 +106,7 @@ TEST_F(ModifyGoodsTest, EditableStockUpdatesOrAddsTheOpeningRow)
     r.g_pjjj = 3;
     r.g_sn = QStringLiteral("M010"); // number and stock in one save
     ASSERT_TRUE(saveModifiedGoods(r, base).ok);
-    EXPECT_EQ(value(QStringLiteral("select gl_sl||'|'||gl_dj||'|'||gl_zje||'|'||gl_kc||'|'||gl_pjjj||'|'||gl_kczje from jxc_goodslist "
+    EXPECT_EQ(rowsText(QStringLiteral("select gl_sl,gl_dj,gl_zje,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist "
                                    "where g_sn='M010' and gl_flag='qc'")),
               QStringLiteral("12.0|2.5|30.0|12.0|3.0|36.0"));
     EXPECT_EQ(value(QStringLiteral("select g_kc from jxc_goods where g_sn='M010'")), QStringLiteral("12"));
@@ -115,7 +115,7 @@ TEST_F(ModifyGoodsTest, EditableStockUpdatesOrAddsTheOpeningRow)
     r = loadGoods(QStringLiteral("M010"));
     base = goodsModifyBase(r);
     ASSERT_TRUE(saveModifiedGoods(r, base).ok);
-    EXPECT_EQ(value(QStringLiteral("select gl_kdrq||'|'||gl_note||'|'||gl_kc from jxc_goodslist where g_sn='M010' and gl_flag='qc'")),
+    EXPECT_EQ(rowsText(QStringLiteral("select gl_kdrq,gl_note,gl_kc from jxc_goodslist where g_sn='M010' and gl_flag='qc'")),
               QStringLiteral("2010-01-01|期初数|12.0"));
 }
 
@@ -136,7 +136,7 @@ TEST_F(ModifyGoodsTest, NewNameUnitSpecificationColourAndAverageReachTheLedger)
                                    "and gg_name='50x5' and color_name='灰色'")),
               2);
     // the average reaches the latest row only
-    EXPECT_EQ(value(QStringLiteral("select gl_pjjj||'|'||gl_kczje from jxc_goodslist where gl_djh='CJ1'")), QStringLiteral("2.5|50.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select gl_pjjj,gl_kczje from jxc_goodslist where gl_djh='CJ1'")), QStringLiteral("2.5|50.0"));
     EXPECT_EQ(value(QStringLiteral("select gl_pjjj from jxc_goodslist where gl_flag='qc' and g_sn='M001'")), QStringLiteral("2"));
     EXPECT_EQ(value(QStringLiteral("select dw_name from jxc_jhsp where gl_djh='CJ1'")), QStringLiteral("台")) << "document lines keep their copy";
 }

@@ -49,7 +49,7 @@ TEST_F(GoodsUnitsTest, BarcodesAreUniqueAcrossGoodsUnitsAndExtraBarcodes)
     }
     const TGoodsResult added = saveExtraUnit(TExtraRowMode::AddSaved, unit("盒", "BOX-1"), savedOwner);
     ASSERT_TRUE(added.ok) << added.message.toStdString();
-    EXPECT_EQ(value(QStringLiteral("select dw_name2||'/'||g_zhxs from jxc_goods where g_sn='U001'")), QStringLiteral("盒/6.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name2,g_zhxs from jxc_goods where g_sn='U001'")), QStringLiteral("盒|6.0"));
     ASSERT_TRUE(saveExtraBarcode(TExtraRowMode::AddSaved, code("ALT-1"), savedOwner).ok);
     EXPECT_EQ(saveExtraBarcode(TExtraRowMode::AddSaved, code("BOX-1"), savedOwner).message, kBarcodeTaken);
     EXPECT_EQ(saveExtraUnit(TExtraRowMode::AddSaved, unit("袋", "ALT-1"), savedOwner).message, kBarcodeTaken);
@@ -128,7 +128,7 @@ TEST_F(GoodsUnitsTest, DeletingASavedUnitSetsTheSecondUnitAgain)
     EXPECT_FALSE(deleteExtraUnit(r.value.toLongLong(), false).ok);
     EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要删除该辅助单位吗！"));
     ASSERT_TRUE(deleteExtraUnit(r.value.toLongLong(), false).ok);
-    EXPECT_EQ(value(QStringLiteral("select dw_name2||'/'||g_zhxs from jxc_goods where g_sn='U001'")), QStringLiteral("个/1.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name2,g_zhxs from jxc_goods where g_sn='U001'")), QStringLiteral("个|1.0"));
 }
 
 TEST_F(GoodsUnitsTest, BillOfMaterialsLines)
@@ -159,8 +159,8 @@ TEST_F(GoodsUnitsTest, BillOfMaterialsLines)
     execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note) values ('U004','U002',3,'a'),('U004','U003',4,'b')"));
     const TGoodsResult copied = copyBomFrom(QStringLiteral("U001"), QStringLiteral("U004"));
     EXPECT_EQ(copied.value, QStringLiteral("1"));
-    EXPECT_EQ(value(QStringLiteral("select group_concat(pl_gsn||':'||pl_sl,',') from jxc_plxx where g_sn='U001'")),
-              QStringLiteral("U002:2.5,U003:4.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select pl_gsn,pl_sl from jxc_plxx where g_sn='U001' order by id")),
+              QStringLiteral("U002|2.5,U003|4.0"));
     const TBomComponentInfo info = bomComponentInfo(QStringLiteral("U003"));
     EXPECT_TRUE(info.found);
     EXPECT_EQ(info.g_name, QStringLiteral("瓶盖"));

@@ -220,7 +220,7 @@ TEST_F(CgjhMoreTest, PendingTabChangesDeletesAndAuditsTheListedReceipts)
     const QString day = dayText(-3);
     QString proposed;
     DialogRunnerScope runner([&](QDialog* d) -> int {
-        EXPECT_EQ(d->objectName(), QStringLiteral("F_ModiDate"));
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_ModiDateJh"));
         EXPECT_EQ(child<QLabel>(d, QStringLiteral("gldjh"))->text(), r1);
         auto* date = child<TDateEdit>(d, QStringLiteral("dateCg"));
         date->setDateText(day);

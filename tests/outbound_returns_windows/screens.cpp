@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -106,6 +107,10 @@ int main(int argc, char** argv)
         p.reloadBasket();
         p.resize(width, height - 60);
         shot(&p, QStringLiteral("xsth_picker"));
+        p.goodsTabs()->setCurrentIndex(1);
+        if (auto* pages = p.findChild<QTabWidget*>(QStringLiteral("cxPageClass")))
+            pages->setCurrentIndex(1);
+        shot(&p, QStringLiteral("xsth_picker_categories"));
         clearTempspxf();
     }
     w.tabs()->setCurrentIndex(1);

@@ -3,16 +3,20 @@
 #include "test_ledger_fixture.h"
 
 #include "core/codes.h"
+#include "core/goodstree.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "forms/goodspicker.h"
 #include "outbound/salesentry.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"
+#include "widgets/dbtree.h"
 #include "widgets/grid.h"
 #include "widgets/message.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -233,4 +237,51 @@ TEST_F(SalesDialogsTest, ImportsSaleLinesFromAWorkbook)
               (TableRows{{QStringLiteral("G2"), 5.0, 10.0, 0.9, 45.0, 3.0, 30.0, QStringLiteral("首批")},
                          {QStringLiteral("G1"), 2.0, 3.0, 1.0, 6.0, 4.0, 12.0, QString()}}));
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
+}
+
+// New goods come from the goods list's right-click menu and go straight into the gift line
+// dialog; the picker has no new-goods button and no menu over the basket.
+TEST_F(SalesDialogsTest, GiftPickerAddsNewGoodsFromItsMenu)
+{
+    const QString number = enterSale();
+    QStringList opened;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        opened << d->objectName();
+        if (d->objectName() == QLatin1String("F_Cgjh_Goods_Add")) {
+            const TGoodsClassRow category = goodsClassBySn(QStringLiteral("1000"));
+            EXPECT_NE(category.gc_key, 0);
+            child<QPushButton>(d, QStringLiteral("btnClass"))->click();
+            EXPECT_TRUE(child<TDbTree>(d, QStringLiteral("DBTreeView"))->selectKey(category.gc_key));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            child<QLineEdit>(d, QStringLiteral("g_sn"))->setText(QStringLiteral("N1"));
+            child<QLineEdit>(d, QStringLiteral("g_name"))->setText(QStringLiteral("新赠品"));
+            child<QPushButton>(d, QStringLiteral("btnSave"))->click();
+            return d->result();
+        }
+        if (d->objectName() == QLatin1String("F_Spxs_Sele2")) {
+            EXPECT_EQ(gHandOff.mode, QStringLiteral("spxs_add"));
+            EXPECT_EQ(gHandOff.g_sn, QStringLiteral("N1"));
+            typeQty(d, QStringLiteral("2"));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            return d->result();
+        }
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Spxs_Add2"));
+        auto* picker = static_cast<TGoodsPicker*>(d);
+        EXPECT_FALSE(child<QPushButton>(d, QStringLiteral("btnNewGoods"))->isVisibleTo(d));
+        QStringList captions;
+        for (QAction* a : picker->goodsMenu()->actions())
+            captions << a->text();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("选中此商品(&V)"), QStringLiteral("添加新商品(&W)")}));
+        child<QAction>(d, QStringLiteral("miNewGoods"))->trigger();
+        EXPECT_EQ(picker->basketGrid()->rowCount(), 1);
+        EXPECT_TRUE(gHandOff.g_sn.isEmpty());
+        EXPECT_TRUE(gHandOff.mode.isEmpty());
+        child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    EXPECT_EQ(execGiftPicker(nullptr), int(QDialog::Accepted));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("F_Spxs_Add2"), QStringLiteral("F_Cgjh_Goods_Add"),
+                                   QStringLiteral("F_Spxs_Sele2")}));
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_sl,ls_dj,t_zp from jxc_lsxssp where gl_djh=?"), {number}),
+              (TableRows{{QStringLiteral("N1"), 2.0, 0.0, QStringLiteral("(赠品)")}}));
 }

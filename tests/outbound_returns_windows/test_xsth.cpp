@@ -4,6 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
+#include "core/goodstree.h"
 #include "core/session.h"
 #include "outbound/xsth.h"
 #include "widgets/dateedit.h"
@@ -15,7 +16,9 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -200,6 +203,9 @@ TEST_F(XsthWindowTest, WholeSaleReturnedThroughTheWindows)
     ASSERT_EQ(w.lowerGrid()->rowCount(), 1);
     EXPECT_EQ(w.lowerGrid()->currentValue(QStringLiteral("sl")).toDouble(), 24);
     EXPECT_EQ(w.lowerGrid()->currentValue(QStringLiteral("zje")).toDouble(), 160);
+    // the ledger rows name their customer and date (the document list's lower list has neither)
+    EXPECT_EQ(w.lowerGrid()->currentText(QStringLiteral("ghs_name")), kCustomerName);
+    EXPECT_EQ(w.lowerGrid()->currentText(QStringLiteral("gl_djh")), first);
     child<QPushButton>(&w, QStringLiteral("btnMxb"))->click();
     EXPECT_EQ(w.queryGrid()->rowCount(), 4);
     child<QPushButton>(&w, QStringLiteral("btnUnpost"))->click();
@@ -331,4 +337,137 @@ TEST_F(XsthWindowTest, RightsGuardAddingAuditAndCancelOnly)
         EXPECT_TRUE(w.tabs()->isTabVisible(2));
         EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnDeleDoc"))->isEnabled());
     }
+}
+
+// The return price can be taken from the price levels, by operators who see sale prices and, to
+// change it, only under cs_xgdj; the chooser runs under the "xsth" context.
+TEST_F(XsthWindowTest, ReturnLineDialogTakesAPriceLevelFromTheChooser)
+{
+    goods(QStringLiteral("A"), 10);
+    execSql(QStringLiteral("update jxc_goods set g_sj1=9,g_sj2=8.5 where g_sn='A'"));
+    struct Case
+    {
+        bool seesPrices;
+        int changePrice;
+        bool chooserShown, chooserEnabled;
+    };
+    for (const Case c : {Case{true, 1, true, true}, Case{true, 0, true, false}, Case{false, 1, false, true}}) {
+        SCOPED_TRACE(c.seesPrices);
+        SCOPED_TRACE(c.changePrice);
+        setParam(QStringLiteral("cs_xgdj"), c.changePrice); // reloads the operator's rights
+        gSession.canSeeSj = c.seesPrices;
+        QString contextSeen;
+        DialogRunnerScope runner([&](QDialog* d) -> int {
+            if (d->objectName() == QLatin1String("F_Price")) {
+                contextSeen = gHandOff.context;
+                child<QPushButton>(d, QStringLiteral("btnSj2"))->click();
+                return d->result();
+            }
+            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+            return QDialog::Rejected;
+        });
+        TF_Xsth_Sele d(TReturnLineMode::BasketAdd, QStringLiteral("A"), 0, kCustomer, dayText(0), nullptr);
+        d.init();
+        d.show();
+        QPushButton* chooser = d.priceChooserButton();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->isVisibleTo(&d), c.chooserShown);
+        EXPECT_EQ(chooser->isEnabled(), c.chooserEnabled);
+        EXPECT_EQ(child<TCurrencyEdit>(&d, QStringLiteral("tgsj"))->isEnabled(), c.chooserEnabled);
+        d.btnPriceClick();
+        if (c.chooserShown && c.chooserEnabled) {
+            EXPECT_EQ(contextSeen, QStringLiteral("xsth"));
+            EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&d, QStringLiteral("tgsj"))->value(), 8.5);
+        } else {
+            EXPECT_TRUE(contextSeen.isEmpty()); // the chooser never opened
+            EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&d, QStringLiteral("tgsj"))->value(), 10);
+        }
+        EXPECT_TRUE(gHandOff.context.isEmpty());
+    }
+}
+
+// The customer panel offers 修改(F9) and no add; F9 opens the modify dialog only while the panel
+// is shown.
+TEST_F(XsthWindowTest, CustomerPanelModifiesTheSelectedCustomer)
+{
+    TF_Xsth w;
+    w.show();
+    QStringList opened;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        opened << d->objectName();
+        if (d->objectName() == QLatin1String("F_Khgl_Modi")) {
+            auto* name = child<QLineEdit>(d, QStringLiteral("kh_name"));
+            EXPECT_EQ(name->text(), kCustomerName);
+            name->setText(QStringLiteral("杭州文具总店"));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            return d->result();
+        }
+        return QDialog::Rejected;
+    });
+    auto* panel = child<QWidget>(&w, QStringLiteral("RzPanelKh"));
+    child<QToolButton>(&w, QStringLiteral("btnSeleGhs"))->click();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnGhsModi"))->isVisibleTo(&w));
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnGhsAdd"))->isVisibleTo(&w));
+    auto* list = child<TGrid>(&w, QStringLiteral("cxGridGhs"));
+    ASSERT_TRUE(list->locate(QStringLiteral("kh_sn"), kCustomer));
+    QTest::keyClick(&w, Qt::Key_F8); // no add in this panel
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("F_Khgl_Modi")});
+    EXPECT_TRUE(panel->isVisible());
+    // the panel reads its list again and keeps the customer selected
+    EXPECT_EQ(list->currentText(QStringLiteral("kh_sn")), kCustomer);
+    EXPECT_EQ(list->currentText(QStringLiteral("kh_name")), QStringLiteral("杭州文具总店"));
+
+    QTest::keyClick(&w, Qt::Key_Escape);
+    ASSERT_FALSE(panel->isVisible());
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+// The return picker's category area has a second page, "操作历史", listing the same categories;
+// a click there moves the tree to that category and the list to its goods.
+TEST_F(XsthWindowTest, PickerCategoryListFollowsTheClickedCategory)
+{
+    goods(QStringLiteral("A"), 10);
+    goods(QStringLiteral("B"), 5);
+    const TGoodsClassRow first = goodsClassBySn(QStringLiteral("1000"));
+    const TGoodsResult made = createGoodsClass(first.gc_pid);
+    ASSERT_TRUE(made.ok);
+    ASSERT_TRUE(renameGoodsClassNode(made.value.toInt(), QStringLiteral("饮料")).ok);
+    const TGoodsClassRow drinks = goodsClassByKey(made.value.toInt());
+    execSql(QStringLiteral("update jxc_goods set gc_sn=?,gc_cid=? where g_sn='B'"), {drinks.gc_sn, drinks.gc_cid});
+
+    TF_Xsth w;
+    w.show();
+    ASSERT_FALSE(child<QLineEdit>(&w, QStringLiteral("tkh"))->text().isEmpty());
+    bool seen = false;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Xsth_Add"));
+        seen = true;
+        auto* picker = static_cast<TF_Xsth_Add*>(d);
+        picker->goodsTabs()->setCurrentIndex(1); // 商品列表, by category
+        auto* pages = child<QTabWidget>(d, QStringLiteral("cxPageClass"));
+        EXPECT_TRUE(pages->isVisibleTo(d));
+        EXPECT_EQ(pages->tabText(0), QStringLiteral("分类列表"));
+        EXPECT_EQ(pages->tabText(1), QStringLiteral("操作历史"));
+        EXPECT_TRUE(pages->isTabVisible(1));
+        pages->setCurrentIndex(1);
+        auto* list = child<QListWidget>(d, QStringLiteral("cxGridHistory"));
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+        EXPECT_EQ(names, (QStringList{first.gc_name, QStringLiteral("饮料")}));
+        for (const auto& [row, expected] : {std::pair{1, "B"}, std::pair{0, "A"}}) {
+            QListWidgetItem* item = list->item(row);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+            TGrid* g = picker->goodsGrid();
+            EXPECT_EQ(g->rowCount(), 1) << row;
+            EXPECT_EQ(g->text(0, QStringLiteral("g_sn")), QString::fromLatin1(expected));
+        }
+        return QDialog::Rejected;
+    });
+    child<QPushButton>(&w, QStringLiteral("btnAddOld"))->click();
+    EXPECT_TRUE(seen);
 }

@@ -613,6 +613,42 @@ TEST_F(GridTest, AutomaticWidthsFillTheViewInProportion)
     EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(0), 2); // back to the designed widths (scaled to the font)
 }
 
+// Squeezed below their design, the number columns keep their width and the text columns give
+// up the room; squeezed so far that the texts would keep less than a third, all shrink alike.
+TEST_F(GridTest, SqueezedAutomaticWidthsKeepTheNumberColumns)
+{
+    TGrid g;
+    g.addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 200);
+    g.addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100);
+    g.addColumn(QStringLiteral("g_jj"), QStringLiteral("预设售价"), 80, TGrid::ColumnKind::Number);
+    g.addColumn(QStringLiteral("g_kc"), QStringLiteral("库存数"), 70, TGrid::ColumnKind::Number);
+    g.openSql(QStringLiteral("select * from jxc_goods"));
+    g.show();
+    g.setAutoColumnWidths(true);
+    const QHeaderView* h = g.view()->horizontalHeader();
+    const int frame = g.width() - g.view()->viewport()->width();
+    struct Case
+    {
+        int viewport;
+        bool numbersKept;
+    };
+    for (const Case c : {Case{300, true}, Case{250, true}, Case{180, false}}) {
+        SCOPED_TRACE(c.viewport);
+        g.resize(c.viewport + frame, 300);
+        QApplication::processEvents();
+        const int avail = g.view()->viewport()->width();
+        ASSERT_EQ(avail, c.viewport);
+        if (c.numbersKept) {
+            EXPECT_EQ(h->sectionSize(2), 80);
+            EXPECT_NEAR(h->sectionSize(3), 70, 2); // the last column takes what rounding left
+            EXPECT_NEAR(double(h->sectionSize(0)) / h->sectionSize(1), 2.0, 0.05);
+        } else {
+            EXPECT_NEAR(h->sectionSize(2), 80.0 * avail / 450, 1);
+        }
+        EXPECT_EQ(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + h->sectionSize(3), avail);
+    }
+}
+
 TEST_F(GridTest, ALargerFontWidensTheColumnsAndRows)
 {
     auto g = goodsGrid();

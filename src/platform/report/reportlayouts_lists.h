@@ -30,6 +30,11 @@ struct TRptListLayout
 };
 TRptTemplate listReportTemplate(const TRptListLayout& layout);
 
+// The stock reports' lists (jxchzb.fr3, jxcmxb.fr3): their rows under a data set of the file's own
+// name, the column groups of the window's bands above the captions.
+QStringList stockReportFiles();
+bool stockReportTemplate(const QString& file, TRptTemplate* out);
+
 QStringList shippedListReportFiles();
 // false for a name that is not one of them.
 bool shippedListReportTemplate(const QString& file, TRptTemplate* out);
