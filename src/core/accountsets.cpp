@@ -32,6 +32,13 @@ TAccountSet setFromRecord(const QSqlQuery& q)
     s.zt_forbid = isParamOn(variantText(r.value(QStringLiteral("zt_forbid"))));
     s.zt_note = variantText(r.value(QStringLiteral("zt_note")));
     s.zt_dbname = variantText(r.value(QStringLiteral("zt_dbname")));
+    // a registry from before server sets has none of these columns: every set is a file set
+    s.zt_server.host = variantText(r.value(QStringLiteral("zt_host")));
+    s.zt_server.port = r.value(QStringLiteral("zt_port")).isNull() ? 5432 : r.value(QStringLiteral("zt_port")).toInt();
+    s.zt_server.database = variantText(r.value(QStringLiteral("zt_database")));
+    s.zt_server.user = variantText(r.value(QStringLiteral("zt_user")));
+    if (s.zt_server.database.isEmpty())
+        s.zt_server = TServerSet();
     return s;
 }
 
@@ -55,9 +62,9 @@ bool removeDatabaseFiles(const QString& path)
     return ok;
 }
 
-// A file left under a name about to be used is moved aside with its journal files, so that
-// neither its data nor a stale journal meets the new database.
-void moveAside(const QString& path)
+} // namespace
+
+void moveFileAside(const QString& path)
 {
     const QString suffix = QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")) +
                            QStringLiteral(".old");
@@ -73,14 +80,14 @@ void moveAside(const QString& path)
     }
 }
 
-// Puts the account connection back on the file it had (none: stays closed).
+namespace {
+
+// Puts the account connection back on the set it had, a file set or a server set (none: stays
+// closed).
 class AccountConnectionKeeper
 {
 public:
-    AccountConnectionKeeper()
-        : m_file(F_DataModule()->accountConnected() ? F_DataModule()->accountFile() : QString())
-    {
-    }
+    AccountConnectionKeeper() : m_place(connectedPlace()) {}
     ~AccountConnectionKeeper()
     {
         try {
@@ -94,16 +101,16 @@ public:
         if (m_restored)
             return;
         m_restored = true;
-        if (m_file.isEmpty()) {
+        if (m_place.isEmpty()) {
             F_DataModule()->closeAccountDb();
             return;
         }
-        if (F_DataModule()->accountFile() != m_file || !F_DataModule()->accountConnected())
-            F_DataModule()->connectAccountDb(m_file);
+        if (!F_DataModule()->accountConnected() || !connectedPlace().sameAs(m_place))
+            connectPlace(m_place);
     }
 
 private:
-    QString m_file;
+    TSetPlace m_place;
     bool m_restored = false;
 };
 
@@ -157,10 +164,10 @@ TBackupResult keepCopyAside(const TAccountSet& set, const QString& label)
 
 } // namespace
 
-QList<TAccountSet> listAccountSets()
+QList<TAccountSet> listAccountSets(const QString& clause)
 {
     QList<TAccountSet> sets;
-    QSqlQuery q = selectRows(QStringLiteral("select * from jxc_xtzt order by id"), {}, registryDb());
+    QSqlQuery q = selectRows(QStringLiteral("select * from jxc_xtzt ") + clause, {}, registryDb());
     while (q.next())
         sets << setFromRecord(q);
     return sets;
@@ -221,7 +228,7 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
         checkpointAndClose();
         QFile::remove(stage + QStringLiteral("-wal"));
         QFile::remove(stage + QStringLiteral("-shm"));
-        moveAside(target);
+        moveFileAside(target);
         std::error_code ec;
         if (!syncFile(stage))
             throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
@@ -295,6 +302,39 @@ QString accountSetDeleteRefusal(const TAccountSet& set, const QString& inUseDbFi
     return {};
 }
 
+QString accountSetDeleteRefusal(const TAccountSet& set, const TSetPlace& inUse)
+{
+    if (!set.onServer() && !inUse.onServer())
+        return accountSetDeleteRefusal(set, inUse.file);
+    if (set.zt_default)
+        return QStringLiteral("默认帐套不能删除！");
+    if (set.zt_sn == kBuiltinSetSn)
+        return QStringLiteral("系统内置帐套不能删除！");
+    if (set.place().sameAs(inUse))
+        return QStringLiteral("该帐套为当前正在使用帐套，不能删除！");
+    return {};
+}
+
+TAccountSetResult deleteAccountSet(const TAccountSet& set, const TSetPlace& inUse)
+{
+    if (!set.onServer())
+        return deleteAccountSet(set, inUse.onServer() ? QString() : inUse.file);
+    const QString refusal = accountSetDeleteRefusal(set, inUse);
+    if (!refusal.isEmpty())
+        return failed(refusal);
+    {
+        TransactionGuard guard(registryDb());
+        execSqlZT(QStringLiteral("delete from jxc_xtzt where id=?"), {set.id});
+        setDefaultZT();
+        guard.commit();
+    }
+    TAccountSetResult r;
+    r.ok = true;
+    r.message = QStringLiteral("帐套已删除。\r\n\r\n它在数据库服务器 %1 上的数据库没有删除，其中的数据仍在，其他电脑仍可使用。")
+                    .arg(set.zt_server.display());
+    return r;
+}
+
 QString accountSetDeleteQuestion()
 {
     return QStringLiteral("删除帐套后，该帐套所包含的数据也将一起被删除，\r\n\r\n确定要删除所选的帐套信息吗？");
@@ -350,5 +390,7 @@ TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseD
 
 TBackupResult backupAccountSet(const TAccountSet& set, const QString& folder)
 {
+    if (set.onServer())
+        return copyServerDatabase(set.zt_server, serverPassword(set.zt_server), folder, set.zt_name);
     return copyAccountDatabase(set.zt_dbname, folder, set.zt_name);
 }

@@ -6,6 +6,7 @@
 // Every routine here works on the open registry connection (ADOConnZT). Routines that must touch
 // the account connection (ADOConn) to build a database put it back as they found it.
 #include "core/backup.h"
+#include "core/setplace.h"
 
 #include <QList>
 #include <QString>
@@ -23,11 +24,16 @@ struct TAccountSet
     bool zt_default = false;
     bool zt_forbid = false;
     QString zt_note;
-    QString zt_dbname;
+    QString zt_dbname;    // the database file under data/ of a file set ("" for a server set)
+    TServerSet zt_server; // zt_host, zt_port, zt_database, zt_user of a server set (database "" for a file set)
+
+    bool onServer() const { return !zt_server.database.isEmpty(); }
+    TSetPlace place() const { return onServer() ? TSetPlace::ofServer(zt_server) : TSetPlace::ofFile(zt_dbname); }
 };
 
-// Every registered set in the order of the list ("order by id").
-QList<TAccountSet> listAccountSets();
+// Every registered set in the order of the list ("order by id"); or those a clause of the
+// program's own picks, in its order ("where zt_forbid=0 order by zt_sn").
+QList<TAccountSet> listAccountSets(const QString& clause = QStringLiteral("order by id"));
 std::optional<TAccountSet> findAccountSet(qint64 id);
 
 // File name of a created set's database under data/: "jxc_" + code + ".mdb".
@@ -56,6 +62,11 @@ struct TAccountSetResult
 // so that its file alone holds it.
 TAccountSetResult createAccountSet(const QString& name, const QString& note);
 
+// A file left under a name about to be used is moved aside with its journal files (renamed to
+// name + "." + stamp + ".old"), so that neither its data nor a stale journal meets the new
+// database. Throws DbError when it cannot be renamed.
+void moveFileAside(const QString& path);
+
 // Name, note and default flag of a set; ticking the default clears it on every other set.
 // Afterwards the default rule runs. One registry transaction. A name that could not be part of a
 // file name is refused.
@@ -67,6 +78,8 @@ void setDefaultZT();
 // Why the set may not be deleted ("" when it may): the default set, the built-in set, and the
 // set whose database is in use (inUseDbFile, the session's zt_dbname).
 QString accountSetDeleteRefusal(const TAccountSet& set, const QString& inUseDbFile);
+// The same with the place of the set in use (a file set, or a server set).
+QString accountSetDeleteRefusal(const TAccountSet& set, const TSetPlace& inUse);
 // The question asked before a delete.
 QString accountSetDeleteQuestion();
 // Deletes a set that passed the refusal test: its database is first copied into the program
@@ -75,6 +88,11 @@ QString accountSetDeleteQuestion();
 // copy ("" when the set had no database file left). A file that another program still has open
 // is not deleted (nothing changes).
 TAccountSetResult deleteAccountSet(const TAccountSet& set, const QString& inUseDbFile);
+// The same with the place of the set in use. A server set only leaves the registry of this
+// machine: its database on the server, which other machines may use, stays as it is.
+TAccountSetResult deleteAccountSet(const TAccountSet& set, const TSetPlace& inUse);
 
-// A consistent copy of the set's database into folder, named set name + stamp + ".DAT".
+// A consistent copy of the set's database into folder, named set name + stamp + ".DAT": of a file
+// set by SQLite, of a server set by pg_dump (with the password kept for the session, else
+// libpq's password file).
 TBackupResult backupAccountSet(const TAccountSet& set, const QString& folder);

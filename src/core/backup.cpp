@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "core/setplace.h"
 #include "core/tempfiles.h"
 
 #include <QDir>
@@ -113,6 +114,14 @@ QString serverTool(const QString& name)
     return onPath.isEmpty() ? QStringLiteral("/usr/lib/postgresql/15/bin/") + name : onPath;
 }
 
+} // namespace
+
+bool isServerDumpFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
+}
+
 // Runs a client program of the server; the password, when there is one, goes to it in its
 // environment only (never on its command line, where other users could read it).
 bool runServerTool(const QString& name, const QStringList& args, const QString& password, QString* output)
@@ -133,19 +142,12 @@ bool runServerTool(const QString& name, const QStringList& args, const QString& 
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QStringList serverArgs(const TServerSet& set)
+QStringList serverToolArgs(const TServerSet& set)
 {
     return {QStringLiteral("-h"), set.host, QStringLiteral("-p"), QString::number(set.port), QStringLiteral("-U"), set.user,
             QStringLiteral("-w")};
 }
 
-} // namespace
-
-bool isServerDumpFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
-}
 
 TBackupResult copyServerDatabase(const TServerSet& set, const QString& password, const QString& folder,
                                  const QString& setName, const QString& label, const QDateTime& when)
@@ -162,7 +164,7 @@ TBackupResult copyServerDatabase(const TServerSet& set, const QString& password,
     // custom format: one file, compressed, read back by pg_restore; one snapshot of the database
     QString output;
     if (!runServerTool(QStringLiteral("pg_dump"),
-                       serverArgs(set) + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), temp, QStringLiteral("-d"), set.database},
+                       serverToolArgs(set) + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), temp, QStringLiteral("-d"), set.database},
                        password, &output)) {
         QFile::remove(temp);
         return failure(QStringLiteral("备份服务器上的帐套 %1 失败：%2").arg(set.display(), output));
@@ -279,12 +281,20 @@ bool copySqliteDatabase(const QString& source, const QString& target, QString* w
     return true;
 }
 
+TBackupResult backupSessionSet(const QString& folder, const QString& label, const QDateTime& when)
+{
+    const TSetPlace place = sessionPlace();
+    if (place.onServer())
+        return copyServerDatabase(place.server, serverPassword(place.server), folder, gSession.zt_name, label, when);
+    return copyAccountDatabase(place.file, folder, gSession.zt_name, label, when);
+}
+
 TBackupResult backupDatabase()
 {
     const QString folder = normalizeBackupFolder(getSqlValue(QStringLiteral("select back_path from jxc_backup")));
     if (folder.isEmpty())
         return {};
-    TBackupResult r = copyAccountDatabase(gSession.zt_dbname, folder, gSession.zt_name);
+    TBackupResult r = backupSessionSet(folder);
     // While copies fail the old ones are all there is: they go only once a new one is made.
     if (r.ok())
         deleteBackupFiles(folder);

@@ -10,6 +10,7 @@
 // SQLite databases or pg_dump archives of a server set; any other file of the folder is left alone.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // "yy_MM_dd_HH_mm_ss" of the given moment.
@@ -54,13 +55,24 @@ TBackupResult copyServerDatabase(const TServerSet& set, const QString& password,
                                  const QDateTime& when = QDateTime::currentDateTime());
 // True for a pg_dump archive in the custom format (pruning deletes only these and SQLite files).
 bool isServerDumpFile(const QString& path);
+// Runs a client program of the server (pg_dump, pg_restore) with args; the password, when there
+// is one, reaches it in its environment only. False with its output (or why it did not start).
+bool runServerTool(const QString& name, const QStringList& args, const QString& password, QString* output);
+// The connection arguments of the server's client programs for a set (never asking a password).
+QStringList serverToolArgs(const TServerSet& set);
 
 // A consistent copy of the SQLite database source (with what waits in its journal) written to
 // target through SQLite (VACUUM INTO): the way to copy a file that a connection of this program
 // may have open. target must not exist. False with the reason in words for the user.
 bool copySqliteDatabase(const QString& source, const QString& target, QString* why);
 
-// One timed, exit or manual backup of the logged-in set: back_path of jxc_backup (empty or no
+// A copy of the logged-in set into folder under the naming rule: of a file set through SQLite
+// (copyAccountDatabase), of a server set through pg_dump (copyServerDatabase, with the password
+// kept for the session, else libpq's password file).
+TBackupResult backupSessionSet(const QString& folder, const QString& label = {},
+                               const QDateTime& when = QDateTime::currentDateTime());
+
+// One timed, exit or manual backup of the logged-in set (a file set or a server set): back_path of jxc_backup (empty or no
 // row: Skipped, nothing copied), the session's database and set name, then (only when the copy
 // was made) pruning of that folder.
 TBackupResult backupDatabase();

@@ -400,8 +400,18 @@ void TF_DataModule::connectAccountDb(const QString& file, TOpenCheck check)
 
 void TF_DataModule::connectAccountServer(const TServerSet& set, const QString& password)
 {
+    // A server that is down, a refused login or a database that is not ours must leave the set
+    // that is open as it is: the set is tried on a connection of its own first.
+    const QString probe = QStringLiteral("orv_server_probe");
+    openPostgresConnection(probe, set, password, accountDbRequiredTables());
+    {
+        QSqlDatabase db = QSqlDatabase::database(probe, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(probe);
     closeAccountDb();
     openPostgresConnection(kConnAccount, set, password, accountDbRequiredTables());
+    m_accountServer = set;
 }
 
 void TF_DataModule::closeAccountDb()
@@ -420,6 +430,7 @@ void TF_DataModule::closeAccountDb()
         QSqlDatabase::removeDatabase(kConnAccount);
     }
     m_accountFile.clear();
+    m_accountServer = TServerSet();
 }
 
 bool TF_DataModule::accountConnected() const

@@ -142,10 +142,15 @@ public:
     void connectAccountDb(const QString& file, TOpenCheck check = TOpenCheck::Quick);
     // Points ADOConn at a set on a database server; throws DbError (Unreachable, Refused,
     // Foreign) when it cannot be opened or is not a database of ours. password may be empty.
+    // The set is tried on a connection of its own first: a set that fails leaves ADOConn as it
+    // was (still on the set it had, or closed).
     void connectAccountServer(const TServerSet& set, const QString& password = {});
     void closeAccountDb();
     bool accountConnected() const;
+    // The file of a file set ADOConn is on ("" for a server set or none).
     QString accountFile() const { return m_accountFile; }
+    // The server set ADOConn is on (database "" for a file set or none).
+    TServerSet accountServer() const { return m_accountServer; }
 
     void connectRegistryDb();
     void closeRegistryDb();
@@ -154,6 +159,7 @@ public:
 private:
     void closeShared();
     QString m_accountFile;
+    TServerSet m_accountServer;
     std::unique_ptr<QSqlQuery> m_tmp, m_tmp2, m_select, m_tmpZT;
     QHash<QString, TSharedQuery*> m_queries;
 };

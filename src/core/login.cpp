@@ -1,5 +1,6 @@
 #include "core/login.h"
 
+#include "core/accountsets.h"
 #include "core/password.h"
 
 #include <QSqlQuery>
@@ -19,9 +20,10 @@ bool storedPasswordMatches(const QString& typed, const QString& stored)
 
 QList<TLoginSet> loginAccountSets()
 {
-    return PreparedSql(QStringLiteral("select zt_name,zt_dbname from jxc_xtzt where zt_forbid=0 order by zt_default desc,zt_sn"),
-                       registryDb())
-        .rows<TLoginSet>({}, [](const TSqlRow& r) { return TLoginSet{r.get<QString>(0), r.get<QString>(1)}; });
+    QList<TLoginSet> sets;
+    for (const TAccountSet& s : listAccountSets(QStringLiteral("where zt_forbid=0 order by zt_default desc,zt_sn")))
+        sets << TLoginSet{s.zt_name, s.zt_dbname, s.place()};
+    return sets;
 }
 
 QList<TLoginOperator> loginOperators()

@@ -1,6 +1,7 @@
 #pragma once
 // What the login window reads and checks: the sets it offers, the operators of a set and the
 // check of a typed password.
+#include "core/setplace.h"
 #include "core/sqlquery.h"
 
 #include <QList>
@@ -11,8 +12,9 @@ inline const QString kLoginDisabled = QStringLiteral("该操作员已停用，�
 
 struct TLoginSet
 {
-    QString name;   // zt_name
-    QString dbFile; // zt_dbname
+    QString name;    // zt_name
+    QString dbFile;  // zt_dbname ("" for a server set)
+    TSetPlace place; // where the set lives: its file, or its server database
 };
 // The sets offered at login (registry connection): enabled ones, the default first, then by code.
 QList<TLoginSet> loginAccountSets();

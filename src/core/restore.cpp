@@ -1,8 +1,13 @@
 #include "core/restore.h"
 
+#include "core/accountsets.h"
 #include "core/dbo.h"
+#include "core/dialect.h"
+#include "core/movebooks.h"
 #include "core/paths.h"
 #include "core/schema.h"
+#include "core/serversets.h"
+#include "core/setplace.h"
 #include "core/session.h"
 #include "core/tempfiles.h"
 #include "core/upgrade.h"
@@ -14,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <filesystem>
 
@@ -317,8 +323,257 @@ TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setN
     return restoreClosedFile(dbFile, setName, backupPath, confirm, {}, {});
 }
 
+namespace {
+
+// A name for a database beside base on the server: base (cut to fit) + tag + stamp, not yet used.
+QString freeDatabaseName(const QSqlDatabase& maintenance, const QString& base, const QString& tag)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"));
+    for (int n = 1;; ++n) {
+        const QString suffix = tag + stamp + (n == 1 ? QString() : QStringLiteral("_%1").arg(n));
+        const QString name = base.left(63 - suffix.size()) + suffix;
+        QSqlQuery q = selectRows(QStringLiteral("select count(*) from pg_database where datname=?"), {name}, maintenance);
+        if (q.next() && q.value(0).toInt() == 0)
+            return name;
+    }
+}
+
+TServerSet withDatabase(const TServerSet& set, const QString& database)
+{
+    TServerSet s = set;
+    s.database = database;
+    return s;
+}
+
+// Fills the fresh database from the chosen file; "" when done, else why not.
+QString fillFreshDatabase(const TServerSet& fresh, const QString& password, const QString& chosen, bool dump)
+{
+    if (dump) {
+        QString output;
+        // the objects belong to the restoring user; one transaction: all of it or nothing
+        if (!runServerTool(QStringLiteral("pg_restore"),
+                           serverToolArgs(fresh) + QStringList{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                                                               QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+                                                               QStringLiteral("-d"), fresh.database, chosen},
+                           password, &output))
+            return output.isEmpty() ? QStringLiteral("pg_restore 没有完成。") : output;
+        return {};
+    }
+    ScopedSqliteConnection from(chosen, QStringLiteral("orv_restore_source"), true);
+    if (!from.isOpen())
+        return DbError(from.error()).message();
+    ScopedServerConnection to(QStringLiteral("orv_restore_target"));
+    const TServerOpen o = to.open(fresh, password, {});
+    if (!o.ok())
+        return o.message;
+    try {
+        const TOutcome copied = copyBooks(from.db(), to.db());
+        if (!copied)
+            return copied.reason();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+TRestoreResult restoreServer(const TServerSet& set, const QString& setName, const QString& backupPath,
+                             const TRestoreConfirm& confirm, bool current)
+{
+    const QString chosen = backupPath.trimmed();
+    if (chosen.isEmpty())
+        return finish(TRestoreResult::Status::Refused, QStringLiteral("恢复路径必须填写！"));
+    if (!QFileInfo(chosen).isFile())
+        return finish(TRestoreResult::Status::Refused,
+                      QStringLiteral("恢复文件不存在：%1").arg(QDir::toNativeSeparators(chosen)));
+
+    // The chosen file is only read: a backup of a file set is checked and read in a copy of it.
+    const bool dump = isServerDumpFile(chosen);
+    QTemporaryDir scratch;
+    QString source = chosen;
+    if (dump) {
+        QString list;
+        bool ours = runServerTool(QStringLiteral("pg_restore"), {QStringLiteral("-l"), chosen}, {}, &list);
+        for (const QString& table : accountDbRequiredTables())
+            ours = ours && list.contains(QStringLiteral(" TABLE public %1 ").arg(table));
+        if (!ours)
+            return finish(TRestoreResult::Status::Refused,
+                          QStringLiteral("所选文件不是本系统的帐套备份，不能恢复！\r\n\r\n该备份中没有本系统的数据表。"));
+    } else {
+        QString why;
+        source = scratch.filePath(QStringLiteral("backup.mdb"));
+        if (!scratch.isValid() || !stageBackup(chosen, source, &why))
+            return finish(TRestoreResult::Status::Refused,
+                          QStringLiteral("所选文件不是本系统的帐套数据库，不能恢复！\r\n\r\n") + why);
+    }
+
+    if (!confirm || !confirm(serverRestoreQuestion(setName, set)))
+        return finish(TRestoreResult::Status::Cancelled, {});
+    progress(50);
+
+    const QString password = serverPassword(set);
+    const QString untouched = QStringLiteral("数据没有改动。");
+    ScopedServerConnection maintenance(QStringLiteral("orv_restore_admin"));
+    const TServerOpen m = maintenance.open(withDatabase(set, QStringLiteral("postgres")), password, {});
+    if (!m.ok())
+        return finish(TRestoreResult::Status::Failed, QStringLiteral("恢复没有进行，") + untouched + QStringLiteral("\r\n\r\n") + m.message);
+    const auto exec = [&maintenance](const QString& sql) -> QString {
+        QSqlQuery q(maintenance.db());
+        if (q.exec(sql))
+            return {};
+        return q.lastError().text();
+    };
+    QString fresh;
+    QString old;
+    try {
+        fresh = freeDatabaseName(maintenance.db(), set.database, QStringLiteral("_r"));
+        old = freeDatabaseName(maintenance.db(), set.database, QStringLiteral("_old"));
+    } catch (const DbError& e) {
+        return finish(TRestoreResult::Status::Failed, QStringLiteral("恢复没有进行，") + untouched + QStringLiteral("\r\n\r\n") + e.message());
+    }
+    const QString quotedSet = quotedServerDatabaseName(set.database);
+    const QString quotedFresh = quotedServerDatabaseName(fresh);
+    const QString quotedOld = quotedServerDatabaseName(old);
+    if (const QString why = exec(QStringLiteral("create database ") + quotedFresh); !why.isEmpty())
+        return finish(TRestoreResult::Status::Failed,
+                      QStringLiteral("恢复没有进行：无法在服务器上建立恢复用的新数据库（用户 %1 需要建立数据库的权限），").arg(set.user) +
+                          untouched + QStringLiteral("\r\n\r\n") + why);
+    const auto dropFresh = [&] { exec(QStringLiteral("drop database if exists ") + quotedFresh); };
+
+    // Filled and checked while the set's own database is not touched.
+    QString why = fillFreshDatabase(withDatabase(set, fresh), password, source, dump);
+    if (why.isEmpty()) {
+        const TServerOpen check = checkServerSet(withDatabase(set, fresh), password, {});
+        if (!check.ok())
+            why = check.message;
+    }
+    if (!why.isEmpty()) {
+        dropFresh();
+        return finish(TRestoreResult::Status::Failed, QStringLiteral("恢复失败，") + untouched + QStringLiteral("\r\n\r\n") + why);
+    }
+
+    // The swap: nobody may be connected to the set's database while it is renamed.
+    const auto reopen = [&]() -> QString {
+        if (!current)
+            return {};
+        try {
+            F_DataModule()->connectAccountServer(set, password);
+            loadSystemParameters();
+            return {};
+        } catch (const DbError& e) {
+            return QStringLiteral("\r\n\r\n") + e.message();
+        }
+    };
+    if (current)
+        F_DataModule()->closeAccountDb();
+    int others = 0;
+    {
+        QSqlQuery q(maintenance.db());
+        q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname=? and pid<>pg_backend_pid()"));
+        q.addBindValue(set.database);
+        if (q.exec() && q.next())
+            others = q.value(0).toInt();
+    }
+    if (others > 0) {
+        dropFresh();
+        const QString back = reopen();
+        return finish(TRestoreResult::Status::Refused,
+                      QStringLiteral("恢复没有进行：其他电脑（或程序）正在使用该帐套（%1 个连接），").arg(others) + untouched +
+                          QStringLiteral("\r\n\r\n请先让其他电脑退出该帐套，再进行恢复。") + back);
+    }
+    // a set whose database is gone altogether gets the restored one under its name
+    bool setExists = true;
+    {
+        QSqlQuery q(maintenance.db());
+        q.prepare(QStringLiteral("select count(*) from pg_database where datname=?"));
+        q.addBindValue(set.database);
+        if (q.exec() && q.next())
+            setExists = q.value(0).toInt() > 0;
+    }
+    if (!setExists)
+        old.clear();
+    if (const QString e = setExists ? exec(QStringLiteral("alter database %1 rename to %2").arg(quotedSet, quotedOld)) : QString();
+        !e.isEmpty()) {
+        dropFresh();
+        const QString back = reopen();
+        const bool inUse = e.contains(QLatin1String("being accessed by other users"));
+        return finish(inUse ? TRestoreResult::Status::Refused : TRestoreResult::Status::Failed,
+                      (inUse ? QStringLiteral("恢复没有进行：其他电脑（或程序）正在使用该帐套，")
+                             : QStringLiteral("恢复没有进行：无法改换服务器上的数据库（用户 %1 需要是该数据库的所有者），").arg(set.user)) +
+                          untouched + QStringLiteral("\r\n\r\n") + e + back);
+    }
+    if (const QString e = exec(QStringLiteral("alter database %1 rename to %2").arg(quotedFresh, quotedSet)); !e.isEmpty()) {
+        if (setExists)
+            exec(QStringLiteral("alter database %1 rename to %2").arg(quotedOld, quotedSet));
+        dropFresh();
+        const QString back = reopen();
+        return finish(TRestoreResult::Status::Failed, QStringLiteral("恢复失败，") + untouched + QStringLiteral("\r\n\r\n") + e + back);
+    }
+    if (current) {
+        try {
+            F_DataModule()->connectAccountServer(set, password);
+            upgradeDatabase();
+            loadSystemParameters();
+        } catch (const DbError& e) {
+            // the restored books do not open: the swap is undone
+            F_DataModule()->closeAccountDb();
+            exec(QStringLiteral("alter database %1 rename to %2").arg(quotedSet, quotedFresh));
+            if (setExists)
+                exec(QStringLiteral("alter database %1 rename to %2").arg(quotedOld, quotedSet));
+            dropFresh();
+            const QString back = reopen();
+            return finish(TRestoreResult::Status::Failed,
+                          QStringLiteral("恢复失败：恢复的数据库无法使用，已放回恢复前的数据。\r\n\r\n") + e.message() + back);
+        }
+    }
+    if (old.isEmpty())
+        return finish(TRestoreResult::Status::Done, QStringLiteral("恢复完成！"));
+    return finish(TRestoreResult::Status::Done,
+                  QStringLiteral("恢复完成！\r\n\r\n恢复前的数据保留在服务器上的数据库 %1 中（确认无误后可由服务器管理员删除）。").arg(old),
+                  old);
+}
+
+// The restored books of the session no longer know its operator: the session ends.
+void endSessionWithoutOperator(TRestoreResult& r)
+{
+    if (r.ok() && !gSession.a_name.isEmpty() &&
+        getSqlValue(QStringLiteral("select a_name from jxc_admin where a_name=?"), {gSession.a_name}).isEmpty()) {
+        r.notice = QStringLiteral("恢复的数据中没有操作员“%1”，请重新登录！").arg(gSession.a_name);
+        endSessionForLogin();
+    }
+}
+
+} // namespace
+
+QString serverRestoreQuestion(const QString& setName, const TServerSet& set)
+{
+    return QStringLiteral("恢复后，帐套“%1”（服务器 %2）现有的数据将被备份文件中的数据替换。\r\n\r\n"
+                          "恢复前的数据会保留在服务器上的另一个数据库中。恢复时其他电脑不能使用该帐套。\r\n\r\n确定要恢复吗？")
+        .arg(setName, set.display());
+}
+
+TRestoreResult restoreServerDatabase(const TServerSet& set, const QString& setName, const QString& backupPath,
+                                     const TRestoreConfirm& confirm)
+{
+    if (sessionPlace().sameAs(TSetPlace::ofServer(set)) && F_DataModule()->accountConnected() &&
+        connectedPlace().sameAs(TSetPlace::ofServer(set)))
+        return restoreCurrentDatabase(backupPath, confirm);
+    return restoreServer(set, setName, backupPath, confirm, false);
+}
+
+TRestoreResult restoreAccountSet(const TAccountSet& set, const QString& backupPath, const TRestoreConfirm& confirm)
+{
+    if (set.onServer())
+        return restoreServerDatabase(set.zt_server, set.zt_name, backupPath, confirm);
+    return restoreAccountDatabase(set.zt_dbname, set.zt_name, backupPath, confirm);
+}
+
 TRestoreResult restoreCurrentDatabase(const QString& backupPath, const TRestoreConfirm& confirm)
 {
+    if (sessionPlace().onServer()) {
+        TRestoreResult r = restoreServer(gSession.zt_server, gSession.zt_name, backupPath, confirm, true);
+        endSessionWithoutOperator(r);
+        return r;
+    }
     const QString dbFile = gSession.zt_dbname;
     const QString setName = gSession.zt_name;
     const QString target = dataPath(dbFile);
@@ -354,11 +609,7 @@ TRestoreResult restoreCurrentDatabase(const QString& backupPath, const TRestoreC
     };
 
     TRestoreResult r = restoreClosedFile(dbFile, setName, backupPath, confirm, close, reopen);
-    if (r.ok() && !gSession.a_name.isEmpty() &&
-        getSqlValue(QStringLiteral("select a_name from jxc_admin where a_name=?"), {gSession.a_name}).isEmpty()) {
-        r.notice = QStringLiteral("恢复的数据中没有操作员“%1”，请重新登录！").arg(gSession.a_name);
-        endSessionForLogin();
-    }
+    endSessionWithoutOperator(r);
     return r;
 }
 
@@ -388,7 +639,7 @@ void clearAccountData(TClearMode mode)
 
 TBackupResult backupIntoProgramFolder(const QString& label)
 {
-    return copyAccountDatabase(gSession.zt_dbname, programFolder(), gSession.zt_name, label);
+    return backupSessionSet(programFolder(), label);
 }
 
 QString backupReport(const TBackupResult& r, const QString& successPrefix)

@@ -57,12 +57,45 @@ private:
 TRestoreResult restoreAccountDatabase(const QString& dbFile, const QString& setName, const QString& backupPath,
                                       const TRestoreConfirm& confirm);
 
-// The same for the set in use (the session's zt_dbname): the account connection is closed for
-// the swap and opened again; when the restored file does not open, the safety copy is put back.
+// The same for the set in use (the session's zt_dbname, or its server set: see
+// restoreServerDatabase): the account connection is closed for the swap and opened again; when
+// the restored file does not open, the safety copy is put back.
 // Afterwards the schema is brought up to date and the parameters reloaded; when the restored
 // data no longer know the logged-in operator, the session ends (see endSessionForLogin) and the
 // result's notice says so.
 TRestoreResult restoreCurrentDatabase(const QString& backupPath, const TRestoreConfirm& confirm);
+
+// ---------------------------------------------------------------------------------------------
+// A set on a database server
+
+struct TServerSet;
+struct TAccountSet;
+
+// The question asked before a server set is restored.
+QString serverRestoreQuestion(const QString& setName, const TServerSet& set);
+
+// Restores a set on a database server from a backup file: a pg_dump archive (pg_restore) or the
+// backup file of a file set (copied table by table by copyBooks) goes into a fresh database on
+// the same server; only when that is complete and holds the program's tables are the two swapped
+// by renaming: the set's database becomes <database>_old<stamp> (the data before the restore,
+// kept on the server: the safety copy) and the fresh one takes the set's name.
+//
+// The swap renames databases rather than re-pointing the registry: the registry is local to each
+// machine and the other machines find the set by its database's name, so after the rename every
+// machine opens the restored books, where a re-pointed registry would leave the others on the old
+// data. A database cannot be renamed while anyone is connected to it: while another machine has
+// the set open the restore is refused and nothing changes. Whatever fails, the fresh database is
+// dropped and the set stays as it was.
+//
+// The user's password of the session (else libpq's password file) is used. When the set is the
+// one in use, restoreCurrentDatabase closes the account connection for the swap and opens the
+// restored books (upgraded, parameters reloaded); when they do not open the swap is undone.
+TRestoreResult restoreServerDatabase(const TServerSet& set, const QString& setName, const QString& backupPath,
+                                     const TRestoreConfirm& confirm);
+
+// The restore of a registered set, of its kind: a file set by restoreAccountDatabase, a server set
+// by restoreServerDatabase; the set in use by restoreCurrentDatabase.
+TRestoreResult restoreAccountSet(const TAccountSet& set, const QString& backupPath, const TRestoreConfirm& confirm);
 
 // ---------------------------------------------------------------------------------------------
 // Clearing the database in use
@@ -78,7 +111,8 @@ enum class TClearMode {
 void clearAccountData(TClearMode mode);
 
 // The backup offered before clearing and taken before a settlement: a checked copy of the
-// database in use into the program folder as set name + label + stamp + ".DAT".
+// database in use into the program folder as set name + label + stamp + ".DAT" (of a server set a
+// pg_dump archive).
 TBackupResult backupIntoProgramFolder(const QString& label = {});
 // What the user is told about such a backup: on success prefix + the full path of the copy, on
 // failure "备份失败！" and the reason.

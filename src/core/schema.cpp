@@ -3,6 +3,7 @@
 #include "core/dialect.h"
 #include "core/password.h"
 #include "core/session.h"
+#include "core/upgrade.h"
 
 #include <QSqlQuery>
 
@@ -197,12 +198,12 @@ void createEngineFunctions(const QSqlDatabase& db)
     q.finish();
 }
 
-void createAllTables()
+void createAllTables(const QSqlDatabase& db)
 {
-    TransactionGuard tx;
-    createEngineFunctions();
+    TransactionGuard tx(db);
+    createEngineFunctions(db);
     for (const TTableDef& def : accountTables())
-        createTable(def);
+        createTable(def, db);
     tx.commit();
 }
 
@@ -231,10 +232,13 @@ void clearTempspxf()
 bool createRegistryTables()
 {
     const QSqlDatabase db = registryDb();
-    if (tableExists(registryTableDef().name, db))
+    if (tableExists(registryTableDef().name, db)) {
+        upgradeRegistry();
         return false;
+    }
     TransactionGuard tx(db);
     createTable(registryTableDef(), db);
+    setRegistrySchemaDate(kRegistryDateCurrent);
     tx.commit();
     return true;
 }

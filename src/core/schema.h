@@ -128,8 +128,8 @@ void createEngineFunctions(const QSqlDatabase& db = accountDb());
 
 // Makes every table anew (a new account database: admin with an empty password, the default
 // parameters with an empty schema date ...). One transaction: a failure leaves the database as
-// it was.
-void createAllTables();
+// it was. On the account connection unless another is given (a new set on a server).
+void createAllTables(const QSqlDatabase& db = accountDb());
 // Stock of every goods item to 0 and supplier to "100001", then the business and work tables
 // re-created; master data, operators, roles and settings stay. One transaction.
 void clearBusinessData();
@@ -139,6 +139,7 @@ void resetStockAndClearData();
 void clearTempspxf();
 
 // Creates jxc_xtzt in the open registry (ADOConnZT) when it is missing, with the built-in set
-// "100001" (file "jxc.mdb", name "总帐套", default, not disabled). Returns true when it made the
-// table. A registry that has the table is left as it is.
+// "100001" (file "jxc.mdb", name "总帐套", default, not disabled) and the current registry date.
+// Returns true when it made the table. A registry that has the table keeps its rows and gets the
+// registry's dated upgrade steps that are due (upgradeRegistry).
 bool createRegistryTables();

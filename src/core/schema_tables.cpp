@@ -265,7 +265,8 @@ const RawTable kAccountTables[] = {
 const RawTable kRegistryTable =
 {"jxc_xtzt",
      "zt_sn varchar (8)|zt_name nvarchar (64)|zt_default bit|zt_forbid bit|"
-     "zt_dbname varchar (64)|zt_dbpwd varchar (64)|zt_note nvarchar (200)"};
+     "zt_dbname varchar (64)|zt_dbpwd varchar (64)|zt_note nvarchar (200)|"
+     "zt_host varchar (255)|zt_port int|zt_database varchar (64)|zt_user varchar (64)"};
 
 QList<QPair<QString, QString>> parseColumns(const char* text)
 {

@@ -2,6 +2,8 @@
 // The program's shared state: product constants, the login session, the company row, the
 // loaded system parameters, the report template names and the hand-off slots between a
 // window and its dialogs. One instance of each; nothing else is global.
+#include "core/dbo.h"
+
 #include <QMap>
 #include <QString>
 
@@ -19,7 +21,8 @@ struct TSessionInfo
 {
     QString a_name;
     QString r_sn;
-    QString zt_dbname;
+    QString zt_dbname;    // the database file of a file set under data/ ("" for a server set)
+    TServerSet zt_server; // the database of a server set (database "" for a file set)
     QString zt_name;
     QString loggedIn;
     QString localIp;

@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "core/text.h"
 
+#include <QDate>
 #include <QSqlQuery>
 
 namespace {
@@ -587,6 +588,71 @@ QString upgradeFailureText(const TUpgradeOutcome& outcome)
                           "该步骤的改动已全部撤销，数据没有受到影响；系统会在下次登录时再次尝试。"
                           "在升级完成之前，个别功能可能无法正常使用。\r\n\r\n原因：%2")
         .arg(outcome.failedStep, outcome.error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The account-set registry
+
+namespace {
+
+bool addRegistryColumn(const QString& column, const QString& declaredType)
+{
+    const QSqlDatabase db = registryDb();
+    if (columnExists(QStringLiteral("jxc_xtzt"), column, db))
+        return false;
+    execSqlZT(QStringLiteral("alter table jxc_xtzt add column %1 %2 null").arg(column, dialectColumnType(declaredType, SqlEngine::Sqlite)));
+    return true;
+}
+
+QList<TUpgradeStep> makeRegistrySteps()
+{
+    QList<TUpgradeStep> s;
+    // A set of books on a database server: where it lives instead of a file (no password).
+    s.append({QStringLiteral("2026-12-14"), QStringLiteral("2026-12-14"), [](const Ctx&) {
+                  const TTableDef& def = registryTableDef();
+                  for (const char* c : {"zt_host", "zt_port", "zt_database", "zt_user"})
+                      addRegistryColumn(QString::fromLatin1(c), def.columnType(QString::fromLatin1(c)));
+              }});
+    return s;
+}
+
+} // namespace
+
+const QList<TUpgradeStep>& registryUpgradeSteps()
+{
+    static const QList<TUpgradeStep> steps = makeRegistrySteps();
+    return steps;
+}
+
+QString registrySchemaDate()
+{
+    const int n = getSqlValueZT(QStringLiteral("pragma user_version")).toInt();
+    if (n <= 0)
+        return {};
+    return QStringLiteral("%1-%2-%3").arg(n / 10000, 4, 10, QLatin1Char('0')).arg(n / 100 % 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
+}
+
+void setRegistrySchemaDate(const QString& date)
+{
+    const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        throw DbError(QStringLiteral("帐套登记库的日期不对：%1").arg(date));
+    // a pragma takes no bound value; the number is made here
+    execSqlZT(QStringLiteral("pragma user_version=%1").arg(d.year() * 10000 + d.month() * 100 + d.day()));
+}
+
+void upgradeRegistry()
+{
+    TUpgradeContext ctx;
+    ctx.startDate = registrySchemaDate();
+    for (const TUpgradeStep& step : registryUpgradeSteps()) {
+        if (!(ctx.startDate < step.testDate))
+            continue;
+        TransactionGuard tx(registryDb());
+        step.run(ctx);
+        setRegistrySchemaDate(step.storedDate);
+        tx.commit();
+    }
 }
 
 void copyGoodsUnitAndBarcode(const QString& table)

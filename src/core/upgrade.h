@@ -56,6 +56,23 @@ TUpgradeOutcome upgradeDatabaseAtLogin();
 // The text shown for a failed step.
 QString upgradeFailureText(const TUpgradeOutcome& outcome);
 
+// ---------------------------------------------------------------------------------------------
+// The account-set registry
+
+// The registry (data/codeinfo.dll, a SQLite file of each machine) has a dated upgrade of its own,
+// walked the same way: each step runs when the registry's schema date is earlier than its test
+// date and stores its own date in the same transaction as its changes. The date is kept in the
+// file's header (pragma user_version, as the number yyyymmdd), so the registry keeps its one
+// table. A registry made now has every column and the current date (createRegistryTables).
+inline const QString kRegistryDateCurrent = QStringLiteral("2026-12-14");
+const QList<TUpgradeStep>& registryUpgradeSteps();
+// The registry's schema date ("" for a registry that has never had one).
+QString registrySchemaDate();
+void setRegistrySchemaDate(const QString& date);
+// Runs the steps due on the open registry (ADOConnZT). A failing step is rolled back with its
+// date and throws DbError; the steps before it stay done.
+void upgradeRegistry();
+
 // Every line of the document line table gets the base unit and barcode of its goods.
 void copyGoodsUnitAndBarcode(const QString& table);
 

@@ -7,12 +7,15 @@
 #include "core/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "core/setplace.h"
 #include "core/upgrade.h"
 #include "shell/artwork.h"
 #include "shell/skin.h"
+#include "forms/formkit.h"
 
 #include <QFile>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -137,7 +140,8 @@ void TF_Login::formActivate()
     try {
         F_DataModule()->connectRegistryDb();
         // The default set first, then the others by code; disabled sets are not offered.
-        for (const TLoginSet& set : loginAccountSets())
+        m_sets = loginAccountSets();
+        for (const TLoginSet& set : std::as_const(m_sets))
             comZt->addItem(set.name, set.dbFile);
     } catch (const DbError&) {
         F_DataModule()->closeRegistryDb();
@@ -161,34 +165,53 @@ void TF_Login::comZtChange(int)
 
 void TF_Login::setAdminValue()
 {
-    const QString file = comZt->currentData().toString();
+    const int index = comZt->currentIndex();
     comAdmin->blockSignals(true);
     comAdmin->clear();
     comAdmin->blockSignals(false);
-    if (file.isEmpty()) {
+    m_operatorsOf = TSetPlace();
+    if (index < 0 || index >= m_sets.size() || m_sets[index].place.isEmpty()) {
         setPwd();
         return;
     }
-    // A registered set whose file has gone is reported, never replaced by a new empty database.
-    if (!QFile::exists(dataPath(file))) {
-        showMsg(QStringLiteral("帐套“%1”的数据库文件 data/%2 不存在，\r\n\r\n请选择其他帐套，或在帐套管理中恢复该帐套！")
-                    .arg(comZt->currentText(), file));
-        loginFilling = QStringLiteral("0");
-        setPwd();
-        return;
+    const TLoginSet& set = m_sets[index];
+    if (set.place.onServer()) {
+        // The set already open stays open unless the chosen one opens: a server that is down, a
+        // refused password or a database that is not ours changes nothing.
+        if (!F_DataModule()->accountConnected() || !connectedPlace().sameAs(set.place)) {
+            const TServerOpen opened = openServerSet(set.place.server, serverPasswordAsker(this));
+            if (!opened.ok()) {
+                if (!opened.message.isEmpty())
+                    showMsg(opened.message);
+                loginFilling = QStringLiteral("0");
+                setPwd();
+                return;
+            }
+        }
+    } else {
+        const QString file = set.place.file;
+        // A registered set whose file has gone is reported, never replaced by a new empty database.
+        if (!QFile::exists(dataPath(file))) {
+            showMsg(QStringLiteral("帐套“%1”的数据库文件 data/%2 不存在，\r\n\r\n请选择其他帐套，或在帐套管理中恢复该帐套！")
+                        .arg(comZt->currentText(), file));
+            loginFilling = QStringLiteral("0");
+            setPwd();
+            return;
+        }
+        try {
+            // Reconnecting the set already open would close the shared queries of open windows.
+            if (!F_DataModule()->accountConnected() || !connectedPlace().sameAs(set.place))
+                F_DataModule()->connectAccountDb(file);
+        } catch (const DbError& e) {
+            // A set whose database cannot be opened offers no operators; the OK button then refuses.
+            // The user is told why (busy, damaged, not an account database ...), naming the file.
+            showMsg(e.message());
+            loginFilling = QStringLiteral("0");
+            setPwd();
+            return;
+        }
     }
-    try {
-        // Reconnecting the set already open would close the shared queries of open windows.
-        if (!F_DataModule()->accountConnected() || F_DataModule()->accountFile() != file)
-            F_DataModule()->connectAccountDb(file);
-    } catch (const DbError& e) {
-        // A set whose database cannot be opened offers no operators; the OK button then refuses.
-        // The user is told why (busy, damaged, not an account database ...), naming the file.
-        showMsg(e.message());
-        loginFilling = QStringLiteral("0");
-        setPwd();
-        return;
-    }
+    m_operatorsOf = set.place;
 
     const QList<TLoginOperator> operators = loginOperators();
     comAdmin->blockSignals(true);
@@ -217,9 +240,12 @@ void TF_Login::setPwd()
 void TF_Login::btnOKClick()
 {
     const QString name = comAdmin->currentText();
-    const TResult<QString> role = comAdmin->currentIndex() >= 0 && F_DataModule()->accountConnected()
-                                      ? checkLogin(name, tpwd->text())
-                                      : TResult<QString>::refused(kLoginBadPassword);
+    const int index = comZt->currentIndex();
+    // The operators listed must be those of the chosen set, on the connection now.
+    const bool onChosenSet = index >= 0 && index < m_sets.size() && m_sets[index].place.sameAs(m_operatorsOf) &&
+                             F_DataModule()->accountConnected() && connectedPlace().sameAs(m_operatorsOf);
+    const TResult<QString> role = comAdmin->currentIndex() >= 0 && onChosenSet ? checkLogin(name, tpwd->text())
+                                                                               : TResult<QString>::refused(kLoginBadPassword);
     if (!role) {
         showMsg(role.reason());
         tpwd->clear();
@@ -231,7 +257,7 @@ void TF_Login::btnOKClick()
     gSession.localIp = localIpAddress();
     gSession.a_name = name;
     gSession.r_sn = roleSn;
-    gSession.zt_dbname = comZt->currentData().toString();
+    setSessionPlace(m_sets[index].place);
     gSession.zt_name = comZt->currentText();
     gSession.loggedIn = QStringLiteral("1");
     loginCloseOk = QStringLiteral("1");
@@ -280,9 +306,56 @@ void TF_Login::done(int r)
     m_endsProgram = loginCloseOk != QLatin1String("1");
     // A change of operator that did not log in must leave the connection on the session's own
     // books: the list may have connected another set meanwhile.
-    if (!m_loggedIn && isChangeOfOperator() && !gSession.zt_dbname.isEmpty() &&
-        F_DataModule()->accountFile() != gSession.zt_dbname) {
-        F_DataModule()->connectAccountDb(gSession.zt_dbname);
+    if (!m_loggedIn && isChangeOfOperator()) {
+        try {
+            reconnectSessionSet();
+        } catch (const DbError& e) {
+            handleApplicationException(e);
+        }
     }
     QDialog::done(r);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_ServerPassword::TF_ServerPassword(const TServerSet& set, const QString& why, QWidget* parent)
+    : TEditDialog({QStringLiteral("F_ServerPassword"), QStringLiteral("数据库服务器密码"), QStringLiteral("帐套所在的数据库服务器"),
+                   {{QStringLiteral("tserver"), QString(), QStringLiteral("服务器："), TFieldKind::Text},
+                    {QStringLiteral("tuser"), QString(), QStringLiteral("用户："), TFieldKind::Text},
+                    {QStringLiteral("tpwd"), QString(), QStringLiteral("密码："), TFieldKind::Password, 128}}},
+                  parent)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_fields.setValue(QStringLiteral("tserver"), set.display());
+    m_fields.setValue(QStringLiteral("tuser"), set.user);
+    for (const char* name : {"tserver", "tuser"}) {
+        if (auto* e = m_fields.control<QLineEdit>(QString::fromLatin1(name)))
+            e->setReadOnly(true);
+    }
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("lNote"));
+    note->setWordWrap(true);
+    const bool refused = why.contains(QStringLiteral("password authentication failed"), Qt::CaseInsensitive);
+    note->setText((refused ? QStringLiteral("密码文件中的密码不对，请输入密码。") : QStringLiteral("服务器要求输入密码。")) +
+                  QStringLiteral("密码只在本次运行中保存在内存里，不会写入任何文件。"));
+    m_form->insertRow(0, note);
+    setMinimumWidth(420);
+    if (QWidget* pwd = m_fields.control(QStringLiteral("tpwd")))
+        pwd->setFocus();
+}
+
+TOutcome TF_ServerPassword::save(const TRecord&)
+{
+    m_password = m_fields.value(QStringLiteral("tpwd")).toString();
+    return TOutcome::ok();
+}
+
+TPasswordAsk serverPasswordAsker(QWidget* parent)
+{
+    return [parent](const TServerSet& set, const QString& why) -> std::optional<QString> {
+        TF_ServerPassword dlg(set, why, parent);
+        if (execDialog(&dlg) != QDialog::Accepted)
+            return std::nullopt;
+        return dlg.password();
+    };
 }

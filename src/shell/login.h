@@ -3,7 +3,12 @@
 // and type the password. Shown for the first login (cancel ends the program) and for a change
 // of operator (hand-off mode "hb"; cancel keeps the current operator and reconnects the
 // session's own account set).
+#include "core/login.h"
+#include "core/setplace.h"
+#include "forms/fieldtable.h"
+
 #include <QDialog>
+#include <QList>
 
 class QComboBox;
 class QLabel;
@@ -49,6 +54,9 @@ private:
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
 
+    // The sets of comZt, in its order; the operators listed are those of operatorsOf.
+    QList<TLoginSet> m_sets;
+    TSetPlace m_operatorsOf;
     QString loginCloseOk;
     QString loginFilling;
     bool m_endsProgram = false;
@@ -58,3 +66,22 @@ private:
 
 // The machine's first non-loopback IPv4 address ("127.0.0.1" when there is none).
 QString localIpAddress();
+
+// "数据库服务器密码": the password of a server set, asked when the server wants one that libpq's
+// password file did not give. The password is handed back and never written anywhere.
+class TF_ServerPassword : public TEditDialog
+{
+    Q_OBJECT
+public:
+    TF_ServerPassword(const TServerSet& set, const QString& why, QWidget* parent = nullptr);
+    QString password() const { return m_password; }
+
+protected:
+    TOutcome save(const TRecord& values) override;
+
+private:
+    QString m_password;
+};
+
+// Asks through TF_ServerPassword (nullopt when cancelled).
+TPasswordAsk serverPasswordAsker(QWidget* parent);

@@ -123,7 +123,8 @@ TEST_F(FormsTest, AccountSetListAddsModifiesAndDeletes)
     EXPECT_EQ(grid->text(0, QStringLiteral("zt_sn")), QStringLiteral("100001"));
     EXPECT_EQ(grid->footerText(QStringLiteral("zt_sn")), QStringLiteral("记录数：1"));
     EXPECT_EQ(grid->fields(), (QStringList{QStringLiteral("zt_sn"), QStringLiteral("zt_name"), QStringLiteral("zt_default"),
-                                           QStringLiteral("zt_note"), QStringLiteral("zt_forbid")}));
+                                           QStringLiteral("zt_note"), QStringLiteral("zt_place"), QStringLiteral("zt_forbid")}));
+    EXPECT_EQ(grid->text(0, QStringLiteral("zt_place")), QStringLiteral("data/jxc.mdb"));
     EXPECT_FALSE(grid->isColumnVisible(QStringLiteral("zt_forbid")));
 
     QStringList opened;

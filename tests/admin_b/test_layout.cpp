@@ -271,6 +271,9 @@ protected:
         v << TView{QStringLiteral("ztgl_modi"), [] { return new TF_Ztgl_Modi(otherSet()); }, {}};
         v << TView{QStringLiteral("ztgl_backup"), [] { return new TF_Ztgl_BackUp(otherSet()); }, {}};
         v << TView{QStringLiteral("ztgl_restore"), [] { return new TF_Ztgl_Restore(otherSet()); }, {}};
+        v << TView{QStringLiteral("ztgl_register"), [] { return new TF_Ztgl_Register; }, {}};
+        v << TView{QStringLiteral("ztgl_serveradd"), [] { return new TF_Ztgl_ServerAdd; }, {}};
+        v << TView{QStringLiteral("ztgl_toserver"), [] { return new TF_Ztgl_ToServer(otherSet(), {}); }, {}};
         v << TView{QStringLiteral("backup_backup"), [] { return new TF_Backup; }, tab(0)};
         v << TView{QStringLiteral("backup_restore"), [] { return new TF_Backup; }, tab(1)};
         v << TView{QStringLiteral("backup_note"), [] { return new TF_Backup; },

@@ -86,6 +86,8 @@ void AccountDbTest::SetUp()
     gSession.a_name = QStringLiteral("admin");
     gSession.r_sn = QStringLiteral("100001");
     gSession.zt_dbname = kAccountDbFile;
+    // on PostgreSQL the session's set is the server set (its backups are pg_dump archives)
+    gSession.zt_server = testOnPostgres() ? TestPgServer::instance().set(m_serverDatabase) : TServerSet();
     gSession.zt_name = QStringLiteral("总帐套");
     gSession.loggedIn = QStringLiteral("1");
     loadSystemParameters();

@@ -229,3 +229,55 @@ QString TestPgServer::accountTemplate()
     m_template = name;
     return m_template;
 }
+
+void TestPgServer::adminSql(const QString& sql)
+{
+    QString error;
+    if (!admin(sql, &error))
+        throw DbError(QStringLiteral("test cluster: %1: %2").arg(sql, error));
+}
+
+void TestPgServer::addPasswordRole(const QString& role, const QString& password)
+{
+    adminSql(QStringLiteral("drop role if exists %1").arg(role));
+    adminSql(QStringLiteral("create role %1 login password '%2' in role %3").arg(role, password, kUser));
+    // the first matching line of pg_hba.conf decides: this role must give its password
+    const QString hba = m_base + QStringLiteral("/data/pg_hba.conf");
+    QFile f(hba);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("test cluster: cannot read pg_hba.conf"));
+    const QByteArray old = f.readAll();
+    f.close();
+    const QByteArray line = QStringLiteral("local all %1 scram-sha-256\n").arg(role).toUtf8();
+    if (!old.contains(line)) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw DbError(QStringLiteral("test cluster: cannot write pg_hba.conf"));
+        f.write(line + old);
+        f.close();
+    }
+    adminSql(QStringLiteral("select pg_reload_conf()"));
+    // the reload is asynchronous: wait until a login without the password is refused
+    for (int i = 0; i < 100; ++i) {
+        const QString probe = QStringLiteral("orv_pg_hba_probe");
+        bool refused = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), probe);
+            db.setHostName(m_base);
+            db.setPort(5432);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            db.setUserName(role);
+            refused = !db.open();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(probe);
+        if (refused)
+            return;
+        ::usleep(50000);
+    }
+}
+
+void TestPgServer::addPlainRole(const QString& role)
+{
+    adminSql(QStringLiteral("drop role if exists %1").arg(role));
+    adminSql(QStringLiteral("create role %1 login nocreatedb").arg(role));
+}

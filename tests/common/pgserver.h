@@ -29,6 +29,13 @@ public:
     void dropDatabase(const QString& name);
     // A database with every account table made by the schema creator, made once per process.
     QString accountTemplate();
+    // A role that logs in with a password only (scram-sha-256 on the socket; every other role
+    // keeps trust authentication) and is a member of the cluster's user, so it may use its tables.
+    void addPasswordRole(const QString& role, const QString& password);
+    // A role that may log in without a password but owns nothing and may not create databases.
+    void addPlainRole(const QString& role);
+    // Runs a statement as the cluster's user on its maintenance database; throws DbError.
+    void adminSql(const QString& sql);
 
     ~TestPgServer();
 

@@ -196,7 +196,8 @@ jxc_mryt: mr_ts nvarchar (200); mr_state varchar (1); mr_rq varchar (32)
 jxc_log: log_time varchar (32); a_name nvarchar (32); log_note nvarchar (200)
 jxc_bqjl: bq_txt text; bq_flag varchar (8)
 jxc_xtzt: zt_sn varchar (8); zt_name nvarchar (64); zt_default bit; zt_forbid bit;
-    zt_dbname varchar (64); zt_dbpwd varchar (64); zt_note nvarchar (200)
+    zt_dbname varchar (64); zt_dbpwd varchar (64); zt_note nvarchar (200);
+    zt_host varchar (255); zt_port int; zt_database varchar (64); zt_user varchar (64)
 )";
 
 QList<ExpectedTable> parseAll()

@@ -364,7 +364,7 @@ bool TF_Backup::backupClick()
         showMsg(QStringLiteral("备份失败，文件夹不存在！"));
         return false;
     }
-    const TBackupResult r = copyAccountDatabase(gSession.zt_dbname, folder, gSession.zt_name);
+    const TBackupResult r = backupSessionSet(folder);
     stopProgress(progressBar, r.ok());
     if (!reportBackup(r))
         return false;
@@ -482,5 +482,5 @@ bool TF_Backup2::okClick()
         showMsg(refusal);
         return false;
     }
-    return reportBackup(copyAccountDatabase(gSession.zt_dbname, path, gSession.zt_name));
+    return reportBackup(backupSessionSet(path));
 }

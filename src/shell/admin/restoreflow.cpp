@@ -29,3 +29,8 @@ TRestoreResult restoreCurrentAsked(const QString& backupPath)
 {
     return shown(restoreCurrentDatabase(backupPath, &askRestore));
 }
+
+TRestoreResult restoreSetAsked(const TAccountSet& set, const QString& backupPath)
+{
+    return shown(restoreAccountSet(set, backupPath, &askRestore));
+}

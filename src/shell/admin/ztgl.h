@@ -4,6 +4,8 @@
 // connection stays on the set in use throughout (copies are consistent database copies that
 // need no closed file, and the main window's timers may read the database meanwhile).
 #include "core/accountsets.h"
+#include "core/movebooks.h"
+#include "core/serversets.h"
 #include "forms/fieldtable.h"
 #include "forms/listwindow.h"
 
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 class QCheckBox;
+class QProgressDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -40,6 +43,17 @@ public:
     void deleClick() { btnDeleClick(); }
     void backUpClick();
     void restoreClick();
+    // The sets on a database server: register one that is there, create one there, move the
+    // current set onto a server or back into a file (with the progress dialog).
+    void registerClick();
+    void serverAddClick();
+    void toServerClick();
+    void toFileClick();
+    // The progress dialog of the last move (nullptr before the first); it stays, hidden, with
+    // the figures it reached.
+    QProgressDialog* moveProgress() const { return m_progress; }
+    // A progress handler for a move: shows the dialog and moves it table by table.
+    TCopyProgress moveProgressHandler(const QString& label);
 
 protected:
     QVariant addRow() override;
@@ -50,7 +64,9 @@ protected:
 
 private:
     void formClose();
+    void afterMove(const TAccountSetResult& r, const QString& sn);
     bool m_closed = false;
+    QProgressDialog* m_progress = nullptr;
 };
 
 // The name and note of a set, shared by "建立新帐套" and "修改帐套".
@@ -136,4 +152,62 @@ public:
 protected:
     void chooseLocation() override;
     bool run(const QString& path) override;
+};
+
+// The fields of a set on a database server: name and note (for a new registration), host, port,
+// database, user, and the password, which is used for this session only and never stored.
+class TZtglServerDialog : public TEditDialog
+{
+    Q_OBJECT
+protected:
+    TZtglServerDialog(const QString& objectName, const QString& caption, bool withName, QWidget* parent);
+    TServerSet serverOf(const TRecord& values) const;
+    QString typedPassword() const;
+};
+
+// "登记服务器上的帐套": a set of books that is on a server already.
+class TF_Ztgl_Register : public TZtglServerDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Ztgl_Register(QWidget* parent = nullptr);
+    QString createdSn() const { return m_sn; }
+
+protected:
+    TOutcome save(const TRecord& values) override;
+
+private:
+    QString m_sn;
+};
+
+// "在服务器上建立新帐套": a new set of books in an empty database of a server (made when missing).
+class TF_Ztgl_ServerAdd : public TZtglServerDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Ztgl_ServerAdd(QWidget* parent = nullptr);
+    QString createdSn() const { return m_sn; }
+
+protected:
+    TOutcome save(const TRecord& values) override;
+
+private:
+    QString m_sn;
+};
+
+// "帐套移到服务器": the target database of a file set's move.
+class TF_Ztgl_ToServer : public TZtglServerDialog
+{
+    Q_OBJECT
+public:
+    TF_Ztgl_ToServer(const TAccountSet& set, TCopyProgress progress, QWidget* parent = nullptr);
+    TAccountSetResult moveResult() const { return m_result; }
+
+protected:
+    TOutcome save(const TRecord& values) override;
+
+private:
+    TAccountSet m_set;
+    TCopyProgress m_progressHandler;
+    TAccountSetResult m_result;
 };

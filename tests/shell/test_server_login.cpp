@@ -1,0 +1,400 @@
+// The login to a set of books on a PostgreSQL server, driven as a user would: the set is chosen
+// in the list, its operators are offered, the password of the server comes from libpq's password
+// file or from the small dialog and stays in memory only; a server that is down, refuses the
+// password or holds no books of ours is told in Chinese and changes nothing (the set open before
+// stays open). After the login the program works on the server set as on a file.
+#include "common/accountdb.h"
+#include "common/pgserver.h"
+#include "shelltest.h"
+
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/setplace.h"
+#include "core/upgrade.h"
+#include "forms/formkit.h"
+#include "shell/login.h"
+#include "shell/mainform.h"
+#include "core/backup.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QSqlQuery>
+#include <QToolButton>
+
+namespace {
+
+class ServerLoginTest : public AccountDbTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!server().available())
+            GTEST_SKIP() << "PostgreSQL not available: " << qPrintable(server().reason());
+        // no password file of the machine's user takes part unless a test makes one
+        m_passFile = qgetenv("PGPASSFILE");
+        qputenv("PGPASSFILE", folder->file(QStringLiteral("no-such-pgpass")).toLocal8Bit());
+        forgetServerPasswords();
+        copySkinFiles();
+        makeRegistry();
+        gSession = TSessionInfo();
+        gHandOff.clear();
+        scope = std::make_unique<PromptScope>(&prompt);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        scope.reset();
+        forgetServerPasswords();
+        if (m_passFile.isNull())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", m_passFile);
+        if (F_DataModule())
+            F_DataModule()->closeAccountDb();
+        for (const QString& db : std::as_const(m_databases))
+            server().dropDatabase(db);
+        AccountDbTest::TearDown();
+    }
+    static TestPgServer& server() { return TestPgServer::instance(); }
+
+    // A server set in the registry; its database a fresh copy of the account template.
+    TServerSet addServerSet(const QString& sn, const QString& name, TServerSet set = {})
+    {
+        if (set.database.isEmpty()) {
+            set = server().set(server().createDatabase(server().accountTemplate()));
+            m_databases << set.database;
+        }
+        F_DataModule()->connectRegistryDb();
+        execSqlZT(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname,zt_dbpwd,zt_note,"
+                                 "zt_host,zt_port,zt_database,zt_user) values (?,?,0,0,'','','',?,?,?,?)"),
+                  {sn, name, set.host, set.port, set.database, set.user});
+        F_DataModule()->closeRegistryDb();
+        return set;
+    }
+
+    TF_Login* open(const QString& mode = {})
+    {
+        gHandOff.mode = mode;
+        dialog = std::make_unique<TF_Login>();
+        dialog->show();
+        return dialog.get();
+    }
+    template <class T>
+    T* child(const char* name)
+    {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QStringList items(const char* combo)
+    {
+        QStringList out;
+        auto* c = child<QComboBox>(combo);
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    void choose(const char* combo, const QString& text)
+    {
+        auto* c = child<QComboBox>(combo);
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+    }
+    void clickOk() { child<QPushButton>("btnOK")->click(); }
+    // Nothing changed: the built-in file set is still open and no session began.
+    void expectFileSetStillOpen()
+    {
+        EXPECT_TRUE(F_DataModule()->accountConnected());
+        EXPECT_EQ(F_DataModule()->accountFile(), kAccountDbFile);
+        EXPECT_TRUE(F_DataModule()->accountServer().database.isEmpty());
+        EXPECT_TRUE(items("comAdmin").isEmpty());
+        EXPECT_TRUE(gSession.a_name.isEmpty());
+    }
+
+    ScriptedPrompt prompt;
+    std::unique_ptr<PromptScope> scope;
+    std::unique_ptr<TF_Login> dialog;
+    QStringList m_databases;
+    QByteArray m_passFile;
+};
+
+TEST_F(ServerLoginTest, ServerSetLogsInAndTheProgramWorksOnIt)
+{
+    const TServerSet set = addServerSet(QStringLiteral("100002"), QStringLiteral("服务器帐套"));
+    // a mark in the server's books that the file set does not have
+    {
+        openPostgresConnection(QStringLiteral("orv_mark"), set);
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("orv_mark")));
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "
+                                          "select '100009','服务器上的操作员',r_sn,a_pwd,0,0,0,0 from jxc_admin where a_name='admin'")));
+        QSqlDatabase::database(QStringLiteral("orv_mark")).close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("orv_mark"));
+
+    open();
+    EXPECT_EQ(items("comZt"), (QStringList{QStringLiteral("总帐套"), QStringLiteral("服务器帐套")}));
+    EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+    choose("comZt", QStringLiteral("服务器帐套"));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(items("comAdmin"), (QStringList{QStringLiteral("admin"), QStringLiteral("服务器上的操作员")}));
+    EXPECT_EQ(F_DataModule()->accountServer().database, set.database);
+    EXPECT_TRUE(F_DataModule()->accountFile().isEmpty());
+
+    choose("comAdmin", QStringLiteral("服务器上的操作员"));
+    clickOk();
+    EXPECT_TRUE(dialog->loggedIn()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    // the session is on the server set
+    EXPECT_EQ(gSession.zt_name, QStringLiteral("服务器帐套"));
+    EXPECT_TRUE(gSession.zt_dbname.isEmpty());
+    EXPECT_EQ(gSession.zt_server.database, set.database);
+    EXPECT_TRUE(sessionPlace().sameAs(TSetPlace::ofServer(set)));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("服务器上的操作员"));
+    EXPECT_EQ(gSession.r_sn, QStringLiteral("100001"));
+    // its log, parameters and schema are those of the server's books
+    EXPECT_EQ(logCount(QStringLiteral("服务器上的操作员"), QStringLiteral("登录系统")), 1);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")), kSchemaDateCurrent);
+    EXPECT_FALSE(gParams.values.isEmpty());
+    EXPECT_TRUE(checkRight(QStringLiteral("qtcz"), 8));
+
+    // a change of operator that is cancelled keeps the session's server set
+    open(QStringLiteral("hb"));
+    choose("comZt", QStringLiteral("总帐套"));
+    EXPECT_EQ(F_DataModule()->accountFile(), kAccountDbFile);
+    child<QPushButton>("btnCancel")->click();
+    EXPECT_EQ(F_DataModule()->accountServer().database, set.database);
+    EXPECT_EQ(gSession.a_name, QStringLiteral("服务器上的操作员"));
+}
+
+TEST_F(ServerLoginTest, ServerThatIsDownOrBooksThatAreNotOursChangeNothing)
+{
+    TServerSet down = server().set(QStringLiteral("books"));
+    down.host = folder->path(); // no server listens there
+    addServerSet(QStringLiteral("100002"), QStringLiteral("停机的服务器"), down);
+    const QString foreign = server().createDatabase();
+    m_databases << foreign;
+    {
+        openPostgresConnection(QStringLiteral("orv_prep"), server().set(foreign));
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("orv_prep")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create table invoices (id int)")));
+        QSqlDatabase::database(QStringLiteral("orv_prep")).close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("orv_prep"));
+    addServerSet(QStringLiteral("100003"), QStringLiteral("别人的数据库"), server().set(foreign));
+
+    open();
+    ASSERT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+    struct Case
+    {
+        QString set;
+        QString words;
+    };
+    for (const Case& c : {Case{QStringLiteral("停机的服务器"), QStringLiteral("无法连接数据库服务器")},
+                          Case{QStringLiteral("别人的数据库"), QStringLiteral("不是本系统的帐套数据库")}}) {
+        SCOPED_TRACE(qPrintable(c.set));
+        prompt.messages.clear();
+        choose("comZt", c.set);
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_TRUE(prompt.messages[0].contains(c.words)) << qPrintable(prompt.messages[0]);
+        EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("没有对帐套作任何改动")));
+        expectFileSetStillOpen();
+        // OK does not log in to the set open before under the name of the chosen one
+        clickOk();
+        EXPECT_FALSE(dialog->loggedIn());
+        EXPECT_EQ(prompt.messages.last(), kLoginBadPassword);
+        EXPECT_TRUE(gSession.a_name.isEmpty());
+        choose("comZt", QStringLiteral("总帐套"));
+        EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+    }
+}
+
+TEST_F(ServerLoginTest, PasswordIsAskedWhenTheServerWantsOneAndKeptInMemoryOnly)
+{
+    server().addPasswordRole(QStringLiteral("pw_clerk"), QStringLiteral("right-word"));
+    TServerSet set = server().set(server().createDatabase(server().accountTemplate()));
+    m_databases << set.database;
+    set.user = QStringLiteral("pw_clerk");
+    addServerSet(QStringLiteral("100002"), QStringLiteral("要密码的帐套"), set);
+
+    QStringList asked;
+    QString answer;
+    bool cancel = false;
+    DialogRunnerScope runner([&](QDialog* d) {
+        asked << d->objectName();
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("tuser"))->text(), QStringLiteral("pw_clerk"));
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("tpwd"))->echoMode(), QLineEdit::Password);
+        if (cancel)
+            return int(QDialog::Rejected);
+        d->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(answer);
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+
+    open();
+    // cancelled: nothing said, nothing changed
+    cancel = true;
+    choose("comZt", QStringLiteral("要密码的帐套"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("F_ServerPassword")});
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    expectFileSetStillOpen();
+
+    // a wrong password: refused in Chinese, nothing changed, the typed word not in the message
+    cancel = false;
+    answer = QStringLiteral("wrong-word");
+    choose("comZt", QStringLiteral("总帐套"));
+    choose("comZt", QStringLiteral("要密码的帐套"));
+    EXPECT_EQ(asked.size(), 2);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("拒绝了用户 pw_clerk 的登录"))) << qPrintable(prompt.messages[0]);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("没有对帐套作任何改动")));
+    EXPECT_FALSE(prompt.messages[0].contains(answer));
+    expectFileSetStillOpen();
+    EXPECT_TRUE(serverPassword(set).isEmpty());
+
+    // the right one opens the set and is kept for the session, in memory
+    answer = QStringLiteral("right-word");
+    choose("comZt", QStringLiteral("总帐套"));
+    choose("comZt", QStringLiteral("要密码的帐套"));
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+    EXPECT_EQ(F_DataModule()->accountServer().user, QStringLiteral("pw_clerk"));
+    EXPECT_EQ(serverPassword(set), QStringLiteral("right-word"));
+    clickOk();
+    EXPECT_TRUE(dialog->loggedIn());
+    // going back to the set asks no more this session
+    choose("comZt", QStringLiteral("总帐套"));
+    choose("comZt", QStringLiteral("要密码的帐套"));
+    EXPECT_EQ(asked.size(), 3);
+    // and it is written nowhere: neither in the registry nor in the program folder
+    F_DataModule()->connectRegistryDb();
+    EXPECT_EQ(getSqlValueZT(QStringLiteral("select count(*) from jxc_xtzt where zt_dbpwd<>''")), QStringLiteral("0"));
+    F_DataModule()->closeRegistryDb();
+    for (const QFileInfo& fi : QDir(dataPath(QString())).entryInfoList(QDir::Files)) {
+        QFile f(fi.absoluteFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("right-word")) << qPrintable(fi.fileName());
+    }
+}
+
+TEST_F(ServerLoginTest, PasswordFileOfLibpqAnswersWithoutAsking)
+{
+    server().addPasswordRole(QStringLiteral("pw_file"), QStringLiteral("from-the-file"));
+    TServerSet set = server().set(server().createDatabase(server().accountTemplate()));
+    m_databases << set.database;
+    set.user = QStringLiteral("pw_file");
+    addServerSet(QStringLiteral("100002"), QStringLiteral("密码文件帐套"), set);
+    const QString passFile = folder->file(QStringLiteral("pgpass"));
+    {
+        QFile f(passFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("*:*:*:pw_file:from-the-file\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    qputenv("PGPASSFILE", passFile.toLocal8Bit());
+    int asked = 0;
+    DialogRunnerScope runner([&](QDialog*) {
+        ++asked;
+        return int(QDialog::Rejected);
+    });
+    open();
+    choose("comZt", QStringLiteral("密码文件帐套"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+    clickOk();
+    EXPECT_TRUE(dialog->loggedIn());
+    EXPECT_TRUE(serverPassword(set).isEmpty()) << "the file's password is libpq's, not kept by the program";
+
+    // a password file whose password is wrong: the dialog is asked
+    {
+        QFile f(passFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("*:*:*:pw_file:stale\n");
+    }
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    gSession = TSessionInfo();
+    open();
+    choose("comZt", QStringLiteral("密码文件帐套"));
+    EXPECT_EQ(asked, 1);
+    expectFileSetStillOpen();
+}
+
+// The timed backup and the backup at exit of a server set are pg_dump archives under the naming
+// rule of a file set's copies; the password typed at login reaches pg_dump (in its environment).
+TEST_F(ServerLoginTest, TimedAndExitBackupsOfAServerSetArePgDumpArchives)
+{
+    server().addPasswordRole(QStringLiteral("pw_backup"), QStringLiteral("dump-word"));
+    TServerSet set = server().set(server().createDatabase(server().accountTemplate()));
+    m_databases << set.database;
+    set.user = QStringLiteral("pw_backup");
+    addServerSet(QStringLiteral("100002"), QStringLiteral("服务器帐套"), set);
+    DialogRunnerScope runner([&](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(QStringLiteral("dump-word"));
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    open();
+    choose("comZt", QStringLiteral("服务器帐套"));
+    clickOk();
+    ASSERT_TRUE(dialog->loggedIn()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    dialog.reset();
+
+    const QString dir = folder->file(QStringLiteral("bak"));
+    QDir().mkpath(dir);
+    execSql(QStringLiteral("delete from jxc_backup"));
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,1,7,?,1)"), {dir});
+    loadSystemParameters();
+    auto form = std::make_unique<TF_MainForm>();
+    int endings = 0;
+    QObject::connect(form.get(), &TF_MainForm::programEnding, [&endings] { ++endings; });
+
+    // the timer's backup
+    form->timerBackUpTimer();
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    QStringList copies = QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("服务器帐套")));
+    EXPECT_TRUE(isBackupFileName(copies[0]));
+    EXPECT_TRUE(isServerDumpFile(dir + QLatin1Char('/') + copies[0]));
+
+    // the backup at exit
+    QTest::qWait(1100); // a stamp of its own
+    form->show();
+    prompt.answers = {true};
+    form->findChild<QToolButton*>(QStringLiteral("btn_Tcxt"))->click();
+    EXPECT_EQ(endings, 1);
+    copies = QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 2) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    for (const QString& c : copies) {
+        EXPECT_TRUE(isBackupFileName(c)) << qPrintable(c);
+        EXPECT_TRUE(isServerDumpFile(dir + QLatin1Char('/') + c)) << qPrintable(c);
+    }
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+    EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("退出系统")), 1);
+
+    // without the session's password pg_dump cannot log in: the failure is reported, no file left
+    forgetServerPasswords();
+    prompt.messages.clear();
+    EXPECT_FALSE(form->backupDatabase());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].startsWith(QStringLiteral("数据库备份失败！"))) << qPrintable(prompt.messages[0]);
+    EXPECT_FALSE(prompt.messages[0].contains(QStringLiteral("dump-word")));
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files).size(), 2);
+    form.reset();
+}
+
+} // namespace
