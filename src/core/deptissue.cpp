@@ -33,10 +33,7 @@ QString todayText()
 // The department condition of the query lists: part of its name, nothing for an empty field.
 QString deptClause(const QString& column, const QString& dept, SqlArgs& args)
 {
-    if (dept.trimmed().isEmpty())
-        return QString();
-    args << typedContains(dept);
-    return QStringLiteral(" and %1 like ? escape '\\'").arg(column);
+    return typedContainsClause(column, dept, args);
 }
 
 } // namespace
@@ -108,30 +105,8 @@ TDocOutcome scanDeptIssueBarcode(TEntryDoc& doc, const QString& scanned)
     }
     const double price = factor * getCostPrice(goods, doc.date);
 
-    const TDocKind& k = deptIssueKind();
-    TransactionGuard tx;
-    claimNumberForLines(k, doc);
-    QString id;
-    if (gParams.on(QStringLiteral("cs_barcode")))
-        id = getSqlValue(QStringLiteral("select id from jxc_bmlysp where gl_djh=? and g_sn=? and g_sptm=? and a_name=? "
-                                        "order by id limit 1"),
-                         {doc.number, goods, code, gSession.a_name});
-    if (!id.isEmpty()) {
-        if (gParams.on(QStringLiteral("cs_zjews")))
-            execSql(QStringLiteral("update jxc_bmlysp set ly_sl=ly_sl+1,ly_zsl=ly_zsl+g_zhxs,"
-                                   "ly_zje=round(ly_dj*(ly_sl+1)+0.000000001,?) where id=?"),
-                    {gParams.totalDecimals(), id});
-        else
-            execSql(QStringLiteral("update jxc_bmlysp set ly_sl=ly_sl+1,ly_zsl=ly_zsl+g_zhxs,ly_zje=ly_dj*(ly_sl+1) where id=?"),
-                    {id});
-    } else {
-        execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,g_zhxs,ly_zsl,dw_name,"
-                               "g_sptm,t_ph,gl_djh2) values (?,1,?,?,?,?,1,?,?,?,?,'','')"),
-                {doc.number, price, amountByTotals(price), goods, gSession.a_name, factor, factor, unit, code});
-        id = QString::number(lastInsertId());
-    }
-    tx.commit();
-    return TDocOutcome::done(id);
+    return writeScannedLine(deptIssueKind(), doc, {goods, code, unit, price, factor},
+                            QStringLiteral("ly_flag,t_ph,gl_djh2"), {1, QString(), QString()});
 }
 
 TDocOutcome issueDeptKit(TEntryDoc& doc, const QString& kit, double qty)
@@ -261,41 +236,12 @@ TGoodsPickFilter deptIssuePickFilter(const QString& categoryCode, const QString&
 
 TDocOutcome deptIssuePickerAdd(const QStringList& goodsList, const QString& costDate)
 {
-    if (goodsList.isEmpty())
-        return TDocOutcome::stopped();
     if (goodsList.size() > 300)
         return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
-    std::optional<bool> shortageAccepted; // one answer serves the whole batch
-    int added = 0;
-    TransactionGuard tx;
-    for (const QString& goods : goodsList) {
-        QSqlQuery g = selectRows(QStringLiteral("select g_kc,dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
-        if (!g.next())
-            continue;
-        const double stock = g.value(0).toDouble();
-        const QString unit = g.value(1).toString();
-        const QString barcode = g.value(2).toString();
-        g.finish();
-        if (stock < 1) {
-            if (!shortageAccepted) {
-                if (textParamOff(QStringLiteral("cs_kc"))) {
-                    showMsg(QStringLiteral("领用数量不能大于库存数量，重新输入！"), kTitleInfo);
-                    shortageAccepted = false;
-                } else {
-                    shortageAccepted = askYesNo(QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"));
-                }
-            }
-            if (!*shortageAccepted)
-                continue;
-        }
-        const double cost = getCostPrice(goods, costDate);
-        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,"
-                               "dw_name,g_sptm) values (?,?,1,?,1,?,'','',1,1,?,?)"),
-                {goods, cost, amountByTotals(cost), gSession.a_name, unit, barcode});
-        ++added;
-    }
-    tx.commit();
-    return TDocOutcome::done(QString::number(added));
+    return addBasketRowsTestingStock(goodsList, !textParamOff(QStringLiteral("cs_kc")),
+                                     QStringLiteral("领用数量不能大于库存数量，重新输入！"),
+                                     QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"),
+                                     [&costDate](const QString& goods) { return getCostPrice(goods, costDate); });
 }
 
 TDocOutcome commitDeptIssueBasket(TEntryDoc* entry, const QString& pendingNumber)
@@ -327,29 +273,11 @@ TDocOutcome stageDeptIssueImport(const QList<QStringList>& dataRows, const QStri
         const QString unit = found ? g.value(1).toString() : QString();
         const QString barcode = found ? g.value(2).toString() : QString();
         g.finish();
-        int mark = 0;
-        QString text = QStringLiteral("可顺利导入");
-        const auto fail = [&](int m, const QString& t) {
-            mark = m;
-            text = t;
-        };
-        if (found && storedName != name)
-            fail(1, QStringLiteral("商品名称和编号不一致"));
-        if (!found)
-            fail(2, QStringLiteral("商品不存在"));
-        // A cell that is no number is a check text of its row, not a stop of the whole import.
-        const std::optional<double> qty = parseTypedNumber(qtyText);
-        const double q = qty.value_or(0);
-        if (qtyText.isEmpty())
-            fail(2, QStringLiteral("数量不能为空"));
-        else if (!qty)
-            fail(2, QStringLiteral("数量不是有效的数字"));
-        else if (q <= 0)
-            fail(2, QStringLiteral("数量不能为零或负数"));
-        const double cost = mark == 2 ? 0 : getCostPrice(sn, costDate);
-        insert.exec({sn, cost, q, amountByTotals(cost * q), gSession.a_name, q, unit, barcode, remark.left(64), text,
-                     QString::number(mark)});
-        if (mark == 2)
+        const TImportRowCheck c = checkImportRow(found, storedName, name, qtyText);
+        const double cost = c.mark == 2 ? 0 : getCostPrice(sn, costDate);
+        insert.exec({sn, cost, c.qty, amountByTotals(cost * c.qty), gSession.a_name, c.qty, unit, barcode, remark.left(64), c.text,
+                     QString::number(c.mark)});
+        if (c.mark == 2)
             ++counts.failed;
     }
     tx.commit();
@@ -493,9 +421,7 @@ AuditResult auditDeptIssue(const QString& number)
 
 AuditResult auditDeptIssueAsked(const QString& number)
 {
-    if (!askYesNo(QStringLiteral("您确定要审核当前选中的单据吗！")))
-        return AuditResult::Refused;
-    return auditDeptIssue(number);
+    return auditSelectedAsked(number, &auditDeptIssue);
 }
 
 void updateDeptIssuePendingAmount(const QString& number)
@@ -524,10 +450,7 @@ void openDeptIssuePendingLines(const QString& number, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrkspwsh"));
-    openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn "
-                             "and a.gl_djh=? order by a.id"),
-              {number});
+    openDocumentLines(deptIssueKind(), number, q);
 }
 
 void openDeptIssueDocList(const QString& from, const QString& to, const QString& dept, const QString& key,
@@ -549,7 +472,7 @@ void openDeptIssueDocLines(const QString& number, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_BmlyDjb2"));
-    openDeptIssuePendingLines(number, q);
+    openDocumentLines(deptIssueKind(), number, q);
 }
 
 void openDeptIssueSummary(const QString& from, const QString& to, const QString& dept, const QString& key,

@@ -266,6 +266,21 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDocWindow(deptIssueKind(), makeSpec(), pare
     for (const char* a : {"miModi", "miDele", "miAdd"})
         action(QLatin1String(a))->setVisible(false);
 
+    // The query tab's first row fits a 1024 pixel screen: its search button goes to the second
+    // row (as on the combined tab) and the two text fields take less room.
+    if (QPushButton* search = btn(QStringLiteral("btnQuery"))) {
+        auto* page = qobject_cast<QVBoxLayout*>(search->parentWidget()->layout());
+        auto* first = page ? qobject_cast<QBoxLayout*>(page->itemAt(0)->layout()) : nullptr;
+        auto* second = page ? qobject_cast<QBoxLayout*>(page->itemAt(1)->layout()) : nullptr;
+        if (first && second) {
+            first->removeWidget(search);
+            second->insertWidget(0, search);
+        }
+    }
+    for (const char* field : {"tBmmc3", "tKey"})
+        if (auto* e = findChild<QLineEdit*>(QLatin1String(field)))
+            e->setMinimumWidth(90);
+
     connect(addButtonBeside(QStringLiteral("btnOldGoods"), true, QStringLiteral("btnAddNew"), QStringLiteral("材料套料领用(F3)")),
             &QPushButton::clicked, this, &TF_Bmly::btnAddNewClick);
 
@@ -357,7 +372,8 @@ QWidget* TF_Bmly::buildCombinedTab()
     m_combined = new TGrid(page);
     m_combined->setObjectName(QStringLiteral("cxGrid42View"));
     m_combined->setReadOnly(true);
-    m_combined->setAutoColumnWidths(true);
+    // seventeen columns: they keep their widths and the grid scrolls sideways
+    m_combined->setAutoColumnWidths(false);
     for (const TDocColumn& c : combinedColumns()) {
         m_combined->addColumn(c.field, c.caption, c.width,
                               c.format == F::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);

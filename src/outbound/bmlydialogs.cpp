@@ -71,6 +71,11 @@ TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     o.basketEdit = false;
     o.priceCaption = QStringLiteral("单价");
     setOptions(o);
+    basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("单价"));
+    // the cost is the goods' own: the operator sets the quantity only
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("第一步：查找商品")))
+            l->setText(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：修改领用数量\n第四步：确定(F5)"));
 }
 
 QString TF_Bmly_Add::costDate() const
@@ -119,4 +124,10 @@ TF_Bmly_Import::TF_Bmly_Import(TEntryDoc* doc, QWidget* parent)
                         QStringLiteral("ghs_sn"), QStringLiteral("Q_JhImport"), parent),
       m_doc(doc)
 {
+    // the workbook has no price column: lines go out at cost
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("1、请按照")))
+            l->setText(QStringLiteral("1、请按照软件提供的Excel模板整理要导入的数据，第一行为标题行，从第二行起每行一种商品；\n"
+                                      "2、各列依次为：商品编号、商品名称、数量、备注，数量按商品的基本单位，必须大于0；\n"
+                                      "3、点击“打开文件”选择整理好的Excel文件，再点击“下一步”查看检查结果，单价按成本价计算。"));
 }

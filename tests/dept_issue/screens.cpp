@@ -88,6 +88,8 @@ int main(int argc, char** argv)
     TF_Bmly w;
     w.resize(width, height);
     shot(&w, QStringLiteral("bmly_entry"));
+    for (int i = 0; i < w.tabs()->count(); ++i)
+        std::printf("tab %d needs %d px\n", i, w.tabs()->widget(i)->minimumSizeHint().width());
     w.tabs()->setCurrentIndex(1);
     shot(&w, QStringLiteral("bmly_pending"));
     w.tabs()->setCurrentIndex(2);
