@@ -6,10 +6,13 @@
 #include "test_ledger_fixture.h"
 
 #include "core/deptissue.h"
+#include "core/paths.h"
 #include "core/session.h"
 #include "outbound/bmly.h"
 #include "outbound/bmlydialogs.h"
 #include "outbound/kitpicker.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
 #include "shell/modules.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
@@ -22,6 +25,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -386,4 +393,70 @@ TEST_F(BmlyWindowTest, TheMainWindowButtonAndTheShippedFiles)
                           "resources/report/bmlydjb.fr3", "resources/report/bmlyhzb.fr3", "resources/report/bmlymxb.fr3",
                           "resources/report/bmlyzhb.fr3"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(ORV_SOURCE_DIR "/") + QString::fromUtf8(f))) << f;
+}
+
+TEST_F(BmlyWindowTest, PrintsTheEntryTheDocumentAndTheCombinedList)
+{
+    QTemporaryDir out;
+    QDir().mkpath(programPath(QStringLiteral("report")));
+    for (const char* f : {"bmlyd.fr3", "bmlyzhb.fr3", "bmlydsh.fr3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
+                                programPath(QStringLiteral("report/") + QLatin1String(f))));
+    const QString pdf = out.filePath(QStringLiteral("out.pdf"));
+    const TReportUiHooks saved = reportUiHooks();
+    int previews = 0;
+    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
+    reportUiHooks().execDialog = [&](QDialog& d) {
+        ++previews;
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+    const auto pdfText = [&pdf] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        QFile::remove(pdf);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    goods(QStringLiteral("A"), 2, 50, QStringLiteral("6901"));
+
+    TF_Bmly w;
+    w.show();
+    const QString number = w.entryNumber();
+    scan(&w, QStringLiteral("6901"));
+    child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("机修领料"));
+    // 预览单据(&X) before the save: the window's department, date and note
+    child<QPushButton>(&w, QStringLiteral("btnPrin"))->menu()->actions().at(1)->trigger();
+    ASSERT_EQ(previews, 1);
+    QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("部门领用单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("机修领料"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("默认部门"))) << text.toStdString();
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+
+    // saved: the pending list and its document
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    w.tabs()->setCurrentIndex(1);
+    child<QPushButton>(&w, QStringLiteral("btn_Prin3"))->click();
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("待审核部门领用单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    child<QPushButton>(&w, QStringLiteral("btn_ChaKan3"))->click();
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("机修领料"))) << text.toStdString();
+
+    // audited: the combined list with its range
+    ASSERT_EQ(auditDeptIssue(number), AuditResult::Posted);
+    w.tabs()->setCurrentIndex(3);
+    ASSERT_EQ(w.combinedGrid()->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btn_Prin4"))->click();
+    EXPECT_EQ(previews, 4);
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("部门领用综合表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(dayText(0))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("材料A"))) << text.toStdString();
+    reportUiHooks() = saved;
+    w.close();
 }
