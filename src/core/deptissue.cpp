@@ -412,10 +412,9 @@ AuditResult auditDeptIssue(const QString& number)
         tx.commit();
         return AuditResult::Posted;
     } catch (const DbError& e) {
-        if (e.isBusy())
-            return AuditResult::Busy;
+        // nothing was written: the document stays pending and the reason is shown
         showMsg(e.message(), kTitleInfo);
-        return AuditResult::Refused;
+        return e.isBusy() ? AuditResult::Busy : AuditResult::Refused;
     }
 }
 
