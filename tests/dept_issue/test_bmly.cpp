@@ -13,6 +13,8 @@
 #include "outbound/kitpicker.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "widgets/filedialogs.h"
 #include "shell/modules.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
@@ -458,5 +460,55 @@ TEST_F(BmlyWindowTest, PrintsTheEntryTheDocumentAndTheCombinedList)
     EXPECT_TRUE(text.contains(dayText(0))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("材料A"))) << text.toStdString();
     reportUiHooks() = saved;
+    w.close();
+}
+
+TEST_F(BmlyWindowTest, ImportsLinesFromAWorkbookAtCost)
+{
+    goods(QStringLiteral("A"), 2.5, 10);
+    TSheetData data;
+    for (const char16_t* t : {u"商品编号", u"商品名称", u"数量", u"备注"}) {
+        TSheetColumn c;
+        c.caption = QString::fromUtf16(t);
+        data.columns << c;
+    }
+    data.rows = {{QStringLiteral("A"), QStringLiteral("材料A"), 4, QStringLiteral("首批")},
+                 {QStringLiteral("A"), QStringLiteral("别名"), 20, QString()},
+                 {QStringLiteral("X9"), QStringLiteral("材料A"), 1, QString()},
+                 {QStringLiteral("A"), QStringLiteral("材料A"), -2, QString()}};
+    const QString book = folder->file(QStringLiteral("领用.xlsx"));
+    QString error;
+    ASSERT_TRUE(writeXlsx(book, data, &error)) << error.toStdString();
+
+    TF_Bmly w;
+    w.show();
+    FileDialogScope files;
+    files.answers = {{true, book, 1}};
+    QStringList notes;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Bmly_Import"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("部门领用单数据导入"));
+        child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
+        child<QPushButton>(d, QStringLiteral("btnNext"))->click();
+        TGrid* g = d->findChild<TGrid*>(QStringLiteral("cxGridImport"));
+        for (int r = 0; r < g->rowCount(); ++r)
+            notes << g->text(r, QStringLiteral("ts_note"));
+        child<QPushButton>(d, QStringLiteral("btnImport"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnImport"))->click();
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("可顺利导入"), QStringLiteral("商品名称和编号不一致"), QStringLiteral("商品不存在"),
+                                  QStringLiteral("数量不能为零或负数")}));
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("导入完毕\r\n\r\n共4条记录\r\n\r\n成功导入2条\r\n\r\n失败2条"));
+    // at cost, in the base unit, not tested against the stock (20 of 10 comes in)
+    ASSERT_EQ(w.entryGrid()->rowCount(), 2);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,ly_dj,ly_sl,ly_zje,t_ph from jxc_bmlysp where gl_djh=? order by id"), {w.entryNumber()}),
+              (TableRows{{QStringLiteral("A"), 2.5, 4.0, 10.0, QStringLiteral("首批")}, {QStringLiteral("A"), 2.5, 20.0, 50.0, QString()}}));
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("tsfje"))->value(), 60);
+    // the shortage is the audit's to find
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_bmlyd"));
+    EXPECT_EQ(auditDeptIssue(number), AuditResult::Refused);
+    EXPECT_EQ(status(QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), number), QStringLiteral("0"));
     w.close();
 }
