@@ -277,6 +277,10 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDocWindow(deptIssueKind(), makeSpec(), pare
             second->insertWidget(0, search);
         }
     }
+    if (QWidget* query = tabs()->widget(2))
+        for (QLabel* l : query->findChildren<QLabel*>())
+            if (l->text() == QLatin1String("日期："))
+                l->setText(QStringLiteral("查询日期："));
     for (const char* field : {"tBmmc3", "tKey"})
         if (auto* e = findChild<QLineEdit*>(QLatin1String(field)))
             e->setMinimumWidth(90);

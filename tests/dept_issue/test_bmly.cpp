@@ -267,6 +267,21 @@ TEST_F(BmlyWindowTest, IssueThroughTheWindowToAuditQueryAndCancel)
     QTest::keyClick(&w, Qt::Key_F2);
     EXPECT_EQ(combined->rowCount(), 2);
     child<QLineEdit>(&w, QStringLiteral("tKey4"))->clear();
+    // the department comes from the menu of department names
+    auto* pick = child<QToolButton>(&w, QStringLiteral("SpeedButton1"));
+    pick->click();
+    QMenu* depts = pick->findChild<QMenu*>();
+    ASSERT_NE(depts, nullptr);
+    QStringList names;
+    for (QAction* a : depts->actions())
+        names << a->text();
+    EXPECT_EQ(names.mid(0, 3), (QStringList{QStringLiteral("默认部门"), QStringLiteral("生产部"), QStringLiteral("设备部")}));
+    depts->hide();
+    depts->actions().at(2)->trigger();
+    EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tBmmc4"))->text(), QStringLiteral("设备部"));
+    EXPECT_EQ(combined->rowCount(), 0);
+    depts->actions().at(1)->trigger();
+    EXPECT_EQ(combined->rowCount(), 3);
     execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=0 where gl_djh=?"), {first});
 
     // Cancel of the audit from the document list.
