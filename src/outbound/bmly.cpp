@@ -290,8 +290,14 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDocWindow(deptIssueKind(), makeSpec(), pare
 
     tabs()->addTab(buildCombinedTab(), QStringLiteral("综合查询"));
     connect(tabs(), &QTabWidget::currentChanged, this, [this](int i) {
-        if (i == 3)
+        if (i == 2) {
+            // the query tab opens on this month's documents, whatever was searched before
+            setQueryRange(firstOfMonth(), todayText());
+            queryKeyEdit()->clear();
+            runQuery();
+        } else if (i == 3) {
             btnSearch4Click();
+        }
     });
 
     TKeyPreview* keys = TKeyPreview::of(this);
