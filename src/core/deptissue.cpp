@@ -146,13 +146,11 @@ TDeptIssueSaveResult saveDeptIssue(TEntryDoc& doc, const TDeptIssueSaveInput& in
 {
     TDeptIssueSaveResult r;
     const TDocKind& k = deptIssueKind();
-    if (entryLineCount(k, doc.number) == 0) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
-        return r;
-    }
     // The box shows the department the document is saved for; a code left in the slot alone is none.
-    if (in.deptName.trimmed().isEmpty() || in.dept.isEmpty()) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("请选择领用部门！"));
+    const TDocOutcome saveable =
+        checkEntrySaveable(k, doc.number, in.dept.isEmpty() ? QString() : in.deptName, QStringLiteral("请选择领用部门！"));
+    if (!saveable.ok) {
+        r.outcome = saveable;
         return r;
     }
     const bool atOnce = auditAtSave();
@@ -341,8 +339,11 @@ void postDeptIssue(const QString& number)
             {gSession.a_name, today, headerId});
     execSql(QStringLiteral("delete from jxc_bmlyd where ly_status=0 and gl_djh=?"), {number});
     const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {dept});
-    // Each line becomes an issue line of its own that returns and write-offs refer to.
-    execSql(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=0,ly_hhsl=0 where gl_djh=?"), {number});
+    // Each line becomes an issue line of its own that returns and write-offs refer to. An issue audited
+    // again after a cancel keeps what its audited returns and write-offs already took back.
+    execSql(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=coalesce(ly_qxsl,0),ly_hhsl=coalesce(ly_hhsl,0) "
+                           "where gl_djh=?"),
+            {number});
     const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
     execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,"
                            "gl_lr,a_name,ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"

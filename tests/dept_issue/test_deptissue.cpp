@@ -133,11 +133,20 @@ TEST_F(DeptIssueTest, ScansInAnExtraUnitSaveAuditAtCostAndCancel)
     EXPECT_EQ(lastLog(), QStringLiteral("部门领用单") + saved.number + QStringLiteral("通过审核，共2种商品"));
     expectLedgerConsistent();
 
+    // a return took one piece back before the cancel
+    execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=1 where gl_djh=? and dw_name='个'"), {saved.number});
     unpostDeptIssue(saved.number);
     EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
     EXPECT_EQ(status(QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), saved.number), QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 30);
     EXPECT_TRUE(ledger(saved.number).isEmpty());
+    expectLedgerConsistent();
+
+    // audited again, the issue keeps what was returned against it
+    ASSERT_EQ(auditDeptIssue(saved.number), AuditResult::Posted);
+    EXPECT_EQ(rows(QStringLiteral("select ly_hhsl,ly_qxsl from jxc_bmlysp where gl_djh=? order by id"), {saved.number}),
+              (TableRows{{1.0, 0.0}, {0.0, 0.0}}));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 16);
     expectLedgerConsistent();
 }
 
