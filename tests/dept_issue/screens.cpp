@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         TEntryDoc d{provisionalNumber(deptIssueKind(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
                     QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))};
         for (int i = 2; i <= (round == 2 ? 13 : 6); ++i)
-            scanDeptIssueBarcode(d, QStringLiteral("69088800%1").arg(i + round, 4, 10, QLatin1Char('0')));
+            (void)scanDeptIssueBarcode(d, QStringLiteral("69088800%1").arg(i + round, 4, 10, QLatin1Char('0')));
         if (round == 2)
             break;
         const TDeptIssueSaveResult r = saveDeptIssue(d, {QStringLiteral("生产部"), QStringLiteral("100002"), QStringLiteral("一车间领料")});
