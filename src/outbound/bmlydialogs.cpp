@@ -72,6 +72,10 @@ TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     o.priceCaption = QStringLiteral("单价");
     setOptions(o);
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("单价"));
+    // costs carry more digits than a preset price: the list gives the cost column more room
+    goodsGrid()->setColumnWidth(QStringLiteral("g_name"), 125);
+    goodsGrid()->setColumnWidth(QStringLiteral("gg_name"), 70);
+    goodsGrid()->setColumnWidth(QStringLiteral("g_jj"), 85);
     // the cost is the goods' own: the operator sets the quantity only
     for (QLabel* l : findChildren<QLabel*>())
         if (l->text().startsWith(QStringLiteral("第一步：查找商品")))
