@@ -1,4 +1,4 @@
-/* Writes the seven Excel import templates of the folder 模板文件:
+/* Writes the eight Excel import templates of the folder 模板文件:
  *   cc scripts/gen_import_templates.c $(pkg-config --cflags --libs xlsxwriter) -o /tmp/gen && /tmp/gen resources/模板文件
  * (scripts/gen_import_templates.sh does exactly that). The files are committed; run this again
  * only to change them.
@@ -97,6 +97,13 @@ static const struct column bom[] = {
     {"数量", 10, 0, "B 列：每个组合商品所需的配料数量，必须大于 0"},
     {NULL, 0, 0, NULL}};
 
+static const struct column issue[] = {
+    {"商品编号", 14, 1, "A 列：已经存在的商品编号"},
+    {"商品名称", 24, 0, "B 列：应与该编号的商品名称一致；不一致时仍可导入，并给出提示"},
+    {"数量", 10, 0, "C 列：领用数量，按商品的基本单位，必须大于 0"},
+    {"备注", 24, 0, "D 列：可不填；该行商品的备注"},
+    {NULL, 0, 0, NULL}};
+
 static const struct book books[] = {
     {"商品信息模板.xlsx", "商品信息导入模板：第一行为标题，请从第二行起填写，每次导入一个类别的商品。", goods},
     {"供货商模板.xlsx", "供货商导入模板：第一行为标题，请从第二行起填写。", suppliers},
@@ -105,6 +112,7 @@ static const struct book books[] = {
     {"商品单价模板.xlsx", "商品单价导入模板：按列的位置读取，第一行为标题不导入。", prices},
     {"商品库位信息模板.xlsx", "商品库位导入模板：按列的位置读取，第一行为标题不导入。", shelves},
     {"配料模板.xlsx", "配料导入模板：按列的位置读取，第一行为标题不导入。", bom},
+    {"部门领用单模板.xlsx", "部门领用单导入模板：按列的位置读取，第一行为标题不导入；单价按商品的成本价计算。", issue},
 };
 
 static int write_book(const char* folder, const struct book* b)

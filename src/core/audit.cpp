@@ -27,6 +27,7 @@ const NumberedKind kNumberedKinds[] = {
     {"XT", "jxc_xsthd", "th_status", "th_xsrq", "jxc_xsthsp"},
     {"SC", "jxc_scrkd", "sc_status", "sc_rq", "jxc_scrksp"},
     {"ST", "jxc_scrkd", "sc_status", "sc_rq", "jxc_scrksp"},
+    {"LY", "jxc_bmlyd", "ly_status", "ly_rq", "jxc_bmlysp"},
 };
 
 struct PendingGroup

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Settles which document keeps a number that several headers of kind "CJ", "CT", "XS" or "XT"
-// share (also the production kinds "SC" and "ST"), and gives every other operator's pending document (header and lines) a fresh number of
+// share (also the production kinds "SC" and "ST" and the department issue "LY"), and gives every other operator's pending document (header and lines) a fresh number of
 // the same kind and day. An audited document keeps its number (its author's pending leftovers of
 // that number are deleted); otherwise the keeper's pending document keeps it, and when the keeper
 // has none, the one entered first. Runs in one transaction. Any other kind does nothing.

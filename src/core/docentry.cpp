@@ -209,6 +209,38 @@ QString findGoodsByCode(const QString& code)
     return goods;
 }
 
+TDocOutcome writeScannedLine(const TDocKind& k, TEntryDoc& doc, const TScannedLine& line, const QString& extraColumns,
+                             const SqlArgs& extraValues)
+{
+    TransactionGuard tx;
+    claimNumberForLines(k, doc);
+    QString id;
+    if (gParams.on(QStringLiteral("cs_barcode")))
+        id = getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and g_sn=? and g_sptm=? and a_name=? order by id limit 1")
+                             .arg(k.lines),
+                         {doc.number, line.goods, line.code, gSession.a_name});
+    const QString raise = QStringLiteral("update %1 set %2=%2+1,%3=%3+g_zhxs,").arg(k.lines, k.lineQty, k.lineBaseQty);
+    if (!id.isEmpty()) {
+        if (gParams.on(QStringLiteral("cs_zjews")))
+            execSql(raise + QStringLiteral("%1=round(%2*(%3+1)+0.000000001,?) where id=?").arg(k.lineAmount, k.linePrice, k.lineQty),
+                    {gParams.totalDecimals(), id});
+        else
+            execSql(raise + QStringLiteral("%1=%2*(%3+1) where id=?").arg(k.lineAmount, k.linePrice, k.lineQty), {id});
+    } else {
+        const QString extra = extraColumns.isEmpty() ? QString() : QStringLiteral(",") + extraColumns;
+        const QString marks = QStringLiteral(",?").repeated(int(extraValues.size()));
+        execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name,g_zhxs,%5,dw_name,g_sptm%6) "
+                               "values (?,?,1,?,?,?,?,?,?,?%7)")
+                    .arg(k.lines, k.linePrice, k.lineQty, k.lineAmount, k.lineBaseQty, extra, marks),
+                SqlArgs{doc.number, line.price, amountByTotals(line.price), line.goods, gSession.a_name, line.factor,
+                        line.factor, line.unit, line.code}
+                    + extraValues);
+        id = QString::number(lastInsertId());
+    }
+    tx.commit();
+    return TDocOutcome::done(id);
+}
+
 // ---- Line dialogs --------------------------------------------------------------------------------
 
 TLineGoods lineDialogGoods(const QString& goods)
@@ -253,6 +285,15 @@ void openEntryLines(const TDocKind& k, const QString& number, TSharedQuery* q)
                              "left join jxc_goods b on a.g_sn=b.g_sn where a.gl_djh=? and a.a_name=? order by a.id")
                   .arg(k.lines),
               {number, gSession.a_name});
+}
+
+void openDocumentLines(const TDocKind& k, const QString& number, TSharedQuery* q)
+{
+    openQuery(q,
+              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from %1 a,jxc_goods b where a.g_sn=b.g_sn "
+                             "and a.gl_djh=? order by a.id")
+                  .arg(k.lines),
+              {number});
 }
 
 int entryLineCount(const TDocKind& k, const QString& number)
@@ -330,6 +371,13 @@ TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(c
     if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
         return TDocOutcome::stopped();
     return auditEach(numbers, audit);
+}
+
+AuditResult auditSelectedAsked(const QString& number, AuditResult (*audit)(const QString& number))
+{
+    if (!askYesNo(QStringLiteral("您确定要审核当前选中的单据吗！")))
+        return AuditResult::Refused;
+    return audit(number);
 }
 
 bool auditHookAllows(const QString& number, const QString& date)

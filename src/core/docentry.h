@@ -106,6 +106,20 @@ double rowUnitFactor(const QString& table, qint64 id);
 // barcode or an extra barcode; "" for none.
 QString findGoodsByCode(const QString& code);
 
+// A scanned goods item as the entry document takes it.
+struct TScannedLine
+{
+    QString goods, code, unit;
+    double price = 0;  // per line unit
+    double factor = 1; // base units per line unit
+};
+// Writes a scan into the entry document in one transaction: the operator's lines move off a number
+// another operator's lines use; with cs_barcode on the operator's line of the goods and the code is
+// raised by one (the amount by the totals decimals with cs_zjews), else a line of one unit is added
+// (extraColumns take extraValues: a kind's flag, remark ...). value = the line's id.
+TDocOutcome writeScannedLine(const TDocKind& k, TEntryDoc& doc, const TScannedLine& line,
+                             const QString& extraColumns = QString(), const SqlArgs& extraValues = {});
+
 // ---- Line dialogs --------------------------------------------------------------------------------
 
 // The goods panel of a line dialog; found false for no such goods.
@@ -138,6 +152,9 @@ void setLineDialogGoods(Init& r, const TLineGoods& p)
 // Opens q (the kind's entry-lines query when null: Q_Jhsp for purchases) on the operator's lines of
 // the number joined with their goods (g_name, g_jm, gg_name, color_name, g_sccs, g_kc, g_bz), by id.
 void openEntryLines(const TDocKind& k, const QString& number, TSharedQuery* q = nullptr);
+// Opens q on every line of the number (whoever entered it) with g_name, gg_name and color_name of
+// its goods, by id: the lines of a pending or an audited document.
+void openDocumentLines(const TDocKind& k, const QString& number, TSharedQuery* q);
 // Number of the current operator's lines of the number.
 int entryLineCount(const TDocKind& k, const QString& number);
 // The payable total of the number's lines without the pseudo goods, rounded to the totals
@@ -169,6 +186,8 @@ bool saveAuditsAtOnce();
 // posted.
 TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number));
 
+// "单据审核(&Z)" of a pending tab: asks "您确定要审核当前选中的单据吗！", then the window's audit.
+AuditResult auditSelectedAsked(const QString& number, AuditResult (*audit)(const QString& number));
 // The audit hook of a document about to be audited (checkBeforeAudit): true when it lets the audit
 // go on; otherwise its text is shown (title "系统提示") and false.
 bool auditHookAllows(const QString& number, const QString& date);

@@ -2,6 +2,7 @@
 
 #include "core/dbo.h"
 #include "core/goods.h"
+#include "core/prompt.h"
 #include "core/purchase.h"
 #include "core/rounding.h"
 #include "core/schema.h"
@@ -52,6 +53,14 @@ QString customerSearchPattern(const QString& typed)
     return partnerSearchPattern(typed, QStringLiteral("客户"));
 }
 
+QString typedContainsClause(const QString& column, const QString& typed, SqlArgs& args)
+{
+    if (typed.trimmed().isEmpty())
+        return QString();
+    args << typedContains(typed);
+    return QStringLiteral(" and %1 like ? escape '\\'").arg(column);
+}
+
 bool textParamOff(const QString& column)
 {
     const QString v = gParams.value(column);
@@ -79,6 +88,44 @@ TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResul
         if (audit(n) == AuditResult::Posted)
             ++posted;
     return TDocOutcome::done(QString::number(posted));
+}
+
+TDocOutcome addBasketRowsTestingStock(const QStringList& goodsList, bool negativeAllowed, const QString& refusedText,
+                                      const QString& askedText, const std::function<double(const QString&)>& priceOf)
+{
+    if (goodsList.isEmpty())
+        return TDocOutcome::stopped();
+    std::optional<bool> shortageAccepted; // one answer serves the whole batch
+    int added = 0;
+    TransactionGuard tx;
+    for (const QString& goods : goodsList) {
+        QSqlQuery g = selectRows(QStringLiteral("select g_kc,dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
+        if (!g.next())
+            continue;
+        const double stock = g.value(0).toDouble();
+        const QString unit = g.value(1).toString();
+        const QString barcode = g.value(2).toString();
+        g.finish();
+        if (stock < 1) {
+            if (!shortageAccepted) {
+                if (!negativeAllowed) {
+                    showMsg(refusedText, kTitleInfo);
+                    shortageAccepted = false;
+                } else {
+                    shortageAccepted = askYesNo(askedText);
+                }
+            }
+            if (!*shortageAccepted)
+                continue;
+        }
+        const double price = priceOf(goods);
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,"
+                               "dw_name,g_sptm) values (?,?,1,?,1,?,'','',1,1,?,?)"),
+                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode});
+        ++added;
+    }
+    tx.commit();
+    return TDocOutcome::done(QString::number(added));
 }
 
 bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target)

@@ -20,6 +20,9 @@ QString typedContains(const QString& typed);
 // forms for customers) match every supplier, any other text as typedContains.
 QString supplierSearchPattern(const QString& typed);
 QString customerSearchPattern(const QString& typed);
+// The condition " and <column> like ?" of a list's name filter, with its pattern appended to args
+// (typedContains); nothing for an empty text.
+QString typedContainsClause(const QString& column, const QString& typed, SqlArgs& args);
 // A setting that is off in words: "0" or "False".
 bool textParamOff(const QString& column);
 // cs_shdj: save and audit at once; an empty text counts as on, only "0" and "False" are off.
@@ -28,6 +31,13 @@ bool auditAtSave();
 QString saveQuestion(bool atOnce, const QString& queryTab);
 // "审核数据": audit runs for every number in list order; value = the number posted.
 TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResult(const QString&)>& audit);
+
+// Several goods into the operator's basket at once (a picker's multiple choice): one row of one
+// base unit per goods at priceOf(goods). Goods with less than one unit in stock are refused once for
+// the batch (negativeAllowed false: refusedText shown) or asked about once (askedText; No skips
+// them). value = the rows added.
+TDocOutcome addBasketRowsTestingStock(const QStringList& goods, bool negativeAllowed, const QString& refusedText,
+                                      const QString& askedText, const std::function<double(const QString&)>& priceOf);
 
 // Where a line dialog writes its values.
 enum class TLineTarget

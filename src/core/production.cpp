@@ -103,30 +103,8 @@ TDocOutcome scanProductionBarcode(TEntryDoc& doc, const QString& scanned)
     }
     price = roundMoney(price);
 
-    const TDocKind& k = productionKind(false);
-    TransactionGuard tx;
-    claimNumberForLines(k, doc);
-    QString id;
-    if (gParams.on(QStringLiteral("cs_barcode")))
-        id = getSqlValue(QStringLiteral("select id from jxc_scrksp where gl_djh=? and g_sn=? and g_sptm=? and a_name=? "
-                                        "order by id limit 1"),
-                         {doc.number, goods, code, gSession.a_name});
-    if (!id.isEmpty()) {
-        if (gParams.on(QStringLiteral("cs_zjews")))
-            execSql(QStringLiteral("update jxc_scrksp set sc_sl=sc_sl+1,sc_zsl=sc_zsl+g_zhxs,"
-                                   "sc_zje=round(sc_dj*(sc_sl+1)+0.000000001,?) where id=?"),
-                    {gParams.totalDecimals(), id});
-        else
-            execSql(QStringLiteral("update jxc_scrksp set sc_sl=sc_sl+1,sc_zsl=sc_zsl+g_zhxs,sc_zje=sc_dj*(sc_sl+1) where id=?"),
-                    {id});
-    } else {
-        execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,sc_dj,sc_sl,sc_zje,g_sn,sc_flag,a_name,g_zhxs,sc_zsl,dw_name,"
-                               "g_sptm,t_ph) values (?,?,1,?,?,1,?,?,?,?,?,'')"),
-                {doc.number, price, amountByTotals(price), goods, gSession.a_name, factor, factor, unit, code});
-        id = QString::number(lastInsertId());
-    }
-    tx.commit();
-    return TDocOutcome::done(id);
+    return writeScannedLine(productionKind(false), doc, {goods, code, unit, price, factor}, QStringLiteral("sc_flag,t_ph"),
+                            {1, QString()});
 }
 
 double productionEntryTotal(const TDocKind& k, const QString& number)
@@ -405,9 +383,7 @@ TDocOutcome auditProductionList(const QStringList& numbers)
 
 AuditResult auditProductionAsked(const QString& number)
 {
-    if (!askYesNo(QStringLiteral("您确定要审核当前选中的单据吗！")))
-        return AuditResult::Refused;
-    return auditProduction(number);
+    return auditSelectedAsked(number, &auditProduction);
 }
 
 void updateProductionPendingAmounts(const QString& number)
@@ -438,10 +414,7 @@ void openProductionPendingLines(const QString& number, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrkspwsh"));
-    openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_scrksp a,jxc_goods b where a.g_sn=b.g_sn "
-                             "and a.gl_djh=? order by a.id"),
-              {number});
+    openDocumentLines(productionKind(false), number, q);
 }
 
 namespace {
@@ -449,10 +422,7 @@ namespace {
 // The department condition of the query tab: part of its name, nothing for an empty field.
 QString deptClause(const QString& column, const QString& dept, SqlArgs& args)
 {
-    if (dept.trimmed().isEmpty())
-        return QString();
-    args << typedContains(dept);
-    return QStringLiteral(" and %1 like ? escape '\\'").arg(column);
+    return typedContainsClause(column, dept, args);
 }
 
 } // namespace
@@ -481,10 +451,7 @@ void openProductionDocLines(const QString& number, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrk12"));
-    openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_scrksp a,jxc_goods b where a.g_sn=b.g_sn "
-                             "and a.gl_djh=? order by a.id"),
-              {number});
+    openDocumentLines(productionKind(false), number, q);
 }
 
 void openProductionSummary(const TDocKind& k, const QString& from, const QString& to, const QString& dept,

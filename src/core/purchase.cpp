@@ -101,29 +101,7 @@ TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
         }
     }
 
-    TransactionGuard tx;
-    claimNumberForLines(K(), doc);
-    QString id;
-    if (gParams.on(QStringLiteral("cs_barcode")))
-        id = getSqlValue(QStringLiteral("select id from jxc_jhsp where gl_djh=? and g_sn=? and g_sptm=? and a_name=? "
-                                        "order by id limit 1"),
-                         {doc.number, goods, code, gSession.a_name});
-    if (!id.isEmpty()) {
-        if (zjewsOn())
-            execSql(QStringLiteral("update jxc_jhsp set jh_sl=jh_sl+1,jh_zsl=jh_zsl+g_zhxs,"
-                                   "jh_zje=round(jh_dj*(jh_sl+1)+0.000000001,?) where id=?"),
-                    {gParams.totalDecimals(), id});
-        else
-            execSql(QStringLiteral("update jxc_jhsp set jh_sl=jh_sl+1,jh_zsl=jh_zsl+g_zhxs,jh_zje=jh_dj*(jh_sl+1) where id=?"),
-                    {id});
-    } else {
-        execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,g_zhxs,jh_zsl,dw_name,g_sptm) "
-                               "values (?,?,1,?,?,?,?,?,?,?)"),
-                {doc.number, price, amountByTotals(price), goods, gSession.a_name, factor, factor, unit, code});
-        id = QString::number(lastInsertId());
-    }
-    tx.commit();
-    return TDocOutcome::done(id);
+    return writeScannedLine(K(), doc, {goods, code, unit, price, factor});
 }
 
 // ---- Line dialog ------------------------------------------------------------------------------
@@ -767,6 +745,25 @@ QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, c
 }
 
 // ---- Excel import -----------------------------------------------------------------------------------
+
+TImportRowCheck checkImportRow(bool found, const QString& storedName, const QString& name, const QString& qtyText)
+{
+    TImportRowCheck c{0, QStringLiteral("可顺利导入"), 0};
+    if (found && storedName != name)
+        c.fail(1, QStringLiteral("商品名称和编号不一致"));
+    if (!found)
+        c.fail(2, QStringLiteral("商品不存在"));
+    // A cell that is no number is a check text of its row, not a stop of the whole import.
+    const std::optional<double> qty = parseTypedNumber(qtyText);
+    c.qty = qty.value_or(0);
+    if (qtyText.isEmpty())
+        c.fail(2, QStringLiteral("数量不能为空"));
+    else if (!qty)
+        c.fail(2, QStringLiteral("数量不是有效的数字"));
+    else if (c.qty <= 0)
+        c.fail(2, QStringLiteral("数量不能为零或负数"));
+    return c;
+}
 
 TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TImportRun* run)
 {

@@ -269,6 +269,21 @@ struct TImportRun
     int read = 0;    // rows read
     int failed = 0;  // rows of code 2
 };
+// The check of a sheet row's goods and quantity, the last matching rule winning: 0 "可顺利导入", 1
+// "商品名称和编号不一致", 2 "商品不存在", "数量不能为空", "数量不是有效的数字", "数量不能为零或负数".
+// qty: the quantity read (0 when there is none).
+struct TImportRowCheck
+{
+    int mark = 0;
+    QString text;
+    double qty = 0;
+    void fail(int m, const QString& t)
+    {
+        mark = m;
+        text = t;
+    }
+};
+TImportRowCheck checkImportRow(bool found, const QString& storedName, const QString& name, const QString& qtyText);
 // Stages one row of jxc_tempspxf per sheet row (the first row, the titles, already left out): the
 // columns A number, B name, C price, D quantity, E remark, a status code in ts_dzl (0 "可顺利导入",
 // 1 "商品名称和编号不一致", 2 "商品不存在", "数量不能为空", "数量不能为零或负数"; the last matching

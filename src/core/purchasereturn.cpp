@@ -182,39 +182,8 @@ TGoodsPickFilter purchaseReturnPickFilter(const QString& supplier, const QString
 
 TDocOutcome purchaseReturnPickerAdd(const QStringList& goodsList)
 {
-    if (goodsList.isEmpty())
-        return TDocOutcome::stopped();
-    std::optional<bool> shortageAccepted; // one answer serves the whole batch
-    int added = 0;
-    TransactionGuard tx;
-    for (const QString& goods : goodsList) {
-        QSqlQuery g = selectRows(QStringLiteral("select g_kc,dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
-        if (!g.next())
-            continue;
-        const double stock = g.value(0).toDouble();
-        const QString unit = g.value(1).toString();
-        const QString barcode = g.value(2).toString();
-        g.finish();
-        if (stock < 1) {
-            if (!shortageAccepted) {
-                if (!negativeStockAllowed()) {
-                    showMsg(kShortRefused, kTitleInfo);
-                    shortageAccepted = false;
-                } else {
-                    shortageAccepted = askYesNo(kShortAsked);
-                }
-            }
-            if (!*shortageAccepted)
-                continue;
-        }
-        const double price = purchasePriceOf(goods);
-        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,"
-                               "dw_name,g_sptm) values (?,?,1,?,1,?,'','',1,1,?,?)"),
-                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode});
-        ++added;
-    }
-    tx.commit();
-    return TDocOutcome::done(QString::number(added));
+    return addBasketRowsTestingStock(goodsList, negativeStockAllowed(), kShortRefused, kShortAsked,
+                                     [](const QString& goods) { return purchasePriceOf(goods); });
 }
 
 TDocOutcome commitPurchaseReturnBasket(TEntryDoc* entry, const QString& pendingNumber)

@@ -1129,36 +1129,19 @@ TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run)
         const QString barcode = found ? g.value(2).toString() : QString();
         const double cost = found ? g.value(3).toDouble() : 0;
         g.finish();
-        int mark = 0;
-        QString text = QStringLiteral("可顺利导入");
-        const auto fail = [&](int m, const QString& t) {
-            mark = m;
-            text = t;
-        };
-        if (found && storedName != name)
-            fail(1, QStringLiteral("商品名称和编号不一致"));
-        if (!found)
-            fail(2, QStringLiteral("商品不存在"));
-        // A cell that is no number is a check text of its row, not a stop of the whole import.
-        const std::optional<double> qty = parseTypedNumber(qtyText);
-        const double q = qty.value_or(0);
-        if (qtyText.isEmpty())
-            fail(2, QStringLiteral("数量不能为空"));
-        else if (!qty)
-            fail(2, QStringLiteral("数量不是有效的数字"));
-        else if (q <= 0)
-            fail(2, QStringLiteral("数量不能为零或负数"));
+        TImportRowCheck c = checkImportRow(found, storedName, name, qtyText);
+        const double q = c.qty;
         const std::optional<double> price = priceText.isEmpty() ? std::optional<double>(0) : parseTypedNumber(priceText);
         const double p = price.value_or(0);
         if (!price)
-            fail(2, QStringLiteral("单价不是有效的数字"));
+            c.fail(2, QStringLiteral("单价不是有效的数字"));
         else if (p < 0)
-            fail(2, QStringLiteral("单价不能为负数"));
+            c.fail(2, QStringLiteral("单价不能为负数"));
         const auto d = parseTypedNumber(discountText);
         const double discount = d && *d != 0 ? *d : 1;
-        insert.exec({sn, p, q, amountByTotals(q * p * discount), discount, text, QString::number(mark), gSession.a_name, q, unit,
-                     barcode, cost, amountByTotals(q * cost), note});
-        if (mark == 2)
+        insert.exec({sn, p, q, amountByTotals(q * p * discount), discount, c.text, QString::number(c.mark), gSession.a_name, q,
+                     unit, barcode, cost, amountByTotals(q * cost), note});
+        if (c.mark == 2)
             ++counts.failed;
     }
     tx.commit();

@@ -1,0 +1,575 @@
+#include "core/deptissue.h"
+
+#include "core/audit.h"
+#include "core/codes.h"
+#include "core/goods.h"
+#include "core/ledger.h"
+#include "core/prices.h"
+#include "core/printhelpers.h"
+#include "core/production.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/rounding.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/settlement.h"
+#include "core/stockcheck.h"
+#include "core/text.h"
+#include "core/inboundstats.h"
+
+#include <QDate>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kPseudo = QStringLiteral("00000000");
+
+QString todayText()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The department condition of the query lists: part of its name, nothing for an empty field.
+QString deptClause(const QString& column, const QString& dept, SqlArgs& args)
+{
+    return typedContainsClause(column, dept, args);
+}
+
+} // namespace
+
+const TDocKind& deptIssueKind()
+{
+    return *findDocKind(QStringLiteral("LY"));
+}
+
+// ---- Departments -----------------------------------------------------------------------------
+
+void openDeptIssueDepartments(const QString& filterText, TSharedQuery* q)
+{
+    openProductionDepartments(filterText, q);
+}
+
+QPair<QString, QString> firstDeptIssueDepartment()
+{
+    const TDepartment d = defaultDepartment();
+    return {d.de_sn, d.de_name};
+}
+
+QStringList deptIssueDepartmentNames()
+{
+    QStringList names;
+    QSqlQuery q = selectRows(QStringLiteral("select de_name from jxc_dept order by id"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// ---- Entry tab -------------------------------------------------------------------------------
+
+TDocOutcome scanDeptIssueBarcode(TEntryDoc& doc, const QString& scanned)
+{
+    QString code = scanned.trimmed();
+    const int comma = code.indexOf(QStringLiteral("，"));
+    if (comma >= 0)
+        code = code.left(comma).trimmed();
+    if (code.isEmpty())
+        return TDocOutcome::stopped();
+    const QString goods = findGoodsByCode(code);
+    if (goods.isEmpty())
+        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+
+    QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_kc from jxc_goods where g_sn=?"), {goods});
+    QString unit;
+    double stock = 0;
+    if (g.next()) {
+        unit = g.value(0).toString();
+        stock = g.value(1).toDouble();
+    }
+    g.finish();
+    double factor = 1;
+    if (gParams.on(QStringLiteral("cs_fzdw"))) {
+        QSqlQuery u = selectRows(QStringLiteral("select dw_name,g_zhxs from jxc_goodsdw where g_sn=? and g_sptm=? "
+                                                "order by id limit 1"),
+                                 {goods, code});
+        if (u.next()) {
+            unit = u.value(0).toString();
+            factor = u.value(1).toDouble();
+        }
+    }
+    if (stock < factor) {
+        if (textParamOff(QStringLiteral("cs_kc")))
+            return TDocOutcome::refused(QStringLiteral("库存数量小于领用数量，不能出库！"));
+        if (!askYesNo(QStringLiteral("库存数量小于领用数量，领用后将产生负库存，继续领用吗?")))
+            return TDocOutcome::stopped();
+    }
+    const double price = factor * getCostPrice(goods, doc.date);
+
+    return writeScannedLine(deptIssueKind(), doc, {goods, code, unit, price, factor},
+                            QStringLiteral("ly_flag,t_ph,gl_djh2"), {1, QString(), QString()});
+}
+
+TDocOutcome issueDeptKit(TEntryDoc& doc, const QString& kit, double qty)
+{
+    if (kit.isEmpty() || qty <= 0)
+        return TDocOutcome::stopped();
+    const bool short_ = !getSqlValue(QStringLiteral("select a.g_sn from jxc_goods a,jxc_plxx b where a.g_sn=b.pl_gsn "
+                                                    "and b.g_sn=? and a.g_kc-b.pl_sl*?<0 limit 1"),
+                                     {kit, qty})
+                             .isEmpty();
+    if (short_ && !askYesNo(QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?")))
+        return TDocOutcome::stopped();
+    const QString kitName = getSqlValue(QStringLiteral("select g_name from jxc_goods where g_sn=?"), {kit});
+    const QString remark = kitName + QStringLiteral("：【数量：") + numberText(qty) + QStringLiteral("】  配料领用出库。");
+    const int decimals = gParams.on(QStringLiteral("cs_zjews")) ? gParams.totalDecimals() : gParams.moneyDecimals();
+
+    TransactionGuard tx;
+    claimNumberForLines(deptIssueKind(), doc);
+    execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,g_zhxs,ly_zsl,dw_name,g_sptm,"
+                           "t_ph,gl_djh2) select ?,c.pl_sl*?,round(b.g_pjjj+0.000000001,?),b.g_pjjj*c.pl_sl*?,c.pl_gsn,?,1,1,"
+                           "c.pl_sl*?,b.dw_name,b.g_sptm,'','' from jxc_goods b,jxc_plxx c where b.g_sn=c.pl_gsn and c.g_sn=? "
+                           "order by c.id"),
+            {doc.number, qty, gParams.moneyDecimals(), qty, gSession.a_name, qty, kit});
+    execSql(QStringLiteral("update jxc_bmlysp set ly_zje=round(ly_zje+0.000000001,?) where gl_djh=? and a_name=?"),
+            {decimals, doc.number, gSession.a_name});
+    tx.commit();
+    return TDocOutcome::done(remark);
+}
+
+double deptIssueEntryTotal(const QString& number)
+{
+    return getSqlDouble(QStringLiteral("select sum(ly_zje) from jxc_bmlysp where gl_djh=? and a_name=?"),
+                        {number, gSession.a_name});
+}
+
+TDeptIssueSaveResult saveDeptIssue(TEntryDoc& doc, const TDeptIssueSaveInput& in)
+{
+    TDeptIssueSaveResult r;
+    const TDocKind& k = deptIssueKind();
+    // The box shows the department the document is saved for; a code left in the slot alone is none.
+    const TDocOutcome saveable =
+        checkEntrySaveable(k, doc.number, in.dept.isEmpty() ? QString() : in.deptName, QStringLiteral("请选择领用部门！"));
+    if (!saveable.ok) {
+        r.outcome = saveable;
+        return r;
+    }
+    const bool atOnce = auditAtSave();
+    if (!askYesNo(saveQuestion(atOnce, QStringLiteral("部门领用查询"))))
+        return r;
+    {
+        TransactionGuard tx;
+        claimNumberForSave(k, doc);
+        const double total = deptIssueEntryTotal(doc.number);
+        execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,u_sn,a_name,ly_rq,ly_zje,ly_note,ly_status,"
+                               "ly_checker,ly_flag) values (?,'',?,'',?,?,?,?,0,'',1)"),
+                {doc.number, in.dept, gSession.a_name, doc.date, total, safeText(in.note.trimmed()).left(100)});
+        if (!atOnce)
+            writeLog(QStringLiteral("增加未审核部门领用单") + doc.number + QStringLiteral("，共")
+                     + QString::number(entryLineCount(k, doc.number)) + QStringLiteral("种商品"));
+        tx.commit();
+    }
+    r.number = doc.number;
+    r.outcome = TDocOutcome::done(doc.number);
+    if (atOnce)
+        r.audited = auditDeptIssue(doc.number) == AuditResult::Posted;
+    return r;
+}
+
+// ---- Line dialog -------------------------------------------------------------------------------
+
+TPurchaseLineInit deptIssueLineInit(TLineTarget target, const QString& goods, qint64 rowId, const QString& costDate)
+{
+    TPurchaseLineInit r = lineDialogInit(target, goods, QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"), rowId, 0,
+                                         target == TLineTarget::NewBasketRow ? 1 : 0);
+    // An issue goes out at the goods' cost on the document's date, whatever the line held.
+    r.price = getCostPrice(goods, costDate);
+    r.amount = amountByTotals(r.price * r.qty);
+    return r;
+}
+
+QString deptIssuePendingDate(const QString& number)
+{
+    return getSqlValue(QStringLiteral("select ly_rq from jxc_bmlyd where gl_djh=? order by id limit 1"), {number}).left(10);
+}
+
+TDocOutcome saveDeptIssueLine(TLineTarget target, qint64 rowId, const TDeptIssueLineInput& in)
+{
+    if (in.qty <= 0)
+        return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
+    const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
+    const double factor = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(in.goods, unit) : 1;
+    const double stock = getSqlDouble(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {in.goods});
+    if (in.qty * factor > stock) {
+        if (textParamOff(QStringLiteral("cs_kc")))
+            return TDocOutcome::refused(QStringLiteral("库存数量小于销售数量，不能出库！"));
+        if (!askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
+            return TDocOutcome::stopped();
+    }
+    const TLineValues values{in.goods,
+                             in.price,
+                             in.qty,
+                             amountByTotals(in.price * in.qty),
+                             safeText(in.remark.trimmed()).left(60),
+                             factor,
+                             unit,
+                             getUnitBarcode(in.goods, unit)};
+    TransactionGuard tx;
+    const QString id = writeLineValues(target, QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"), rowId, values);
+    if (target == TLineTarget::PendingLine)
+        updateDeptIssuePendingAmount(getSqlValue(QStringLiteral("select gl_djh from jxc_bmlysp where id=?"), {rowId}));
+    tx.commit();
+    return TDocOutcome::done(id);
+}
+
+// ---- Goods picker ------------------------------------------------------------------------------
+
+TGoodsPickFilter deptIssuePickFilter(const QString& categoryCode, const QString& searchText)
+{
+    TGoodsPickFilter f;
+    f.categoryCode = categoryCode;
+    f.searchText = searchText;
+    f.inStockOnly = textParamOff(QStringLiteral("cs_kc"));
+    return f;
+}
+
+TDocOutcome deptIssuePickerAdd(const QStringList& goodsList, const QString& costDate)
+{
+    if (goodsList.size() > 300)
+        return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
+    return addBasketRowsTestingStock(goodsList, !textParamOff(QStringLiteral("cs_kc")),
+                                     QStringLiteral("领用数量不能大于库存数量，重新输入！"),
+                                     QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"),
+                                     [&costDate](const QString& goods) { return getCostPrice(goods, costDate); });
+}
+
+TDocOutcome commitDeptIssueBasket(TEntryDoc* entry, const QString& pendingNumber)
+{
+    return commitBasketLines(deptIssueKind(), entry, pendingNumber,
+                             QStringLiteral("gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,gl_djh2,g_zhxs,ly_zsl,dw_name,"
+                                            "g_sptm"),
+                             QStringLiteral("ts_sl,ts_dj,ts_zje,g_sn,a_name,1,t_ph,'',g_zhxs,ts_zsl,dw_name,g_sptm"),
+                             &updateDeptIssuePendingAmount);
+}
+
+// ---- Excel import ------------------------------------------------------------------------------
+
+TDocOutcome stageDeptIssueImport(const QList<QStringList>& dataRows, const QString& costDate, TImportRun* run)
+{
+    TImportRun counts;
+    counts.read = dataRows.size();
+    TransactionGuard tx;
+    clearTempspxf();
+    PreparedSql lookup(QStringLiteral("select g_name,dw_name,g_sptm from jxc_goods where g_sn=?"));
+    PreparedSql insert(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,ts_zsl,dw_name,g_sptm,"
+                                      "ts_zhdj,g_zhxs,t_ph,ts_note,ghs_sn,g_xlh) values (?,?,?,?,1,?,?,?,?,1,1,?,?,?,'')"));
+    for (const QStringList& row : dataRows) {
+        const auto cell = [&row](int c) { return c < row.size() ? row.at(c).trimmed() : QString(); };
+        const QString sn = cell(0), name = cell(1), qtyText = cell(2), remark = cell(3);
+        QSqlQuery& g = lookup.exec({sn});
+        const bool found = g.next();
+        const QString storedName = found ? g.value(0).toString() : QString();
+        const QString unit = found ? g.value(1).toString() : QString();
+        const QString barcode = found ? g.value(2).toString() : QString();
+        g.finish();
+        const TImportRowCheck c = checkImportRow(found, storedName, name, qtyText);
+        const double cost = c.mark == 2 ? 0 : getCostPrice(sn, costDate);
+        insert.exec({sn, cost, c.qty, amountByTotals(cost * c.qty), gSession.a_name, c.qty, unit, barcode, remark.left(64), c.text,
+                     QString::number(c.mark)});
+        if (c.mark == 2)
+            ++counts.failed;
+    }
+    tx.commit();
+    if (run)
+        *run = counts;
+    return TDocOutcome::done(QString::number(counts.read));
+}
+
+void openDeptIssueImportStaging(TSharedQuery* q)
+{
+    openImportStagingRows(QStringLiteral("Q_JhImport"), q);
+}
+
+TDocOutcome commitDeptIssueImport(TEntryDoc& doc, const TImportRun& run)
+{
+    TDocOutcome r = commitImportRows(
+        doc, run, [](TEntryDoc& d) { claimNumberForLines(deptIssueKind(), d); },
+        QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,gl_djh2,g_zhxs,ly_zsl,"
+                       "dw_name,g_sptm) select ?,ts_sl,ts_dj,ts_zje,g_sn,a_name,1,t_ph,'',ts_zhdj,ts_zsl,dw_name,g_sptm "
+                       "from jxc_tempspxf where a_name=? and ghs_sn in ('0','1') order by id"),
+        {gSession.a_name});
+    // An issue takes the same goods twice: its summary has no line on repeated goods.
+    if (r.ok)
+        r.value = QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条")
+                      .arg(run.read)
+                      .arg(run.read - run.failed)
+                      .arg(run.failed);
+    return r;
+}
+
+// ---- Audit ------------------------------------------------------------------------------------------
+
+namespace {
+
+struct NewRow
+{
+    qint64 id;
+    QString goods;
+    double qty;
+};
+
+void postDeptIssue(const QString& number)
+{
+    QSqlQuery h = selectRows(QStringLiteral("select id,de_sn,ly_note,ly_rq from jxc_bmlyd where gl_djh=? and ly_status=0 "
+                                            "order by id limit 1"),
+                             {number});
+    if (!h.next())
+        throw LedgerRefusal(QStringLiteral("单据：%1 尚未保存，不能审核！").arg(number));
+    const qint64 headerId = h.value(0).toLongLong();
+    const QString dept = h.value(1).toString();
+    const QString note = h.value(2).toString();
+    const QString date = h.value(3).toString();
+    h.finish();
+    // A unit factor of 0 would give the ledger row no cost per base unit: refused as a whole.
+    if (!getSqlValue(QStringLiteral("select id from jxc_bmlysp where gl_djh=? and (g_zhxs is null or g_zhxs<=0) limit 1"),
+                     {number})
+             .isEmpty())
+        throw LedgerRefusal(QStringLiteral("单据：%1 中有商品的单位换算系数不大于0，不能审核！").arg(number));
+    const QString today = todayText();
+    execSql(QStringLiteral("update jxc_bmlyd set ly_status=1,ly_checker=?,ly_chkrq=? where id=?"),
+            {gSession.a_name, today, headerId});
+    execSql(QStringLiteral("delete from jxc_bmlyd where ly_status=0 and gl_djh=?"), {number});
+    const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {dept});
+    // Each line becomes an issue line of its own that returns and write-offs refer to. An issue audited
+    // again after a cancel keeps what its audited returns and write-offs already took back.
+    execSql(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=coalesce(ly_qxsl,0),ly_hhsl=coalesce(ly_hhsl,0) "
+                           "where gl_djh=?"),
+            {number});
+    const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
+    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,"
+                           "gl_lr,a_name,ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
+                           "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,id2) "
+                           "select 'ly',b.gl_djh,?,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.ly_dj/b.g_zhxs,b.ly_zsl,b.ly_zje,0,"
+                           "b.a_name,?,?,d.gg_name,d.color_name,b.ly_zsl,'',0,?,0,d.g_pjjj,0,?,?,0,0,b.t_ph,b.id2 "
+                           "from jxc_bmlysp b,jxc_goods d where b.gl_djh=? and b.g_sn=d.g_sn order by b.id"),
+            {date, dept, deptName, note, gSession.a_name, today, number});
+
+    std::vector<NewRow> rows;
+    {
+        QSqlQuery q = selectRows(QStringLiteral("select id,g_sn,gl_sl from jxc_goodslist where gl_djh=? and id>? order by id"),
+                                 {number, before});
+        while (q.next())
+            rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble()});
+    }
+    PreparedSql lower(QStringLiteral("update jxc_goods set g_kc=g_kc-(?) where g_sn=?"));
+    StockLedgerRecalc recalc;
+    for (const NewRow& r : rows) {
+        if (r.goods == kPseudo)
+            continue;
+        lower.exec({r.qty, r.goods});
+        recalc.run(r.id, false);
+    }
+    writeLog(QStringLiteral("部门领用单") + number + QStringLiteral("通过审核，共") + QString::number(rows.size())
+             + QStringLiteral("种商品"));
+}
+
+} // namespace
+
+AuditResult auditDeptIssue(const QString& number)
+{
+    // A document whose lines were all deleted meanwhile is left alone, silently.
+    if (getFirstId(QStringLiteral("jxc_bmlysp"), QStringLiteral("gl_djh"), number).isEmpty())
+        return AuditResult::NoLines;
+    QSqlQuery h = selectRows(QStringLiteral("select ly_status,ly_rq from jxc_bmlyd where gl_djh=? order by ly_status desc,id "
+                                            "limit 1"),
+                             {number});
+    if (!h.next())
+        return AuditResult::NoLines;
+    if (variantText(h.value(0)) == QLatin1String("1"))
+        return AuditResult::AlreadyAudited;
+    const QString date = h.value(1).toString();
+    h.finish();
+    if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("LY"))))
+        return AuditResult::Refused;
+    if (!auditHookAllows(number, date))
+        return AuditResult::Refused;
+    try {
+        TransactionGuard tx;
+        // Another operator's pending document of the same number keeps its lines under a number
+        // of its own instead of being posted here.
+        fixDuplicateDjh(number, QStringLiteral("LY"));
+        if (const QString closed = closedPeriodRefusal(QStringLiteral("jxc_bmlyd"), number, false); !closed.isEmpty())
+            throw LedgerRefusal(closed);
+        // Another operator may have taken the stock since the question: where negative stock is
+        // not allowed the rule holds at the moment of posting.
+        if (!gParams.on(QStringLiteral("cs_kc"))) {
+            const QString shortage = checkStockShortage(number, QStringLiteral("LY"));
+            if (!shortage.isEmpty())
+                throw LedgerRefusal(shortage);
+        }
+        if (variantText(getSqlVariant(QStringLiteral("select max(ly_status) from jxc_bmlyd where gl_djh=?"), {number}))
+            == QLatin1String("1"))
+            return AuditResult::AlreadyAudited;
+        postDeptIssue(number);
+        tx.commit();
+        return AuditResult::Posted;
+    } catch (const DbError& e) {
+        // nothing was written: the document stays pending and the reason is shown
+        showMsg(e.message(), kTitleInfo);
+        return e.isBusy() ? AuditResult::Busy : AuditResult::Refused;
+    }
+}
+
+AuditResult auditDeptIssueAsked(const QString& number)
+{
+    return auditSelectedAsked(number, &auditDeptIssue);
+}
+
+void updateDeptIssuePendingAmount(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    const double s = getSqlDouble(QStringLiteral("select sum(ly_zje) from jxc_bmlysp where gl_djh=?"), {number});
+    execSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {s, number});
+}
+
+// ---- Lists ----------------------------------------------------------------------------------------
+
+void openDeptIssuePending(const QString& keyText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrkdwsh"));
+    const QString key = typedContains(keyText);
+    openQuery(q,
+              QStringLiteral("select a.*,c.de_name,a.ly_zje as zje from jxc_bmlyd a,jxc_dept c where a.de_sn=c.de_sn "
+                             "and a.ly_status=0 and a.ly_flag=1 and (a.gl_djh like ? escape '\\' or a.ly_note like ? "
+                             "escape '\\') order by a.gl_djh"),
+              {key, key});
+}
+
+void openDeptIssuePendingLines(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Scrkspwsh"));
+    openDocumentLines(deptIssueKind(), number, q);
+}
+
+void openDeptIssueDocList(const QString& from, const QString& to, const QString& dept, const QString& key,
+                          TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_BmlyDjb"));
+    SqlArgs args{from, endOfDayText(to), typedContains(key)};
+    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    openQuery(q,
+              QStringLiteral("select a.*,c.de_name,a.ly_zje as zje from jxc_bmlyd a,jxc_dept c where a.de_sn=c.de_sn "
+                             "and a.ly_status=1 and a.ly_flag=1 and a.ly_rq>=? and a.ly_rq<=? and a.gl_djh like ? "
+                             "escape '\\'%1 order by a.gl_djh desc")
+                  .arg(clause),
+              args);
+}
+
+void openDeptIssueDocLines(const QString& number, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_BmlyDjb2"));
+    openDocumentLines(deptIssueKind(), number, q);
+}
+
+void openDeptIssueSummary(const QString& from, const QString& to, const QString& dept, const QString& key,
+                          TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_BmlyHzb"));
+    const QString kp = typedContains(key);
+    SqlArgs args{from, endOfDayText(to)};
+    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    args << kp << kp << kp;
+    openQuery(q,
+              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje "
+                             "from jxc_goods a,(select m.g_sn,n.de_sn,sum(m.ly_zsl) as zsl,sum(m.ly_zje) as zje "
+                             "from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_flag=1 and n.ly_status=1 "
+                             "and n.ly_rq>=? and n.ly_rq<=? group by m.g_sn,n.de_sn) b,jxc_dept c where a.g_sn=b.g_sn "
+                             "and b.de_sn=c.de_sn%1 and (a.g_sn like ? escape '\\' or a.g_name like ? escape '\\' "
+                             "or a.g_jm like ? escape '\\') order by b.de_sn,a.g_sn")
+                  .arg(clause),
+              args);
+}
+
+void openDeptIssueSummaryLines(const QString& goods, const QString& deptCode, const QString& from, const QString& to,
+                               TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_BmlyHzb2"));
+    SqlArgs args{goods, from, endOfDayText(to)};
+    QString clause;
+    if (!deptCode.isEmpty()) {
+        clause = QStringLiteral(" and b.de_sn=?");
+        args << deptCode;
+    }
+    openQuery(q,
+              QStringLiteral("select a.*,b.ly_rq,b.ly_note,e.de_name,b.ly_checker,b.ly_chkrq from jxc_bmlysp a,jxc_bmlyd b,"
+                             "jxc_dept e where a.gl_djh=b.gl_djh and b.de_sn=e.de_sn and b.ly_flag=1 and a.g_sn=? "
+                             "and b.ly_rq>=? and b.ly_rq<=?%1 order by a.id")
+                  .arg(clause),
+              args);
+}
+
+void openDeptIssueDetail(const QString& from, const QString& to, const QString& dept, const QString& key,
+                         TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_BmlyMxb"));
+    const QString kp = typedContains(key);
+    SqlArgs args{from, endOfDayText(to), kp, kp, kp};
+    const QString clause = deptClause(QStringLiteral("ghs_name"), dept, args);
+    openQuery(q,
+              QStringLiteral("select * from jxc_goodslist where gl_flag='ly' and gl_kdrq>=? and gl_kdrq<=? "
+                             "and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')%1 "
+                             "order by id desc")
+                  .arg(clause),
+              args);
+}
+
+void openDeptIssueCombined(const QString& from, const QString& to, const QString& dept, const QString& key,
+                           TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Bmlycx2"));
+    const QString kp = typedContains(key);
+    SqlArgs args{from, endOfDayText(to), kp, kp, kp, kp, kp};
+    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    openQuery(q,
+              QStringLiteral("select a.ly_rq,a.ly_checker,a.ly_chkrq,a.ly_note,c.de_name,b.gl_djh,b.g_sn,b.ly_sl,b.ly_hhsl,"
+                             "b.ly_qxsl,b.ly_dj,b.ly_zje,b.gl_djh2,b.a_name,b.t_ph,b.id,a.id as rid,d.g_name,b.dw_name,"
+                             "d.color_name,d.gg_name from jxc_bmlyd a,jxc_bmlysp b,jxc_dept c,jxc_goods d "
+                             "where a.de_sn=c.de_sn and a.gl_djh=b.gl_djh and b.g_sn=d.g_sn and a.ly_flag=1 "
+                             "and a.ly_status=1 and a.ly_rq>=? and a.ly_rq<=? and (a.gl_djh like ? escape '\\' "
+                             "or a.ly_note like ? escape '\\' or d.g_sn like ? escape '\\' or d.g_jm like ? escape '\\' "
+                             "or d.g_name like ? escape '\\')%1 order by a.ly_rq desc,b.gl_djh desc,b.id")
+                  .arg(clause),
+              args);
+}
+
+// ---- Printing ----------------------------------------------------------------------------------------
+
+TDocPrintJob deptIssueEntryPrintJob(const QString& number, const QString& date, const QString& deptName,
+                                    const QString& note)
+{
+    TDocPrintJob job = documentPrintJob(number, QStringLiteral("LY"), QStringLiteral("bmly"), QStringLiteral("bmlyd.fr3"),
+                                        false);
+    // The entry tab's print fills every variable it shows itself.
+    job.clearVariablesFirst = false;
+    setWindowPrintHeader(job.variables, date, note);
+    job.variables[QStringLiteral("deName")] = deptName;
+    return job;
+}
+
+TDocPrintJob deptIssuePrintJob(const QString& number)
+{
+    return documentPrintJob(number, QStringLiteral("LY"), QStringLiteral("bmly"), QStringLiteral("bmlyd.fr3"), true);
+}
+
+QMap<QString, QString> deptIssueListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
+{
+    return inboundListPrintVariables(listTemplate, from, to);
+}

@@ -1,0 +1,681 @@
+#include "outbound/bmly.h"
+
+#include "basicdata/dept.h"
+#include "core/inboundstats.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/ui/columnformat.h"
+#include "core/unpost.h"
+#include "forms/daterange.h"
+#include "forms/docprint.h"
+#include "inbound/scrk.h"
+#include "outbound/bmlydialogs.h"
+#include "outbound/kitpicker.h"
+#include "widgets/dateedit.h"
+#include "widgets/keys.h"
+#include "widgets/message.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+using F = TDocColumn::Format;
+using FK = TGrid::FooterKind;
+
+QString S(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+TDocColumn col(const char* field, const char* caption, int width, F format = F::None, FK footer = FK::None,
+               bool price = false)
+{
+    TDocColumn c{S(field), S(caption), width, format, footer};
+    c.price = price;
+    return c;
+}
+
+TDocColumn countCol(const char* field, const char* caption, int width)
+{
+    return {S(field), S(caption), width, F::None, FK::Count, QStringLiteral("记录数：")};
+}
+
+// The combined query's columns: the issue line with what came back and what was used up.
+const QList<TDocColumn>& combinedColumns()
+{
+    static const QList<TDocColumn> c = {
+        countCol("gl_djh", "单据号", 130),       col("ly_rq", "领用日期", 90),         col("g_sn", "商品编号", 100),
+        col("g_name", "商品名称", 170),          col("dw_name", "单位", 50),           col("gg_name", "规格型号", 90),
+        col("ly_sl", "领用数量", 80, F::Qty, FK::Sum), col("ly_hhsl", "退回数量", 80, F::Qty, FK::Sum),
+        col("ly_qxsl", "消耗数量", 80, F::Qty, FK::Sum), col("de_name", "领用部门", 110), col("color_name", "颜色", 60),
+        col("t_ph", "说明", 100),                col("gl_djh2", "领用单号", 120),      col("a_name", "操作员", 70),
+        col("ly_checker", "审核人", 70),         col("ly_chkrq", "审核日期", 90),      col("ly_note", "单据备注", 160)};
+    return c;
+}
+
+// 添加(F8) of the department panel: the department maintenance, told which window asks.
+bool execDepartmentAdd(QWidget* parent)
+{
+    gHandOff.callerForm = QStringLiteral("bmly");
+    TF_Dept dlg(parent);
+    const int r = execDialog(&dlg);
+    gHandOff.callerForm.clear();
+    return r == QDialog::Accepted;
+}
+
+QString firstOfMonth()
+{
+    const QDate d = QDate::currentDate();
+    return QDate(d.year(), d.month(), 1).toString(kDateFormat);
+}
+
+} // namespace
+
+TDocWindowSpec TF_Bmly::makeSpec()
+{
+    TDocWindowSpec s;
+    s.objectName = QStringLiteral("F_Bmly");
+    s.caption = QStringLiteral("部门领用");
+    s.tabCaptions = {QStringLiteral("部门领用单"), QStringLiteral("待审核领用单"), QStringLiteral("部门领用查询")};
+    s.numberLabel = QStringLiteral("gldjh");
+    s.listModeEntry = QStringLiteral("bmly");
+    s.listModePending = QStringLiteral("bmlysh");
+    s.partnerCaption = QStringLiteral("领用部门：");
+    s.partnerOrderChoice = false;
+    s.addPartner = &execDepartmentAdd;
+    s.totalCaption = QStringLiteral("总金额：");
+    s.newGoodsButton = false;
+    s.keepsLastDate = false;
+    s.externalNumber = false;
+    s.inPlaceEdit = false;
+    s.pendingPartnerFilter = false;
+    s.queryKey = true;
+    s.queryPartnerOnTyping = false;
+    s.queryPartnerButton = true;
+    s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
+    s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tBmmc")},
+                     {QStringLiteral("btnGhs"), QStringLiteral("btnBm")},
+                     {QStringLiteral("pnlGhs"), QStringLiteral("cxPanelBm")},
+                     {QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
+                     {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
+                     {QStringLiteral("tghs3"), QStringLiteral("tBmmc3")},
+                     {QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
+                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
+                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
+                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")},
+                     {QStringLiteral("btnSearch"), QStringLiteral("btnSearch3")},
+                     {QStringLiteral("btnView"), QStringLiteral("btn_ChaKan3")},
+                     {QStringLiteral("btnDeleDoc"), QStringLiteral("btn_Dele3")},
+                     {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
+                     {QStringLiteral("btnChange"), QStringLiteral("btn_Date")},
+                     {QStringLiteral("btnPrintList"), QStringLiteral("btn_Prin3")},
+                     {QStringLiteral("btnExport"), QStringLiteral("btn_Export3")},
+                     {QStringLiteral("btnExit2"), QStringLiteral("btn_Exit3")},
+                     {QStringLiteral("btnAddSp"), QStringLiteral("btnAdd")},
+                     {QStringLiteral("btnModiSp"), QStringLiteral("btnTab2Modi")},
+                     {QStringLiteral("btnDeleSp"), QStringLiteral("btnDele")},
+                     {QStringLiteral("btnDjb"), QStringLiteral("rDjb")},
+                     {QStringLiteral("btnHzb"), QStringLiteral("rHzb")},
+                     {QStringLiteral("btnMxb"), QStringLiteral("rMxb")},
+                     {QStringLiteral("btnDate"), QStringLiteral("btnMenu")},
+                     {QStringLiteral("btnQuery"), QStringLiteral("btnSearch2")},
+                     {QStringLiteral("btnView2"), QStringLiteral("btn_ChaKan")},
+                     {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")},
+                     {QStringLiteral("btnPrint2"), QStringLiteral("btn_Prin")},
+                     {QStringLiteral("btnExport2"), QStringLiteral("btn_Export")},
+                     {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit")}};
+    s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
+                  {QStringLiteral("tnote"), QStringLiteral("备         注：")},
+                  {QStringLiteral("tGhsKey"), QStringLiteral("查找部门F2)：")},
+                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
+                  {QStringLiteral("btnOldGoods"), QStringLiteral("领用商品添加(F2)")},
+                  {QStringLiteral("btnImport"), QStringLiteral("导入商品")},
+                  {QStringLiteral("btnChange"), QStringLiteral("更改")},
+                  {QStringLiteral("miAuditOne"), QStringLiteral("单据审核(&Z)")},
+                  {QStringLiteral("btnView"), QStringLiteral("查看单据")}};
+    s.docListNumberField = QStringLiteral("gl_djh");
+    s.docListPartnerField = QStringLiteral("de_name");
+    s.pendingPartnerField = QStringLiteral("de_name");
+    s.tplPending = QStringLiteral("bmlydsh");
+    s.tplDocList = QStringLiteral("bmlydjb");
+    s.tplSummary = QStringLiteral("bmlyhzb");
+    s.tplDetail = QStringLiteral("bmlymxb");
+    // rights of column xsgl; deleting and changing pending issues need none
+    s.rightOldGoods = 5;
+    s.rightNewGoods = 5;
+    s.rightAudit = 6;
+    s.rightUnpost = 14;
+    s.rightDeleteDoc = 0;
+    s.rightPendingAdd = 0;
+    s.rightQueryTab = 0;
+    s.qEntry = QStringLiteral("Q_Bmlysp");
+    s.qPending = QStringLiteral("Q_Scrkdwsh");
+    s.qPendingLines = QStringLiteral("Q_Scrkspwsh");
+    s.qDocList = QStringLiteral("Q_BmlyDjb");
+    s.qSummary = QStringLiteral("Q_BmlyHzb");
+    s.qDetail = QStringLiteral("Q_BmlyMxb");
+    s.qLower = QStringLiteral("Q_BmlyDjb2");
+    s.qLowerSummary = QStringLiteral("Q_BmlyHzb2");
+    s.qPartners = QStringLiteral("Q_Dept2");
+
+    s.entryColumns = {countCol("g_sn", "商品编号", 100),
+                      col("g_name", "商品名称", 180),
+                      col("dw_name", "单位", 50),
+                      col("gg_name", "规格型号", 100),
+                      col("color_name", "颜色", 60),
+                      col("ly_dj", "单价", 80, F::Money, FK::None, true),
+                      col("ly_sl", "领用数量", 80, F::Qty, FK::Sum),
+                      col("ly_zje", "总成本", 90, F::Money, FK::Sum, true),
+                      col("t_ph", "备注", 120)};
+    s.pendingColumns = {countCol("gl_djh", "单据号", 130),
+                        col("ly_rq", "开单日期", 90),
+                        col("ly_zje", "总金额", 90, F::Money, FK::Sum, true),
+                        col("de_name", "部门名称", 140),
+                        col("a_name", "操作员", 70),
+                        col("ly_note", "备注", 200)};
+    s.pendingLineColumns = {countCol("g_sn", "商品编号", 100),
+                            col("g_name", "商品名称", 170),
+                            col("dw_name", "单位", 50),
+                            col("gg_name", "规格型号", 90),
+                            col("color_name", "颜色", 60),
+                            col("ly_dj", "单价", 80, F::Money, FK::None, true),
+                            col("ly_sl", "数量", 80, F::Qty, FK::Sum),
+                            col("ly_zje", "总金额", 90, F::Money, FK::Sum, true),
+                            col("t_ph", "备注", 120)};
+    s.docListColumns = {countCol("gl_djh", "单据号", 130),
+                        col("ly_rq", "领用日期", 90),
+                        col("zje", "总成本", 90, F::Money, FK::Sum, true),
+                        col("de_name", "生产部门", 130),
+                        col("a_name", "操作员", 70),
+                        col("ly_note", "备注", 160),
+                        col("ly_checker", "审核人", 70),
+                        col("ly_chkrq", "审核日期", 90)};
+    s.lowerColumns = {countCol("gl_djh", "单据号", 130),
+                      col("g_sn", "商品编号", 100),
+                      col("g_name", "商品名称", 170),
+                      col("gg_name", "规格型号", 90),
+                      col("color_name", "颜色", 60),
+                      col("dw_name", "单位", 50),
+                      col("ly_dj", "单价", 80, F::Money, FK::None, true),
+                      col("ly_sl", "领用数量", 80, F::Qty, FK::Sum),
+                      col("ly_zje", "总成本", 90, F::Money, FK::Sum, true),
+                      col("t_ph", "备注", 120)};
+    s.lowerSummaryColumns = {countCol("gl_djh", "单据号", 130),
+                             col("ly_rq", "领用日期", 90),
+                             col("de_name", "领用部门", 110),
+                             col("ly_dj", "单价", 80, F::Money, FK::None, true),
+                             col("ly_sl", "领用数量", 80, F::Qty, FK::Sum),
+                             col("ly_zje", "总成本", 90, F::Money, FK::Sum, true),
+                             col("a_name", "操作员", 70),
+                             col("ly_checker", "审核人", 70),
+                             col("ly_chkrq", "审核日期", 90),
+                             col("t_ph", "备注", 120)};
+    s.summaryColumns = {countCol("de_name", "领用单位", 120),
+                        col("g_sn", "商品编号", 100),
+                        col("g_name", "商品名称", 170),
+                        col("dw_name", "单位", 50),
+                        col("gg_name", "规格型号", 90),
+                        col("color_name", "颜色", 60),
+                        col("zsl", "总数量", 80, F::Qty, FK::Sum),
+                        col("zje", "总成本", 90, F::Money, FK::Sum, true)};
+    s.detailColumns = {countCol("gl_djh", "单据号", 130),
+                       col("gl_kdrq", "领用日期", 90),
+                       col("g_sn", "商品编号", 100),
+                       col("g_name", "商品名称", 170),
+                       col("dw_name", "单位", 50),
+                       col("gg_name", "规格型号", 90),
+                       col("color_name", "颜色", 60),
+                       col("gl_dj", "单价", 80, F::Money, FK::None, true),
+                       col("gl_sl", "数量", 70, F::Qty, FK::Sum),
+                       col("gl_zje", "总成本", 90, F::Money, FK::Sum, true),
+                       col("ghs_name", "领用部门", 110),
+                       col("a_name", "操作员", 70),
+                       col("gl_checker", "审核人", 70),
+                       col("gl_chkrq", "审核日期", 90),
+                       col("t_ph", "备注", 100)};
+    s.partnerColumns = {{QStringLiteral("de_sn"), QStringLiteral("编号"), 80},
+                        {QStringLiteral("de_name"), QStringLiteral("部门名称"), 220}};
+    return s;
+}
+
+TF_Bmly::TF_Bmly(QWidget* parent) : TDocWindow(deptIssueKind(), makeSpec(), parent)
+{
+    build();
+    m_partner->setReadOnly(true);
+    // The frame's controls under the issue window's names.
+    tabs()->setObjectName(QStringLiteral("cxPage"));
+    for (int i = 0; i < 3; ++i)
+        tabs()->widget(i)->setObjectName(QStringLiteral("cxTab%1").arg(i + 1));
+    const QList<std::pair<const char*, const char*>> renamed = {
+        {"btnGhsOK", "btnBmOK"},       {"btnGhsAdd", "btnBmAdd"},         {"btnGhsExit", "btnBmExit"},
+        {"cxGrid1DBTableView1", "cxGridView"}, {"cxGridShdj", "cxGrid2View"}, {"cxGridShsp", "cxGrid4View"},
+        {"cxGridDjb", "cxGrid11View"}, {"cxGridLower", "cxGrid12View"},   {"cxGridHzb", "cxGrid21View"},
+        {"cxGridLower2", "cxGrid22View"}, {"cxGridMxb", "cxGrid3View"},   {"tkey3", "tKey"},
+        {"btnGhs3", "btnBm3"},         {"pnlTm", "RzPanel_Tm"},           {"gname", "lName"}};
+    for (const auto& [from, to] : renamed)
+        if (QObject* o = findChild<QObject*>(QLatin1String(from)))
+            o->setObjectName(QLatin1String(to));
+    // a pending line is changed through its button or a double-click, never typed into
+    for (const char* a : {"miModi", "miDele", "miAdd"})
+        action(QLatin1String(a))->setVisible(false);
+
+    // The query tab's first row fits a 1024 pixel screen: its search button goes to the second
+    // row (as on the combined tab) and the two text fields take less room.
+    if (QPushButton* search = btn(QStringLiteral("btnQuery"))) {
+        auto* page = qobject_cast<QVBoxLayout*>(search->parentWidget()->layout());
+        auto* first = page ? qobject_cast<QBoxLayout*>(page->itemAt(0)->layout()) : nullptr;
+        auto* second = page ? qobject_cast<QBoxLayout*>(page->itemAt(1)->layout()) : nullptr;
+        if (first && second) {
+            first->removeWidget(search);
+            second->insertWidget(0, search);
+        }
+    }
+    if (QWidget* query = tabs()->widget(2))
+        for (QLabel* l : query->findChildren<QLabel*>())
+            if (l->text() == QLatin1String("日期："))
+                l->setText(QStringLiteral("查询日期："));
+    for (const char* field : {"tBmmc3", "tKey"})
+        if (auto* e = findChild<QLineEdit*>(QLatin1String(field)))
+            e->setMinimumWidth(90);
+
+    connect(addButtonBeside(QStringLiteral("btnOldGoods"), true, QStringLiteral("btnAddNew"), QStringLiteral("材料套料领用(F3)")),
+            &QPushButton::clicked, this, &TF_Bmly::btnAddNewClick);
+
+    tabs()->addTab(buildCombinedTab(), QStringLiteral("综合查询"));
+    connect(tabs(), &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 2) {
+            // the query tab opens on this month's documents, whatever was searched before
+            setQueryRange(firstOfMonth(), todayText());
+            queryKeyEdit()->clear();
+            runQuery();
+        } else if (i == 3) {
+            btnSearch4Click();
+        }
+    });
+
+    TKeyPreview* keys = TKeyPreview::of(this);
+    keys->bind(Qt::Key_F2, [this] { pressF2(); });
+    keys->bind(Qt::Key_F3, [this] {
+        if (tabs()->currentIndex() == 0 && !partnerPanelOpen())
+            btnAddNewClick();
+    });
+}
+
+QWidget* TF_Bmly::buildCombinedTab()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("cxTab4"));
+    auto* v = new QVBoxLayout(page);
+    const TDateRangeBar dates = makeDateRangeBar(
+        page,
+        [](int item) {
+            const TDateRange r = dateMenuRange(item);
+            return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
+        },
+        [this] { btnSearch4Click(); }, 26);
+    m_from4 = dates.from;
+    m_to4 = dates.to;
+    m_from4->setObjectName(QStringLiteral("tdate41"));
+    m_to4->setObjectName(QStringLiteral("tdate42"));
+    dates.menuButton->setObjectName(QStringLiteral("btnMenu4"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("开单日期："), page));
+    top->addWidget(m_from4);
+    top->addWidget(new QLabel(QStringLiteral("至"), page));
+    top->addWidget(m_to4);
+    top->addWidget(dates.menuButton);
+    top->addWidget(new QLabel(QStringLiteral("领用部门："), page));
+    m_dept4 = namedEdit(page, QStringLiteral("tBmmc4"), 32);
+    m_dept4->setMinimumWidth(120);
+    filterTypedChars(m_dept4);
+    top->addWidget(m_dept4);
+    auto* pick = new QToolButton(page);
+    pick->setObjectName(QStringLiteral("SpeedButton1"));
+    pick->setText(QStringLiteral("…"));
+    top->addWidget(pick);
+    // The departments are few: a menu of their names fills the box.
+    auto* deptMenu = new QMenu(pick);
+    connect(pick, &QToolButton::clicked, this, [this, pick, deptMenu] {
+        deptMenu->clear();
+        for (const QString& name : deptIssueDepartmentNames())
+            deptMenu->addAction(name, this, [this, name] {
+                m_dept4->setText(name);
+                btnSearch4Click();
+            });
+        deptMenu->popup(pick->mapToGlobal(QPoint(0, pick->height())));
+    });
+    top->addWidget(new QLabel(QStringLiteral("单据号/商品信息/备注："), page));
+    m_key4 = namedEdit(page, QStringLiteral("tKey4"), 32);
+    m_key4->setMinimumWidth(120);
+    filterTypedChars(m_key4);
+    top->addWidget(m_key4);
+    connect(m_key4, &QLineEdit::returnPressed, this, &TF_Bmly::btnSearch4Click);
+    connect(m_dept4, &QLineEdit::returnPressed, this, &TF_Bmly::btnSearch4Click);
+    top->addStretch();
+    v->addLayout(top);
+
+    auto* row = new QHBoxLayout;
+    connect(namedButton(page, QStringLiteral("btnSearch4"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this,
+            &TF_Bmly::btnSearch4Click);
+    connect(namedButton(page, QStringLiteral("btn_ChaKan4"), QStringLiteral("查看单据")), &QPushButton::clicked, this,
+            &TF_Bmly::btnChaKan4Click);
+    connect(namedButton(page, QStringLiteral("btn_Prin4"), QStringLiteral("打印")), &QPushButton::clicked, this,
+            &TF_Bmly::btnPrin4Click);
+    connect(namedButton(page, QStringLiteral("btn_Export4"), QStringLiteral("导出")), &QPushButton::clicked, this,
+            [this] { m_combined->exportToExcel(); });
+    for (const char* name : {"btnSearch4", "btn_ChaKan4", "btn_Prin4", "btn_Export4"})
+        row->addWidget(page->findChild<QPushButton*>(QLatin1String(name)));
+    row->addStretch();
+    QPushButton* exit = namedButton(page, QStringLiteral("btn_Exit4"), QStringLiteral("退出"));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    row->addWidget(exit);
+    v->addLayout(row);
+
+    m_combined = new TGrid(page);
+    m_combined->setObjectName(QStringLiteral("cxGrid42View"));
+    m_combined->setReadOnly(true);
+    // seventeen columns: they keep their widths and the grid scrolls sideways
+    m_combined->setAutoColumnWidths(false);
+    for (const TDocColumn& c : combinedColumns()) {
+        m_combined->addColumn(c.field, c.caption, c.width,
+                              c.format == F::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
+        if (c.footer != FK::None)
+            m_combined->setFooter(c.field, c.footer, c.footerText);
+    }
+    v->addWidget(m_combined, 1);
+    connect(m_combined, &TGrid::rowDoubleClicked, this, &TF_Bmly::btnChaKan4Click);
+    return page;
+}
+
+void TF_Bmly::formActivate()
+{
+    TDocWindow::formActivate();
+    // the kit issue follows the right of the goods picker
+    btn(QStringLiteral("btnAddNew"))->setEnabled(btn(QStringLiteral("btnOldGoods"))->isEnabled());
+    // the department boxes of the query tabs start empty, the combined range at this month
+    if (auto* d3 = findChild<QLineEdit*>(QStringLiteral("tBmmc3")))
+        d3->clear();
+    m_dept4->clear();
+    m_key4->clear();
+    m_from4->setDateText(firstOfMonth());
+    m_to4->setDateText(todayText());
+    for (const QString& f : m_combined->fields()) {
+        bool show = true;
+        if (f == QLatin1String("color_name"))
+            show = gParams.on(QStringLiteral("cs_ys"));
+        else if (f == QLatin1String("t_ph"))
+            show = !textParamOff(QStringLiteral("cs_possk"));
+        m_combined->setColumnVisible(f, show);
+    }
+    for (const TDocColumn& c : combinedColumns())
+        if (c.format == F::Qty) {
+            m_combined->applyFormat(c.field, setQtyColumnFormat);
+            m_combined->applyFormat(c.field, setQtyFooterFormat);
+        }
+    gHandOff.newGoods.clear();
+}
+
+void TF_Bmly::pressF2()
+{
+    if (partnerPanelOpen()) {
+        if (auto* key = findChild<QLineEdit*>(QStringLiteral("tbmkey"))) {
+            key->setFocus();
+            key->selectAll();
+        }
+        return;
+    }
+    switch (tabs()->currentIndex()) {
+    case 0:
+        if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
+            btnOldGoodsClick();
+        break;
+    case 1:
+        searchPending();
+        break;
+    case 2:
+        runQuery();
+        break;
+    case 3:
+        btnSearch4Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_Bmly::resetEntryFields()
+{
+    // the department stays from one document to the next; the first one when none is chosen yet
+    if (m_partnerCode.isEmpty() || m_partner->text().isEmpty()) {
+        const auto [code, name] = firstDeptIssueDepartment();
+        m_partner->setText(name);
+        m_partnerCode = code;
+    }
+    gHandOff.de_sn = m_partnerCode;
+    m_note->clear();
+    m_payable->setValue(0);
+    m_paid->setValue(0);
+}
+
+void TF_Bmly::setPartnerSlot(const QString& code)
+{
+    gHandOff.de_sn = code;
+}
+
+void TF_Bmly::closeEvent(QCloseEvent* e)
+{
+    TDocWindow::closeEvent(e);
+    if (e->isAccepted()) {
+        F_DataModule()->query(QStringLiteral("Q_BmlyHzb2"))->close();
+        F_DataModule()->query(QStringLiteral("Q_Bmlycx2"))->close();
+        gHandOff.newGoods.clear();
+    }
+}
+
+void TF_Bmly::checkDj(const QString& number)
+{
+    auditDeptIssue(number);
+}
+
+void TF_Bmly::openPartners(bool, const QString& filter, TSharedQuery* q)
+{
+    openDeptIssueDepartments(filter, q);
+}
+
+TDocOutcome TF_Bmly::scanBarcode(const QString& code)
+{
+    return scanDeptIssueBarcode(entryDoc(), code);
+}
+
+void TF_Bmly::btnAddNewClick()
+{
+    if (!btn(QStringLiteral("btnAddNew"))->isEnabled())
+        return;
+    gHandOff.mode = QStringLiteral("bmly");
+    gHandOff.context.clear();
+    const TKitChoice choice = execKitPicker(this, QStringLiteral("bmly"));
+    gHandOff.mode.clear();
+    gHandOff.context.clear();
+    if (!choice.chosen)
+        return;
+    const TDocOutcome r = issueDeptKit(entryDoc(), choice.kit, choice.qty);
+    if (r.refusedWithMessage())
+        showMsg(r.message);
+    if (r.ok)
+        m_note->setText(r.value);
+    openGridViewData();
+    updateBottomJe();
+}
+
+void TF_Bmly::runPicker(const QString& pendingNumber)
+{
+    TF_Bmly_Add picker(&entryDoc(), pendingNumber, this);
+    picker.init();
+    execDialog(&picker);
+}
+
+void TF_Bmly::runLineDialog(qint64 lineId, const QString& goods, bool pending)
+{
+    gHandOff.mode = pending ? QStringLiteral("bmly_modi2") : QStringLiteral("bmly");
+    gHandOff.g_sn = goods;
+    const QString costDate = pending ? deptIssuePendingDate(currentPendingNumber()) : entryDoc().date;
+    TF_Bmly_Sele dlg(pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, goods, lineId, costDate, this);
+    dlg.init();
+    execDialog(&dlg);
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
+}
+
+void TF_Bmly::importLines()
+{
+    TF_Bmly_Import dlg(&entryDoc(), this);
+    dlg.init();
+    execDialog(&dlg);
+}
+
+TDocOutcome TF_Bmly::deleteLine(qint64 lineId)
+{
+    return deleteProductionEntryLine(kind(), lineId);
+}
+
+double TF_Bmly::entryTotalOf(const QString& number)
+{
+    return deptIssueEntryTotal(number);
+}
+
+void TF_Bmly::saveDocument()
+{
+    m_btnSave->setEnabled(false);
+    const TDeptIssueSaveResult r =
+        saveDeptIssue(entryDoc(), {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
+    saveFinished(r.outcome, r.number);
+}
+
+void TF_Bmly::openPending(const QString&, const QString& key, TSharedQuery* q)
+{
+    openDeptIssuePending(key, q);
+}
+
+void TF_Bmly::openPendingLines(const QString& number, TSharedQuery* q)
+{
+    openDeptIssuePendingLines(number, q);
+}
+
+void TF_Bmly::recomputePending(const QString& number)
+{
+    updateDeptIssuePendingAmount(number);
+}
+
+TDocOutcome TF_Bmly::auditAll(const QStringList& numbers)
+{
+    // "审核数据" asks before it audits the list, other operators' issues included
+    return auditDocumentList(numbers, &auditDeptIssue);
+}
+
+void TF_Bmly::runAuditDialog(const QString& number)
+{
+    auditDeptIssueAsked(number);
+}
+
+void TF_Bmly::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept, TSharedQuery* q)
+{
+    const QString key = queryKeyEdit()->text().trimmed();
+    if (auto* l = findChild<QLabel*>(QStringLiteral("lDisp")))
+        l->setText(v == QueryView::DocList ? QStringLiteral("单据编号信息：") : QStringLiteral("商品名称编号："));
+    switch (v) {
+    case QueryView::DocList:
+        openDeptIssueDocList(from, to, dept, key, q);
+        break;
+    case QueryView::Summary:
+        openDeptIssueSummary(from, to, dept, key, q);
+        break;
+    case QueryView::Detail:
+        openDeptIssueDetail(from, to, dept, key, q);
+        break;
+    }
+}
+
+void TF_Bmly::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to, const QString&,
+                            TSharedQuery* q)
+{
+    if (v == QueryView::DocList) {
+        openDeptIssueDocLines(key, q);
+        return;
+    }
+    TGrid* g = queryGrid();
+    const QString caption = g->currentText(QStringLiteral("de_name")) + QStringLiteral("--") + g->currentText(QStringLiteral("g_name"));
+    openDeptIssueSummaryLines(key, g->currentText(QStringLiteral("de_sn")), from, to, q);
+    if (auto* l = findChild<QLabel*>(QStringLiteral("lName")))
+        l->setText(caption);
+}
+
+void TF_Bmly::unpost(const QString& number)
+{
+    unpostDeptIssue(number);
+}
+
+void TF_Bmly::previewDocument(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    runDocPrintJob(deptIssuePrintJob(number), TPrintMode::Preview, this);
+}
+
+QMap<QString, QString> TF_Bmly::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
+{
+    return deptIssueListPrintVariables(tpl, from, to);
+}
+
+void TF_Bmly::printEntry(bool preview)
+{
+    if (entryGrid()->rowCount() == 0)
+        return;
+    // The print dialog is modal: returning from it is no activation, so the entry tab keeps its
+    // lines, department, date and note without the print marker.
+    runDocPrintJob(deptIssueEntryPrintJob(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
+                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
+    updateButtons();
+}
+
+QString TF_Bmly::changeDocument(const QString& number)
+{
+    gHandOff.dateMode = QStringLiteral("bmly");
+    TF_ModiDateLy dlg(number, this);
+    execDialog(&dlg);
+    gHandOff.dateMode.clear();
+    return dlg.savedNumber();
+}
+
+// ---- 综合查询 --------------------------------------------------------------------------------------
+
+void TF_Bmly::btnSearch4Click()
+{
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_Bmlycx2"));
+    m_combined->clearFilter();
+    openDeptIssueCombined(m_from4->dateText(), m_to4->dateText(), m_dept4->text().trimmed(), m_key4->text().trimmed(), q);
+    m_combined->setModel(q);
+    if (tabs()->currentIndex() == 3)
+        m_combined->setFocus();
+}
+
+void TF_Bmly::btnChaKan4Click()
+{
+    if (m_combined->rowCount() > 0)
+        previewDocument(m_combined->currentText(QStringLiteral("gl_djh")));
+}
+
+void TF_Bmly::btnPrin4Click()
+{
+    if (m_combined->rowCount() == 0)
+        return;
+    previewGridList(QStringLiteral("bmlyzhb"), m_combined,
+                    deptIssueListPrintVariables(QStringLiteral("bmlyzhb"), m_from4->dateText(), m_to4->dateText()), this);
+}

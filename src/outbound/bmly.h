@@ -1,0 +1,68 @@
+#pragma once
+// The department issue window "部门领用" (TF_Bmly): the document frame configured for the issue,
+// with the department in the partner's place and one total at cost, the kit issue (材料套料领用),
+// and a fourth tab "综合查询" over the lines of audited issues with their returned and written-off
+// quantities. The rules are those of core/deptissue.h; the dialogs are in outbound/bmlydialogs.h.
+#include "core/deptissue.h"
+#include "forms/docwindow.h"
+
+class QLineEdit;
+class TDateEdit;
+
+class TF_Bmly : public TDocWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Bmly(QWidget* parent = nullptr);
+    static TDocWindowSpec makeSpec();
+
+    void formActivate() override;
+    // checkDj: audits one pending issue (refusals and questions shown or asked by the core).
+    void checkDj(const QString& number);
+    // "材料套料领用(F3)"
+    void btnAddNewClick();
+    // 综合查询: its search, print and document view
+    void btnSearch4Click();
+    void btnPrin4Click();
+    void btnChaKan4Click();
+    TGrid* combinedGrid() const { return m_combined; }
+    QString department() const { return m_partnerCode; }
+
+protected:
+    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
+    TDocOutcome scanBarcode(const QString& code) override;
+    void runPicker(const QString& pendingNumber) override;
+    void runNewGoods() override {}
+    void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
+    void setLineValue(qint64, const QString&, const QString&, bool) override {}
+    void saveDocument() override;
+    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
+    void openPendingLines(const QString& number, TSharedQuery* q) override;
+    void recomputePending(const QString& number) override;
+    TDocOutcome auditAll(const QStringList& numbers) override;
+    void runAuditDialog(const QString& number) override;
+    void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
+                       TSharedQuery* q) override;
+    void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                       const QString& partner, TSharedQuery* q) override;
+    void unpost(const QString& number) override;
+    void previewDocument(const QString& number) override;
+    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
+    void printEntry(bool preview) override;
+    void importLines() override;
+    void resetEntryFields() override;
+    TDocOutcome deleteLine(qint64 lineId) override;
+    double entryTotalOf(const QString& number) override;
+    QString changeDocument(const QString& number) override;
+    void setPartnerSlot(const QString& code) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QWidget* buildCombinedTab();
+    void pressF2();
+    TGrid* m_combined = nullptr;
+    TDateEdit* m_from4 = nullptr;
+    TDateEdit* m_to4 = nullptr;
+    QLineEdit* m_key4 = nullptr;
+    QLineEdit* m_dept4 = nullptr;
+};

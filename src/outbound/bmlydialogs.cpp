@@ -1,0 +1,137 @@
+#include "outbound/bmlydialogs.h"
+
+#include "basicdata/goodspicturedialogs.h"
+#include "core/production.h"
+#include "core/session.h"
+#include "forms/formkit.h"
+#include "widgets/grid.h"
+#include "widgets/keys.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+// ---- line dialog ----------------------------------------------------------------------------------
+
+TF_Bmly_Sele::TF_Bmly_Sele(TLineTarget target, const QString& goods, qint64 rowId, const QString& costDate, QWidget* parent)
+    : TLineDialog(QStringLiteral("F_Bmly_Sele"), QStringLiteral("领用商品设置"), QStringLiteral("成本价："), parent),
+      m_target(target), m_goods(goods), m_rowId(rowId), m_costDate(costDate)
+{
+    m_hasPartNo = false;
+    m_hasHistory = false;
+    // quantity, cost, unit and remark: the amount follows at save
+    setPlainEntry();
+    for (const auto& [from, to] : {std::pair{"lgsn", "gsn"}, std::pair{"lgname", "gname"}, std::pair{"lggname", "ggname"},
+                                   std::pair{"ldw", "dwname"}, std::pair{"lcolor", "colorname"}, std::pair{"lbz", "gbz"},
+                                   std::pair{"lsccs", "gsccs"}, std::pair{"lkc", "gkc"}})
+        if (auto* l = findChild<QLabel*>(QLatin1String(from)))
+            l->setObjectName(QLatin1String(to));
+    QPushButton* picture = namedButton(this, QStringLiteral("btnPic"), QStringLiteral("查看图片(F4)"));
+    fieldGrid()->addWidget(picture, 1, 5);
+    connect(picture, &QPushButton::clicked, this, &TF_Bmly_Sele::btnPicClick);
+    TKeyPreview::of(this)->bind(Qt::Key_F4, picture);
+    if (auto* cancel = findChild<QPushButton*>(QStringLiteral("btnCancel")))
+        cancel->setText(QStringLiteral("退出(Esc)"));
+}
+
+void TF_Bmly_Sele::btnPicClick()
+{
+    gHandOff.picFile = m_goods + QStringLiteral(".jpg");
+    execGoodsPictureViewer(this);
+    gHandOff.picFile.clear();
+}
+
+TLineDialogValues TF_Bmly_Sele::load()
+{
+    return lineValuesOf(deptIssueLineInit(m_target, m_goods, m_rowId, m_costDate), m_goods);
+}
+
+TDocOutcome TF_Bmly_Sele::save(const TLineDialogValues& v)
+{
+    return saveDeptIssueLine(m_target, m_rowId, {m_goods, v.price, v.qty, v.unit, v.remark});
+}
+
+std::optional<double> TF_Bmly_Sele::priceForUnit(const QString& unit)
+{
+    // the stored average cost of the unit chosen, not the cost on the document's date
+    return productionUnitPrice(m_goods, unit);
+}
+
+// ---- goods picker -----------------------------------------------------------------------------------
+
+TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget* parent)
+    : TGoodsPicker(QStringLiteral("F_Bmly_Add"), QStringLiteral("领用商品添加"), QString(), parent), m_entry(entry),
+      m_pending(pendingNumber)
+{
+    // goods at their cost: no default quantity, supplier filter, duplicate test or new goods here
+    TPickerOptions o;
+    o.defaultQty = false;
+    o.partnerOnly = false;
+    o.newGoods = false;
+    o.basketEdit = false;
+    o.priceCaption = QStringLiteral("单价");
+    setOptions(o);
+    basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("单价"));
+    // costs carry more digits than a preset price: the list gives the cost column more room
+    goodsGrid()->setColumnWidth(QStringLiteral("g_name"), 125);
+    goodsGrid()->setColumnWidth(QStringLiteral("gg_name"), 70);
+    goodsGrid()->setColumnWidth(QStringLiteral("g_jj"), 85);
+    // the cost is the goods' own: the operator sets the quantity only
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("第一步：查找商品")))
+            l->setText(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：修改领用数量\n第四步：确定(F5)"));
+}
+
+QString TF_Bmly_Add::costDate() const
+{
+    return m_pending.isEmpty() ? m_entry->date : deptIssuePendingDate(m_pending);
+}
+
+QList<QVariantList> TF_Bmly_Add::goodsPage(const QString& search, bool, const QString& category, const QString& sortField,
+                                           bool desc, int offset, int limit)
+{
+    TGoodsPickFilter f = deptIssuePickFilter(category, search);
+    // the cost column is the frame's price column
+    f.sortField = sortField == QLatin1String("g_jj") ? QStringLiteral("g_pjjj") : sortField;
+    f.sortDescending = desc;
+    QList<QVariantList> out;
+    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
+        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_pjjj, r.g_kc, r.g_sptm};
+    return out;
+}
+
+int TF_Bmly_Add::goodsCount(const QString& search, bool, const QString& category)
+{
+    return inboundGoodsCount(deptIssuePickFilter(category, search));
+}
+
+TDocOutcome TF_Bmly_Add::addDirect(const QStringList& goods, double)
+{
+    return deptIssuePickerAdd(goods, costDate());
+}
+
+void TF_Bmly_Add::runLineDialog(const QString& goods, qint64 rowId)
+{
+    gHandOff.mode = rowId ? QStringLiteral("bmly_modi") : QStringLiteral("bmly_add");
+    gHandOff.g_sn = goods;
+    TF_Bmly_Sele dlg(rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, goods, rowId, costDate(), this);
+    dlg.init();
+    execDialog(&dlg);
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
+}
+
+// ---- Excel import -----------------------------------------------------------------------------------
+
+TF_Bmly_Import::TF_Bmly_Import(TEntryDoc* doc, QWidget* parent)
+    : TLineImportDialog(QStringLiteral("F_Bmly_Import"), QStringLiteral("部门领用单数据导入"), QStringLiteral("部门领用单模板.xlsx"),
+                        QStringLiteral("ghs_sn"), QStringLiteral("Q_JhImport"), parent),
+      m_doc(doc)
+{
+    // the issue's workbook has no price column: lines go out at cost
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("1、请按照")))
+            l->setText(QStringLiteral("1、请按照软件提供的Excel模板整理要导入的数据，第一行为标题行，从第二行起每行一种商品；\n"
+                                      "2、各列依次为：商品编号、商品名称、数量、备注，数量按商品的基本单位，必须大于0；\n"
+                                      "3、点击“打开文件”选择整理好的Excel文件，再点击“下一步”查看检查结果，单价按成本价计算。"));
+}

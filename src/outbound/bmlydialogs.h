@@ -1,0 +1,84 @@
+#pragma once
+// The dialogs of the department issue window: the line dialog "领用商品设置", the goods picker
+// "领用商品添加" and the Excel import "部门领用单数据导入". Each is the document kit's shape
+// configured with the issue's calls of core/deptissue.h: lines priced at cost and tested against
+// the stock.
+#include "core/deptissue.h"
+#include "core/schema.h"
+#include "forms/goodspicker.h"
+#include "forms/linedialog.h"
+#include "forms/lineimport.h"
+
+// 领用商品设置: one entry or pending line, or a basket row of the picker, at the goods' cost on
+// costDate (the entry's date, or the pending issue's).
+class TF_Bmly_Sele : public TLineDialog
+{
+    Q_OBJECT
+public:
+    TF_Bmly_Sele(TLineTarget target, const QString& goods, qint64 rowId, const QString& costDate, QWidget* parent);
+    // "查看图片(F4)"
+    void btnPicClick();
+
+protected:
+    TLineDialogValues load() override;
+    TDocOutcome save(const TLineDialogValues& v) override;
+    void openHistory(TSharedQuery*) override {}
+    QString historyQuery() const override { return QString(); }
+    double amountOf(double price, double qty) const override { return amountByTotals(price * qty); }
+    std::optional<double> priceForUnit(const QString& unit) override;
+
+private:
+    TLineTarget m_target;
+    QString m_goods;
+    qint64 m_rowId;
+    QString m_costDate;
+};
+
+// 领用商品添加: goods at their cost into the entry issue (pendingNumber empty) or a pending issue.
+class TF_Bmly_Add : public TGoodsPicker
+{
+    Q_OBJECT
+public:
+    TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget* parent);
+
+protected:
+    QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                  const QString& sortField, bool desc, int offset, int limit) override;
+    int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
+    TDocOutcome addDirect(const QStringList& goods, double qty) override;
+    bool confirmDuplicate(const QString&) override { return true; }
+    void runLineDialog(const QString& goods, qint64 rowId) override;
+    void openBasket(TSharedQuery* q) override { ::openBasket(q); }
+    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
+    void setBasketValue(qint64, const QString&, const QString&) override {}
+    TDocOutcome deleteBasketRow(qint64 rowId) override { return ::deleteBasketRow(rowId); }
+    TDocOutcome clearBasket() override { return ::clearBasket(); }
+    int basketCount() override { return basketRowCount(); }
+    TDocOutcome commit() override { return commitDeptIssueBasket(m_entry, m_pending); }
+    void emptyBasket() override { clearTempspxf(); }
+
+private:
+    QString costDate() const;
+    TEntryDoc* m_entry;
+    QString m_pending;
+};
+
+// 部门领用单数据导入: lines of the entry issue from the first sheet of a workbook.
+class TF_Bmly_Import : public TLineImportDialog
+{
+    Q_OBJECT
+public:
+    TF_Bmly_Import(TEntryDoc* doc, QWidget* parent);
+
+protected:
+    TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) override
+    {
+        return stageDeptIssueImport(dataRows, m_doc->date, run);
+    }
+    void openStaging(TSharedQuery* q) override { openDeptIssueImportStaging(q); }
+    TDocOutcome commit(const TImportRun& run) override { return commitDeptIssueImport(*m_doc, run); }
+    void clearStaging() override { clearTempspxf(); }
+
+private:
+    TEntryDoc* m_doc;
+};
