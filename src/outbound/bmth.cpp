@@ -204,7 +204,6 @@ TDocWindowSpec TF_Bmth::makeSpec()
                       {QStringLiteral("ly_dj"), S(u"单价"), 80, F::Money, FK::None, {}, false, {}, true},
                       {QStringLiteral("ly_sl"), S(u"退回数量"), 70, F::Qty, FK::Sum},
                       {QStringLiteral("ly_zje"), S(u"总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
-                      {QStringLiteral("gl_djh2"), S(u"领用单号"), 130},
                       {QStringLiteral("t_ph"), S(u"备注"), 100}};
     s.pendingColumns = {kCount,
                         {QStringLiteral("ly_rq"), S(u"退回日期"), 90},
@@ -635,6 +634,11 @@ TF_Bmth_Sele::TF_Bmth_Sele(TLineTarget target, qint64 issueLineId, qint64 rowId,
     m_hasUnitChoice = false;
     if (auto* note = findChild<QLineEdit*>(QStringLiteral("tnote")))
         note->setMaxLength(60);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text() == QLatin1String("数量："))
+            l->setText(S(u"退回数量："));
+    if (auto* cancel = findChild<QPushButton*>(QStringLiteral("btnCancel")))
+        cancel->setText(S(u"退出(Esc)"));
     QGridLayout* g = fieldGrid();
     g->addWidget(new QLabel(S(u"领用数量："), this), 2, 0);
     m_issued = namedEdit(this, QStringLiteral("tlysl"), 20);
@@ -714,7 +718,7 @@ TF_Bmth_Add::TF_Bmth_Add(TF_Bmth* window, const QString& dept, const QString& pe
     g->addColumn(QStringLiteral("gg_name"), S(u"规格型号"), 80);
     g->addColumn(QStringLiteral("ly_sl"), S(u"领用数"), 60, TGrid::ColumnKind::Number);
     g->addColumn(QStringLiteral("ly_hhsl"), S(u"退回数"), 60, TGrid::ColumnKind::Number);
-    g->addColumn(QStringLiteral("gl_djh"), S(u"单据号"), 120);
+    g->addColumn(QStringLiteral("gl_djh"), S(u"单据号"), 135);
     g->addColumn(QStringLiteral("color_name"), S(u"颜色"), 50);
     g->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Custom, S(u"记录数："));
     g->applyFormat(QStringList{QStringLiteral("ly_sl"), QStringLiteral("ly_hhsl")}, setQtyColumnFormat);

@@ -53,7 +53,7 @@ protected:
     }
     static QString savedReturn(TEntryDoc& doc)
     {
-        const TDeptReturnSaveResult r = saveDeptReturn(doc, {QStringLiteral("采购部"), kDept, QStringLiteral("退回")});
+        const TDeptReturnSaveResult r = saveDeptReturn(doc, {QStringLiteral("设备部"), kDept, QStringLiteral("退回")});
         EXPECT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
         return r.number;
     }
@@ -114,6 +114,23 @@ TEST_F(DeptReturnTest, AuditOfBoxesWritesBaseUnitsAndRaisesTheIssueLine)
     // a second audit does nothing
     EXPECT_EQ(auditDeptReturn(number), AuditResult::AlreadyAudited);
 
+    // the query tab's views: amounts as stored, quantities in base units
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_BmlyDjb"));
+    openDeptReturnDocList(dayText(-1), dayText(0), QStringLiteral("设备"), QString(), q);
+    EXPECT_EQ(column(q, QStringLiteral("gl_djh")), QStringList({number}));
+    EXPECT_DOUBLE_EQ(column(q, QStringLiteral("zje")).value(0).toDouble(), -3 * cost);
+    EXPECT_DOUBLE_EQ(column(q, QStringLiteral("zsl")).value(0).toDouble(), 36);
+    openDeptReturnDocList(dayText(-1), dayText(0), QStringLiteral("生产"), QString(), q);
+    EXPECT_EQ(q->rowCount(), 0);
+    openDeptReturnDocLines(number, q);
+    EXPECT_EQ(column(q, QStringLiteral("g_name")), QStringList({QStringLiteral("扳手")}));
+    openDeptReturnSummary(dayText(-1), dayText(0), QString(), QStringLiteral("扳"), q);
+    EXPECT_EQ(column(q, QStringLiteral("zsl")), QStringList({QStringLiteral("36")}));
+    openDeptReturnSummaryLines(QStringLiteral("G1"), kDept, dayText(-1), dayText(0), q);
+    EXPECT_EQ(column(q, QStringLiteral("rtsl")), QStringList({QStringLiteral("36")}));
+    openDeptReturnDetail(dayText(-1), dayText(0), QString(), QStringLiteral("G1"), q);
+    EXPECT_EQ(column(q, QStringLiteral("gl_flag")), QStringList({QStringLiteral("lt")}));
+
     // the cancel takes the stock and the returned quantity back
     unpostDeptReturn(number);
     EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 0);
@@ -125,14 +142,14 @@ TEST_F(DeptReturnTest, SaveRefusesAndLogsAndAuditsAtOnce)
 {
     const QString issue = auditedDeptIssue(dayText(-5), {DocLine(QStringLiteral("G2"), 8)});
     TEntryDoc doc = entry();
-    EXPECT_EQ(saveDeptReturn(doc, {QStringLiteral("采购部"), kDept, QString()}).outcome.message,
+    EXPECT_EQ(saveDeptReturn(doc, {QStringLiteral("设备部"), kDept, QString()}).outcome.message,
               QStringLiteral("单据中没有业务发生，不能保存！"));
     addReturnLine(doc, issueLine(issue, QStringLiteral("G2")), 2);
     EXPECT_EQ(saveDeptReturn(doc, {QString(), kDept, QString()}).outcome.message, QStringLiteral("请选择领用部门！"));
 
     // declined: nothing written
     prompt.answers = {false};
-    EXPECT_FALSE(saveDeptReturn(doc, {QStringLiteral("采购部"), kDept, QString()}).outcome.ok);
+    EXPECT_FALSE(saveDeptReturn(doc, {QStringLiteral("设备部"), kDept, QString()}).outcome.ok);
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_bmlyd where gl_djh=?"), {doc.number}), QStringLiteral("0"));
 
     const QString pending = savedReturn(doc);
@@ -144,7 +161,7 @@ TEST_F(DeptReturnTest, SaveRefusesAndLogsAndAuditsAtOnce)
     TEntryDoc next = entry();
     addReturnLine(next, issueLine(issue, QStringLiteral("G2")), 1);
     prompt.questions.clear();
-    const TDeptReturnSaveResult r = saveDeptReturn(next, {QStringLiteral("采购部"), kDept, QString()});
+    const TDeptReturnSaveResult r = saveDeptReturn(next, {QStringLiteral("设备部"), kDept, QString()});
     ASSERT_TRUE(r.outcome.ok);
     EXPECT_TRUE(r.audited);
     ASSERT_EQ(prompt.questions.size(), 1);
