@@ -10,10 +10,18 @@
 #include "core/ui/columnformat.h"
 #include "outbound/bmth.h"
 #include "outbound/cktj.h"
+#include "core/paths.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
 #include "shell/modules.h"
 #include "widgets/grid.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,4 +287,85 @@ TEST_F(BmthWindowTest, MainWindowButtons)
         std::unique_ptr<QWidget> w(m->create(nullptr));
         EXPECT_EQ(w->objectName(), QLatin1String(c.objectName));
     }
+}
+
+TEST_F(BmthWindowTest, PrintsTheReturnAndItsLists)
+{
+    QTemporaryDir out;
+    QDir().mkpath(programPath(QStringLiteral("report")));
+    for (const char* f : {"bmthd.fr3", "bmthdsh.fr3", "bmthdjb.fr3", "bmthhzb.fr3", "bmthmxb.fr3", "tktjb.fr3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
+                                programPath(QStringLiteral("report/") + QLatin1String(f))));
+    const QString pdf = out.filePath(QStringLiteral("out.pdf"));
+    const TReportUiHooks saved = reportUiHooks();
+    int previews = 0;
+    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
+    reportUiHooks().execDialog = [&](QDialog& d) {
+        ++previews;
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+    const auto pdfText = [&pdf] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        QFile::remove(pdf);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString issue = auditedDeptIssue(dayText(-3), {DocLine(QStringLiteral("G2"), 6)});
+
+    TF_Bmth w;
+    w.show();
+    w.setEntryDepartment(kDept, QStringLiteral("设备部"));
+    {
+        PickerRunner r;
+        r.goods = QStringLiteral("G2");
+        r.quantities = {QStringLiteral("2")};
+        child<QPushButton>(&w, QStringLiteral("btnAddOld"))->click();
+    }
+    const QString number = w.entryNumber();
+    child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("多领退回"));
+    // 预览单据(&X) before the save
+    child<QPushButton>(&w, QStringLiteral("btnPrin"))->menu()->actions().at(1)->trigger();
+    ASSERT_EQ(previews, 1);
+    QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("部门退回单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("多领退回"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("设备部"))) << text.toStdString();
+    EXPECT_EQ(getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1")),
+              QStringLiteral("打印部门退回单"));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+
+    // the pending list
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    w.tabs()->setCurrentIndex(1);
+    child<QPushButton>(&w, QStringLiteral("btnPrintList"))->click();
+    EXPECT_EQ(previews, 2);
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("待审核部门退回"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_EQ(auditDeptReturn(number), AuditResult::Posted);
+
+    // the query tab's three lists
+    w.tabs()->setCurrentIndex(2);
+    for (const char* view : {"btnDjb", "btnHzb", "btnMxb"}) {
+        child<QPushButton>(&w, QLatin1String(view))->click();
+        child<QPushButton>(&w, QStringLiteral("btnPrint2"))->click();
+        text = pdfText();
+        EXPECT_TRUE(text.contains(QStringLiteral("部门退回"))) << view << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("手套")) || text.contains(number)) << view << text.toStdString();
+    }
+    w.close();
+
+    // the returns-into-stock statistics' listing
+    TF_Cktktj t;
+    t.show();
+    ASSERT_EQ(t.grid()->rowCount(), 1);
+    t.btn_PrinClick();
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("退库统计表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    reportUiHooks() = saved;
 }
