@@ -23,15 +23,6 @@ QString todayText()
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The department condition of a list: part of its name, nothing for an empty field.
-QString deptNameClause(const QString& column, const QString& dept, SqlArgs& args)
-{
-    if (dept.trimmed().isEmpty())
-        return QString();
-    args << typedContains(dept);
-    return QStringLiteral(" and %1 like ? escape '\\'").arg(column);
-}
-
 // The open lines of the department's audited issues; the category narrows to one goods class.
 QString openLinesFrom(const QString& dept, const QString& category, const QString& search, SqlArgs& args)
 {
@@ -173,26 +164,10 @@ void postDeptReturn(const QString& number)
 
 AuditResult auditDeptReturn(const QString& number)
 {
-    QSqlQuery h = selectRows(QStringLiteral("select ly_status,ly_rq from jxc_bmlyd where gl_djh=? order by ly_status desc,id "
-                                            "limit 1"),
-                             {number});
-    if (!h.next())
-        return AuditResult::NoLines;
-    if (variantText(h.value(0)) == QLatin1String("1"))
-        return AuditResult::AlreadyAudited;
-    const QString date = h.value(1).toString();
-    h.finish();
-    if (!auditHookAllows(number, date))
-        return AuditResult::Refused;
-    try {
-        TransactionGuard tx;
+    return auditInTransaction(deptReturnKind(), number, [&] {
         postDeptReturn(number);
-        tx.commit();
-        return AuditResult::Posted;
-    } catch (const DbError& e) {
-        showMsg(e.message(), kTitleInfo);
-        return AuditResult::Refused;
-    }
+        return true;
+    });
 }
 
 AuditResult auditDeptReturnAsked(const QString& number)
@@ -366,26 +341,12 @@ qint64 basketIssueLine(qint64 basketRowId)
 
 TDocOutcome commitDeptReturnBasket(TEntryDoc* entry, const QString& pendingNumber)
 {
-    if (basketRowCount() == 0)
-        return TDocOutcome::stopped();
-    TransactionGuard tx;
-    QString number = pendingNumber;
-    if (number.isEmpty()) {
-        if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
-        claimNumberForLines(deptReturnKind(), *entry);
-        number = entry->number;
-    }
-    const int n = execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,ly_hhsl,"
-                                         "ly_qxsl,gl_djh2,id2,g_zhxs,ly_zsl,dw_name,g_sptm) select ?,ts_sl,ts_dj,ts_zje,g_sn,"
-                                         "a_name,-1,t_ph,0,0,t_zp,cast(ghs_sn as integer),g_zhxs,ts_zsl,dw_name,g_sptm "
-                                         "from jxc_tempspxf where a_name=? and ts_dzl>0 order by id"),
-                          {number, gSession.a_name});
-    if (!pendingNumber.isEmpty())
-        updateDeptReturnPendingAmount(pendingNumber);
-    execSql(QStringLiteral("delete from jxc_tempspxf where a_name=?"), {gSession.a_name});
-    tx.commit();
-    return TDocOutcome::done(QString::number(n));
+    return commitBasketLines(deptReturnKind(), entry, pendingNumber,
+                             QStringLiteral("gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,ly_hhsl,ly_qxsl,gl_djh2,id2,"
+                                            "g_zhxs,ly_zsl,dw_name,g_sptm"),
+                             QStringLiteral("ts_sl,ts_dj,ts_zje,g_sn,a_name,-1,t_ph,0,0,t_zp,cast(ghs_sn as integer),g_zhxs,"
+                                            "ts_zsl,dw_name,g_sptm"),
+                             &updateDeptReturnPendingAmount);
 }
 
 TDeptOfDoc deptOfDocument(const QString& number)

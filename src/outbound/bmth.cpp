@@ -721,6 +721,8 @@ TF_Bmth_Add::TF_Bmth_Add(TF_Bmth* window, const QString& dept, const QString& pe
     g->addColumn(QStringLiteral("gl_djh"), S(u"单据号"), 135);
     g->addColumn(QStringLiteral("color_name"), S(u"颜色"), 50);
     g->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Custom, S(u"记录数："));
+    // a header click sorts the lines shown without reading them again
+    g->setSortMode(TGrid::SortMode::Client);
     g->applyFormat(QStringList{QStringLiteral("ly_sl"), QStringLiteral("ly_hhsl")}, setQtyColumnFormat);
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), S(u"单价"));
     // "整单退回" below "加入所选商品"
