@@ -10,6 +10,7 @@
 #include "inbound/scrk.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
+#include "widgets/keys.h"
 #include "widgets/smallbutton.h"
 #include "widgets/message.h"
 
@@ -360,6 +361,8 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     connect(exportButton, &QPushButton::clicked, this, &TF_Bmth::btn_Export4Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::close);
     connect(cxGrid41, &TGrid::currentRowChanged, this, [this] { setDjcx(); });
+    // F2 on this tab searches its list
+    TKeyPreview::of(page)->bind(Qt::Key_F2, search);
     return page;
 }
 

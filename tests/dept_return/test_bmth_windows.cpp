@@ -213,6 +213,13 @@ TEST_F(BmthWindowTest, OpenIssuesTabReturnsAWholeIssueAndWritesOff)
 
     // 取消退回 on the other issue: answered No nothing changes, Yes writes the open rest off
     w.tabs()->setCurrentIndex(3);
+    // F2 searches the tab's list again: the key narrows it to one issue
+    child<QLineEdit>(&w, QStringLiteral("tKey4"))->setText(b);
+    QTest::keyClick(issues, Qt::Key_F2);
+    EXPECT_EQ(issues->rowCount(), 1);
+    child<QLineEdit>(&w, QStringLiteral("tKey4"))->clear();
+    child<QPushButton>(&w, QStringLiteral("btnSearch4"))->click();
+    EXPECT_EQ(w.tabs()->currentIndex(), 3);
     ASSERT_TRUE(issues->locate(QStringLiteral("gl_djh"), b));
     prompt.answers = {false};
     child<QPushButton>(&w, QStringLiteral("btn_Qxck"))->click();

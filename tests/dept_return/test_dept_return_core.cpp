@@ -5,6 +5,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/deptreturn.h"
+#include "core/production.h"
 #include "core/inboundstats.h"
 #include "core/session.h"
 #include "core/settlement.h"
@@ -405,6 +406,30 @@ TEST_F(DeptReturnTest, OutboundStatisticsListTheirKindsByCustomerOrDepartment)
         // the receipts keep the purchase-price right alone
         EXPECT_EQ(statsPricesVisible(TStatsKind::Receipts), r.jj);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeptReturnTest, ChangeOfDateRenumbersAPendingReturn)
+{
+    const QString issue = auditedDeptIssue(dayText(-5), {DocLine(QStringLiteral("G2"), 8)});
+    TEntryDoc doc = entry();
+    addReturnLine(doc, issueLine(issue, QStringLiteral("G2")), 2);
+    const QString number = savedReturn(doc);
+    const QString day = dayText(-1);
+    const QString moved = modiDateNumber(number, dayText(0), day);
+    EXPECT_TRUE(moved.startsWith(QStringLiteral("LT") + QDate::fromString(day, QStringLiteral("yyyy-MM-dd"))
+                                                           .toString(QStringLiteral("yyMMdd"))))
+        << moved.toStdString();
+    EXPECT_EQ(modiDateNumber(number, dayText(0), dayText(0)), number);
+    const TDocOutcome r = saveModiDate(number, moved, day, kOtherDept, QStringLiteral("改期"));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select gl_djh,de_sn,ly_rq,ly_note,ly_flag,ly_status from jxc_bmlyd where gl_djh=?"),
+                   {r.value}),
+              (TableRows{{moved, kOtherDept, day, QStringLiteral("改期"), -1, 0}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_bmlysp where gl_djh=?"), {moved}), QStringLiteral("1"));
 }
 
 } // namespace
