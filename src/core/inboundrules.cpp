@@ -1,6 +1,7 @@
 #include "core/inboundrules.h"
 
 #include "core/dbo.h"
+#include "core/prompt.h"
 #include "core/goods.h"
 #include "core/prompt.h"
 #include "core/purchase.h"
@@ -216,4 +217,37 @@ TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString
     clearTempspxf();
     tx.commit();
     return TDocOutcome::done(QString::number(n));
+}
+
+QString deptNameClause(const QString& column, const QString& dept, SqlArgs& args)
+{
+    if (dept.trimmed().isEmpty())
+        return QString();
+    args << typedContains(dept);
+    return QStringLiteral(" and %1 like ? escape '\\'").arg(column);
+}
+
+AuditResult auditInTransaction(const TDocKind& k, const QString& number, const std::function<bool()>& post)
+{
+    QSqlQuery h = selectRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? order by %1 desc,id limit 1")
+                                 .arg(k.statusColumn, k.dateColumn, k.header),
+                             {number});
+    if (!h.next())
+        return AuditResult::NoLines;
+    if (variantText(h.value(0)) == QLatin1String("1"))
+        return AuditResult::AlreadyAudited;
+    const QString date = h.value(1).toString();
+    h.finish();
+    if (!auditHookAllows(number, date))
+        return AuditResult::Refused;
+    try {
+        TransactionGuard tx;
+        if (!post())
+            return AuditResult::Refused;
+        tx.commit();
+        return AuditResult::Posted;
+    } catch (const DbError& e) {
+        showMsg(e.message(), kTitleInfo);
+        return AuditResult::Refused;
+    }
 }

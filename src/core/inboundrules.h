@@ -29,6 +29,13 @@ bool textParamOff(const QString& column);
 bool auditAtSave();
 // The confirmation asked before a save; queryTab names the tab where an audit can be cancelled.
 QString saveQuestion(bool atOnce, const QString& queryTab);
+// The department condition of a list: " and <column> like ?" with part of a department name bound
+// into args, nothing for an empty field.
+QString deptNameClause(const QString& column, const QString& dept, SqlArgs& args);
+// The audit of a pending document of a kind that posts in one step: nothing for no header
+// (NoLines) or an audited one (AlreadyAudited); the audit hook's refusal is shown; then post runs in
+// one transaction (false: refused, rolled back) and a refusal or failure is shown and rolls all back.
+AuditResult auditInTransaction(const TDocKind& k, const QString& number, const std::function<bool()>& post);
 // "审核数据": audit runs for every number in list order; value = the number posted.
 TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResult(const QString&)>& audit);
 

@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 #include "core/goods.h"
 #include "core/production.h"
+#include "core/outboundstats.h"
 #include "core/purchasereturn.h"
 #include "core/session.h"
 #include "core/text.h"
@@ -14,7 +15,58 @@ QString S(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
+// The two ledger kinds of a statistics window: the partner's (supplier or customer) and the
+// department's.
+struct StatsFlags
+{
+    QString partner, dept;
+};
+
+StatsFlags statsFlags(TStatsKind kind)
+{
+    switch (kind) {
+    case TStatsKind::Receipts:
+        return {QStringLiteral("cj"), QStringLiteral("sc")};
+    case TStatsKind::Returns:
+        return {QStringLiteral("ct"), QStringLiteral("st")};
+    case TStatsKind::Issues:
+        return {QStringLiteral("xs"), QStringLiteral("ly")};
+    case TStatsKind::ReturnsIn:
+        return {QStringLiteral("xt"), QStringLiteral("lt")};
+    }
+    return {};
+}
+
+// The kinds whose keyword also searches the model and the remarks.
+bool wideKeyword(TStatsKind kind)
+{
+    return kind == TStatsKind::Receipts || kind == TStatsKind::Issues;
+}
+
 } // namespace
+
+bool statsListsCustomers(TStatsKind kind)
+{
+    return kind == TStatsKind::Issues || kind == TStatsKind::ReturnsIn;
+}
+
+bool statsPricesVisible(TStatsKind kind)
+{
+    return gSession.canSeeJj && (!statsListsCustomers(kind) || gSession.canSeeSj);
+}
+
+void openStatsCustomers(const QString& filterText, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Khxx"));
+    const QString p = sqlLikeContains(filterText.trimmed());
+    openQuery(q,
+              QStringLiteral("select * from (select kh_sn,kh_name,kh_tele,kh_address,kh_lxr,kh_jm from jxc_khxx "
+                             "where kh_forbid=0 union select 'd'||de_sn as kh_sn,de_name as kh_name,'' as kh_tele,"
+                             "'' as kh_address,'' as kh_lxr,'' as kh_jm from jxc_dept) p where (p.kh_name like ? "
+                             "escape '\\' or p.kh_jm like ? escape '\\') order by p.kh_sn"),
+              {p, p});
+}
 
 void openStatsPartners(const QString& filterText, TSharedQuery* q)
 {
@@ -34,7 +86,7 @@ void openStatsListing(TStatsKind kind, const QString& from, const QString& to, c
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Rktj"));
-    const bool receipts = kind == TStatsKind::Receipts;
+    const bool receipts = wideKeyword(kind);
     const QString k = sqlLikeContains(safeText(key.trimmed()));
     SqlArgs args{from, to + QStringLiteral(" 23:59:59")};
     QString sql = QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=?");
@@ -46,8 +98,9 @@ void openStatsListing(TStatsKind kind, const QString& from, const QString& to, c
         sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')");
         args << k << k << k;
     }
-    const QString purchaseFlag = receipts ? QStringLiteral("cj") : QStringLiteral("ct");
-    const QString productionFlag = receipts ? QStringLiteral("sc") : QStringLiteral("st");
+    const StatsFlags flags = statsFlags(kind);
+    const QString purchaseFlag = flags.partner;
+    const QString productionFlag = flags.dept;
     if (partner.isEmpty()) {
         sql += QStringLiteral(" and (gl_flag=? or gl_flag=?)");
         args << purchaseFlag << productionFlag;
@@ -63,27 +116,40 @@ void openStatsListing(TStatsKind kind, const QString& from, const QString& to, c
 
 QStringList statsKindFilterCaptions(TStatsKind kind)
 {
-    if (kind == TStatsKind::Receipts)
+    switch (kind) {
+    case TStatsKind::Receipts:
         return {S(u"所有单据(&X)"), S(u"采购入库单(&Y)"), S(u"生产入库单(&Z)")};
-    return {S(u"所有单据(&X)"), S(u"采购退单(&Y)"), S(u"次品返工单(&Z)")};
+    case TStatsKind::Returns:
+        return {S(u"所有单据(&X)"), S(u"采购退单(&Y)"), S(u"次品返工单(&Z)")};
+    case TStatsKind::Issues:
+        return {S(u"所有单据(&X)"), S(u"销售出库单(&Y)"), S(u"部门领用单(&Z)")};
+    case TStatsKind::ReturnsIn:
+        return {S(u"所有单据(&X)"), S(u"顾客退货单(&Y)"), S(u"部门退回单(&Z)")};
+    }
+    return {};
 }
 
 QStringList statsKindFilterFlags(TStatsKind kind, int item)
 {
-    const bool receipts = kind == TStatsKind::Receipts;
+    const StatsFlags flags = statsFlags(kind);
     if (item == 1)
-        return {receipts ? QStringLiteral("cj") : QStringLiteral("ct")};
+        return {flags.partner};
     if (item == 2)
-        return {receipts ? QStringLiteral("sc") : QStringLiteral("st")};
+        return {flags.dept};
     return {};
 }
 
 QList<TStatsColumn> statsAllColumns(TStatsKind kind)
 {
-    const bool receipts = kind == TStatsKind::Receipts;
+    const bool receipts = wideKeyword(kind);
+    QString dateCaption = receipts ? S(u"入库日期") : S(u"退货日期");
+    if (kind == TStatsKind::Issues)
+        dateCaption = S(u"出库日期");
+    else if (kind == TStatsKind::ReturnsIn)
+        dateCaption = S(u"退库日期");
     QList<TStatsColumn> c;
     c << TStatsColumn{QStringLiteral("gl_djh"), S(u"单据号"), QString()}
-      << TStatsColumn{QStringLiteral("gl_kdrq"), receipts ? S(u"入库日期") : S(u"退货日期"), QString()}
+      << TStatsColumn{QStringLiteral("gl_kdrq"), dateCaption, QString()}
       << TStatsColumn{QStringLiteral("ghs_name"), S(u"相关单位"), QString()}
       << TStatsColumn{QStringLiteral("g_sn"), S(u"商品编号"), QString()}
       << TStatsColumn{QStringLiteral("g_name"), S(u"商品名称"), QString()}
@@ -166,19 +232,37 @@ TDocPrintJob statsSourcePrintJob(TStatsKind kind, const QString& number)
             return purchasePrintJob(number);
         if (prefix == QLatin1String("SC"))
             return productionPrintJob(number);
-    } else {
+    } else if (kind == TStatsKind::Returns) {
         if (prefix == QLatin1String("CT"))
             return purchaseReturnPrintJob(number);
         if (prefix == QLatin1String("ST"))
             return productionPrintJob(number);
     }
+    // each outbound window previews its own two kinds only
+    const bool issues = prefix == QLatin1String("XS") || prefix == QLatin1String("LY");
+    const bool returnsIn = prefix == QLatin1String("XT") || prefix == QLatin1String("LT");
+    if ((kind == TStatsKind::Issues && issues) || (kind == TStatsKind::ReturnsIn && returnsIn))
+        return outboundSourcePrintJob(number);
     return {};
 }
 
 TListPrint statsListPrint(TStatsKind kind, const QString& from, const QString& to)
 {
     TListPrint p;
-    p.dataSet = kind == TStatsKind::Receipts ? QStringLiteral("rktjb") : QStringLiteral("thtjb");
+    switch (kind) {
+    case TStatsKind::Receipts:
+        p.dataSet = QStringLiteral("rktjb");
+        break;
+    case TStatsKind::Returns:
+        p.dataSet = QStringLiteral("thtjb");
+        break;
+    case TStatsKind::Issues:
+        p.dataSet = QStringLiteral("cktjb");
+        break;
+    case TStatsKind::ReturnsIn:
+        p.dataSet = QStringLiteral("tktjb");
+        break;
+    }
     p.templateFile = p.dataSet + QStringLiteral(".fr3");
     p.variables = inboundListPrintVariables(p.dataSet, from, to);
     return p;

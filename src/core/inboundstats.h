@@ -17,8 +17,20 @@ class TSharedQuery;
 enum class TStatsKind
 {
     Receipts, // TF_Rktj
-    Returns   // TF_Rkthtj
+    Returns,  // TF_Rkthtj
+    Issues,   // TF_Cktj: sales "xs" and department issues "ly"
+    ReturnsIn // TF_Cktktj: sales returns "xt" and department returns "lt"
 };
+
+// The outbound kinds list customers and departments (Q_Khxx, kh_sn slot) instead of suppliers.
+bool statsListsCustomers(TStatsKind kind);
+// Whether prices, amounts and the listing print are shown: the purchase-price right, and for the
+// outbound kinds the sale-price right as well.
+bool statsPricesVisible(TStatsKind kind);
+
+// Partner list of the outbound kinds (Q_Khxx): enabled customers and every department, a department
+// keyed "d" + its code, ordered by key; rows whose name or short code contains filterText.
+void openStatsCustomers(const QString& filterText = QString(), TSharedQuery* q = nullptr);
 
 // Partner list (Q_Ghsxx): enabled suppliers and every department, a department keyed "d" + its
 // code, ordered by key; rows whose name, short code or key contains filterText ("" for all).

@@ -349,31 +349,15 @@ void postProduction(const QString& number, bool isReturn)
 AuditResult auditProduction(const QString& number)
 {
     const bool isReturn = isProductionReturnNumber(number);
-    QSqlQuery h = selectRows(QStringLiteral("select sc_status,sc_rq from jxc_scrkd where gl_djh=? order by sc_status desc,id "
-                                            "limit 1"),
-                             {number});
-    if (!h.next())
-        return AuditResult::NoLines;
-    if (variantText(h.value(0)) == QLatin1String("1"))
-        return AuditResult::AlreadyAudited;
-    const QString date = h.value(1).toString();
-    h.finish();
-    if (!auditHookAllows(number, date))
-        return AuditResult::Refused;
-    try {
-        TransactionGuard tx;
+    return auditInTransaction(productionKind(isReturn), number, [&] {
         // Another operator's pending document of the same number keeps its lines under a number
         // of its own instead of being posted here.
         fixDuplicateDjh(number, isReturn ? QStringLiteral("ST") : QStringLiteral("SC"));
         if (isReturn && !confirmStockShortage(checkStockShortage(number, QStringLiteral("ST"))))
-            return AuditResult::Refused;
+            return false;
         postProduction(number, isReturn);
-        tx.commit();
-        return AuditResult::Posted;
-    } catch (const DbError& e) {
-        showMsg(e.message(), kTitleInfo);
-        return AuditResult::Refused;
-    }
+        return true;
+    });
 }
 
 TDocOutcome auditProductionList(const QStringList& numbers)
@@ -435,7 +419,7 @@ void openProductionDocList(const TDocKind& k, const QString& from, const QString
     const bool isReturn = flagOf(k) < 0;
     SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"), flagOf(k), from, endOfDayText(to),
                  typedContains(key)};
-    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
     // Receipts count the lines as entered, each in its own unit; returns count base units.
     const QString qty = isReturn ? QStringLiteral("sum(sc_flag*sc_zsl)") : QStringLiteral("sum(sc_flag*sc_sl)");
     openQuery(q,
@@ -461,7 +445,7 @@ void openProductionSummary(const TDocKind& k, const QString& from, const QString
         q = F_DataModule()->query(QStringLiteral("Q_Scrk21"));
     const QString kp = typedContains(key);
     SqlArgs args{flagOf(k), from, endOfDayText(to)};
-    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
     args << kp << kp << kp;
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje "
@@ -502,7 +486,7 @@ void openProductionDetail(const TDocKind& k, const QString& from, const QString&
     const QString kp = typedContains(key);
     SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"),
                  isReturn ? QStringLiteral("st") : QStringLiteral("sc"), from, endOfDayText(to), kp, kp, kp};
-    const QString clause = deptClause(QStringLiteral("ghs_name"), dept, args);
+    const QString clause = deptNameClause(QStringLiteral("ghs_name"), dept, args);
     openQuery(q,
               QStringLiteral("select *,? as scnote from jxc_goodslist where gl_flag=? and gl_kdrq>=? and gl_kdrq<=? "
                              "and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')%1 "

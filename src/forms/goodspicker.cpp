@@ -253,7 +253,7 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
             showMsg(QStringLiteral("默认添加数量必须大于0！"));
             return;
         }
-        const TDocOutcome r = addDirect({m_goods->currentText(QStringLiteral("g_sn"))}, m_defaultQty->value());
+        const TDocOutcome r = addDirect({m_goods->currentText(m_keyField)}, m_defaultQty->value());
         if (r.refusedWithMessage())
             showMsg(r.message);
         reloadBasket();
@@ -318,6 +318,13 @@ void TGoodsPicker::setOptions(const TPickerOptions& o)
     m_basket->setColumnEditable(QStringLiteral("ts_dj"), o.basketEdit);
     m_basket->setColumnEditable(QStringLiteral("ts_sl"), o.basketEdit);
     m_basket->setReadOnly(!o.basketEdit);
+}
+
+void TGoodsPicker::setListFields(const QStringList& fields, const QString& keyField)
+{
+    delete m_goodsModel;
+    m_goodsModel = new TPagedRowsModel(fields, this);
+    m_keyField = keyField;
 }
 
 void TGoodsPicker::init()
@@ -444,14 +451,14 @@ void TGoodsPicker::btnAddSelectedClick()
         }
         QStringList goods;
         for (int r : rows)
-            goods << m_goods->text(r, QStringLiteral("g_sn"));
+            goods << m_goods->text(r, m_keyField);
         const TDocOutcome out = addDirect(goods, m_options.defaultQty ? m_defaultQty->value() : 1);
         if (out.refusedWithMessage())
             showMsg(out.message);
         reloadBasket();
         return;
     }
-    const QString goods = m_goods->text(rows.value(0, m_goods->currentRow()), QStringLiteral("g_sn"));
+    const QString goods = m_goods->text(rows.value(0, m_goods->currentRow()), m_keyField);
     if (goods.isEmpty() || !confirmDuplicate(goods))
         return;
     runLineDialog(goods, 0);

@@ -117,6 +117,10 @@ protected:
     static const QStringList kGoodsFields;
     // Called by a kind's constructor.
     void setOptions(const TPickerOptions& o);
+    // A list of other rows than goods (document lines): the fields of goodsPage's rows (the kind
+    // sets the list's columns on goodsGrid()) and the field whose value the add, duplicate and
+    // line-dialog hooks receive in place of the goods number.
+    void setListFields(const QStringList& fields, const QString& keyField);
 
 private:
     QLineEdit* m_search = nullptr;
@@ -135,6 +139,7 @@ private:
     bool m_sortDesc = false;
     bool m_closing = false;
     TPickerOptions m_options;
+    QString m_keyField = QStringLiteral("g_sn");
     QWidget* m_defaultQtyCaption = nullptr;
     QWidget* m_newGoodsButton = nullptr;
     QMenu* m_goodsMenu = nullptr;

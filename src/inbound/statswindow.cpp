@@ -53,6 +53,24 @@ QString dayText(const TDateEdit* d)
     return d->date().toString(kDateFormat);
 }
 
+// The names of the partner panel: suppliers and departments, or for the outbound kinds customers
+// and departments.
+struct PartnerNames
+{
+    QString label, panel, grid, ok, exit, query, prefix, nameCaption;
+};
+
+PartnerNames partnerNames(TStatsKind kind)
+{
+    if (statsListsCustomers(kind))
+        return {QStringLiteral("客户/部门："), QStringLiteral("RzPanelKh"), QStringLiteral("cxGridKh"),
+                QStringLiteral("btnKhOK"), QStringLiteral("btnKhExit"), QStringLiteral("Q_Khxx"), QStringLiteral("kh_"),
+                QStringLiteral("客户名称")};
+    return {QStringLiteral("供货商/部门："), QStringLiteral("RzPanel_Ghs"), QStringLiteral("cxGridGhs"),
+            QStringLiteral("btnGhs2OK"), QStringLiteral("btnGhs2Exit"), QStringLiteral("Q_Ghsxx"), QStringLiteral("ghs_"),
+            QStringLiteral("供货商名称")};
+}
+
 } // namespace
 
 TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : QDialog(parent), m_config(config)
@@ -108,7 +126,8 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     search->addWidget(tdate2);
     search->addWidget(btnMenu);
     search->addSpacing(12);
-    search->addWidget(new QLabel(QStringLiteral("供货商/部门："), this));
+    const PartnerNames names = partnerNames(config.kind);
+    search->addWidget(new QLabel(names.label, this));
     search->addWidget(tGhsName, 1);
     search->addWidget(btnGhsSele);
     search->addSpacing(12);
@@ -144,21 +163,21 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
 
     // the partner panel floats over the listing below the partner box
     RzPanel_Ghs = new QFrame(this);
-    RzPanel_Ghs->setObjectName(QStringLiteral("RzPanel_Ghs"));
+    RzPanel_Ghs->setObjectName(names.panel);
     RzPanel_Ghs->setFrameShape(QFrame::Box);
     RzPanel_Ghs->setAutoFillBackground(true);
     cxGridGhs = new TGrid(RzPanel_Ghs);
-    cxGridGhs->setObjectName(QStringLiteral("cxGridGhs"));
+    cxGridGhs->setObjectName(names.grid);
     cxGridGhs->setReadOnly(true);
     cxGridGhs->setAutoColumnWidths(true);
-    cxGridGhs->addColumn(QStringLiteral("ghs_sn"), QStringLiteral("编号"), 80);
-    cxGridGhs->addColumn(QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 180);
-    cxGridGhs->addColumn(QStringLiteral("ghs_lxr"), QStringLiteral("联系人"), 70);
-    cxGridGhs->addColumn(QStringLiteral("ghs_tele"), QStringLiteral("联系电话"), 100);
-    cxGridGhs->addColumn(QStringLiteral("ghs_address"), QStringLiteral("联系地址"), 160);
-    cxGridGhs->setModel(F_DataModule()->query(QStringLiteral("Q_Ghsxx")));
-    btnGhs2OK = namedButton(RzPanel_Ghs, QStringLiteral("btnGhs2OK"), QStringLiteral("确定(F5)"));
-    btnGhs2Exit = namedButton(RzPanel_Ghs, QStringLiteral("btnGhs2Exit"), QStringLiteral("退出(Esc)"));
+    cxGridGhs->addColumn(names.prefix + QStringLiteral("sn"), QStringLiteral("编号"), 80);
+    cxGridGhs->addColumn(names.prefix + QStringLiteral("name"), names.nameCaption, 180);
+    cxGridGhs->addColumn(names.prefix + QStringLiteral("lxr"), QStringLiteral("联系人"), 70);
+    cxGridGhs->addColumn(names.prefix + QStringLiteral("tele"), QStringLiteral("联系电话"), 100);
+    cxGridGhs->addColumn(names.prefix + QStringLiteral("address"), QStringLiteral("联系地址"), 160);
+    cxGridGhs->setModel(F_DataModule()->query(names.query));
+    btnGhs2OK = namedButton(RzPanel_Ghs, names.ok, QStringLiteral("确定(F5)"));
+    btnGhs2Exit = namedButton(RzPanel_Ghs, names.exit, QStringLiteral("退出(Esc)"));
     auto* panelButtons = new QHBoxLayout;
     panelButtons->addStretch();
     panelButtons->addWidget(btnGhs2OK);
@@ -219,7 +238,7 @@ void TStatsWindow::buildColumns()
 void TStatsWindow::applyColumns()
 {
     QStringList shown;
-    for (const TStatsColumn& c : statsColumns(m_config.kind, gSession.canSeeJj))
+    for (const TStatsColumn& c : statsColumns(m_config.kind, statsPricesVisible(m_config.kind)))
         shown << c.field;
     for (const TStatsColumn& c : statsAllColumns(m_config.kind)) {
         cxGrid1->setColumnVisible(c.field, shown.contains(c.field));
@@ -231,7 +250,7 @@ void TStatsWindow::applyColumns()
             cxGrid1->applyFormat(c.field, setQtyFooterFormat);
         }
     }
-    btn_Prin->setEnabled(gSession.canSeeJj);
+    btn_Prin->setEnabled(statsPricesVisible(m_config.kind));
 }
 
 void TStatsWindow::showEvent(QShowEvent* e)
@@ -255,8 +274,11 @@ void TStatsWindow::formActivate()
     tdate2->setDate(today);
     tGhsName->clear();
     RzPanel_Ghs->hide();
-    gHandOff.ghs_sn.clear();
-    openStatsPartners();
+    partnerSlot().clear();
+    if (statsListsCustomers(m_config.kind))
+        openStatsCustomers();
+    else
+        openStatsPartners();
     cxGridGhs->clearFilter();
     applyColumns();
     btnSearch2Click();
@@ -266,9 +288,9 @@ void TStatsWindow::btnSearch2Click()
 {
     RzPanel_Ghs->hide();
     if (tGhsName->text().trimmed().isEmpty())
-        gHandOff.ghs_sn.clear();
+        partnerSlot().clear();
     cxGrid1->clearFilter();
-    openStatsListing(m_config.kind, dayText(tdate1), dayText(tdate2), tKey->text().trimmed(), gHandOff.ghs_sn);
+    openStatsListing(m_config.kind, dayText(tdate1), dayText(tdate2), tKey->text().trimmed(), partnerSlot());
     if (cxGrid1->rowCount() > 0)
         cxGrid1->setCurrentRow(0);
 }
@@ -319,8 +341,11 @@ void TStatsWindow::btnGhsSeleClick()
 
 void TStatsWindow::tGhsNameKeyUp()
 {
-    cxGridGhs->setContainsFilter({QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"), QStringLiteral("ghs_sn")},
-                                 tGhsName->text().trimmed());
+    // customers are found by name or short code only, suppliers also by their code
+    const QStringList fields = statsListsCustomers(m_config.kind)
+                                   ? QStringList{QStringLiteral("kh_name"), QStringLiteral("kh_jm")}
+                                   : QStringList{QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"), QStringLiteral("ghs_sn")};
+    cxGridGhs->setContainsFilter(fields, tGhsName->text().trimmed());
     placePartnerPanel();
     RzPanel_Ghs->show();
     RzPanel_Ghs->raise();
@@ -330,8 +355,9 @@ void TStatsWindow::btnGhs2OKClick()
 {
     if (cxGridGhs->currentRow() < 0)
         return;
-    gHandOff.ghs_sn = cxGridGhs->currentText(QStringLiteral("ghs_sn"));
-    tGhsName->setText(cxGridGhs->currentText(QStringLiteral("ghs_name")));
+    const QString prefix = partnerNames(m_config.kind).prefix;
+    partnerSlot() = cxGridGhs->currentText(prefix + QStringLiteral("sn"));
+    tGhsName->setText(cxGridGhs->currentText(prefix + QStringLiteral("name")));
     RzPanel_Ghs->hide();
     btnSearch2Click();
 }
@@ -372,7 +398,7 @@ void TStatsWindow::btn_ChaKanClick()
 void TStatsWindow::btn_PrinClick()
 {
     // the button is off without the right; the test stands here for any other way in
-    if (!gSession.canSeeJj)
+    if (!statsPricesVisible(m_config.kind))
         return;
     const TListPrint p = statsListPrint(m_config.kind, dayText(tdate1), dayText(tdate2));
     TSharedQuery* rows = F_DataModule()->query(QStringLiteral("Q_Rktj"));
@@ -400,6 +426,11 @@ TF_Rktj::TF_Rktj(QWidget* parent)
                     QStringLiteral("商品及相关信息：")},
                    parent)
 {
+}
+
+QString& TStatsWindow::partnerSlot() const
+{
+    return statsListsCustomers(m_config.kind) ? gHandOff.kh_sn : gHandOff.ghs_sn;
 }
 
 TF_Rkthtj::TF_Rkthtj(QWidget* parent)

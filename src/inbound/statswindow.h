@@ -1,6 +1,6 @@
 #pragma once
-// 入库统计表 and 退货统计表: the ledger rows of the inbound kinds over a period, narrowed to a
-// supplier or a department and a keyword, with the kind filter, the source-document preview,
+// 入库统计表 and 退货统计表 (and the outbound 出库统计表 and 退库统计表): the ledger rows of two kinds
+// over a period, narrowed to a supplier (a customer) or a department and a keyword, with the kind filter, the source-document preview,
 // the listing print and the export. One window; the two differ only by their configuration.
 #include "core/inboundstats.h"
 
@@ -63,6 +63,8 @@ private:
     void applyColumns();
     void placePartnerPanel();
     void escPressed();
+    // The hand-off slot of the chosen partner: ghs_sn, or kh_sn for the outbound kinds.
+    QString& partnerSlot() const;
 
     TStatsWindowConfig m_config;
     TDateEdit* tdate1 = nullptr;

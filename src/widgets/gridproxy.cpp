@@ -365,8 +365,13 @@ void TGridModel::fetchMore(const QModelIndex& parent)
 {
     // one page: the source fetches in its own steps until a page more is loaded
     const int target = m_source ? m_source->rowCount() + m_grid->m_fetchPage : 0;
-    while (canFetchMore(parent) && m_source->rowCount() < target)
+    while (canFetchMore(parent) && m_source->rowCount() < target) {
+        const int before = m_source->rowCount();
         m_source->fetchMore(QModelIndex());
+        // a query model that was never run says it can fetch more but brings nothing
+        if (m_source->rowCount() == before)
+            break;
+    }
 }
 
 void TGridModel::sort(int column, Qt::SortOrder order)

@@ -1,0 +1,819 @@
+#include "outbound/bmth.h"
+
+#include "basicdata/dept.h"
+#include "core/inboundstats.h"
+#include "core/production.h"
+#include "core/session.h"
+#include "core/ui/columnformat.h"
+#include "core/unpost.h"
+#include "forms/docprint.h"
+#include "inbound/scrk.h"
+#include "widgets/dateedit.h"
+#include "widgets/grid.h"
+#include "widgets/keys.h"
+#include "widgets/smallbutton.h"
+#include "widgets/message.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+using F = TDocColumn::Format;
+using FK = TGrid::FooterKind;
+
+QString S(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+// 添加(F8) of the department panel: the department maintenance, told which window asks.
+bool execDepartmentAddDialog(QWidget* parent)
+{
+    gHandOff.callerForm = QStringLiteral("bmly");
+    TF_Dept dlg(parent);
+    const int r = execDialog(&dlg);
+    gHandOff.callerForm.clear();
+    return r == QDialog::Accepted;
+}
+
+TGrid* listGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols)
+{
+    auto* g = new TGrid(parent);
+    g->setObjectName(name);
+    g->setReadOnly(true);
+    g->setAutoColumnWidths(true);
+    for (const TDocColumn& c : cols) {
+        g->addColumn(c.field, c.caption, c.width,
+                     c.format == F::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
+        if (c.footer != FK::None)
+            g->setFooter(c.field, c.footer, c.footerText);
+    }
+    return g;
+}
+
+const TDocColumn kCount{QStringLiteral("gl_djh"), S(u"单据号"), 130, F::None, FK::Count, S(u"记录数：")};
+
+QList<TDocColumn> returnLineColumns()
+{
+    return {kCount,
+            {QStringLiteral("g_sn"), S(u"商品编号"), 100},
+            {QStringLiteral("g_name"), S(u"商品名称"), 170},
+            {QStringLiteral("gg_name"), S(u"规格型号"), 90},
+            {QStringLiteral("color_name"), S(u"颜色"), 60},
+            {QStringLiteral("dw_name"), S(u"单位"), 50},
+            {QStringLiteral("ly_dj"), S(u"单价"), 80, F::Money, FK::None, {}, false, {}, true},
+            {QStringLiteral("ly_sl"), S(u"退回数量"), 80, F::Qty, FK::Sum},
+            {QStringLiteral("ly_zje"), S(u"总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
+            {QStringLiteral("t_ph"), S(u"备注"), 100}};
+}
+
+const QList<TDocColumn>& issueColumns()
+{
+    static const QList<TDocColumn> c = {kCount,
+                                        {QStringLiteral("ly_rq"), S(u"领用日期"), 90},
+                                        {QStringLiteral("zsl"), S(u"领用数量"), 80, F::Qty, FK::Sum},
+                                        {QStringLiteral("hhsl"), S(u"已退回数量"), 80, F::Qty, FK::Sum},
+                                        {QStringLiteral("dtsl"), S(u"剩余数量"), 80, F::Qty, FK::Sum},
+                                        {QStringLiteral("de_name"), S(u"部门名称"), 120},
+                                        {QStringLiteral("a_name"), S(u"操作员"), 70},
+                                        {QStringLiteral("ly_checker"), S(u"审核人"), 70},
+                                        {QStringLiteral("ly_chkrq"), S(u"审核日期"), 90},
+                                        {QStringLiteral("ly_note"), S(u"备注"), 150}};
+    return c;
+}
+
+const QList<TDocColumn>& issueLineColumns()
+{
+    static const QList<TDocColumn> c = {kCount,
+                                        {QStringLiteral("g_sn"), S(u"商品编号"), 100},
+                                        {QStringLiteral("g_name"), S(u"商品名称"), 170},
+                                        {QStringLiteral("dw_name"), S(u"单位"), 50},
+                                        {QStringLiteral("gg_name"), S(u"规格型号"), 90},
+                                        {QStringLiteral("color_name"), S(u"颜色"), 60},
+                                        {QStringLiteral("ly_sl"), S(u"领用数量"), 80, F::Qty, FK::Sum},
+                                        {QStringLiteral("ly_hhsl"), S(u"退回数量"), 80, F::Qty, FK::Sum},
+                                        {QStringLiteral("ly_dj"), S(u"单价"), 80, F::Money, FK::None, {}, false, {}, true},
+                                        {QStringLiteral("ly_zje"), S(u"总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
+                                        {QStringLiteral("t_ph"), S(u"备注"), 100}};
+    return c;
+}
+
+// Formats and the optional columns of a grid of the open-issues tab.
+void applyListColumns(TGrid* g, const QList<TDocColumn>& cols)
+{
+    for (const TDocColumn& c : cols) {
+        if (c.format == F::Money) {
+            g->applyFormat(c.field, setMoneyColumnFormat);
+            g->applyFormat(c.field, setMoneyFooterFormat);
+        } else if (c.format == F::Qty) {
+            g->applyFormat(c.field, setQtyColumnFormat);
+            g->applyFormat(c.field, setQtyFooterFormat);
+        }
+        bool show = !c.price || gSession.canSeeJj;
+        if (c.field == QLatin1String("color_name"))
+            show = gParams.on(QStringLiteral("cs_ys"));
+        else if (c.field == QLatin1String("t_ph"))
+            show = isParamOn(gParams.value(QStringLiteral("cs_possk")));
+        g->setColumnVisible(c.field, show);
+    }
+}
+
+} // namespace
+
+TDocWindowSpec TF_Bmth::makeSpec()
+{
+    TDocWindowSpec s;
+    s.objectName = QStringLiteral("F_Bmth");
+    s.caption = S(u"部门退回");
+    s.tabCaptions = {S(u"部门退回单"), S(u"待审核退回单"), S(u"部门退回查询")};
+    s.numberLabel = QStringLiteral("gldjh");
+    s.listModeEntry = QStringLiteral("bmth");
+    s.listModePending = QStringLiteral("bmthsh");
+    s.partnerCaption = S(u"退回部门：");
+    s.partnerOrderChoice = false;
+    s.addPartner = &execDepartmentAddDialog;
+    s.totalCaption = S(u"总金额：");
+    s.barcodeEntry = false;
+    s.newGoodsButton = false;
+    s.importButton = false;
+    s.keepsLastDate = false;
+    s.pendingPartnerFilter = false;
+    s.queryKey = true;
+    s.queryPartnerOnTyping = false;
+    s.queryPartnerButton = true;
+    // all lines of a return come from issues of one department
+    s.partnerLockedWithLines = true;
+    s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tBmmc")},
+                     {QStringLiteral("btnGhs"), QStringLiteral("btnBm")},
+                     {QStringLiteral("pnlGhs"), QStringLiteral("cxPanelBm")},
+                     {QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
+                     {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
+                     {QStringLiteral("tghs3"), QStringLiteral("tBmmc3")},
+                     {QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
+                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
+                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
+                     {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
+                     {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")},
+                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")}};
+    s.captions = {{QStringLiteral("dateCg"), S(u"开单日期：")},
+                  {QStringLiteral("tGhsKey"), S(u"查找部门F2)：")},
+                  {QStringLiteral("tkey"), S(u"请输入单据相关信息进行查询：")},
+                  {QStringLiteral("btnOldGoods"), S(u"退回商品添加(F2)")},
+                  {QStringLiteral("btnChange"), S(u"更改")},
+                  {QStringLiteral("miAuditOne"), S(u"单据审核(&Z)")},
+                  {QStringLiteral("miUnpost"), S(u"取消审核(&Z)")}};
+    s.docListNumberField = QStringLiteral("gl_djh");
+    s.docListPartnerField = QStringLiteral("de_name");
+    s.pendingPartnerField = QStringLiteral("de_name");
+    s.tplPending = QStringLiteral("bmthdsh");
+    s.tplDocList = QStringLiteral("bmthdjb");
+    s.tplSummary = QStringLiteral("bmthhzb");
+    s.tplDetail = QStringLiteral("bmthmxb");
+    // rights of column xsgl; deleting and changing pending returns need none
+    s.rightOldGoods = 7;
+    s.rightNewGoods = 7;
+    s.rightAudit = 8;
+    s.rightUnpost = 15;
+    s.rightDeleteDoc = 0;
+    s.rightPendingAdd = 0;
+    s.rightQueryTab = 0;
+    s.qEntry = QStringLiteral("Q_Bmlysp");
+    s.qPending = QStringLiteral("Q_Scrkdwsh");
+    s.qPendingLines = QStringLiteral("Q_Scrkspwsh");
+    s.qDocList = QStringLiteral("Q_BmlyDjb");
+    s.qSummary = QStringLiteral("Q_BmlyHzb");
+    s.qDetail = QStringLiteral("Q_BmlyMxb");
+    s.qLower = QStringLiteral("Q_BmlyDjb2");
+    s.qLowerSummary = QStringLiteral("Q_BmlyHzb2");
+    s.qPartners = QStringLiteral("Q_Dept2");
+
+    const TDocColumn count{QStringLiteral("g_sn"), S(u"商品编号"), 100, F::None, FK::Count, S(u"记录数：")};
+    s.entryColumns = {count,
+                      {QStringLiteral("g_name"), S(u"商品名称"), 180},
+                      {QStringLiteral("dw_name"), S(u"单位"), 50},
+                      {QStringLiteral("gg_name"), S(u"规格型号"), 100},
+                      {QStringLiteral("color_name"), S(u"颜色"), 60},
+                      {QStringLiteral("ly_dj"), S(u"单价"), 80, F::Money, FK::None, {}, false, {}, true},
+                      {QStringLiteral("ly_sl"), S(u"退回数量"), 70, F::Qty, FK::Sum},
+                      {QStringLiteral("ly_zje"), S(u"总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
+                      {QStringLiteral("t_ph"), S(u"备注"), 100}};
+    s.pendingColumns = {kCount,
+                        {QStringLiteral("ly_rq"), S(u"退回日期"), 90},
+                        {QStringLiteral("zje"), S(u"总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
+                        {QStringLiteral("de_name"), S(u"退回部门"), 140},
+                        {QStringLiteral("a_name"), S(u"操作员"), 70},
+                        {QStringLiteral("ly_note"), S(u"备注"), 180}};
+    s.pendingLineColumns = returnLineColumns();
+    s.docListColumns = {kCount,
+                        {QStringLiteral("ly_rq"), S(u"退回日期"), 90},
+                        {QStringLiteral("zsl"), S(u"退回数量"), 80, F::Qty, FK::Sum},
+                        {QStringLiteral("zje"), S(u"总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
+                        {QStringLiteral("de_name"), S(u"退回部门"), 130},
+                        {QStringLiteral("a_name"), S(u"操作员"), 70},
+                        {QStringLiteral("ly_note"), S(u"备注"), 150},
+                        {QStringLiteral("ly_checker"), S(u"审核人"), 70},
+                        {QStringLiteral("ly_chkrq"), S(u"审核日期"), 90}};
+    s.lowerColumns = returnLineColumns();
+    s.summaryColumns = {{QStringLiteral("de_name"), S(u"退回部门"), 120, F::None, FK::Count, S(u"记录数：")},
+                        {QStringLiteral("g_sn"), S(u"商品编号"), 100},
+                        {QStringLiteral("g_name"), S(u"商品名称"), 170},
+                        {QStringLiteral("dw_name"), S(u"单位"), 50},
+                        {QStringLiteral("gg_name"), S(u"规格型号"), 90},
+                        {QStringLiteral("color_name"), S(u"颜色"), 60},
+                        {QStringLiteral("zsl"), S(u"退回数量"), 80, F::Qty, FK::Sum},
+                        {QStringLiteral("zje"), S(u"总成本"), 90, F::Money, FK::Sum, {}, false, {}, true}};
+    s.lowerSummaryColumns = {kCount,
+                             {QStringLiteral("ly_rq"), S(u"退回日期"), 90},
+                             {QStringLiteral("de_name"), S(u"退回部门"), 120},
+                             {QStringLiteral("ly_dj"), S(u"单价"), 80, F::Money, FK::None, {}, false, {}, true},
+                             {QStringLiteral("rtsl"), S(u"退回数量"), 80, F::Qty, FK::Sum},
+                             {QStringLiteral("ly_zje"), S(u"总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
+                             {QStringLiteral("a_name"), S(u"操作员"), 70},
+                             {QStringLiteral("ly_checker"), S(u"审核人"), 70},
+                             {QStringLiteral("ly_chkrq"), S(u"审核日期"), 90},
+                             {QStringLiteral("t_ph"), S(u"备注"), 100}};
+    s.detailColumns = {kCount,
+                       {QStringLiteral("gl_kdrq"), S(u"退回日期"), 90},
+                       {QStringLiteral("g_sn"), S(u"商品编号"), 100},
+                       {QStringLiteral("g_name"), S(u"商品名称"), 170},
+                       {QStringLiteral("dw_name"), S(u"单位"), 50},
+                       {QStringLiteral("gg_name"), S(u"规格型号"), 90},
+                       {QStringLiteral("gl_dj"), S(u"单价"), 80, F::Money, FK::None, {}, false, {}, true},
+                       {QStringLiteral("gl_sl"), S(u"数量"), 70, F::Qty, FK::Sum},
+                       {QStringLiteral("gl_zje"), S(u"总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
+                       {QStringLiteral("ghs_name"), S(u"退回单位"), 120},
+                       {QStringLiteral("a_name"), S(u"操作员"), 70},
+                       {QStringLiteral("gl_checker"), S(u"审核人"), 70},
+                       {QStringLiteral("gl_chkrq"), S(u"审核日期"), 90},
+                       {QStringLiteral("t_ph"), S(u"备注"), 100}};
+    s.partnerColumns = {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 220}};
+    return s;
+}
+
+TF_Bmth::TF_Bmth(QWidget* parent) : TDocWindow(docKindOf(QStringLiteral("LT")), makeSpec(), parent)
+{
+    build();
+    m_partner->setReadOnly(true);
+    // the entry grid's menu holds the barcode panel's item only, and there is none here
+    for (const QString& a : {QStringLiteral("miModi"), QStringLiteral("miDele"), QStringLiteral("miAdd")})
+        action(a)->setVisible(false);
+    QWidget* open = buildOpenIssuesTab();
+    open->setObjectName(QStringLiteral("cxTab4"));
+    tabs()->addTab(open, S(u"待退回单据查询"));
+    connect(tabs(), &QTabWidget::currentChanged, this, [this, open](int i) {
+        if (tabs()->widget(i) != open)
+            return;
+        btnSearch4Click();
+        cxGrid41->setFocus();
+    });
+}
+
+QWidget* TF_Bmth::buildOpenIssuesTab()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(S(u"开单日期："), page));
+    tdate41 = new TDateEdit(page);
+    tdate41->setObjectName(QStringLiteral("tdate41"));
+    top->addWidget(tdate41);
+    top->addWidget(new QLabel(S(u"至"), page));
+    tdate42 = new TDateEdit(page);
+    tdate42->setObjectName(QStringLiteral("tdate42"));
+    top->addWidget(tdate42);
+    btnMenu4 = new QToolButton(page);
+    btnMenu4->setObjectName(QStringLiteral("btnMenu4"));
+    btnMenu4->setText(QString::fromUtf8(kMenuSign));
+    top->addWidget(btnMenu4);
+    top->addSpacing(8);
+    top->addWidget(new QLabel(S(u"领用部门："), page));
+    tBmmc4 = namedEdit(page, QStringLiteral("tBmmc4"), 16);
+    tBmmc4->setMinimumWidth(90);
+    filterTypedChars(tBmmc4);
+    top->addWidget(tBmmc4, 1);
+    auto* deptButton = new QToolButton(page);
+    deptButton->setObjectName(QStringLiteral("SpeedButton1"));
+    deptButton->setText(QString::fromUtf8(kBrowseSign));
+    deptButton->setPopupMode(QToolButton::InstantPopup);
+    auto* deptMenu = new QMenu(deptButton);
+    deptButton->setMenu(deptMenu);
+    connect(deptMenu, &QMenu::aboutToShow, this, [this, deptMenu] {
+        deptMenu->clear();
+        deptMenu->addAction(S(u"全部部门"), this, [this] { tBmmc4->clear(); });
+        for (const QString& n : departmentNames())
+            deptMenu->addAction(n, this, [this, n] { tBmmc4->setText(n); });
+    });
+    top->addWidget(deptButton);
+    top->addSpacing(8);
+    top->addWidget(new QLabel(S(u"单据号/单据备注查询："), page));
+    tKey4 = namedEdit(page, QStringLiteral("tKey4"), 32);
+    tKey4->setMinimumWidth(90);
+    filterTypedChars(tKey4);
+    top->addWidget(tKey4, 1);
+    QPushButton* search = namedButton(page, QStringLiteral("btnSearch4"), S(u"查询(F2)"));
+    top->addWidget(search);
+    v->addLayout(top);
+
+    auto* buttons = new QHBoxLayout;
+    QPushButton* whole = namedButton(page, QStringLiteral("btn_Zdrk4"), S(u"整单退回"));
+    QPushButton* writeOff = namedButton(page, QStringLiteral("btn_Qxck"), S(u"取消退回"));
+    QPushButton* exportButton = namedButton(page, QStringLiteral("btn_Export4"), S(u"导出"));
+    QPushButton* exitButton = namedButton(page, QStringLiteral("btn_Exit4"), S(u"退出"));
+    for (QPushButton* b : {whole, writeOff, exportButton, exitButton}) {
+        b->setMinimumWidth(kButtonMinWidth);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    v->addLayout(buttons);
+
+    auto* split = new QSplitter(Qt::Vertical, page);
+    cxGrid41 = listGrid(split, QStringLiteral("cxGrid41"), issueColumns());
+    cxGrid42 = listGrid(split, QStringLiteral("cxGrid42"), issueLineColumns());
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    v->addWidget(split, 1);
+
+    m_dateMenu4 = new QMenu(this);
+    const QStringList dates = dateMenuCaptions();
+    for (int i = 0; i < dates.size(); ++i) {
+        m_dateMenu4->addAction(dates[i], this, [this, i] {
+            const TDateRange r = dateMenuRange(i);
+            tdate41->setDateText(r.from);
+            tdate42->setDateText(r.to);
+            btnSearch4Click();
+        });
+        if (i == 2 || i == 4)
+            m_dateMenu4->addSeparator();
+    }
+    connect(btnMenu4, &QToolButton::clicked, this, &TF_Bmth::btnMenu4Click);
+    connect(search, &QPushButton::clicked, this, &TF_Bmth::btnSearch4Click);
+    connect(whole, &QPushButton::clicked, this, &TF_Bmth::btn_Zdrk4Click);
+    connect(writeOff, &QPushButton::clicked, this, &TF_Bmth::btn_QxckClick);
+    connect(exportButton, &QPushButton::clicked, this, &TF_Bmth::btn_Export4Click);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(cxGrid41, &TGrid::currentRowChanged, this, [this] { setDjcx(); });
+    // F2 on this tab searches its list
+    TKeyPreview::of(page)->bind(Qt::Key_F2, search);
+    return page;
+}
+
+void TF_Bmth::formActivate()
+{
+    TDocWindow::formActivate();
+    gHandOff.context = QStringLiteral("bmth");
+    const QDate today = QDate::currentDate();
+    tdate41->setDate(QDate(today.year(), today.month(), 1));
+    tdate42->setDate(today);
+    tKey4->clear();
+    tBmmc4->clear();
+    applyListColumns(cxGrid41, issueColumns());
+    applyListColumns(cxGrid42, issueLineColumns());
+    // the department can be chosen again once no line is left
+    m_partnerButton->setEnabled(entryGrid()->rowCount() == 0);
+}
+
+void TF_Bmth::closeEvent(QCloseEvent* e)
+{
+    TDocWindow::closeEvent(e);
+    if (!e->isAccepted())
+        return;
+    for (const char* q : {"Q_Bmlycx1", "Q_Bmlycx2"})
+        F_DataModule()->query(QLatin1String(q))->close();
+    if (gHandOff.context == QLatin1String("bmth"))
+        gHandOff.context.clear();
+}
+
+void TF_Bmth::resetEntryFields()
+{
+    // the department stays from one return to the next; the first one when none is chosen yet
+    if (m_partnerCode.isEmpty() || m_partner->text().isEmpty()) {
+        const TDepartment d = defaultDepartment();
+        m_partner->setText(d.de_name);
+        m_partnerCode = d.de_sn;
+    }
+    gHandOff.de_sn = m_partnerCode;
+    m_note->clear();
+    m_payable->setValue(0);
+    m_paid->setValue(0);
+}
+
+void TF_Bmth::setPartnerSlot(const QString& code)
+{
+    gHandOff.de_sn = code;
+}
+
+void TF_Bmth::setEntryDepartment(const QString& code, const QString& name)
+{
+    m_partnerCode = code;
+    m_partner->setText(name);
+    setPartnerSlot(code);
+}
+
+void TF_Bmth::checkDj(const QString& number)
+{
+    auditDeptReturn(number);
+}
+
+void TF_Bmth::openPartners(bool, const QString& filter, TSharedQuery* q)
+{
+    openProductionDepartments(filter, q);
+}
+
+void TF_Bmth::runPicker(const QString& pendingNumber)
+{
+    QString dept = m_partnerCode;
+    if (!pendingNumber.isEmpty()) {
+        gHandOff.listMode = QStringLiteral("bmthsh");
+        dept = deptOfDocument(pendingNumber).de_sn;
+    }
+    TF_Bmth_Add picker(this, dept, pendingNumber, this);
+    picker.init();
+    execDialog(&picker);
+    gHandOff.listMode = spec().listModeEntry;
+}
+
+void TF_Bmth::runLineDialog(qint64 lineId, const QString&, bool pending)
+{
+    const qint64 issueLine = returnLineIssueLine(lineId);
+    gHandOff.mode = pending ? QStringLiteral("bmly_modi2") : QStringLiteral("bmly");
+    gHandOff.g_sn = QString::number(issueLine);
+    TF_Bmth_Sele dlg(pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, issueLine, lineId, this);
+    dlg.init();
+    execDialog(&dlg);
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
+}
+
+TDocOutcome TF_Bmth::deleteLine(qint64 lineId)
+{
+    return deleteProductionEntryLine(kind(), lineId);
+}
+
+double TF_Bmth::entryTotalOf(const QString& number)
+{
+    return -deptReturnEntryTotal(number);
+}
+
+void TF_Bmth::saveDocument()
+{
+    m_btnSave->setEnabled(false);
+    const TDeptReturnSaveResult r =
+        saveDeptReturn(entryDoc(), {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
+    saveFinished(r.outcome, r.number);
+}
+
+void TF_Bmth::openPending(const QString&, const QString& key, TSharedQuery* q)
+{
+    openDeptReturnPending(key, q);
+}
+
+void TF_Bmth::openPendingLines(const QString& number, TSharedQuery* q)
+{
+    openDeptReturnPendingLines(number, q);
+}
+
+void TF_Bmth::recomputePending(const QString& number)
+{
+    updateDeptReturnPendingAmount(number);
+}
+
+TDocOutcome TF_Bmth::auditAll(const QStringList& numbers)
+{
+    return auditDocumentList(numbers, &auditDeptReturn);
+}
+
+void TF_Bmth::runAuditDialog(const QString& number)
+{
+    auditDeptReturnAsked(number);
+}
+
+void TF_Bmth::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept, TSharedQuery* q)
+{
+    const QString key = queryKeyEdit()->text().trimmed();
+    if (auto* l = queryKeyEdit()->parentWidget()->findChild<QLabel*>(QStringLiteral("lDisp")))
+        l->setText(v == QueryView::DocList ? S(u"单据编号信息：") : S(u"商品名称编号："));
+    switch (v) {
+    case QueryView::DocList:
+        openDeptReturnDocList(from, to, dept, key, q);
+        break;
+    case QueryView::Summary:
+        openDeptReturnSummary(from, to, dept, key, q);
+        break;
+    case QueryView::Detail:
+        openDeptReturnDetail(from, to, dept, key, q);
+        break;
+    }
+}
+
+void TF_Bmth::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to, const QString&,
+                            TSharedQuery* q)
+{
+    if (v == QueryView::DocList) {
+        openDeptReturnDocLines(key, q);
+        return;
+    }
+    TGrid* g = queryGrid();
+    const QString caption = g->currentText(QStringLiteral("de_name")) + QStringLiteral("--") + g->currentText(QStringLiteral("g_name"));
+    openDeptReturnSummaryLines(key, g->currentText(QStringLiteral("de_sn")), from, to, q);
+    if (auto* l = findChild<QLabel*>(QStringLiteral("gname")))
+        l->setText(caption);
+}
+
+void TF_Bmth::unpost(const QString& number)
+{
+    unpostDeptReturn(number);
+}
+
+void TF_Bmth::previewDocument(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    runDocPrintJob(deptReturnPrintJob(number), TPrintMode::Preview, this);
+}
+
+QMap<QString, QString> TF_Bmth::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
+{
+    return inboundListPrintVariables(tpl, from, to);
+}
+
+void TF_Bmth::printEntry(bool preview)
+{
+    if (entryGrid()->rowCount() == 0)
+        return;
+    runDocPrintJob(deptReturnEntryPrintJob(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
+                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
+    updateButtons();
+}
+
+QString TF_Bmth::changeDocument(const QString& number)
+{
+    gHandOff.dateMode = QStringLiteral("bmly");
+    TF_ModiDateLy dlg(number, this);
+    execDialog(&dlg);
+    gHandOff.dateMode.clear();
+    return dlg.savedNumber();
+}
+
+// ---- tab 4: issues with open lines ------------------------------------------------------------------
+
+void TF_Bmth::btnMenu4Click()
+{
+    m_dateMenu4->popup(btnMenu4->mapToGlobal(QPoint(0, 26)));
+}
+
+void TF_Bmth::btnSearch4Click()
+{
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_Bmlycx1"));
+    openIssuesWithOpenLines(tdate41->dateText(), tdate42->dateText(), tBmmc4->text().trimmed(), tKey4->text().trimmed(),
+                            q);
+    cxGrid41->setModel(q);
+    if (cxGrid41->rowCount() > 0)
+        cxGrid41->setCurrentRow(0);
+    setDjcx();
+}
+
+void TF_Bmth::setDjcx()
+{
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_Bmlycx2"));
+    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0)
+        q->close();
+    else
+        openIssueOpenLines(cxGrid41->currentText(QStringLiteral("gl_djh")), q);
+    cxGrid42->setModel(q);
+}
+
+void TF_Bmth::btn_Zdrk4Click()
+{
+    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0)
+        return;
+    const QString issue = cxGrid41->currentText(QStringLiteral("gl_djh"));
+    const TDocOutcome r = returnWholeIssue(entryDoc(), issue);
+    if (r.refusedWithMessage()) {
+        showMsg(r.message);
+        return;
+    }
+    if (!r.ok)
+        return;
+    const TDeptOfDoc d = deptOfDocument(issue);
+    setEntryDepartment(d.de_sn, d.de_name);
+    openGridViewData();
+    updateBottomJe();
+    tabs()->setCurrentIndex(0);
+}
+
+void TF_Bmth::btn_QxckClick()
+{
+    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0)
+        return;
+    const TDocOutcome r = writeOffOpenIssue(cxGrid41->currentText(QStringLiteral("gl_djh")));
+    if (r.refusedWithMessage())
+        showMsg(r.message);
+    btnSearch4Click();
+}
+
+void TF_Bmth::btn_Export4Click()
+{
+    if (cxGrid41->rowCount() > 0)
+        cxGrid41->exportToExcel();
+}
+
+// ---- return quantity dialog -------------------------------------------------------------------------
+
+TF_Bmth_Sele::TF_Bmth_Sele(TLineTarget target, qint64 issueLineId, qint64 rowId, QWidget* parent)
+    : TLineDialog(QStringLiteral("F_Bmth_Sele"), S(u"退回商品设置"), S(u"成本价："), parent), m_target(target),
+      m_issueLine(issueLineId), m_rowId(rowId)
+{
+    m_hasPartNo = false;
+    m_hasHistory = false;
+    m_hasUnitChoice = false;
+    if (auto* note = findChild<QLineEdit*>(QStringLiteral("tnote")))
+        note->setMaxLength(60);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text() == QLatin1String("数量："))
+            l->setText(S(u"退回数量："));
+    if (auto* cancel = findChild<QPushButton*>(QStringLiteral("btnCancel")))
+        cancel->setText(S(u"退出(Esc)"));
+    QGridLayout* g = fieldGrid();
+    g->addWidget(new QLabel(S(u"领用数量："), this), 2, 0);
+    m_issued = namedEdit(this, QStringLiteral("tlysl"), 20);
+    m_issued->setReadOnly(true);
+    g->addWidget(m_issued, 2, 1);
+    g->addWidget(new QLabel(S(u"已退回数："), this), 2, 2);
+    m_returned = namedEdit(this, QStringLiteral("thhsl"), 20);
+    m_returned->setReadOnly(true);
+    g->addWidget(m_returned, 2, 3);
+    g->addWidget(new QLabel(S(u"领用单号："), this), 3, 0);
+    m_issueNumber = new QLabel(this);
+    m_issueNumber->setObjectName(QStringLiteral("tgldjh"));
+    g->addWidget(m_issueNumber, 3, 1);
+    m_unit2Caption = new QLabel(S(u"单位："), this);
+    g->addWidget(m_unit2Caption, 3, 2);
+    m_unit2 = new QLabel(this);
+    m_unit2->setObjectName(QStringLiteral("lDw2"));
+    g->addWidget(m_unit2, 3, 3);
+}
+
+TLineDialogValues TF_Bmth_Sele::load()
+{
+    m_init = deptReturnLineInit(m_target, m_issueLine, m_rowId);
+    TLineDialogValues v;
+    v.found = m_init.found;
+    v.g_sn = m_init.g_sn;
+    v.g_name = m_init.g_name;
+    v.gg_name = m_init.gg_name;
+    v.baseUnit = m_init.unit;
+    v.unit = m_init.unit;
+    v.units = {m_init.unit};
+    v.color_name = m_init.color_name;
+    v.g_bz = m_init.g_bz;
+    v.g_sccs = m_init.g_sccs;
+    v.g_kc = m_init.g_kc;
+    v.price = m_init.price;
+    v.qty = m_init.qty;
+    v.remark = m_init.remark;
+    v.amount = amountByTotals(v.price * v.qty);
+    return v;
+}
+
+void TF_Bmth_Sele::shown(const TLineDialogValues&)
+{
+    m_issued->setText(numberText(m_init.issueQty));
+    m_returned->setText(numberText(m_init.returned));
+    m_issueNumber->setText(m_init.issueNumber);
+    m_unit2->setText(m_init.unit);
+    const bool units = gParams.on(QStringLiteral("cs_fzdw"));
+    m_unit2->setVisible(units);
+    m_unit2Caption->setVisible(units);
+}
+
+TDocOutcome TF_Bmth_Sele::save(const TLineDialogValues& v)
+{
+    return saveDeptReturnLine(m_target, m_issueLine, m_rowId, v.qty, v.price, v.remark);
+}
+
+// ---- open issue lines picker ------------------------------------------------------------------------
+
+TF_Bmth_Add::TF_Bmth_Add(TF_Bmth* window, const QString& dept, const QString& pendingNumber, QWidget* parent)
+    : TGoodsPicker(QStringLiteral("F_Bmth_Add"), S(u"退回商品添加"), QString(), parent), m_window(window), m_dept(dept),
+      m_pending(pendingNumber)
+{
+    TPickerOptions o;
+    o.defaultQty = false;
+    o.partnerOnly = false;
+    o.newGoods = false;
+    o.basketEdit = false;
+    setOptions(o);
+    setListFields(openIssueLineFields(), QStringLiteral("id"));
+    TGrid* g = goodsGrid();
+    g->clearColumns();
+    g->addColumn(QStringLiteral("g_sn"), S(u"商品编号"), 90);
+    g->addColumn(QStringLiteral("g_name"), S(u"商品名称"), 150);
+    g->addColumn(QStringLiteral("dw_name"), S(u"单位"), 45);
+    g->addColumn(QStringLiteral("gg_name"), S(u"规格型号"), 80);
+    g->addColumn(QStringLiteral("ly_sl"), S(u"领用数"), 60, TGrid::ColumnKind::Number);
+    g->addColumn(QStringLiteral("ly_hhsl"), S(u"退回数"), 60, TGrid::ColumnKind::Number);
+    g->addColumn(QStringLiteral("gl_djh"), S(u"单据号"), 135);
+    g->addColumn(QStringLiteral("color_name"), S(u"颜色"), 50);
+    g->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Custom, S(u"记录数："));
+    // a header click sorts the lines shown without reading them again
+    g->setSortMode(TGrid::SortMode::Client);
+    g->applyFormat(QStringList{QStringLiteral("ly_sl"), QStringLiteral("ly_hhsl")}, setQtyColumnFormat);
+    basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), S(u"单价"));
+    // "整单退回" below "加入所选商品"
+    if (auto* add = findChild<QPushButton*>(QStringLiteral("btnAdd"))) {
+        if (auto* box = qobject_cast<QVBoxLayout*>(add->parentWidget()->layout())) {
+            QPushButton* whole = namedButton(add->parentWidget(), QStringLiteral("btnZdrk"), S(u"整单退回"));
+            box->insertWidget(box->indexOf(add) + 1, whole);
+            connect(whole, &QPushButton::clicked, this, &TF_Bmth_Add::btnZdrkClick);
+        }
+    }
+}
+
+QList<QVariantList> TF_Bmth_Add::goodsPage(const QString& search, bool, const QString& category,
+                                           const QString& sortField, bool desc, int offset, int limit)
+{
+    return openIssueLinesPage(m_dept, category, search, sortField, desc, offset, limit);
+}
+
+int TF_Bmth_Add::goodsCount(const QString& search, bool, const QString& category)
+{
+    return openIssueLinesCount(m_dept, category, search);
+}
+
+TDocOutcome TF_Bmth_Add::addDirect(const QStringList& lines, double)
+{
+    QList<qint64> ids;
+    for (const QString& l : lines)
+        ids << l.toLongLong();
+    return addOpenIssueLinesToBasket(ids);
+}
+
+void TF_Bmth_Add::runLineDialog(const QString& issueLine, qint64 rowId)
+{
+    const qint64 line = rowId ? basketIssueLine(rowId) : issueLine.toLongLong();
+    gHandOff.mode = rowId ? QStringLiteral("bmly_modi") : QStringLiteral("bmly_add");
+    gHandOff.g_sn = QString::number(line);
+    TF_Bmth_Sele dlg(rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, line, rowId, this);
+    dlg.init();
+    execDialog(&dlg);
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
+}
+
+void TF_Bmth_Add::openBasket(TSharedQuery* q)
+{
+    ::openBasket(q);
+}
+
+TDocOutcome TF_Bmth_Add::deleteBasketRow(qint64 rowId)
+{
+    return ::deleteBasketRow(rowId);
+}
+
+TDocOutcome TF_Bmth_Add::clearBasket()
+{
+    return ::clearBasket();
+}
+
+int TF_Bmth_Add::basketCount()
+{
+    return basketRowCount();
+}
+
+TDocOutcome TF_Bmth_Add::commit()
+{
+    const TDocOutcome r = commitDeptReturnBasket(m_pending.isEmpty() ? &m_window->entryDoc() : nullptr, m_pending);
+    if (m_pending.isEmpty())
+        m_window->openGridViewData();
+    return r;
+}
+
+void TF_Bmth_Add::emptyBasket()
+{
+    clearTempspxf();
+}
+
+void TF_Bmth_Add::btnZdrkClick()
+{
+    TGrid* g = goodsGrid();
+    if (g->rowCount() == 0 || g->currentRow() < 0)
+        return;
+    const TDocOutcome r = returnWholeIssue(m_window->entryDoc(), g->currentText(QStringLiteral("gl_djh")));
+    if (r.refusedWithMessage()) {
+        showMsg(r.message);
+        return;
+    }
+    m_window->openGridViewData();
+    m_window->setButtons();
+    emptyBasket();
+    accept();
+}

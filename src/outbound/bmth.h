@@ -1,0 +1,137 @@
+#pragma once
+// 部门退回 (TF_Bmth): goods a department brings back from its audited issues, entered, saved,
+// audited and queried in the document window with the department in the partner's place, plus a
+// fourth tab of the issues that still have open lines ("整单退回", "取消退回"). Its return quantity
+// dialog (TF_Bmth_Sele) and open-issue-lines picker (TF_Bmth_Add). The rules are those of
+// core/deptreturn.h.
+#include "core/deptreturn.h"
+#include "forms/docwindow.h"
+#include "forms/goodspicker.h"
+#include "forms/linedialog.h"
+
+class QToolButton;
+class TDateEdit;
+
+class TF_Bmth : public TDocWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_Bmth(QWidget* parent = nullptr);
+    static TDocWindowSpec makeSpec();
+
+    void formActivate() override;
+    // Audits one pending return (the hook's refusal is shown by the core).
+    void checkDj(const QString& number);
+    void setButtons() { updateBottomJe(); }
+
+    // Tab 4: audited issues with open lines.
+    void btnSearch4Click();
+    void setDjcx();
+    void btn_Zdrk4Click();
+    void btn_QxckClick();
+    void btn_Export4Click();
+    void btnMenu4Click();
+    TGrid* issuesGrid() const { return cxGrid41; }
+    TGrid* issueLinesGrid() const { return cxGrid42; }
+    // The entry document's department (code, name): the whole-issue return takes the issue's.
+    void setEntryDepartment(const QString& code, const QString& name);
+    QString entryDepartmentCode() const { return m_partnerCode; }
+
+protected:
+    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
+    TDocOutcome scanBarcode(const QString&) override { return TDocOutcome::stopped(); }
+    void runPicker(const QString& pendingNumber) override;
+    void runNewGoods() override {}
+    void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
+    void setLineValue(qint64, const QString&, const QString&, bool) override {}
+    void saveDocument() override;
+    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
+    void openPendingLines(const QString& number, TSharedQuery* q) override;
+    void recomputePending(const QString& number) override;
+    TDocOutcome auditAll(const QStringList& numbers) override;
+    void runAuditDialog(const QString& number) override;
+    void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
+                       TSharedQuery* q) override;
+    void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                       const QString& partner, TSharedQuery* q) override;
+    void unpost(const QString& number) override;
+    void previewDocument(const QString& number) override;
+    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
+    void printEntry(bool preview) override;
+    void resetEntryFields() override;
+    TDocOutcome deleteLine(qint64 lineId) override;
+    double entryTotalOf(const QString& number) override;
+    QString changeDocument(const QString& number) override;
+    void setPartnerSlot(const QString& code) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QWidget* buildOpenIssuesTab();
+
+    TDateEdit* tdate41 = nullptr;
+    TDateEdit* tdate42 = nullptr;
+    QToolButton* btnMenu4 = nullptr;
+    QLineEdit* tBmmc4 = nullptr;
+    QLineEdit* tKey4 = nullptr;
+    TGrid* cxGrid41 = nullptr;
+    TGrid* cxGrid42 = nullptr;
+    QMenu* m_dateMenu4 = nullptr;
+};
+
+// 退回商品设置: the quantity, cost and remark of one return line against its issue line.
+class TF_Bmth_Sele : public TLineDialog
+{
+    Q_OBJECT
+public:
+    TF_Bmth_Sele(TLineTarget target, qint64 issueLineId, qint64 rowId, QWidget* parent);
+
+protected:
+    TLineDialogValues load() override;
+    TDocOutcome save(const TLineDialogValues& v) override;
+    void openHistory(TSharedQuery*) override {}
+    QString historyQuery() const override { return QString(); }
+    double amountOf(double price, double qty) const override { return amountByTotals(price * qty); }
+    void shown(const TLineDialogValues& v) override;
+
+private:
+    TLineTarget m_target;
+    qint64 m_issueLine;
+    qint64 m_rowId;
+    TDeptReturnLineInit m_init;
+    QLineEdit* m_issued = nullptr;   // tlysl
+    QLineEdit* m_returned = nullptr; // thhsl
+    QLabel* m_issueNumber = nullptr; // tgldjh
+    QLabel* m_unit2 = nullptr;       // lDw2
+    QLabel* m_unit2Caption = nullptr;
+};
+
+// 退回商品添加: open lines of the department's audited issues into the basket, then into the return
+// being entered (pendingNumber empty) or a pending return.
+class TF_Bmth_Add : public TGoodsPicker
+{
+    Q_OBJECT
+public:
+    TF_Bmth_Add(TF_Bmth* window, const QString& dept, const QString& pendingNumber, QWidget* parent);
+    void btnZdrkClick();
+
+protected:
+    QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
+                                  const QString& sortField, bool desc, int offset, int limit) override;
+    int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
+    TDocOutcome addDirect(const QStringList& lines, double qty) override;
+    bool confirmDuplicate(const QString&) override { return true; }
+    void runLineDialog(const QString& issueLine, qint64 rowId) override;
+    void openBasket(TSharedQuery* q) override;
+    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
+    void setBasketValue(qint64, const QString&, const QString&) override {}
+    TDocOutcome deleteBasketRow(qint64 rowId) override;
+    TDocOutcome clearBasket() override;
+    int basketCount() override;
+    TDocOutcome commit() override;
+    void emptyBasket() override;
+
+private:
+    TF_Bmth* m_window;
+    QString m_dept;
+    QString m_pending;
+};
