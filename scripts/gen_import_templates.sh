@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the seven import templates into resources/模板文件 (see gen_import_templates.c).
+# Writes the eight import templates into resources/模板文件 (see gen_import_templates.c).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
