@@ -77,6 +77,8 @@ TF_Kcpd_Add::TF_Kcpd_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     b->setFooter(QStringLiteral("ts_dj"), TGrid::FooterKind::Sum);
     b->setFooter(QStringLiteral("ts_sl"), TGrid::FooterKind::Sum);
     goodsGrid()->setColumnCaption(QStringLiteral("kc_sl"), QStringLiteral("库存数"));
+    // Enter in the goods list takes nothing here: a count is typed in the quantity dialog
+    disconnect(goodsGrid(), &TGrid::enterPressed, this, nullptr);
     if (auto* add = findChild<QPushButton*>(QStringLiteral("btnAdd")))
         add->setObjectName(QStringLiteral("btnSele"));
     if (auto* dele = findChild<QPushButton*>(QStringLiteral("btnDele")))

@@ -4,16 +4,25 @@
 // every later document, the keys of the tabs and the module's rights.
 #include "test_ledger_fixture.h"
 
+#include "core/paths.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "shell/modules.h"
 #include "stock/kcpd.h"
 #include "stock/kcpddialogs.h"
 #include "widgets/dateedit.h"
+#include "widgets/filedialogs.h"
 #include "widgets/grid.h"
 #include "widgets/message.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +49,11 @@ protected:
             addGoods(QLatin1String(g), QStringLiteral("商品") + QLatin1String(g), 0);
             addOpening(QLatin1String(g), dayText(-10), 100, 2);
         }
+    }
+    void TearDown() override
+    {
+        resetReportUiHooks();
+        LedgerTest::TearDown();
     }
     template <class T> static T* child(QWidget* w, const QString& name)
     {
@@ -304,4 +318,110 @@ TEST_F(KcpdWindowTest, ModuleRights)
     }
     std::unique_ptr<QWidget> w(findModule(QStringLiteral("btn_Menu3_Btn4"))->create(nullptr));
     EXPECT_NE(qobject_cast<TF_Kcpd*>(w.get()), nullptr);
+}
+
+TEST_F(KcpdWindowTest, ImportsCountsFromAWorkbook)
+{
+    TSheetData data;
+    for (const char16_t* t : {u"盘点数量", u"商品编号", u"商品名称"}) {
+        TSheetColumn c;
+        c.caption = QString::fromUtf16(t);
+        data.columns << c;
+    }
+    data.rows = {{95, QStringLiteral("A"), QString()},
+                 {QString(), QStringLiteral("B"), QString()},
+                 {3, QStringLiteral("X9"), QString()},
+                 {101, QStringLiteral("C"), QString()}};
+    const QString book = folder->file(QStringLiteral("盘点.xlsx"));
+    QString error;
+    ASSERT_TRUE(writeXlsx(book, data, &error)) << error.toStdString();
+
+    TF_Kcpd w;
+    w.show();
+    FileDialogScope files;
+    files.answers = {{true, book, 1}};
+    QStringList notes;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Kcpd_Import"));
+        child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
+        child<QPushButton>(d, QStringLiteral("btnNext"))->click();
+        TGrid* g = d->findChild<TGrid*>(QStringLiteral("cxGridImport"));
+        for (int r = 0; r < g->rowCount(); ++r)
+            notes << g->text(r, QStringLiteral("ts_note"));
+        child<QPushButton>(d, QStringLiteral("btnImport"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnInOut"))->click();
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("可顺利导入"), QStringLiteral("数量不能为空"), QStringLiteral("商品编号不正确"),
+                                  QStringLiteral("可顺利导入")}));
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("导入完毕\r\n\r\n共4条记录\r\n\r\n成功导入2条\r\n\r\n失败2条"));
+    ASSERT_EQ(w.entryGrid()->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(w.countedTotal()->value(), 196);
+    EXPECT_DOUBLE_EQ(w.bookTotal()->value(), 200);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
+    // the template the link opens is shipped under that name
+    EXPECT_TRUE(QFile::exists(QStringLiteral(ORV_SOURCE_DIR "/resources/模板文件/库存盘点模板.xlsx")));
+}
+
+TEST_F(KcpdWindowTest, PrintsTheSheetAndItsLists)
+{
+    QDir().mkpath(programPath(QStringLiteral("report")));
+    for (const char* f : {"kcpdd.fr3", "kcpddsh.fr3", "kcpddjb.fr3", "kcpdmxb.fr3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
+                                programPath(QStringLiteral("report/") + QLatin1String(f))));
+    const QString pdf = folder->file(QStringLiteral("out.pdf"));
+    int previews = 0;
+    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
+    reportUiHooks().execDialog = [&](QDialog& d) {
+        ++previews;
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+    const auto pdfText = [&pdf] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        const QString t = QString::fromUtf8(p.readAllStandardOutput());
+        QFile::remove(pdf);
+        return t;
+    };
+
+    TF_Kcpd w;
+    w.show();
+    const QString number = w.entryNumber();
+    pick(w, {{QStringLiteral("A"), QStringLiteral("97")}}, QStringLiteral("btnAddOld"));
+    child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("仓库一"));
+    // 预览单据 before the save: the entry tab's note, the sheet's number and difference
+    child<QPushButton>(&w, QStringLiteral("btnPrin"))->menu()->actions().at(1)->trigger();
+    ASSERT_EQ(previews, 1);
+    QString text = pdfText();
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("仓库一"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("商品A"))) << text.toStdString();
+    EXPECT_EQ(getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1")), QStringLiteral("打印库存盘点单"));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    w.tabs()->setCurrentIndex(1);
+    child<QPushButton>(&w, QStringLiteral("btn_Prin"))->click();
+    text = pdfText();
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("待审核盘点单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(number));
+    child<QPushButton>(&w, QStringLiteral("btn_ChaKan"))->click();
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("仓库一"))) << text.toStdString();
+
+    ASSERT_EQ(auditStocktaking(number).result, AuditResult::Posted);
+    w.tabs()->setCurrentIndex(2);
+    child<QPushButton>(&w, QStringLiteral("btn_Prin4"))->click();
+    text = pdfText();
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("库存盘点单据表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(dayText(0).left(8))); // the range is printed
+    child<QPushButton>(&w, QStringLiteral("rMxb3"))->click();
+    child<QPushButton>(&w, QStringLiteral("btn_Prin4"))->click();
+    text = pdfText();
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("库存盘点明细表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("-3.00"))) << text.toStdString();
+    EXPECT_EQ(previews, 5);
 }
