@@ -1,7 +1,6 @@
 #include "core/stocktaking.h"
 
 #include "core/codes.h"
-#include "core/goodspick.h"
 #include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/rights.h"
@@ -479,57 +478,6 @@ TDocOutcome saveStocktakingQty(TStocktakingTarget target, qint64 rowId, const QS
 }
 
 // ---- Goods picker ------------------------------------------------------------------------------
-
-namespace {
-
-struct Where
-{
-    QString sql;
-    SqlArgs args;
-};
-
-Where goodsWhere(const TStocktakingGoodsFilter& f)
-{
-    Where w;
-    w.sql = QStringLiteral(" from jxc_goods a where a.g_jy=0 and a.g_sn<>'00000000'");
-    if (!f.categoryCode.isEmpty()) {
-        w.sql += QStringLiteral(" and a.gc_sn=?");
-        w.args << f.categoryCode;
-    }
-    appendGoodsSearch(w.sql, w.args, f.searchText.trimmed().toUpper());
-    return w;
-}
-
-} // namespace
-
-QList<TPickerGoodsRow> stocktakingGoodsPage(const TStocktakingGoodsFilter& f, int offset, int limit)
-{
-    static const QHash<QString, QString> columns = {
-        {QStringLiteral("g_sn"), QStringLiteral("a.g_sn")},       {QStringLiteral("g_name"), QStringLiteral("a.g_name")},
-        {QStringLiteral("dw_name"), QStringLiteral("a.dw_name")}, {QStringLiteral("gg_name"), QStringLiteral("a.gg_name")},
-        {QStringLiteral("color_name"), QStringLiteral("a.color_name")}, {QStringLiteral("kc_sl"), QStringLiteral("a.g_kc")},
-    };
-    Where w = goodsWhere(f);
-    QSqlQuery q = selectRows(QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sptm,a.g_kc") + w.sql
-                                 + pickerOrderBy(columns, f.sortField, f.sortDescending,
-                                                 QStringLiteral(" order by a.g_xspl desc,a.id"))
-                                 + QStringLiteral(" limit ? offset ?"),
-                             w.args << limit << offset);
-    QList<TPickerGoodsRow> rows;
-    while (q.next()) {
-        TPickerGoodsRow r;
-        readPickerGoodsText(q, r);
-        r.kc_sl = q.value(6).toDouble();
-        rows << r;
-    }
-    return rows;
-}
-
-int stocktakingGoodsCount(const TStocktakingGoodsFilter& f)
-{
-    const Where w = goodsWhere(f);
-    return getSqlValue(QStringLiteral("select count(*)") + w.sql, w.args).toInt();
-}
 
 QString stocktakingDuplicateText()
 {

@@ -132,17 +132,8 @@ TDocOutcome saveStocktakingQty(TStocktakingTarget target, qint64 rowId, const QS
 
 // ---- Goods picker ------------------------------------------------------------------------------
 
-// One page of the picker's goods (enabled goods, never the pseudo goods; most sold first unless
-// sortField names a column: kc_sl sorts by stock) and the whole list's count.
-struct TStocktakingGoodsFilter
-{
-    QString categoryCode; // "商品列表": goods of this category ("" on "商品清单")
-    QString searchText;   // name, short code, number, barcode or model contains it
-    QString sortField;
-    bool sortDescending = false;
-};
-QList<TPickerGoodsRow> stocktakingGoodsPage(const TStocktakingGoodsFilter& f, int offset, int limit);
-int stocktakingGoodsCount(const TStocktakingGoodsFilter& f);
+// The picker's goods lists are inboundGoodsPage/inboundGoodsCount (core/goodspick.h) with
+// mostSoldFirst.
 // The text refusing goods already in the basket or on the sheet (number).
 QString stocktakingDuplicateText();
 // True when the operator's basket or the sheet already holds the goods.

@@ -1,5 +1,6 @@
 #include "stock/kcpddialogs.h"
 
+#include "core/goodspick.h"
 #include "core/inboundrules.h"
 #include "core/schema.h"
 #include "core/session.h"
@@ -101,26 +102,33 @@ void TF_Kcpd_Add::prepare()
     }
 }
 
+namespace {
+// enabled goods of the category ("" all), most often sold first
+TGoodsPickFilter stocktakingPickFilter(const QString& search, const QString& category)
+{
+    TGoodsPickFilter f;
+    f.categoryCode = category;
+    f.searchText = search;
+    f.mostSoldFirst = true;
+    return f;
+}
+} // namespace
+
 QList<QVariantList> TF_Kcpd_Add::goodsPage(const QString& search, bool, const QString& category, const QString& sortField,
                                            bool desc, int offset, int limit)
 {
-    TStocktakingGoodsFilter f;
-    f.categoryCode = category;
-    f.searchText = search;
+    TGoodsPickFilter f = stocktakingPickFilter(search, category);
     f.sortField = sortField;
     f.sortDescending = desc;
     QList<QVariantList> out;
-    for (const TPickerGoodsRow& r : stocktakingGoodsPage(f, offset, limit))
-        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, 0, r.kc_sl, r.g_sptm};
+    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
+        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, 0, r.g_kc, r.g_sptm};
     return out;
 }
 
 int TF_Kcpd_Add::goodsCount(const QString& search, bool, const QString& category)
 {
-    TStocktakingGoodsFilter f;
-    f.categoryCode = category;
-    f.searchText = search;
-    return stocktakingGoodsCount(f);
+    return inboundGoodsCount(stocktakingPickFilter(search, category));
 }
 
 TDocOutcome TF_Kcpd_Add::addDirect(const QStringList& goods, double)

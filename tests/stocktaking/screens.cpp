@@ -43,17 +43,8 @@ int main(int argc, char** argv)
     const TShotArgs args = shotArgs(argc, argv);
     g_out = args.out;
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    setProgramFolder(dir.path());
-    setProductInfo();
-    createDataModule();
-    makeAccountDatabase(kAccountDbFile);
-    F_DataModule()->connectAccountDb(kAccountDbFile);
-    gSession.a_name = QStringLiteral("admin");
-    gSession.r_sn = QStringLiteral("100001");
-    gSession.loggedIn = QStringLiteral("1");
+    openDrawingAccount(dir.path());
     gSession.canSeeJj = true;
-    loadSystemParameters();
     execSql(QStringLiteral("update jxc_xtcs set cs_shdj='0'"));
     loadSystemParameters();
     QStringList goods;

@@ -4,6 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
+#include "core/goodspick.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
@@ -197,6 +198,12 @@ TEST_F(StocktakingTest, LinesFromTheQuantityDialogAndThePicker)
     const TStocktakingTotals t = stocktakingTotals(d.number);
     EXPECT_EQ(t.counted, 60);
     EXPECT_EQ(t.book, 160);
+
+    // the picker lists the most sold goods first
+    execSql(QStringLiteral("update jxc_goods set g_xspl=9 where g_sn='C'"));
+    TGoodsPickFilter f;
+    f.mostSoldFirst = true;
+    EXPECT_EQ(inboundGoodsPage(f, 0).value(0).g_sn, QStringLiteral("C"));
 
     // "删除" takes the goods' line out
     const qint64 lineB = getSqlValue(QStringLiteral("select id from jxc_kcpdsp where g_sn='B'")).toLongLong();
