@@ -182,6 +182,10 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : TDocWindow(stocktakingKind(), makeSpec(), pa
     // the entry grid has no menu of its own
     disconnect(entryGrid(), &TGrid::contextMenuRequested, this, nullptr);
     m_note->setMaxLength(100);
+    // 打印 previews the unsaved sheet: no choice of printing at once
+    QPushButton* print = btn(QStringLiteral("btnPrint"));
+    print->setMenu(nullptr);
+    connect(print, &QPushButton::clicked, this, [this] { printEntry(true); });
     btn(QStringLiteral("btnImport"))->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
 
     // the counted and book totals of the entry sheet in the foot's second row

@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,7 +392,7 @@ TEST_F(KcpdWindowTest, PrintsTheSheetAndItsLists)
     pick(w, {{QStringLiteral("A"), QStringLiteral("97")}}, QStringLiteral("btnAddOld"));
     child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("仓库一"));
     // 预览单据 before the save: the entry tab's note, the sheet's number and difference
-    child<QPushButton>(&w, QStringLiteral("btnPrin"))->menu()->actions().at(1)->trigger();
+    child<QPushButton>(&w, QStringLiteral("btnPrin"))->click();
     ASSERT_EQ(previews, 1);
     QString text = pdfText();
     EXPECT_TRUE(text.contains(number)) << text.toStdString();
