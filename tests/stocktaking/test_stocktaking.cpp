@@ -357,3 +357,25 @@ TEST_F(StocktakingTest, ListsShowDifferenceAndCurrentCostAmount)
     openStocktakingDetail(dayText(-30), dayText(0), QStringLiteral("乙"));
     EXPECT_EQ(F_DataModule()->query(QStringLiteral("Q_Kcpdcx2"))->rowCount(), 0);
 }
+
+TEST_F(StocktakingTest, SettledPeriodIsClosedToTheAudit)
+{
+    const QString pd = saved({{QStringLiteral("A"), 90}}, dayText(-7));
+    execSql(QStringLiteral("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je) values (?,?,'库存盘点单',1,0,0)"),
+            {dayText(0), dayText(-5)});
+    const auto before = snapshot();
+    const TAuditOutcome a = auditStocktaking(pd);
+    EXPECT_EQ(a.result, AuditResult::Refused);
+    EXPECT_TRUE(a.reason.contains(QStringLiteral("数据已结算到"))) << a.reason.toStdString();
+    expectSameDatabase(before, snapshot());
+
+    // saving with the audit at once is refused before anything is written
+    setParam(QStringLiteral("cs_shdj"), 1);
+    TEntryDoc d = entry(dayText(-6));
+    addLines(d, {{QStringLiteral("B"), 40}});
+    const auto beforeSave = snapshot();
+    const TStocktakingSaveResult r = saveStocktaking(d, QString());
+    EXPECT_TRUE(r.outcome.message.contains(QStringLiteral("数据已结算到"))) << r.outcome.message.toStdString();
+    EXPECT_TRUE(r.number.isEmpty());
+    expectSameDatabase(beforeSave, snapshot());
+}
