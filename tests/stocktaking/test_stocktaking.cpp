@@ -188,6 +188,11 @@ TEST_F(StocktakingTest, LinesFromTheQuantityDialogAndThePicker)
     EXPECT_EQ(many.message, stocktakingDuplicateText());
     EXPECT_EQ(rows(QStringLiteral("select g_sn,ts_dj,ts_sl from jxc_tempspxf where a_name='admin' order by id")),
               (TableRows{{QStringLiteral("A"), 100.0, 0.0}, {QStringLiteral("B"), 50.0, 50.0}, {QStringLiteral("C"), 10.0, 10.0}}));
+    // "修改(F9)" of a basket row changes the count only
+    const qint64 rowB = getSqlValue(QStringLiteral("select id from jxc_tempspxf where g_sn='B'")).toLongLong();
+    EXPECT_EQ(stocktakingQtyInit(TStocktakingTarget::BasketRow, QStringLiteral("B"), rowB).qty, 50);
+    ASSERT_TRUE(saveStocktakingQty(TStocktakingTarget::BasketRow, rowB, QStringLiteral("B"), 48, 999).ok);
+    EXPECT_EQ(rows(QStringLiteral("select ts_dj,ts_sl from jxc_tempspxf where id=?"), {rowB}), (TableRows{{50.0, 48.0}}));
     ASSERT_EQ(commitStocktakingBasket(&d, QString()).value, QStringLiteral("3"));
     EXPECT_EQ(basketRowCount(), 0);
 
@@ -196,7 +201,7 @@ TEST_F(StocktakingTest, LinesFromTheQuantityDialogAndThePicker)
     ASSERT_TRUE(saveStocktakingQty(TStocktakingTarget::NewBasketRow, 0, QStringLiteral("B"), 7, 50).ok);
     EXPECT_EQ(commitStocktakingBasket(&d, QString()).value, QStringLiteral("0"));
     const TStocktakingTotals t = stocktakingTotals(d.number);
-    EXPECT_EQ(t.counted, 60);
+    EXPECT_EQ(t.counted, 58);
     EXPECT_EQ(t.book, 160);
 
     // the picker lists the most sold goods first
