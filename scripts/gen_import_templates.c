@@ -18,6 +18,7 @@ struct column
     double width;
     int text; /* formatted as text */
     const char* note;
+    int required; /* caption in red: the importer refuses a row without it */
 };
 
 struct book
@@ -103,6 +104,11 @@ static const struct column issue[] = {
     {"数量", 10, 0, "C 列：领用数量，按商品的基本单位，必须大于 0"},
     {"备注", 24, 0, "D 列：可不填；该行商品的备注"},
     {NULL, 0, 0, NULL}};
+static const struct column stocktaking[] = {
+    {"盘点数量", 12, 0, "A 列：必填；清点出的实际数量，不能为负数", 1},
+    {"商品编号", 16, 1, "B 列：必填；已经存在的商品编号，编号不正确的行不能导入", 1},
+    {"商品名称", 24, 0, "C 列：可不填，不导入，仅供对照", 0},
+    {NULL, 0, 0, NULL, 0}};
 
 static const struct book books[] = {
     {"商品信息模板.xlsx", "商品信息导入模板：第一行为标题，请从第二行起填写，每次导入一个类别的商品。", goods},
@@ -113,6 +119,7 @@ static const struct book books[] = {
     {"商品库位信息模板.xlsx", "商品库位导入模板：按列的位置读取，第一行为标题不导入。", shelves},
     {"配料模板.xlsx", "配料导入模板：按列的位置读取，第一行为标题不导入。", bom},
     {"部门领用单模板.xlsx", "部门领用单导入模板：按列的位置读取，第一行为标题不导入；单价按商品的成本价计算。", issue},
+    {"库存盘点模板.xlsx", "库存盘点导入模板：按列的位置读取，第一行为标题不导入；标题为红色的列必须填写。", stocktaking},
 };
 
 static int write_book(const char* folder, const struct book* b)
@@ -134,6 +141,12 @@ static int write_book(const char* folder, const struct book* b)
     format_set_bg_color(head, 0xDDEBF7);
     format_set_border(head, LXW_BORDER_THIN);
     format_set_align(head, LXW_ALIGN_CENTER);
+    lxw_format* headRequired = workbook_add_format(wb);
+    format_set_bold(headRequired);
+    format_set_bg_color(headRequired, 0xDDEBF7);
+    format_set_border(headRequired, LXW_BORDER_THIN);
+    format_set_align(headRequired, LXW_ALIGN_CENTER);
+    format_set_font_color(headRequired, LXW_COLOR_RED);
     lxw_format* text = workbook_add_format(wb);
     format_set_num_format(text, "@");
     lxw_format* wrap = workbook_add_format(wb);
@@ -152,7 +165,7 @@ static int write_book(const char* folder, const struct book* b)
     for (int c = 0; b->columns[c].caption; ++c) {
         const struct column* col = &b->columns[c];
         worksheet_set_column(data, (lxw_col_t)c, (lxw_col_t)c, col->width, col->text ? text : NULL);
-        worksheet_write_string(data, 0, (lxw_col_t)c, col->caption, head);
+        worksheet_write_string(data, 0, (lxw_col_t)c, col->caption, col->required ? headRequired : head);
         char letter[4] = {(char)('A' + c), 0};
         worksheet_write_string(help, (lxw_row_t)(3 + c), 0, letter, NULL);
         worksheet_write_string(help, (lxw_row_t)(3 + c), 1, col->caption, NULL);

@@ -42,7 +42,8 @@ QString pickOrder(const TGoodsPickFilter& f)
         {QStringLiteral("kc_sl"), QStringLiteral("a.g_kc")},      {QStringLiteral("g_sptm"), QStringLiteral("a.g_sptm")},
     };
     return pickerOrderBy(columns, f.sortField, f.sortDescending,
-                         QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc"));
+                         f.mostSoldFirst ? QStringLiteral(" order by a.g_xspl desc,a.id")
+                                         : QStringLiteral(" order by a.g_cgpl desc,a.g_sn desc,a.id desc"));
 }
 
 } // namespace

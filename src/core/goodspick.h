@@ -17,6 +17,7 @@ struct TGoodsPickFilter
     QString searchText;     // name, short code, number, barcode, model, colour (contains)
     QString sortField;      // a column of the row ("" most often received first)
     bool sortDescending = false;
+    bool mostSoldFirst = false; // with no sorted column: most often sold first (stocktaking)
 };
 struct TGoodsPickRow
 {

@@ -29,16 +29,23 @@ TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource&
     m_date->setObjectName(QStringLiteral("dateCg"));
     m_date->setKeyboardTracking(false);
     g->addWidget(m_date, 1, 1);
-    g->addWidget(new QLabel(partners.caption), 2, 0);
+    auto* partnerCaption = new QLabel(partners.caption);
+    g->addWidget(partnerCaption, 2, 0);
     m_partner = new QComboBox(this);
     m_partner->setObjectName(partners.comboName);
     m_partner->setMinimumWidth(240);
     g->addWidget(m_partner, 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("单据备注：")), 3, 0, Qt::AlignTop);
+    auto* noteCaption = new QLabel(QStringLiteral("单据备注："));
+    g->addWidget(noteCaption, 3, 0, Qt::AlignTop);
     m_note = new QPlainTextEdit(this);
     m_note->setObjectName(QStringLiteral("tnote"));
     m_note->setMaximumHeight(80);
     g->addWidget(m_note, 3, 1);
+    if (partners.table.isEmpty()) {
+        // a kind without a partner (stocktaking) changes the date only
+        for (QWidget* w : std::initializer_list<QWidget*>{partnerCaption, m_partner, noteCaption, m_note})
+            w->hide();
+    }
     root->addLayout(g);
     TOkCancelRow row = okCancelRow(this);
     row.ok->setObjectName(QStringLiteral("btnOK"));
@@ -72,8 +79,9 @@ void TChangeDateDialog::init(const QString& number, const QString& date, const Q
         const QSignalBlocker b(m_date);
         m_date->setDateText(date);
     }
-    fillKeyedComboWhere(m_partner, m_partners.table, m_partners.displayField, QString(), m_partners.filter,
-                        QStringLiteral("id"), m_partners.keyField);
+    if (!m_partners.table.isEmpty())
+        fillKeyedComboWhere(m_partner, m_partners.table, m_partners.displayField, QString(), m_partners.filter,
+                            QStringLiteral("id"), m_partners.keyField);
     // a partner no longer in the list (disabled) shows the first one
     const int at = m_partner->findText(partnerName);
     m_partner->setCurrentIndex(m_firstWhenMissing ? qMax(0, at) : at);

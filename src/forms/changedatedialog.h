@@ -12,7 +12,8 @@ class QPlainTextEdit;
 class TDateEdit;
 
 // Where the partner combo's rows come from: table, shown field, key field ("jxc_ghsxx",
-// "ghs_name", "ghs_sn"; the rows with ghs_forbid=0 by id) and the caption ("供货商名称：").
+// "ghs_name", "ghs_sn"; the rows with ghs_forbid=0 by id) and the caption ("供货商名称："). No table:
+// the dialog shows the number and the date only.
 struct TPartnerSource
 {
     QString table;

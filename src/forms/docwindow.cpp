@@ -161,7 +161,8 @@ QWidget* TDocWindow::buildEntryTab()
     auto* v = new QVBoxLayout(page);
 
     auto* head = new QGridLayout;
-    head->addWidget(new QLabel(m_spec.partnerCaption), 0, 0);
+    auto* partnerLabel = new QLabel(m_spec.partnerCaption);
+    head->addWidget(partnerLabel, 0, 0);
     m_partner = namedEdit(page, nm(QStringLiteral("tghs")), 32);
     if (m_spec.entryTextFiltered)
         filterTypedChars(m_partner);
@@ -174,6 +175,10 @@ QWidget* TDocWindow::buildEntryTab()
     partnerBtn->setText(QStringLiteral("…"));
     partnerRow->addWidget(partnerBtn);
     head->addLayout(partnerRow, 0, 1);
+    if (!m_spec.partnerField) {
+        for (QWidget* w : std::initializer_list<QWidget*>{partnerLabel, m_partner, partnerBtn})
+            w->hide();
+    }
     head->addWidget(new QLabel(cap(QStringLiteral("dateCg"), QStringLiteral("日期："))), 0, 2);
     m_date = new TDateEdit(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("dateCg"));
@@ -298,6 +303,12 @@ QWidget* TDocWindow::buildEntryTab()
     foot->setColumnStretch(3, 1);
     foot->setColumnStretch(5, 1);
     v->addLayout(foot);
+    m_entryFoot = foot;
+    if (!m_spec.paymentRow) {
+        for (QWidget* w : std::initializer_list<QWidget*>{payableLabel, m_payable, paidLabel, m_paid, settlementLabel,
+                                                          m_settlement, m_settlementText})
+            w->hide();
+    }
     if (!m_spec.totalCaption.isEmpty()) {
         // one total, no payment
         for (QWidget* w : std::initializer_list<QWidget*>{payableLabel, m_payable, settlementLabel, m_settlement})
@@ -541,11 +552,14 @@ QWidget* TDocWindow::buildQueryTab()
     for (const auto& [text, a, b] : ranges)
         rangeMenu->addAction(text, this, [this, a, b] { setQueryRange(a.toString(kDateFormat), b.toString(kDateFormat)); runQuery(); });
     connect(range, &QPushButton::clicked, this, [range, rangeMenu] { rangeMenu->popup(range->mapToGlobal(QPoint(0, range->height()))); });
-    top->addWidget(new QLabel(cap(QStringLiteral("tghs3"), m_spec.partnerCaption)));
+    auto* queryPartnerLabel = new QLabel(cap(QStringLiteral("tghs3"), m_spec.partnerCaption));
+    top->addWidget(queryPartnerLabel);
     m_queryPartner = namedEdit(page, nm(QStringLiteral("tghs3")), 32);
     m_queryPartner->setMinimumWidth(140);
     filterTypedChars(m_queryPartner);
     top->addWidget(m_queryPartner);
+    queryPartnerLabel->setVisible(m_spec.partnerField);
+    m_queryPartner->setVisible(m_spec.partnerField);
     if (m_spec.queryPartnerButton) {
         auto* pick = new QToolButton(page);
         pick->setObjectName(QStringLiteral("btnGhs3"));
@@ -740,8 +754,8 @@ void TDocWindow::formActivate()
     hidePrices(m_lowerGrid, m_spec.lowerColumns);
     if (m_lowerSummaryGrid)
         hidePrices(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
-    m_payable->setVisible(prices && m_spec.totalCaption.isEmpty());
-    m_paid->setVisible(prices);
+    m_payable->setVisible(m_spec.paymentRow && prices && m_spec.totalCaption.isEmpty());
+    m_paid->setVisible(m_spec.paymentRow && prices);
     btn(QStringLiteral("btnPrint2"))->setEnabled(prices);
 
     // The date: today, or with cs_djrq "1" the previous document's date within one opening.
@@ -763,8 +777,10 @@ void TDocWindow::formActivate()
     if (!tookOver)
         updateBottomJe();
 
-    openPartners(m_partnerOrder->currentIndex() == 1, QString(), nullptr);
-    m_partnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+    if (m_spec.partnerField) {
+        openPartners(m_partnerOrder->currentIndex() == 1, QString(), nullptr);
+        m_partnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+    }
     applyFormats();
     updateButtons();
     if (scan)
@@ -864,6 +880,7 @@ void TDocWindow::updateBottomJe()
     if (!m_spec.totalCaption.isEmpty() || paidFollowsOwed())
         m_paid->setValue(total);
     updateButtons();
+    entryTotalsChanged();
 }
 
 void TDocWindow::openEntryRows(const QString& number, TSharedQuery* q)

@@ -24,6 +24,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -125,6 +126,11 @@ struct TDocWindowSpec
     bool pickerKeyOnEveryTab = false;
     // F5 saves even with the partner panel open (else it takes the panel's partner).
     bool f5AlwaysSaves = false;
+    // Kinds without a partner (stocktaking): no partner field or panel on the entry and query tabs.
+    bool partnerField = true;
+    // Kinds without payment (stocktaking): no payable, paid or settlement fields; the kind puts its
+    // own totals into the entry tab's foot (entryFoot, row 1) and shows them in entryTotalsChanged.
+    bool paymentRow = true;
     // The pending list's right-click menu, by action key in order.
     QStringList pendingMenu = {QStringLiteral("miAuditOne"), QStringLiteral("miDeleDoc"), QStringLiteral("miPrintList"),
                                QStringLiteral("miExportList")};
@@ -295,6 +301,10 @@ protected:
     virtual bool takeOver() { return false; }
     // the hand-off slot that carries the entry document's partner to the kind's dialogs
     virtual void setPartnerSlot(const QString& code);
+    // After the entry tab's totals were shown again (updateBottomJe).
+    virtual void entryTotalsChanged() {}
+    // The grid under the entry lines: the note in row 0, the payment fields in row 1.
+    QGridLayout* entryFoot() const { return m_entryFoot; }
 
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -315,6 +325,7 @@ protected:
     TCurrencyEdit* m_paid = nullptr;    // tsfje
     QComboBox* m_settlement = nullptr;  // comJsfs
     QPushButton* m_btnSave = nullptr;
+    QGridLayout* m_entryFoot = nullptr;
 
 private:
     QWidget* buildEntryTab();

@@ -40,6 +40,7 @@ TLineImportDialog::TLineImportDialog(const QString& objectName, const QString& c
                                             "3、点击“打开文件”选择整理好的Excel文件，再点击“下一步”查看检查结果。"),
                              one);
     notes->setWordWrap(true);
+    m_notes = notes;
     v1->addWidget(notes);
     auto* link = new QLabel(QStringLiteral("<a href=\"t\" style=\"color:#0000ff\">软件提供的Excel模板</a>"), one);
     link->setObjectName(QStringLiteral("lblTemplate"));
@@ -138,6 +139,11 @@ void TLineImportDialog::btnPrevClick()
     m_run = {};
     m_steps->setCurrentIndex(0);
     m_next->setEnabled(false);
+}
+
+void TLineImportDialog::setInstructions(const QString& text)
+{
+    m_notes->setText(text);
 }
 
 void TLineImportDialog::btnOpenClick()

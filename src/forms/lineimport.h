@@ -36,8 +36,11 @@ protected:
     // value: the result text to show
     virtual TDocOutcome commit(const TImportRun& run) = 0;
     virtual void clearStaging() = 0;
+    // The kind's own instructions of the first step (its workbook's columns).
+    void setInstructions(const QString& text);
 
 private:
+    QLabel* m_notes = nullptr;
     QString m_template;
     QString m_stagingQuery;
     QStackedWidget* m_steps = nullptr;

@@ -748,6 +748,20 @@ TRptTemplate documentList(const QString& file)
           {"客户名称", 36, "ghs_name", "", false},  {"商品编号", 26, "g_sn", "", false},    {"商品名称", 50, "g_name", "", false},
           {"单位", 12, "dw_name", "", false},       {"单价", 20, "gl_dj", "money", false}, {"数量", 20, "sl", "qty", true},
           {"总金额", 24, "zje", "money", true},     {"备注", 27, "gl_note", "", false}}},
+        {"kcpddsh", "库存盘点待审核", "待 审 核 盘 点 单", false,
+         {{"序号", 10, "", "", false},             {"单据编号", 36, "gl_djh", "", false},   {"盘点日期", 24, "pd_rq", "", false},
+          {"盘点数量", 28, "pd_sl", "qty", true},   {"库存数量", 28, "kc_sl", "qty", true},  {"差异数量", 28, "cysl", "qty", true},
+          {"操作员", 24, "a_name", "", false},      {"备注", 99, "pd_note", "", false}}},
+        {"kcpddjb", "库存盘点单据表", "库 存 盘 点 单 据 表", true,
+         {{"序号", 10, "", "", false},             {"单据编号", 34, "gl_djh", "", false},   {"盘点日期", 22, "pd_rq", "", false},
+          {"盘点数量", 26, "pd_sl", "qty", true},   {"库存数量", 26, "kc_sl", "qty", true},  {"差异数量", 26, "cysl", "qty", true},
+          {"操作员", 20, "a_name", "", false},      {"审核人", 20, "pd_checker", "", false}, {"审核日期", 22, "pd_chkrq", "", false},
+          {"备注", 71, "pd_note", "", false}}},
+        {"kcpdmxb", "库存盘点明细表", "库 存 盘 点 明 细 表", true,
+         {{"序号", 10, "", "", false},             {"单据编号", 32, "gl_djh", "", false},   {"盘点日期", 20, "pd_rq", "", false},
+          {"商品编号", 24, "g_sn", "", false},      {"商品名称", 46, "g_name", "", false},   {"单位", 12, "dw_name", "", false},
+          {"规格型号", 22, "gg_name", "", false},   {"盘点数量", 21, "pd_sl", "qty", true},  {"库存数量", 21, "kc_sl", "qty", true},
+          {"差异数量", 21, "cysl", "qty", true},    {"核算单价", 22, "g_pjjj", "money", false}, {"盈亏金额", 26, "ykje", "money", true}}},
     };
     const L* layout = &layouts.first();
     for (const L& l : layouts)
@@ -813,7 +827,7 @@ TRptTemplate documentList(const QString& file)
     return t;
 }
 
-// The list templates of the inbound windows and statistics, all laid out by inboundList.
+// The list templates of the document windows and statistics, all laid out by documentList.
 const QStringList& documentListFiles()
 {
     static const QStringList lists = {
@@ -828,6 +842,7 @@ const QStringList& documentListFiles()
         QStringLiteral("xsthdsh.fr3"), QStringLiteral("xsthdjb.fr3"), QStringLiteral("xsthhzb.fr3"), QStringLiteral("xsthmxb.fr3"),
         QStringLiteral("bmthdsh.fr3"), QStringLiteral("bmthdjb.fr3"), QStringLiteral("bmthhzb.fr3"), QStringLiteral("bmthmxb.fr3"),
         QStringLiteral("cktjb.fr3"),   QStringLiteral("tktjb.fr3")};
+        QStringLiteral("kcpddsh.fr3"), QStringLiteral("kcpddjb.fr3"), QStringLiteral("kcpdmxb.fr3")};
     return lists;
 }
 

@@ -1,0 +1,426 @@
+// The stocktaking window driven as a clerk drives it: goods through the picker and the quantity
+// dialog, the totals, a line deleted, the save and the audit from the pending tab with the stock it
+// moves, the change of a pending sheet's date, the query views and their refusals, the cancel of
+// every later document, the keys of the tabs and the module's rights.
+#include "test_ledger_fixture.h"
+
+#include "core/paths.h"
+#include "core/session.h"
+#include "core/stocktaking.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "shell/modules.h"
+#include "stock/kcpd.h"
+#include "stock/kcpddialogs.h"
+#include "widgets/dateedit.h"
+#include "widgets/filedialogs.h"
+#include "widgets/grid.h"
+#include "widgets/message.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString kSupplier = QStringLiteral("200001");
+
+class KcpdWindowTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (IsSkipped())
+            return;
+        prompt.defaultAnswer = true;
+        setParam(QStringLiteral("cs_shdj"), 0);
+        setParam(QStringLiteral("cs_jews"), 2);
+        addSupplier(kSupplier, QStringLiteral("东方供货"));
+        for (const char* g : {"A", "B", "C"}) {
+            addGoods(QLatin1String(g), QStringLiteral("商品") + QLatin1String(g), 0);
+            addOpening(QLatin1String(g), dayText(-10), 100, 2);
+        }
+    }
+    void TearDown() override
+    {
+        resetReportUiHooks();
+        LedgerTest::TearDown();
+    }
+    template <class T> static T* child(QWidget* w, const QString& name)
+    {
+        T* c = w->findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static void typeQty(QDialog* d, const QString& text)
+    {
+        auto* e = child<TCurrencyEdit>(d, QStringLiteral("tsl"));
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    // The picker: each goods chosen alone and counted in the quantity dialog, then 确定(F5).
+    struct PickerRunner
+    {
+        QList<QPair<QString, QString>> counts; // goods, counted quantity
+        QStringList dialogs;
+        DialogRunnerScope scope{[this](QDialog* d) { return run(d); }};
+        int run(QDialog* d)
+        {
+            dialogs << d->objectName();
+            if (d->objectName() == QLatin1String("F_Kcpd_Add")) {
+                auto* picker = static_cast<TF_Kcpd_Add*>(d);
+                TGrid* g = picker->goodsGrid();
+                const auto todo = counts;
+                for (const auto& c : todo) {
+                    g->locate(QStringLiteral("g_sn"), c.first);
+                    g->clearSelection();
+                    g->selectRow(g->currentRow(), false);
+                    child<QPushButton>(d, QStringLiteral("btnSele"))->click();
+                }
+                child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+                return d->result();
+            }
+            if (d->objectName() == QLatin1String("F_Kcpd_Sele")) {
+                typeQty(d, counts.takeFirst().second);
+                child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+                return d->result();
+            }
+            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+            return QDialog::Rejected;
+        }
+    };
+    static void pick(TF_Kcpd& w, const QList<QPair<QString, QString>>& counts, const QString& button)
+    {
+        PickerRunner r;
+        r.counts = counts;
+        child<QPushButton>(&w, button)->click();
+        EXPECT_TRUE(r.counts.isEmpty());
+    }
+};
+
+} // namespace
+
+TEST_F(KcpdWindowTest, EntrySaveAndAuditThroughTheWindow)
+{
+    TF_Kcpd w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("库存盘点"));
+    EXPECT_EQ(w.tabs()->tabText(1), QStringLiteral("待审核盘点单"));
+    // no partner, barcode or payment on a sheet
+    EXPECT_FALSE(child<QLineEdit>(&w, QStringLiteral("tghs"))->isVisible());
+    EXPECT_FALSE(child<QWidget>(&w, QStringLiteral("pnlTm"))->isVisible());
+    EXPECT_FALSE(child<QWidget>(&w, QStringLiteral("tsfje"))->isVisible());
+    const QString number = w.entryNumber();
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("gldjh"))->text(), number);
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnModi"))->isVisible());
+
+    pick(w, {{QStringLiteral("A"), QStringLiteral("97")}, {QStringLiteral("B"), QStringLiteral("100")},
+             {QStringLiteral("C"), QStringLiteral("104")}},
+         QStringLiteral("btnAddOld"));
+    ASSERT_EQ(w.entryGrid()->rowCount(), 3);
+    EXPECT_DOUBLE_EQ(w.countedTotal()->value(), 301);
+    EXPECT_DOUBLE_EQ(w.bookTotal()->value(), 300);
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnModi"))->isVisible());
+
+    // the goods already on the sheet are refused by the picker
+    {
+        DialogRunnerScope r([&](QDialog* d) {
+            auto* picker = static_cast<TF_Kcpd_Add*>(d);
+            picker->goodsGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("A"));
+            picker->goodsGrid()->selectRow(picker->goodsGrid()->currentRow(), false);
+            child<QPushButton>(d, QStringLiteral("btnSele"))->click();
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(&w, Qt::Key_F2);
+    }
+    EXPECT_EQ(prompt.messages.last(), stocktakingDuplicateText());
+
+    // 修改 the selected line through the quantity dialog; a negative count is refused there
+    w.entryGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("C"));
+    {
+        int shown = 0;
+        DialogRunnerScope r([&](QDialog* d) {
+            ++shown;
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("盘点商品设置"));
+            typeQty(d, QStringLiteral("-1"));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            EXPECT_EQ(prompt.messages.last(), QStringLiteral("数量不能为负数！"));
+            typeQty(d, QStringLiteral("0"));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            return d->result();
+        });
+        child<QPushButton>(&w, QStringLiteral("btnModi"))->click();
+        EXPECT_EQ(shown, 1);
+    }
+    EXPECT_DOUBLE_EQ(w.countedTotal()->value(), 197);
+
+    // 删除 takes B out
+    w.entryGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("B"));
+    child<QPushButton>(&w, QStringLiteral("btnDel"))->click();
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要删除当前选中的商品吗！"));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 2);
+
+    // F5 saves the sheet pending and starts a new one
+    child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("年底盘点"));
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(rows(QStringLiteral("select pd_sl,kc_sl,pd_status,pd_note from jxc_kcpd where gl_djh=?"), {number}),
+              (TableRows{{97.0, 200.0, 0, QStringLiteral("年底盘点")}}));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(w.countedTotal()->value(), 0);
+
+    // pending tab: lines with their difference, F5 does nothing there, then 审核单据(&Z)
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    EXPECT_EQ(w.pendingLinesGrid()->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(w.pendingGrid()->value(0, QStringLiteral("cysl")).toDouble(), -103);
+    const int questions = int(prompt.questions.size());
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(prompt.questions.size(), questions);
+    child<QAction>(&w, QStringLiteral("miAuditOne"))->trigger();
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要审核当前选中的单据吗！"));
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 97);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("C")), 0);
+    expectLedgerConsistent();
+
+    // query tab: the sheet and its lines; the detail view refuses both cancels
+    w.tabs()->setCurrentIndex(2);
+    ASSERT_EQ(w.queryGrid()->rowCount(), 1);
+    EXPECT_EQ(w.lowerGrid()->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(w.lowerGrid()->value(0, QStringLiteral("ykje")).toDouble() +
+                         w.lowerGrid()->value(1, QStringLiteral("ykje")).toDouble(),
+                     -206);
+    child<QPushButton>(&w, QStringLiteral("rMxb3"))->click();
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lDisp"))->text(), QStringLiteral("商品名称编号："));
+    EXPECT_EQ(w.queryGrid()->rowCount(), 2);
+    child<QPushButton>(&w, QStringLiteral("btn_UnChk"))->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("取消审核只能在单据表进行！"));
+    child<QPushButton>(&w, QStringLiteral("btnUnChkAll"))->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("取消审核操作只能在“单据表”进行。"));
+
+    // back in the document view the audit is cancelled: the sheet is pending again
+    child<QPushButton>(&w, QStringLiteral("rDjb3"))->click();
+    child<QPushButton>(&w, QStringLiteral("btn_UnChk"))->click();
+    EXPECT_EQ(prompt.questions.last(), QStringLiteral("您的操作将取消当前的单据，确认吗？"));
+    EXPECT_EQ(w.queryGrid()->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 100);
+    prompt.defaultAnswer = false; // the close asks nothing more than the empty sheet needs
+    w.close();
+}
+
+TEST_F(KcpdWindowTest, PendingSheetLinesAndDate)
+{
+    TF_Kcpd w;
+    w.show();
+    const QString first = w.entryNumber();
+    pick(w, {{QStringLiteral("A"), QStringLiteral("99")}}, QStringLiteral("btnAddOld"));
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+
+    // 新增商品 adds to the pending sheet and its totals follow
+    pick(w, {{QStringLiteral("B"), QStringLiteral("90")}}, QStringLiteral("btnAdd"));
+    EXPECT_EQ(w.pendingLinesGrid()->rowCount(), 2);
+    EXPECT_EQ(rows(QStringLiteral("select pd_sl,kc_sl from jxc_kcpd where gl_djh=?"), {first}), (TableRows{{189.0, 200.0}}));
+
+    // 更改日期: two days back gives the number of that day; the lines follow
+    {
+        DialogRunnerScope r([&](QDialog* d) {
+            EXPECT_EQ(d->objectName(), QStringLiteral("F_ModiDate"));
+            auto* date = child<TDateEdit>(d, QStringLiteral("dateCg"));
+            date->setDateText(dayText(-2));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            return d->result();
+        });
+        child<QPushButton>(&w, QStringLiteral("btn_Date"))->click();
+    }
+    const QString moved = w.pendingGrid()->currentText(QStringLiteral("gl_djh"));
+    EXPECT_NE(moved, first);
+    EXPECT_EQ(w.pendingGrid()->currentText(QStringLiteral("pd_rq")), dayText(-2));
+    EXPECT_EQ(stocktakingLineCount(moved), 2);
+
+    // 删除商品 of the last line takes the sheet away
+    child<QPushButton>(&w, QStringLiteral("btnDele"))->click();
+    child<QPushButton>(&w, QStringLiteral("btnDele"))->click();
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_kcpd")), QStringLiteral("0"));
+}
+
+TEST_F(KcpdWindowTest, CancelEveryDocumentAfterTheLastSheet)
+{
+    const QString pd = [] {
+        TEntryDoc d{provisionalNumber(stocktakingKind(), dayText(-3)), dayText(-3)};
+        EXPECT_TRUE(stocktakingPickerAddDirect({QStringLiteral("A")}, d.number).ok);
+        EXPECT_TRUE(commitStocktakingBasket(&d, QString()).ok);
+        const TStocktakingSaveResult r = saveStocktaking(d, QString());
+        EXPECT_EQ(auditStocktaking(r.number).result, AuditResult::Posted);
+        return r.number;
+    }();
+    const QString receipt = newReceipt(dayText(-1), kSupplier, {{QStringLiteral("A"), 5, 2}});
+    audit(receipt);
+
+    TF_Kcpd w;
+    w.show();
+    w.tabs()->setCurrentIndex(2);
+    w.setQueryRange(dayText(-30), dayText(0));
+    w.runQuery();
+    ASSERT_EQ(w.queryGrid()->rowCount(), 1);
+    prompt.questions.clear();
+    child<QPushButton>(&w, QStringLiteral("btnUnChkAll"))->click();
+    EXPECT_EQ(prompt.questions, QStringList{cancelLaterQuestion({true, pd, dayText(-3)})});
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("取消审核完成，共1个单据，\r\n\r\n取消审核 1 个单据。"));
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), receipt), QStringLiteral("0"));
+    EXPECT_TRUE(gHandOff.context.isEmpty());
+
+    // without the right to cancel, the button does not work
+    addOperator(QStringLiteral("录入员"), QStringLiteral("300001"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')),
+                QStringLiteral("1100000000"));
+    loginAs(QStringLiteral("录入员"));
+    w.formActivate();
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnUnChkAll"))->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btn_UnChk"))->isEnabled());
+    w.close();
+}
+
+TEST_F(KcpdWindowTest, ModuleRights)
+{
+    registerAllModules();
+    struct Case
+    {
+        QString kcgl;
+        bool allowed;
+    };
+    const QList<Case> cases = {{QStringLiteral("1000000000"), true},
+                               {QStringLiteral("0100000000"), true},
+                               {QStringLiteral("0000100000"), true},
+                               {QStringLiteral("0011011111"), false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kcgl.toStdString());
+        const QString op = QStringLiteral("操作员%1").arg(++n);
+        addOperator(op, QStringLiteral("40000%1").arg(n), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')), c.kcgl);
+        loginAs(op);
+        const TModuleEntry* entry = findModule(QStringLiteral("btn_Menu3_Btn4"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->name, QStringLiteral("库存盘点录入"));
+        EXPECT_TRUE(entry->keep);
+        EXPECT_EQ(entry->allowed(), c.allowed);
+    }
+    std::unique_ptr<QWidget> w(findModule(QStringLiteral("btn_Menu3_Btn4"))->create(nullptr));
+    EXPECT_NE(qobject_cast<TF_Kcpd*>(w.get()), nullptr);
+}
+
+TEST_F(KcpdWindowTest, ImportsCountsFromAWorkbook)
+{
+    TSheetData data;
+    for (const char16_t* t : {u"盘点数量", u"商品编号", u"商品名称"}) {
+        TSheetColumn c;
+        c.caption = QString::fromUtf16(t);
+        data.columns << c;
+    }
+    data.rows = {{95, QStringLiteral("A"), QString()},
+                 {QString(), QStringLiteral("B"), QString()},
+                 {3, QStringLiteral("X9"), QString()},
+                 {101, QStringLiteral("C"), QString()}};
+    const QString book = folder->file(QStringLiteral("盘点.xlsx"));
+    QString error;
+    ASSERT_TRUE(writeXlsx(book, data, &error)) << error.toStdString();
+
+    TF_Kcpd w;
+    w.show();
+    FileDialogScope files;
+    files.answers = {{true, book, 1}};
+    QStringList notes;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_Kcpd_Import"));
+        child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
+        child<QPushButton>(d, QStringLiteral("btnNext"))->click();
+        TGrid* g = d->findChild<TGrid*>(QStringLiteral("cxGridImport"));
+        for (int r = 0; r < g->rowCount(); ++r)
+            notes << g->text(r, QStringLiteral("ts_note"));
+        child<QPushButton>(d, QStringLiteral("btnImport"))->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, QStringLiteral("btnInOut"))->click();
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("可顺利导入"), QStringLiteral("数量不能为空"), QStringLiteral("商品编号不正确"),
+                                  QStringLiteral("可顺利导入")}));
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("导入完毕\r\n\r\n共4条记录\r\n\r\n成功导入2条\r\n\r\n失败2条"));
+    ASSERT_EQ(w.entryGrid()->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(w.countedTotal()->value(), 196);
+    EXPECT_DOUBLE_EQ(w.bookTotal()->value(), 200);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
+    // the template the link opens is shipped under that name
+    EXPECT_TRUE(QFile::exists(QStringLiteral(ORV_SOURCE_DIR "/resources/模板文件/库存盘点模板.xlsx")));
+}
+
+TEST_F(KcpdWindowTest, PrintsTheSheetAndItsLists)
+{
+    QDir().mkpath(programPath(QStringLiteral("report")));
+    for (const char* f : {"kcpdd.fr3", "kcpddsh.fr3", "kcpddjb.fr3", "kcpdmxb.fr3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
+                                programPath(QStringLiteral("report/") + QLatin1String(f))));
+    const QString pdf = folder->file(QStringLiteral("out.pdf"));
+    int previews = 0;
+    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
+    reportUiHooks().execDialog = [&](QDialog& d) {
+        ++previews;
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+    const auto pdfText = [&pdf] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        const QString t = QString::fromUtf8(p.readAllStandardOutput());
+        QFile::remove(pdf);
+        return t;
+    };
+
+    TF_Kcpd w;
+    w.show();
+    const QString number = w.entryNumber();
+    pick(w, {{QStringLiteral("A"), QStringLiteral("97")}}, QStringLiteral("btnAddOld"));
+    child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("仓库一"));
+    // 预览单据 before the save: the entry tab's note, the sheet's number and difference
+    child<QPushButton>(&w, QStringLiteral("btnPrin"))->click();
+    ASSERT_EQ(previews, 1);
+    QString text = pdfText();
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("仓库一"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("商品A"))) << text.toStdString();
+    EXPECT_EQ(getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1")), QStringLiteral("打印库存盘点单"));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    w.tabs()->setCurrentIndex(1);
+    child<QPushButton>(&w, QStringLiteral("btn_Prin"))->click();
+    text = pdfText();
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("待审核盘点单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(number));
+    child<QPushButton>(&w, QStringLiteral("btn_ChaKan"))->click();
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("仓库一"))) << text.toStdString();
+
+    ASSERT_EQ(auditStocktaking(number).result, AuditResult::Posted);
+    w.tabs()->setCurrentIndex(2);
+    child<QPushButton>(&w, QStringLiteral("btn_Prin4"))->click();
+    text = pdfText();
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("库存盘点单据表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(dayText(0).left(8))); // the range is printed
+    child<QPushButton>(&w, QStringLiteral("rMxb3"))->click();
+    child<QPushButton>(&w, QStringLiteral("btn_Prin4"))->click();
+    text = pdfText();
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("库存盘点明细表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("-3.00"))) << text.toStdString();
+    EXPECT_EQ(previews, 5);
+}
