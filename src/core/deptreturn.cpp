@@ -537,11 +537,6 @@ TDocPrintJob deptReturnPrintJob(const QString& number)
     return documentPrintJob(number, QStringLiteral("LT"), QStringLiteral("bmly"), QStringLiteral("bmthd.fr3"), true);
 }
 
-TDocPrintJob deptIssuePrintJob(const QString& number)
-{
-    return documentPrintJob(number, QStringLiteral("LY"), QStringLiteral("bmly"), QStringLiteral("bmlyd.fr3"), true);
-}
-
 // ---- Small reads of the window -------------------------------------------------------------------
 
 qint64 returnLineIssueLine(qint64 returnLineId)

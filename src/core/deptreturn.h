@@ -156,8 +156,7 @@ TDocPrintJob deptReturnEntryPrintJob(const QString& number, const QString& date,
                                      const QString& note);
 // A stored return: bmthd.fr3 with the variables of kind "bmly".
 TDocPrintJob deptReturnPrintJob(const QString& number);
-// A stored issue: bmlyd.fr3 with the variables of kind "bmly".
-TDocPrintJob deptIssuePrintJob(const QString& number);
+// A stored issue prints through deptIssuePrintJob (core/deptissue.h).
 
 // ---- Small reads of the window -------------------------------------------------------------------
 

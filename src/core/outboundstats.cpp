@@ -1,5 +1,6 @@
 #include "core/outboundstats.h"
 
+#include "core/deptissue.h"
 #include "core/deptreturn.h"
 #include "core/sales.h"
 #include "core/salesreturn.h"

@@ -841,7 +841,7 @@ const QStringList& documentListFiles()
         QStringLiteral("spxsdsh.fr3"), QStringLiteral("spxsdjb.fr3"), QStringLiteral("spxshzb.fr3"), QStringLiteral("spxsmxb.fr3"),
         QStringLiteral("xsthdsh.fr3"), QStringLiteral("xsthdjb.fr3"), QStringLiteral("xsthhzb.fr3"), QStringLiteral("xsthmxb.fr3"),
         QStringLiteral("bmthdsh.fr3"), QStringLiteral("bmthdjb.fr3"), QStringLiteral("bmthhzb.fr3"), QStringLiteral("bmthmxb.fr3"),
-        QStringLiteral("cktjb.fr3"),   QStringLiteral("tktjb.fr3")};
+        QStringLiteral("cktjb.fr3"),   QStringLiteral("tktjb.fr3"),
         QStringLiteral("kcpddsh.fr3"), QStringLiteral("kcpddjb.fr3"), QStringLiteral("kcpdmxb.fr3")};
     return lists;
 }
