@@ -100,6 +100,12 @@ QString containsSql(const QString& expr, SqlEngine engine)
     return expr + (engine == SqlEngine::Postgres ? QStringLiteral(" ilike ? escape '\\'") : QStringLiteral(" like ? escape '\\'"));
 }
 
+QString truncTowardZeroSql(const QString& expr, SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral("trunc(") + expr + QLatin1Char(')')
+                                         : QStringLiteral("cast(") + expr + QStringLiteral(" as integer)");
+}
+
 QString tryWriterLockSql()
 {
     // any fixed key: advisory locks are kept per database, and each set is a database

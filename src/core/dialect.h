@@ -40,6 +40,10 @@ QString tableNamesSql(SqlEngine engine);
 // "<expr> like ? escape '\'", case-insensitive on both engines.
 QString containsSql(const QString& expr, SqlEngine engine);
 
+// A number cut toward zero to a whole number (3.5 -> 3, -3.5 -> -3): PostgreSQL's cast to
+// integer rounds instead.
+QString truncTowardZeroSql(const QString& expr, SqlEngine engine);
+
 // On a server set every write transaction first takes this set's one writer lock (a
 // transaction-scoped advisory lock; the lock space is per database, so per set). The statement
 // answers true when it got the lock, false when another machine holds it.
