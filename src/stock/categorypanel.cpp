@@ -62,6 +62,10 @@ TCategoryPanel::TCategoryPanel(QWidget* host) : QFrame(host)
     connect(btnOk2, &QPushButton::clicked, this, &TCategoryPanel::take);
     connect(btnExit2, &QPushButton::clicked, this, &QWidget::hide);
     connect(DBTreeView, &QAbstractItemView::doubleClicked, this, [this] { take(); });
+    connect(DBTreeView, &TDbTree::nodeClicked, this, [this] {
+        if (m_takeOnClick)
+            take();
+    });
 }
 
 void TCategoryPanel::openTree()

@@ -31,6 +31,8 @@ public:
     QString currentName() const;
     // Shows the panel below the box.
     void popup();
+    // A single click on a node takes it, as 确定 does.
+    void setTakeOnClick(bool on) { m_takeOnClick = on; }
 
 signals:
     // 确定 or a double-click: the node's name is in the box and the panel is hidden.
@@ -43,4 +45,5 @@ private:
     TDbTree* DBTreeView = nullptr;
     QPushButton* btnOk2 = nullptr;
     QPushButton* btnExit2 = nullptr;
+    bool m_takeOnClick = false;
 };

@@ -171,8 +171,10 @@ void TF_Kccx::formActivate()
     m_category->box()->clear();
     m_category->hide();
     tkey->clear();
-    tkc1->setValue(0);
-    tkc2->setValue(0);
+    for (QDoubleSpinBox* b : {tkc1, tkc2}) {
+        b->setDecimals(gParams.qtyDecimals());
+        b->setValue(0);
+    }
     chkKc->setChecked(false);
     tkc1->setEnabled(false);
     tkc2->setEnabled(false);

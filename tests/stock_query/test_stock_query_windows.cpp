@@ -3,6 +3,8 @@
 // from the workbook and prints read back from their PDF.
 #include "stockfixture.h"
 
+#include "common/gui/shots.h"
+
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/ui/gridlayout.h"
@@ -124,6 +126,16 @@ protected:
         return &m_pdfs;
     }
 
+    // With ORV_SCREENSHOT_DIR set, a picture of the window as the test leaves it, to look at.
+    static void picture(QWidget* w, const QString& name)
+    {
+        const QString out = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+        if (!out.isEmpty()) {
+            QDir().mkpath(out);
+            saveShot(w, out, name);
+        }
+    }
+
     QStringList m_pdfs;
 };
 
@@ -146,6 +158,9 @@ TEST_F(StockWindowsTest, StockQueryFiltersAndDrawsLowStockRed)
     EXPECT_EQ(colourOf(1), red);
     EXPECT_NE(colourOf(2), red);
 
+    picture(&w, QStringLiteral("kccx"));
+    w.categoryPanel()->popup();
+    picture(&w, QStringLiteral("kccx_category"));
     // a category with the ones below it; the box shows its name
     chooseCategory(w.categoryPanel(), QStringLiteral("五金"));
     EXPECT_EQ(w.categoryPanel()->box()->text(), QStringLiteral("五金"));
@@ -290,7 +305,9 @@ TEST_F(StockWindowsTest, RemindersListLowStockAndOpenBalances)
     EXPECT_TRUE(TKeyPreview::of(&w)->press(Qt::Key_F2));
     EXPECT_EQ(column(w.goodsGrid(), QStringLiteral("g_sn")), QStringList{"A"});
 
+    picture(&w, QStringLiteral("kcbj_goods"));
     w.tabs()->setCurrentIndex(1);
+    picture(&w, QStringLiteral("kcbj_receivables"));
     EXPECT_EQ(column(w.receivablesGrid(), QStringLiteral("kh_name")), QStringList{"东方五金店"});
     EXPECT_EQ(w.receivablesGrid()->footerText(QStringLiteral("k_ljje")), QStringLiteral("10.00"));
     // a name typed but not chosen: nobody
@@ -298,6 +315,7 @@ TEST_F(StockWindowsTest, RemindersListLowStockAndOpenBalances)
     kh->setText(QStringLiteral("西湖"));
     QTest::keyClick(kh, Qt::Key_Space);
     ASSERT_TRUE(w.customerPanelShown());
+    picture(&w, QStringLiteral("kcbj_panel"));
     EXPECT_EQ(column(w.customerGrid(), QStringLiteral("kh_sn")), QStringList{kK2}); // disabled K3 never offered
     click(&w, "btnKhExit");
     click(&w, "btnSearch2");
@@ -360,6 +378,7 @@ TEST_F(StockWindowsTest, DocumentQueryListsLinesAndPreviews)
     EXPECT_EQ(label->text(), QStringLiteral("单据") + cj + QStringLiteral("的详细内容："));
     EXPECT_EQ(column(w.linesGrid(), QStringLiteral("g_sn")), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(w.linesGrid()->footerText(QStringLiteral("sl")), QStringLiteral("19.00"));
+    picture(&w, QStringLiteral("djcx"));
     g->setCurrentRow(7);
     EXPECT_EQ(column(w.linesGrid(), QStringLiteral("g_sn")), QStringList{"C"});
     // a text in the note; then nothing: no lines and an empty label
@@ -396,6 +415,7 @@ TEST_F(StockWindowsTest, ReceivingStatementUsesTheTreeNodeWhateverTheBoxShows)
     trigger(w.dateMenu(), QStringLiteral("所有时间(&A)"));
     EXPECT_EQ(rowsOf(w.grid()), (QStringList{sc + "/C", cj + "/C", cj + "/B", cj + "/A"}));
     EXPECT_EQ(w.grid()->footerText(QStringLiteral("gl_kdrq")), QStringLiteral("4"));
+    picture(&w, QStringLiteral("shdzd"));
     // a parent category: its own goods only
     chooseCategory(w.categoryPanel(), QStringLiteral("五金"));
     EXPECT_EQ(rowsOf(w.grid()), QStringList{cj + "/B"});
@@ -423,6 +443,7 @@ TEST_F(StockWindowsTest, DeliveryStatementKeepsItsKindFilterAndSortsByTheDatabas
     w.show();
     trigger(w.dateMenu(), QStringLiteral("所有时间(&A)"));
     EXPECT_EQ(w.grid()->rowCount(), 7);
+    picture(&w, QStringLiteral("fhdzd"));
     trigger(w.filterMenu(), QStringLiteral("顾客退货单(&X)"));
     EXPECT_EQ(rowsOf(w.grid()), (QStringList{xt2 + "/B", xt + "/A"}));
     // a new search for one customer still shows only its returns
@@ -452,7 +473,9 @@ TEST_F(StockWindowsTest, GrossProfitSummaryAndDeliveryCostByDepartment)
     w.show();
     trigger(w.dateMenu(), QStringLiteral("所有时间(&A)"));
     EXPECT_EQ(w.grid()->rowCount(), 6);
+    picture(&w, QStringLiteral("xsmltj"));
     child<QRadioButton>(&w, "rbHzb")->setChecked(true);
+    picture(&w, QStringLiteral("xsmltj_summary"));
     ASSERT_EQ(w.view(), TStatementView::Summary);
     TGrid* s = w.summaryGrid();
     ASSERT_TRUE(s->locate(QStringLiteral("g_sn"), QStringLiteral("A")));
@@ -470,12 +493,22 @@ TEST_F(StockWindowsTest, GrossProfitSummaryAndDeliveryCostByDepartment)
     c.show();
     trigger(c.dateMenu(), QStringLiteral("所有时间(&A)"));
     EXPECT_EQ(c.grid()->rowCount(), 7);
+    picture(&c, QStringLiteral("fhcb"));
     auto* box = child<QLineEdit>(&c, "tKhName");
     click(&c, "btnKhSele");
+    picture(&c, QStringLiteral("fhcb_partner"));
     ASSERT_TRUE(c.partnerGrid()->locate(QStringLiteral("kh_sn"), QStringLiteral("d100003")));
     emit c.partnerGrid()->rowDoubleClicked(c.partnerGrid()->currentRow());
     EXPECT_FALSE(box->text().isEmpty());
     EXPECT_EQ(rowsOf(c.grid()), QStringList{ly + "/C"});
+    // a single click in the tree takes the category; it is matched exactly
+    box->clear();
+    c.categoryPanel()->popup();
+    ASSERT_TRUE(c.categoryPanel()->tree()->selectText(QStringLiteral("五金")));
+    emit c.categoryPanel()->tree()->nodeClicked(c.categoryPanel()->tree()->currentKey());
+    EXPECT_FALSE(c.categoryPanel()->isVisible());
+    EXPECT_EQ(c.categoryPanel()->box()->text(), QStringLiteral("五金"));
+    EXPECT_EQ(rowsOf(c.grid()), (QStringList{xs4 + "/B", xt2 + "/B", xs2 + "/B"}));
 }
 
 TEST_F(StockWindowsTest, ModulesAreRegistered)
