@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"
+#include "forms/partnerpanel.h"
 #include "platform/report/report.h"
 #include "widgets/smallbutton.h"
 #include "widgets/dateedit.h"
@@ -95,7 +96,6 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     btnMenu = smallButton(this, QStringLiteral("btnMenu"), QString::fromUtf8(kMenuSign));
     tGhsName = namedEdit(this, QStringLiteral("tGhsName"), 50);
     tGhsName->setMinimumWidth(110);
-    tGhsName->installEventFilter(this);
     btnGhsSele = smallButton(this, QStringLiteral("btnGhsSele"), QString::fromUtf8(kBrowseSign));
     tKey = namedEdit(this, QStringLiteral("tKey"), 50);
     tKey->setMinimumWidth(110);
@@ -143,39 +143,21 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     root->addWidget(cxGrid1, 1);
 
     // the partner panel floats over the listing below the partner box
-    RzPanel_Ghs = new QFrame(this);
-    RzPanel_Ghs->setObjectName(QStringLiteral("RzPanel_Ghs"));
-    RzPanel_Ghs->setFrameShape(QFrame::Box);
-    RzPanel_Ghs->setAutoFillBackground(true);
-    cxGridGhs = new TGrid(RzPanel_Ghs);
-    cxGridGhs->setObjectName(QStringLiteral("cxGridGhs"));
-    cxGridGhs->setReadOnly(true);
-    cxGridGhs->setAutoColumnWidths(true);
+    RzPanel_Ghs = new TPartnerPanel(this, tGhsName,
+                                    {QStringLiteral("RzPanel_Ghs"), QStringLiteral("cxGridGhs"), QStringLiteral("btnGhs2OK"),
+                                     QStringLiteral("btnGhs2Exit")});
+    RzPanel_Ghs->setFilterFields({QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"), QStringLiteral("ghs_sn")});
+    cxGridGhs = RzPanel_Ghs->grid();
     cxGridGhs->addColumn(QStringLiteral("ghs_sn"), QStringLiteral("编号"), 80);
     cxGridGhs->addColumn(QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 180);
     cxGridGhs->addColumn(QStringLiteral("ghs_lxr"), QStringLiteral("联系人"), 70);
     cxGridGhs->addColumn(QStringLiteral("ghs_tele"), QStringLiteral("联系电话"), 100);
     cxGridGhs->addColumn(QStringLiteral("ghs_address"), QStringLiteral("联系地址"), 160);
     cxGridGhs->setModel(F_DataModule()->query(QStringLiteral("Q_Ghsxx")));
-    btnGhs2OK = namedButton(RzPanel_Ghs, QStringLiteral("btnGhs2OK"), QStringLiteral("确定(F5)"));
-    btnGhs2Exit = namedButton(RzPanel_Ghs, QStringLiteral("btnGhs2Exit"), QStringLiteral("退出(Esc)"));
-    auto* panelButtons = new QHBoxLayout;
-    panelButtons->addStretch();
-    panelButtons->addWidget(btnGhs2OK);
-    panelButtons->addWidget(btnGhs2Exit);
-    auto* panel = new QVBoxLayout(RzPanel_Ghs);
-    panel->addWidget(cxGridGhs, 1);
-    panel->addLayout(panelButtons);
-    RzPanel_Ghs->hide();
 
     connect(btnMenu, &QToolButton::clicked, this, &TStatsWindow::btnMenuClick);
     connect(btnGhsSele, &QToolButton::clicked, this, &TStatsWindow::btnGhsSeleClick);
-    connect(btnGhs2OK, &QPushButton::clicked, this, &TStatsWindow::btnGhs2OKClick);
-    connect(btnGhs2Exit, &QPushButton::clicked, this, &TStatsWindow::btnGhs2ExitClick);
-    connect(cxGridGhs, &TGrid::rowDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            btnGhs2OKClick();
-    });
+    connect(RzPanel_Ghs, &TPartnerPanel::chosen, this, &TStatsWindow::btnGhs2OKClick);
     connect(btnSearch2, &QPushButton::clicked, this, &TStatsWindow::btnSearch2Click);
     connect(btn_ChaKan, &QPushButton::clicked, this, &TStatsWindow::btn_ChaKanClick);
     connect(btn_Prin, &QPushButton::clicked, this, &TStatsWindow::btn_PrinClick);
@@ -192,7 +174,7 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F2, btnSearch2);
-    keys->bind(Qt::Key_F5, btnGhs2OK); // only while the panel shows
+    keys->bind(Qt::Key_F5, RzPanel_Ghs->okButton()); // only while the panel shows
     keys->bind(Qt::Key_Escape, [this] { escPressed(); });
     setEnterKey(this, TEnterKey::Ignore);
 }
@@ -244,7 +226,8 @@ void TStatsWindow::showEvent(QShowEvent* e)
 void TStatsWindow::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    placePartnerPanel();
+    if (RzPanel_Ghs && RzPanel_Ghs->isVisible())
+        RzPanel_Ghs->popup();
 }
 
 void TStatsWindow::formActivate()
@@ -299,31 +282,15 @@ bool TStatsWindow::partnerPanelShown() const
     return RzPanel_Ghs->isVisible();
 }
 
-void TStatsWindow::placePartnerPanel()
-{
-    if (!RzPanel_Ghs)
-        return;
-    const QPoint below = tGhsName->mapTo(this, QPoint(0, tGhsName->height() + 2));
-    const int w = qMin(620, width() - below.x() - 8);
-    const int h = qMin(300, height() - below.y() - 8);
-    RzPanel_Ghs->setGeometry(below.x(), below.y(), qMax(w, 200), qMax(h, 120));
-}
-
 void TStatsWindow::btnGhsSeleClick()
 {
-    placePartnerPanel();
-    RzPanel_Ghs->show();
-    RzPanel_Ghs->raise();
+    RzPanel_Ghs->popup();
     cxGridGhs->setFocus();
 }
 
 void TStatsWindow::tGhsNameKeyUp()
 {
-    cxGridGhs->setContainsFilter({QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"), QStringLiteral("ghs_sn")},
-                                 tGhsName->text().trimmed());
-    placePartnerPanel();
-    RzPanel_Ghs->show();
-    RzPanel_Ghs->raise();
+    RzPanel_Ghs->narrow();
 }
 
 void TStatsWindow::btnGhs2OKClick()
@@ -347,19 +314,6 @@ void TStatsWindow::escPressed()
         btnGhs2ExitClick();
     else
         close();
-}
-
-bool TStatsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tGhsName && event->type() == QEvent::KeyRelease) {
-        // the window's own keys (Esc hides the panel, F2 searches) do not open it again
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool own = key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Tab ||
-                         key == Qt::Key_Backtab || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
-        if (!own)
-            tGhsNameKeyUp();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TStatsWindow::btn_ChaKanClick()

@@ -1,8 +1,8 @@
 #include "stock/djcx.h"
 
-#include "core/inboundstats.h"
 #include "core/stockquery.h"
 #include "forms/daterange.h"
+#include "stock/datebar.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 
@@ -46,19 +46,9 @@ TListSpec djcxSpec()
 
 TF_Djcx::TF_Djcx(QWidget* parent) : TListWindow(djcxSpec(), parent)
 {
-    const TDateRangeBar range = makeDateRangeBar(
-        this,
-        [](int item) {
-            const TDateRange r = dateMenuRange(item);
-            return qMakePair(QDate::fromString(r.from, QStringLiteral("yyyy-MM-dd")),
-                             QDate::fromString(r.to, QStringLiteral("yyyy-MM-dd")));
-        },
-        [this] { btnSearch3Click(); });
+    const TDateRangeBar range = makeStatsDateBar(this, [this] { btnSearch3Click(); });
     tdate1 = range.from;
     tdate2 = range.to;
-    tdate1->setObjectName(QStringLiteral("tdate1"));
-    tdate2->setObjectName(QStringLiteral("tdate2"));
-    range.menuButton->setObjectName(QStringLiteral("btnMenu"));
     m_dateMenu = range.menu;
     tname = namedEdit(this, QStringLiteral("tname"), 50);
     tname->setToolTip(QStringLiteral("回车键开始查询"));

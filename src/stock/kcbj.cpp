@@ -7,6 +7,7 @@
 #include "core/stockquery.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"
+#include "forms/partnerpanel.h"
 #include "widgets/filedialogs.h"
 #include "widgets/grid.h"
 #include "widgets/smallbutton.h"
@@ -101,7 +102,6 @@ TF_Kcbj::TF_Kcbj(QWidget* parent) : QDialog(parent)
     m_receivablesTab->setObjectName(QStringLiteral("TabSheet2"));
     tKhName = namedEdit(m_receivablesTab, QStringLiteral("tKhName"), 50);
     tKhName->setToolTip(QStringLiteral("回车键开始查询"));
-    tKhName->installEventFilter(this);
     btnKhSele = new QToolButton(m_receivablesTab);
     btnKhSele->setObjectName(QStringLiteral("btnKhSele"));
     btnKhSele->setText(QString::fromUtf8(kBrowseSign));
@@ -132,12 +132,13 @@ TF_Kcbj::TF_Kcbj(QWidget* parent) : QDialog(parent)
     m_tabs->addTab(m_receivablesTab, QStringLiteral("我方收款提醒"));
 
     // the customer panel floats over the receivables below the customer box
-    RzPanelKh = new QFrame(this);
-    RzPanelKh->setObjectName(QStringLiteral("RzPanelKh"));
-    RzPanelKh->setFrameShape(QFrame::Box);
-    RzPanelKh->setAutoFillBackground(true);
-    cxGridKh = listGrid(RzPanelKh, QStringLiteral("cxGridKh"), Q_Khxx);
-    cxGridKh->setSortMode(TGrid::SortMode::Client);
+    RzPanelKh = new TPartnerPanel(this, tKhName,
+                                  {QStringLiteral("RzPanelKh"), QStringLiteral("cxGridKh"), QStringLiteral("btnKhOK"),
+                                   QStringLiteral("btnKhExit")},
+                                  {240, 140});
+    RzPanelKh->setFilterFields({QStringLiteral("kh_name"), QStringLiteral("kh_jm"), QStringLiteral("kh_sn")});
+    RzPanelKh->setEnterSearches(true);
+    cxGridKh = RzPanelKh->grid();
     cxGridKh->addColumn(QStringLiteral("kh_sn"), QStringLiteral("编号"), 70);
     cxGridKh->addColumn(QStringLiteral("kh_name"), QStringLiteral("客户名称"), 160);
     cxGridKh->addColumn(QStringLiteral("kh_lxr"), QStringLiteral("联系人"), 70);
@@ -145,18 +146,10 @@ TF_Kcbj::TF_Kcbj(QWidget* parent) : QDialog(parent)
     cxGridKh->addColumn(QStringLiteral("kh_address"), QStringLiteral("联系地址"), 160);
     cxGridKh->addColumn(QStringLiteral("kh_jm"), QStringLiteral("kh_jm"));
     cxGridKh->setColumnVisible(QStringLiteral("kh_jm"), false);
+    cxGridKh->setModel(Q_Khxx);
+    // "查询全部客户" at the left of the panel's buttons
     QPushButton* btnAllKh = namedButton(RzPanelKh, QStringLiteral("btnAllKh"), QStringLiteral("查询全部客户"));
-    btnKhOK = namedButton(RzPanelKh, QStringLiteral("btnKhOK"), QStringLiteral("确定(F5)"));
-    QPushButton* btnKhExit = namedButton(RzPanelKh, QStringLiteral("btnKhExit"), QStringLiteral("退出(Esc)"));
-    auto* panelButtons = new QHBoxLayout;
-    panelButtons->addWidget(btnAllKh);
-    panelButtons->addStretch();
-    panelButtons->addWidget(btnKhOK);
-    panelButtons->addWidget(btnKhExit);
-    auto* panel = new QVBoxLayout(RzPanelKh);
-    panel->addWidget(cxGridKh, 1);
-    panel->addLayout(panelButtons);
-    RzPanelKh->hide();
+    static_cast<QBoxLayout*>(RzPanelKh->layout()->itemAt(1)->layout())->insertWidget(0, btnAllKh);
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(m_tabs);
@@ -170,12 +163,7 @@ TF_Kcbj::TF_Kcbj(QWidget* parent) : QDialog(parent)
     connect(btnExit2, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnKhSele, &QToolButton::clicked, this, &TF_Kcbj::btnKhSeleClick);
     connect(btnAllKh, &QPushButton::clicked, this, &TF_Kcbj::btnAllKhClick);
-    connect(btnKhOK, &QPushButton::clicked, this, &TF_Kcbj::btnKhOKClick);
-    connect(btnKhExit, &QPushButton::clicked, this, &TF_Kcbj::btnKhExitClick);
-    connect(cxGridKh, &TGrid::rowDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            btnKhOKClick();
-    });
+    connect(RzPanelKh, &TPartnerPanel::chosen, this, &TF_Kcbj::btnKhOKClick);
     connect(tKhName, &QLineEdit::returnPressed, this, &TF_Kcbj::btnSearch2Click);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_tabs->widget(index) != m_receivablesTab)
@@ -186,7 +174,7 @@ TF_Kcbj::TF_Kcbj(QWidget* parent) : QDialog(parent)
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F2, [this] { f2Pressed(); });
-    keys->bind(Qt::Key_F5, btnKhOK); // only while the panel shows
+    keys->bind(Qt::Key_F5, RzPanelKh->okButton()); // only while the panel shows
     keys->bind(Qt::Key_Escape, [this] { escPressed(); });
     setEnterKey(this, TEnterKey::Ignore);
 }
@@ -272,27 +260,15 @@ bool TF_Kcbj::customerPanelShown() const
     return RzPanelKh->isVisible();
 }
 
-void TF_Kcbj::placeCustomerPanel()
-{
-    const QPoint below = tKhName->mapTo(this, QPoint(0, tKhName->height() + 2));
-    const int w = qMin(620, width() - below.x() - 8);
-    const int h = qMin(300, height() - below.y() - 8);
-    RzPanelKh->setGeometry(below.x(), below.y(), qMax(w, 240), qMax(h, 140));
-    RzPanelKh->show();
-    RzPanelKh->raise();
-}
-
 void TF_Kcbj::tKhNameKeyUp()
 {
-    cxGridKh->setContainsFilter({QStringLiteral("kh_name"), QStringLiteral("kh_jm"), QStringLiteral("kh_sn")},
-                                tKhName->text().trimmed());
-    placeCustomerPanel();
+    RzPanelKh->narrow();
 }
 
 void TF_Kcbj::btnKhSeleClick()
 {
     cxGridKh->clearFilter();
-    placeCustomerPanel();
+    RzPanelKh->popup();
     cxGridKh->setFocus();
 }
 
@@ -333,16 +309,4 @@ void TF_Kcbj::f2Pressed()
         btnSearch2Click();
     else
         btnSearch1Click();
-}
-
-bool TF_Kcbj::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tKhName && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool own = key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Tab ||
-                         key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (!own)
-            tKhNameKeyUp();
-    }
-    return QDialog::eventFilter(watched, event);
 }

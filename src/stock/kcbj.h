@@ -10,6 +10,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TGrid;
+class TPartnerPanel;
 class TPagedQuery;
 
 class TF_Kcbj : public QDialog
@@ -40,10 +41,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placeCustomerPanel();
     void escPressed();
     void f2Pressed();
 
@@ -57,8 +56,7 @@ private:
     QToolButton* btnKhSele = nullptr;
     TGrid* cxGrid1View = nullptr;
     TPagedQuery* Q_Sjtx1 = nullptr;
-    QFrame* RzPanelKh = nullptr;
+    TPartnerPanel* RzPanelKh = nullptr;
     TGrid* cxGridKh = nullptr;
     TPagedQuery* Q_Khxx = nullptr;
-    QPushButton* btnKhOK = nullptr;
 };

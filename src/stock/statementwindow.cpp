@@ -6,7 +6,9 @@
 #include "forms/daterange.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"
+#include "forms/partnerpanel.h"
 #include "stock/categorypanel.h"
+#include "stock/datebar.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/smallbutton.h"
@@ -104,23 +106,12 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     }
 
     // the search row
-    const TDateRangeBar range = makeDateRangeBar(
-        this,
-        [](int item) {
-            const TDateRange r = dateMenuRange(item);
-            return qMakePair(QDate::fromString(r.from, QStringLiteral("yyyy-MM-dd")),
-                             QDate::fromString(r.to, QStringLiteral("yyyy-MM-dd")));
-        },
-        [this] { btnSearch2Click(); });
+    const TDateRangeBar range = makeStatsDateBar(this, [this] { btnSearch2Click(); });
     tdate1 = range.from;
     tdate2 = range.to;
-    tdate1->setObjectName(QStringLiteral("tdate1"));
-    tdate2->setObjectName(QStringLiteral("tdate2"));
-    range.menuButton->setObjectName(QStringLiteral("btnMenu"));
     m_dateMenu = range.menu;
     m_partnerEdit = namedEdit(this, config.partnerEdit, 50);
     m_partnerEdit->setMinimumWidth(100);
-    m_partnerEdit->installEventFilter(this);
     auto* partnerButton = new QToolButton(this);
     partnerButton->setObjectName(config.partnerButton);
     partnerButton->setText(QString::fromUtf8(kBrowseSign));
@@ -170,14 +161,10 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     root->addWidget(m_views, 1);
 
     // the partner panel floats over the listing below the partner box
-    m_partnerPanel = new QFrame(this);
-    m_partnerPanel->setObjectName(config.partnerPanel);
-    m_partnerPanel->setFrameShape(QFrame::Box);
-    m_partnerPanel->setAutoFillBackground(true);
-    m_partnerGrid = new TGrid(m_partnerPanel);
-    m_partnerGrid->setObjectName(config.partnerGrid);
-    m_partnerGrid->setReadOnly(true);
-    m_partnerGrid->setAutoColumnWidths(true);
+    m_partnerPanel = new TPartnerPanel(this, m_partnerEdit,
+                                       {config.partnerPanel, config.partnerGrid, config.partnerOk, config.partnerExit},
+                                       {240, 140});
+    m_partnerGrid = m_partnerPanel->grid();
     const QString p = config.kind == TStatementKind::Receiving ? QStringLiteral("ghs") : QStringLiteral("kh");
     m_partnerGrid->addColumn(p + QStringLiteral("_sn"), QStringLiteral("编号"), 80);
     m_partnerGrid->addColumn(p + QStringLiteral("_name"), QStringLiteral("名称"), 180);
@@ -186,24 +173,14 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     m_partnerGrid->addColumn(p + QStringLiteral("_address"), QStringLiteral("联系地址"), 160);
     m_partnerGrid->setModel(F_DataModule()->query(config.kind == TStatementKind::Receiving ? QStringLiteral("Q_Ghsxx")
                                                                                          : QStringLiteral("Q_Khxx")));
-    QPushButton* ok = namedButton(m_partnerPanel, config.partnerOk, QStringLiteral("确定(F5)"));
-    QPushButton* exit = namedButton(m_partnerPanel, config.partnerExit, QStringLiteral("退出(Esc)"));
-    auto* panelButtons = new QHBoxLayout;
-    panelButtons->addStretch();
-    panelButtons->addWidget(ok);
-    panelButtons->addWidget(exit);
-    auto* panel = new QVBoxLayout(m_partnerPanel);
-    panel->addWidget(m_partnerGrid, 1);
-    panel->addLayout(panelButtons);
-    m_partnerPanel->hide();
+    // the receiving statement looks the typed text up in the code too
+    QStringList lookup{p + QStringLiteral("_name"), p + QStringLiteral("_jm")};
+    if (config.kind == TStatementKind::Receiving)
+        lookup << p + QStringLiteral("_sn");
+    m_partnerPanel->setFilterFields(lookup);
 
     connect(partnerButton, &QToolButton::clicked, this, &TStatementWindow::btnPartnerSeleClick);
-    connect(ok, &QPushButton::clicked, this, &TStatementWindow::btnPartnerOKClick);
-    connect(exit, &QPushButton::clicked, m_partnerPanel, &QWidget::hide);
-    connect(m_partnerGrid, &TGrid::rowDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            btnPartnerOKClick();
-    });
+    connect(m_partnerPanel, &TPartnerPanel::chosen, this, &TStatementWindow::btnPartnerOKClick);
     connect(m_category, &TCategoryPanel::chosen, this, &TStatementWindow::btnSearch2Click);
     connect(btnSearch2, &QPushButton::clicked, this, &TStatementWindow::btnSearch2Click);
     connect(btn_ChaKan, &QPushButton::clicked, this, &TStatementWindow::btn_ChaKanClick);
@@ -225,7 +202,7 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F2, btnSearch2);
-    keys->bind(Qt::Key_F5, ok); // only while the panel shows
+    keys->bind(Qt::Key_F5, m_partnerPanel->okButton()); // only while the panel shows
     keys->bind(Qt::Key_Escape, [this] { escPressed(); });
     setEnterKey(this, TEnterKey::Ignore);
 }
@@ -383,33 +360,16 @@ bool TStatementWindow::partnerPanelShown() const
     return m_partnerPanel->isVisible();
 }
 
-void TStatementWindow::placePartnerPanel()
-{
-    const QPoint below = m_partnerEdit->mapTo(this, QPoint(0, m_partnerEdit->height() + 2));
-    const int w = qMin(620, width() - below.x() - 8);
-    const int h = qMin(300, height() - below.y() - 8);
-    m_partnerPanel->setGeometry(below.x(), below.y(), qMax(w, 240), qMax(h, 140));
-    m_partnerPanel->show();
-    m_partnerPanel->raise();
-}
-
 void TStatementWindow::btnPartnerSeleClick()
 {
     m_partnerGrid->clearFilter();
-    placePartnerPanel();
+    m_partnerPanel->popup();
     m_partnerGrid->setFocus();
 }
 
 void TStatementWindow::partnerKeyUp()
 {
-    const QString k = statementPartnerKeyField(m_config.kind);
-    const QString n = statementPartnerNameField(m_config.kind);
-    const QString jm = k.left(k.indexOf(u'_')) + QStringLiteral("_jm");
-    QStringList fields{n, jm};
-    if (m_config.kind == TStatementKind::Receiving)
-        fields << k;
-    m_partnerGrid->setContainsFilter(fields, m_partnerEdit->text().trimmed());
-    placePartnerPanel();
+    m_partnerPanel->narrow();
 }
 
 void TStatementWindow::btnPartnerOKClick()
@@ -431,19 +391,6 @@ void TStatementWindow::escPressed()
         m_category->hide();
     else
         close();
-}
-
-bool TStatementWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_partnerEdit && event->type() == QEvent::KeyRelease) {
-        // the window's own keys (Esc hides the panel, F2 searches) do not open it again
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool own = key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Tab ||
-                         key == Qt::Key_Backtab || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
-        if (!own)
-            partnerKeyUp();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TStatementWindow::btn_ChaKanClick()

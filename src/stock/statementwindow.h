@@ -18,6 +18,7 @@ class QToolButton;
 class TCategoryPanel;
 class TDateEdit;
 class TGrid;
+class TPartnerPanel;
 
 struct TStatementWindowConfig
 {
@@ -60,12 +61,10 @@ public:
 protected:
     TStatementWindow(const TStatementWindowConfig& config, QWidget* parent);
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildGrid(TGrid* grid, TStatementView view);
     void applyColumns();
-    void placePartnerPanel();
     void escPressed();
     TGrid* shownGrid() const;
 
@@ -82,7 +81,7 @@ private:
     QStackedWidget* m_views = nullptr;
     TGrid* cxGrid1 = nullptr;
     TGrid* cxGrid2 = nullptr;
-    QFrame* m_partnerPanel = nullptr;
+    TPartnerPanel* m_partnerPanel = nullptr;
     TGrid* m_partnerGrid = nullptr;
     TCategoryPanel* m_category = nullptr;
     QMenu* PopupMenu_Filter = nullptr;
