@@ -2,6 +2,7 @@
 
 #include "core/dbo.h"
 #include "core/paths.h"
+#include "core/prompt.h"
 #include "core/session.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"
@@ -10,6 +11,7 @@
 #include "stock/categorypanel.h"
 #include "stock/datebar.h"
 #include "widgets/dateedit.h"
+#include "widgets/filedialogs.h"
 #include "widgets/grid.h"
 #include "widgets/smallbutton.h"
 
@@ -412,7 +414,20 @@ void TStatementWindow::btn_PrinClick()
 
 void TStatementWindow::btn_ExportClick()
 {
-    shownGrid()->exportToExcel();
+    TGrid* g = shownGrid();
+    if (!statementHasSummary(m_config.kind)) {
+        g->exportToExcel();
+        return;
+    }
+    // the profit and cost statistics write .xls only
+    if (g->rowCount() == 0)
+        return;
+    const TFileChoice f = chooseSaveFile(this, QStringLiteral("(*.xls)|*.xls"));
+    if (!f.accepted || f.path.isEmpty())
+        return;
+    QString error;
+    if (!g->exportTo(f.path, false, &error))
+        showMsg(error);
 }
 
 void TStatementWindow::btnCopyClick()

@@ -484,6 +484,18 @@ TEST_F(StockWindowsTest, GrossProfitSummaryAndDeliveryCostByDepartment)
     EXPECT_EQ(s->displayText(s->currentRow(), QStringLiteral("lrl")), QStringLiteral("40.00"));
     EXPECT_EQ(s->footerText(QStringLiteral("kh_name")), QStringLiteral("记录数：4"));
     EXPECT_DOUBLE_EQ(s->sum(QStringLiteral("zlr")), 11);
+    // the summary as an .xls workbook
+    {
+        FileDialogScope files;
+        files.answers << TFileChoice{true, folder->file(QStringLiteral("ml.xls")), 1};
+        click(&w, "btn_Export");
+        EXPECT_EQ(files.askedFilters, QStringList{QStringLiteral("(*.xls)|*.xls")});
+        TSheetTable t;
+        QString err;
+        ASSERT_TRUE(readFirstSheet(folder->file(QStringLiteral("ml.xls")), t, &err)) << err.toStdString();
+        EXPECT_EQ(t.value(3, QStringLiteral("毛利")).toDouble(), 4);
+        EXPECT_EQ(t.value(3, QStringLiteral("利润率")).toDouble(), 40);
+    }
     // the key finds the customer's address
     child<QLineEdit>(&w, "tKey")->setText(QStringLiteral("中山"));
     click(&w, "btnSearch2");
