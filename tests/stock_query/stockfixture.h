@@ -72,7 +72,7 @@ protected:
         audit(xs4);
         ly = auditedDeptIssue(dayText(-1), {DocLine(QStringLiteral("C"), 1)});
         // the issue's window files its rows under its department
-        execSql(QStringLiteral("update jxc_goodslist set ghs_sn='100003',ghs_name='仓储部' where gl_djh=?"), {ly});
+        execSql(QStringLiteral("update jxc_goodslist set ghs_sn='100003',ghs_name='设备部' where gl_djh=?"), {ly});
         pending = newSale(dayText(0), kK1, {DocLine(QStringLiteral("A"), 1, 10)}, 1, 0);
         execSql(QStringLiteral("update jxc_goods set g_zdkc=6 where g_sn='C'"));
     }

@@ -523,6 +523,32 @@ TEST_F(StockWindowsTest, GrossProfitSummaryAndDeliveryCostByDepartment)
     EXPECT_EQ(rowsOf(c.grid()), (QStringList{xs4 + "/B", xt2 + "/B", xs2 + "/B"}));
 }
 
+TEST_F(StockWindowsTest, StatementPrintsAndSourceDocuments)
+{
+    if (!haveTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    installTemplates();
+    QStringList* pdfs = capturePreviews();
+    TF_Fhdzd d;
+    d.show();
+    trigger(d.dateMenu(), QStringLiteral("所有时间(&A)"));
+    click(&d, "btn_Prin");
+    ASSERT_TRUE(d.grid()->locate(QStringLiteral("gl_djh"), xt));
+    click(&d, "btn_ChaKan");
+    TF_Xsmltj m;
+    m.show();
+    trigger(m.dateMenu(), QStringLiteral("所有时间(&A)"));
+    m.setView(TStatementView::Summary);
+    click(&m, "btn_Prin");
+    ASSERT_EQ(pdfs->size(), 3);
+    for (const QString& v : {QStringLiteral("发货对帐单"), QStringLiteral("2000-01-01"), ly, xs4, QStringLiteral("设备部")})
+        EXPECT_TRUE(containsIgnoringSpaces(pdfs->at(0), v)) << v.toStdString() << "\n" << pdfs->at(0).toStdString();
+    EXPECT_TRUE(containsIgnoringSpaces(pdfs->at(1), xt)) << pdfs->at(1).toStdString();
+    for (const QString& v : {QStringLiteral("销售毛利汇总表"), QStringLiteral("东方五金店"), QStringLiteral("40.00"),
+                             QStringLiteral("33.33")})
+        EXPECT_TRUE(containsIgnoringSpaces(pdfs->at(2), v)) << v.toStdString() << "\n" << pdfs->at(2).toStdString();
+}
+
 TEST_F(StockWindowsTest, ModulesAreRegistered)
 {
     registerStockQueryModules();
