@@ -235,10 +235,7 @@ void TStatementWindow::buildGrid(TGrid* grid, TStatementView view)
         grid->setFooter(cols.first().field, TGrid::FooterKind::Count, kRowCountCaption);
     }
     grid->columnsChanged();
-    // the summary's query is bound at its first search: a view over a query never opened would
-    // ask it for more rows without end
-    if (view == TStatementView::Documents)
-        grid->setModel(F_DataModule()->query(statementQueryName(view, m_config.kind)));
+    grid->setModel(F_DataModule()->query(statementQueryName(view, m_config.kind)));
 }
 
 // Prices by the rights, colour and remark by their parameters, number formats by the decimals:
@@ -337,8 +334,6 @@ void TStatementWindow::btnSearch2Click()
     cxGrid1->clearFilter();
     const TStatementView v = view();
     openStatementListing(m_config.kind, v, f);
-    if (v == TStatementView::Summary && !cxGrid2->model())
-        cxGrid2->setModel(F_DataModule()->query(statementQueryName(v, m_config.kind)));
     // the delivery statement keeps the kind filter chosen last on the new rows
     if (m_config.kind == TStatementKind::Delivery && !m_flag.isEmpty())
         cxGrid1->setLikeFilter(QStringLiteral("gl_flag"), QLatin1Char('%') + m_flag + QLatin1Char('%'));
