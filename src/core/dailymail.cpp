@@ -1,7 +1,7 @@
 #include "core/dailymail.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "core/stockquery.h"
+
 
 namespace {
 
@@ -19,15 +19,9 @@ QString sheetSql(int flag)
     case 1:
         return QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=? and "
                               "(gl_flag='xs' or gl_flag='ly') order by id desc");
-    case 2:
+    default:
         return QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=? and "
                               "(gl_flag='cj' or gl_flag='sc') order by id desc");
-    default:
-        // every enabled goods item but the pseudo goods; the second-unit stock cut toward zero
-        return QStringLiteral(
-            "select a.*,b.gc_name,a.g_kc*a.g_jj as hsje,a.g_kc*a.g_pjjj as kcpjje,"
-            "cast(a.g_kc/a.g_zhxs as integer) as fzkc from jxc_goods a,jxc_goodsclass b "
-            "where a.gc_sn=b.gc_sn and a.g_sn<>'00000000' and a.g_jy=0 order by a.g_sn");
     }
 }
 
@@ -58,20 +52,10 @@ void markDailyMailSent(const QString& day)
 
 QList<TRecord> dailyMailSheetRows(int sheet, const QDate& today)
 {
+    // the stock workbook is the stock query's list as the window shows it with no filter
+    if (sheet == 3)
+        return stockQueryRows();
     const QString yesterday = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-    const SqlArgs args = sheet == 3 ? SqlArgs{} : SqlArgs{yesterday, yesterday + QStringLiteral(" 23:59:59")};
-    PreparedSql s(sheetSql(sheet));
-    QSqlQuery& q = s.exec(args);
-    const QSqlRecord rec = q.record();
-    QList<TRecord> rows;
-    while (q.next()) {
-        TRecord r;
-        for (int i = 0; i < rec.count(); ++i) {
-            if (!r.has(rec.fieldName(i)))
-                r.set(rec.fieldName(i), q.value(i));
-        }
-        rows << r;
-    }
-    q.finish();
-    return rows;
+    const SqlArgs args{yesterday, yesterday + QStringLiteral(" 23:59:59")};
+    return readRecords(sheetSql(sheet), args);
 }

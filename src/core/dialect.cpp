@@ -152,6 +152,12 @@ SqlEngine sqlEngine(const QSqlQuery& q)
     return d && d->dbmsType() == QSqlDriver::PostgreSQL ? SqlEngine::Postgres : SqlEngine::Sqlite;
 }
 
+QString truncTowardZeroSql(const QString& expr, SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral("trunc(") + expr + QLatin1Char(')')
+                                         : QStringLiteral("cast(") + expr + QStringLiteral(" as integer)");
+}
+
 QString tryWriterLockSql()
 {
     // any fixed key: advisory locks are kept per database, and each set is a database

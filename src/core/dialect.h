@@ -47,6 +47,9 @@ QString containsSql(const QString& expr, SqlEngine engine);
 QString engineSql(const QString& sql, SqlEngine engine);
 // The engine of the connection a query runs on.
 SqlEngine sqlEngine(const QSqlQuery& q);
+// A number cut toward zero to a whole number (3.5 -> 3, -3.5 -> -3): PostgreSQL's cast to
+// integer rounds instead.
+QString truncTowardZeroSql(const QString& expr, SqlEngine engine);
 
 // On a server set every write transaction first takes this set's one writer lock (a
 // transaction-scoped advisory lock; the lock space is per database, so per set). The statement

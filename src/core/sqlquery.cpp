@@ -227,6 +227,24 @@ std::optional<TRecord> readRecord(const QString& sql, const SqlArgs& args, const
     return r;
 }
 
+QList<TRecord> readRecords(const QString& sql, const SqlArgs& args, const QSqlDatabase& db)
+{
+    PreparedSql s(sql, db);
+    QSqlQuery& q = s.exec(args);
+    const QSqlRecord rec = q.record();
+    QList<TRecord> rows;
+    while (q.next()) {
+        TRecord r;
+        for (int i = 0; i < rec.count(); ++i) {
+            if (!r.has(rec.fieldName(i)))
+                r.set(rec.fieldName(i), q.value(i));
+        }
+        rows << r;
+    }
+    q.finish();
+    return rows;
+}
+
 qint64 insertRecord(const QString& table, const TRecord& r, const QSqlDatabase& db)
 {
     const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")

@@ -224,6 +224,8 @@ private:
 
 // The first row of a select as a record (every column by its name); nullopt when none.
 std::optional<TRecord> readRecord(const QString& sql, const SqlArgs& args = {}, const QSqlDatabase& db = accountDb());
+// Every row of a select as records; a column name that repeats keeps its first value.
+QList<TRecord> readRecords(const QString& sql, const SqlArgs& args = {}, const QSqlDatabase& db = accountDb());
 // "insert into <table> (cols) values (?,..)" with the record's values; returns the new row id.
 qint64 insertRecord(const QString& table, const TRecord& r, const QSqlDatabase& db = accountDb());
 // "update <table> set col=?,.. where <where>"; returns the rows changed.

@@ -358,7 +358,9 @@ bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int ro
 
 bool TGridModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_source && !filtered() && clientSortColumn < 0 && m_source->canFetchMore(QModelIndex());
+    // a query model never opened says it can fetch more and never does: nothing to fetch
+    return !parent.isValid() && m_source && m_source->columnCount() > 0 && !filtered() && clientSortColumn < 0 &&
+           m_source->canFetchMore(QModelIndex());
 }
 
 void TGridModel::fetchMore(const QModelIndex& parent)

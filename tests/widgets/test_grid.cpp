@@ -301,6 +301,22 @@ TEST_F(GridTest, ClientSortOrdersNumbersAsNumbers)
     EXPECT_EQ(g->query()->sql(), QStringLiteral("select * from jxc_goods where g_jy=0 order by g_sn"));
 }
 
+TEST_F(GridTest, AQueryNeverOpenedOrClosedHasNothingToFetch)
+{
+    auto g = goodsGrid();
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_NeverOpened"));
+    g->setModel(q);
+    EXPECT_FALSE(g->canFetchMore());
+    g->fetchAll(); // returns
+    EXPECT_EQ(g->rowCount(), 0);
+    openQuery(q, QStringLiteral("select * from jxc_goods order by g_sn"));
+    EXPECT_GT(g->rowCount(), 0);
+    q->close();
+    EXPECT_FALSE(g->canFetchMore());
+    g->fetchAll();
+    EXPECT_EQ(g->rowCount(), 0);
+}
+
 TEST_F(GridTest, RequerySortReplacesTheOrderClauseAndKeepsTheArguments)
 {
     auto g = goodsGrid();

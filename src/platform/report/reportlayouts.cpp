@@ -710,6 +710,44 @@ TRptTemplate documentList(const QString& file)
           {"相关单位", 40, "ghs_name", "", false}, {"商品编号", 26, "g_sn", "", false},   {"商品名称", 55, "g_name", "", false},
           {"单价", 22, "gl_dj", "money", false},  {"数量", 22, "gl_sl", "qty", true},     {"总金额", 26, "gl_zje", "money", true},
           {"单位", 24, "dw_name", "", false}}},
+        {"shdzd", "收货对帐单", "收 货 对 帐 单", true,
+         {{"序号", 10, "", "", false},           {"单据号", 32, "gl_djh", "", false},    {"开单日期", 20, "gl_kdrq", "", false},
+          {"相关单位", 40, "ghs_name", "", false}, {"商品编号", 26, "g_sn", "", false},   {"商品名称", 52, "g_name", "", false},
+          {"单价", 22, "gl_dj", "money", false},  {"数量", 22, "gl_sl", "qty", true},     {"总金额", 26, "gl_zje", "money", true},
+          {"备注", 27, "t_ph", "", false}}},
+        {"fhdzd", "发货对帐单", "[title]", true,
+         {{"序号", 10, "", "", false},           {"单据号", 32, "gl_djh", "", false},    {"出库日期", 20, "gl_kdrq", "", false},
+          {"相关单位", 40, "ghs_name", "", false}, {"商品编号", 26, "g_sn", "", false},   {"商品名称", 52, "g_name", "", false},
+          {"单价", 22, "gl_dj", "money", false},  {"数量", 22, "gl_sl", "qty", true},     {"总金额", 26, "gl_zje", "money", true},
+          {"备注", 27, "t_ph", "", false}}},
+        {"xsmldjb", "销售毛利单据表", "销 售 毛 利 单 据 表", true,
+         {{"序号", 10, "", "", false},           {"单据号", 30, "gl_djh", "", false},    {"销售日期", 20, "gl_kdrq", "", false},
+          {"客户名称", 36, "ghs_name", "", false}, {"商品编号", 22, "g_sn", "", false},   {"商品名称", 40, "g_name", "", false},
+          {"数量", 18, "gl_sl", "qty", true},     {"成本额", 22, "gl_zcb", "money", true}, {"销售额", 22, "gl_zje", "money", true},
+          {"毛利", 22, "gl_lr", "money", true},   {"利润率", 15, "lrl", "num:2", false},   {"备注", 20, "t_ph", "", false}}},
+        {"xsmlhzb", "销售毛利汇总表", "销 售 毛 利 汇 总 表", true,
+         {{"序号", 10, "", "", false},           {"客户名称", 44, "kh_name", "", false}, {"商品编号", 26, "g_sn", "", false},
+          {"商品名称", 52, "g_name", "", false},  {"单位", 14, "dw_name", "", false},     {"销售数量", 24, "zsl", "qty", true},
+          {"销售成本", 26, "glzcb", "money", true}, {"销售额", 26, "zje", "money", true}, {"毛利", 26, "zlr", "money", true},
+          {"利润率", 29, "lrl", "num:2", false}}},
+        {"fhcbdjb", "发货成本单据表", "[title]", true,
+         {{"序号", 10, "", "", false},           {"单据号", 32, "gl_djh", "", false},    {"出库日期", 20, "gl_kdrq", "", false},
+          {"相关单位", 40, "ghs_name", "", false}, {"商品编号", 24, "g_sn", "", false},   {"商品名称", 47, "g_name", "", false},
+          {"成本价", 22, "gl_cbj", "money", false}, {"数量", 20, "gl_sl", "qty", true},   {"总金额", 24, "gl_zje", "money", true},
+          {"总成本", 24, "gl_zcb", "money", true}, {"备注", 14, "t_ph", "", false}}},
+        {"fhcbhzb", "发货成本汇总表", "发 货 成 本 汇 总 表", true,
+         {{"序号", 10, "", "", false},           {"相关单位", 50, "ghs_name", "", false}, {"商品编号", 30, "g_sn", "", false},
+          {"商品名称", 70, "g_name", "", false},  {"单位", 16, "dw_name", "", false},      {"规格型号", 35, "gg_name", "", false},
+          {"数量", 32, "zsl", "qty", true},       {"成本", 34, "zje", "money", true}}},
+        {"kccx", "库存查询表", "商 品 库 存 查 询 表", false,
+         {{"序号", 10, "", "", false},           {"商品编号", 28, "g_sn", "", false},    {"商品名称", 60, "g_name", "", false},
+          {"商品类别", 30, "gc_name", "", false}, {"单位", 14, "dw_name", "", false},     {"产品规格", 30, "gg_name", "", false},
+          {"当前库存", 24, "g_kc", "qty", true},  {"成本价", 24, "g_pjjj", "money", false}, {"库存金额", 29, "kcpjje", "money", true},
+          {"最低库存", 28, "g_zdkc", "qty", false}}},
+        {"kcbjb", "库存报警表", "库 存 报 警 表", false,
+         {{"序号", 10, "", "", false},           {"商品编号", 36, "g_sn", "", false},    {"商品名称", 80, "g_name", "", false},
+          {"单位", 20, "dw_name", "", false},     {"规格型号", 45, "gg_name", "", false}, {"颜色", 26, "color_name", "", false},
+          {"当前库存", 30, "kc", "qty", false},   {"最低库存", 30, "g_zdkc", "qty", false}}},
         {"spxsdsh", "销售审核单据清单", "销 售 审 核 单 据 清 单", false,
          {{"序号", 10, "", "", false},           {"单据号", 34, "gl_djh", "", false},     {"开单日期", 28, "ls_xsrq", "", false},
           {"客户名称", 56, "kh_name", "", false}, {"应收金额", 26, "ls_yfje", "money", true}, {"实收金额", 26, "ls_sfje", "money", true},
@@ -780,6 +818,10 @@ TRptTemplate documentList(const QString& file)
         t.variables << TRptVariable{QStringLiteral("bTitle"), QStringLiteral("供货商采购业务单据表")};
     if (ds == QLatin1String("spxsdjb"))
         t.variables << TRptVariable{QStringLiteral("bTitle"), QStringLiteral("所有客户销售单据")};
+    if (ds == QLatin1String("fhdzd") || ds == QLatin1String("fhcbdjb"))
+        t.variables << TRptVariable{QStringLiteral("title"), title};
+    if (ds == QLatin1String("kccx"))
+        t.variables << TRptVariable{QStringLiteral("goodsclass"), QString()};
     if (ranged)
         t.variables << TRptVariable{QStringLiteral("date1"), QString()} << TRptVariable{QStringLiteral("date2"), QString()};
     TRptDataSetDecl decl;
@@ -793,7 +835,10 @@ TRptTemplate documentList(const QString& file)
     TRptBand header = band(TRptBandType::PageHeader, 22);
     header.objects << text(0, 0, width, 10, heading).name(QStringLiteral("txtTitle")).size(17).bold().center();
     header.objects << hline(103.5, 10.6, 70, 0.45);
-    header.objects << text(0, 14, 180, 6, ranged ? QStringLiteral("[comName]　日期：[date1] 至 [date2]") : QStringLiteral("[comName]"))
+    const QString range = ds == QLatin1String("kccx") ? QStringLiteral("[comName]　商品类别：[goodsclass]")
+                          : ranged                    ? QStringLiteral("[comName]　日期：[date1] 至 [date2]")
+                                                      : QStringLiteral("[comName]");
+    header.objects << text(0, 14, 180, 6, range)
                           .name(QStringLiteral("txtRange")).size(9.5).shrink();
     header.objects << text(180, 14, width - 180, 6, QStringLiteral("打印日期：[Date]")).size(9.5).right().shrink();
     t.variables << TRptVariable{QStringLiteral("comName"), QString()};
@@ -838,6 +883,8 @@ const QStringList& documentListFiles()
         QStringLiteral("rktjb.fr3"),   QStringLiteral("thtjb.fr3"),
         QStringLiteral("bmlydsh.fr3"), QStringLiteral("bmlydjb.fr3"), QStringLiteral("bmlyhzb.fr3"), QStringLiteral("bmlymxb.fr3"),
         QStringLiteral("bmlyzhb.fr3"),
+        QStringLiteral("shdzd.fr3"),   QStringLiteral("fhdzd.fr3"),   QStringLiteral("xsmldjb.fr3"), QStringLiteral("xsmlhzb.fr3"),
+        QStringLiteral("fhcbdjb.fr3"), QStringLiteral("fhcbhzb.fr3"), QStringLiteral("kccx.fr3"),    QStringLiteral("kcbjb.fr3"),
         QStringLiteral("spxsdsh.fr3"), QStringLiteral("spxsdjb.fr3"), QStringLiteral("spxshzb.fr3"), QStringLiteral("spxsmxb.fr3"),
         QStringLiteral("xsthdsh.fr3"), QStringLiteral("xsthdjb.fr3"), QStringLiteral("xsthhzb.fr3"), QStringLiteral("xsthmxb.fr3"),
         QStringLiteral("bmthdsh.fr3"), QStringLiteral("bmthdjb.fr3"), QStringLiteral("bmthhzb.fr3"), QStringLiteral("bmthmxb.fr3"),

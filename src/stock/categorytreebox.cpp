@@ -1,0 +1,117 @@
+#include "stock/categorytreebox.h"
+
+#include "core/dbo.h"
+#include "forms/formkit.h"
+#include "widgets/dbtree.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A click in the read-only box opens the panel.
+class TClickFilter : public QObject
+{
+public:
+    TClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_onClick();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+TCategoryPanel::TCategoryPanel(QWidget* host) : QFrame(host)
+{
+    setObjectName(QStringLiteral("RzPanel_GClass"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    tsplb = namedEdit(host, QStringLiteral("tsplb"), 64);
+    tsplb->setReadOnly(true);
+    tsplb->setMinimumWidth(110);
+    tsplb->installEventFilter(new TClickFilter(tsplb, [this] { popup(); }));
+
+    DBTreeView = new TDbTree(this);
+    DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
+    DBTreeView->setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
+                          QStringLiteral("gc_name"));
+    DBTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBTreeView->setWriteThrough(false);
+    btnOk2 = namedButton(this, QStringLiteral("btnOk2"), QStringLiteral("确定"));
+    btnExit2 = namedButton(this, QStringLiteral("btnExit2"), QStringLiteral("退出"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk2);
+    buttons->addWidget(btnExit2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBTreeView, 1);
+    layout->addLayout(buttons);
+    hide();
+
+    connect(btnOk2, &QPushButton::clicked, this, &TCategoryPanel::take);
+    connect(btnExit2, &QPushButton::clicked, this, &QWidget::hide);
+    connect(DBTreeView, &QAbstractItemView::doubleClicked, this, [this] { take(); });
+    connect(DBTreeView, &TDbTree::nodeClicked, this, [this] {
+        if (m_takeOnClick)
+            take();
+    });
+}
+
+void TCategoryPanel::openTree()
+{
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_GClass5"));
+    openQuery(q, QStringLiteral("select * from jxc_goodsclass order by gc_key"));
+    DBTreeView->setQuery(q);
+    if (DBTreeView->selectFirstLeaf())
+        DBTreeView->expand(DBTreeView->currentIndex());
+    DBTreeView->selectFirst();
+}
+
+void TCategoryPanel::reopenIfClosed()
+{
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_GClass5"));
+    if (q->isActive())
+        return;
+    openQuery(q, QStringLiteral("select * from jxc_goodsclass order by gc_key"));
+    DBTreeView->reload();
+}
+
+QString TCategoryPanel::currentCode() const
+{
+    return DBTreeView->currentValue(QStringLiteral("gc_sn")).toString().trimmed();
+}
+
+QString TCategoryPanel::currentName() const
+{
+    return DBTreeView->currentText();
+}
+
+void TCategoryPanel::popup()
+{
+    QWidget* host = parentWidget();
+    const QPoint below = tsplb->mapTo(host, QPoint(0, tsplb->height() + 2));
+    const int w = qMax(220, qMin(300, host->width() - below.x() - 8));
+    const int h = qMax(160, qMin(340, host->height() - below.y() - 8));
+    setGeometry(below.x(), below.y(), w, h);
+    show();
+    raise();
+    DBTreeView->setFocus();
+}
+
+void TCategoryPanel::take()
+{
+    tsplb->setText(currentName());
+    hide();
+    emit chosen();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The category choice of the stock lists: a read-only box "tsplb" that shows the chosen
+// category's name and, on a click, the panel "RzPanel_GClass" floating below it with the
+// read-only tree "DBTreeView" over the shared query Q_GClass5 and its buttons "确定" (btnOk2, or
+// a double-click) and "退出" (btnExit2). The lists filter by the tree's current node, whatever
+// the box shows: a node clicked and left with 退出 still counts.
+#include <QFrame>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class TDbTree;
+
+class TCategoryPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    // host: the window the panel floats over; the box is made here and placed by the window.
+    explicit TCategoryPanel(QWidget* host);
+
+    QLineEdit* box() const { return tsplb; }
+    TDbTree* tree() const { return DBTreeView; }
+
+    // Opens the categories again: the first node without children is selected and expanded,
+    // then the first node (the root "所有类别"), so the next search has no category condition.
+    void openTree();
+    // Opens the categories again, keeping the current node, when another window closed them.
+    void reopenIfClosed();
+    // gc_sn of the tree's current node ("" for the root or when none is current).
+    QString currentCode() const;
+    QString currentName() const;
+    // Shows the panel below the box.
+    void popup();
+    // A single click on a node takes it, as 确定 does.
+    void setTakeOnClick(bool on) { m_takeOnClick = on; }
+
+signals:
+    // 确定 or a double-click: the node's name is in the box and the panel is hidden.
+    void chosen();
+
+private:
+    void take();
+
+    QLineEdit* tsplb = nullptr;
+    TDbTree* DBTreeView = nullptr;
+    QPushButton* btnOk2 = nullptr;
+    QPushButton* btnExit2 = nullptr;
+    bool m_takeOnClick = false;
+};

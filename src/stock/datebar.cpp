@@ -1,0 +1,22 @@
+#include "stock/datebar.h"
+
+#include "core/inboundstats.h"
+#include "widgets/dateedit.h"
+
+#include <QPushButton>
+
+TDateRangeBar makeStatsDateBar(QWidget* parent, std::function<void()> search)
+{
+    const TDateRangeBar bar = makeDateRangeBar(
+        parent,
+        [](int item) {
+            const TDateRange r = dateMenuRange(item);
+            return qMakePair(QDate::fromString(r.from, QStringLiteral("yyyy-MM-dd")),
+                             QDate::fromString(r.to, QStringLiteral("yyyy-MM-dd")));
+        },
+        std::move(search));
+    bar.from->setObjectName(QStringLiteral("tdate1"));
+    bar.to->setObjectName(QStringLiteral("tdate2"));
+    bar.menuButton->setObjectName(QStringLiteral("btnMenu"));
+    return bar;
+}
