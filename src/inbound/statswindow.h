@@ -12,7 +12,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TDateEdit;
-class TPartnerPanel;
 class TGrid;
 
 struct TStatsWindowConfig
@@ -57,10 +56,12 @@ protected:
     TStatsWindow(const TStatsWindowConfig& config, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildColumns();
     void applyColumns();
+    void placePartnerPanel();
     void escPressed();
     // The hand-off slot of the chosen partner: ghs_sn, or kh_sn for the outbound kinds.
     QString& partnerSlot() const;
@@ -79,8 +80,10 @@ private:
     QPushButton* btn_Export = nullptr;
     QPushButton* btn_Exit = nullptr;
     TGrid* cxGrid1 = nullptr;
-    TPartnerPanel* RzPanel_Ghs = nullptr;
+    QFrame* RzPanel_Ghs = nullptr;
     TGrid* cxGridGhs = nullptr;
+    QPushButton* btnGhs2OK = nullptr;
+    QPushButton* btnGhs2Exit = nullptr;
     QMenu* PopupMenu_Date = nullptr;
     QMenu* PopupMenu_Filter = nullptr;
     QMenu* PopupMenu_Grid = nullptr;
