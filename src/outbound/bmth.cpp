@@ -266,6 +266,11 @@ TF_Bmth::TF_Bmth(QWidget* parent) : TDocWindow(docKindOf(QStringLiteral("LT")), 
     // the entry grid's menu holds the barcode panel's item only, and there is none here
     for (const QString& a : {QStringLiteral("miModi"), QStringLiteral("miDele"), QStringLiteral("miAdd")})
         action(a)->setVisible(false);
+    // the department panel's buttons under the names of this window
+    for (const auto& [from, to] : {std::pair{"btnGhsAdd", "btnBmAdd"}, std::pair{"btnGhsOK", "btnBmOK"},
+                                   std::pair{"btnGhsExit", "btnBmExit"}})
+        if (auto* b = findChild<QPushButton*>(QLatin1String(from)))
+            b->setObjectName(QLatin1String(to));
     QWidget* open = buildOpenIssuesTab();
     open->setObjectName(QStringLiteral("cxTab4"));
     tabs()->addTab(open, S(u"待退回单据查询"));

@@ -132,7 +132,7 @@ TEST_F(BmthWindowTest, ReturnEnteredSavedAndAuditedThroughTheWindow)
     deptButton->click();
     ASSERT_TRUE(child<QFrame>(&w, QStringLiteral("cxPanelBm"))->isVisible());
     child<QLineEdit>(&w, QStringLiteral("tbmkey"))->setText(QStringLiteral("设备"));
-    child<QPushButton>(&w, QStringLiteral("btnGhsOK"))->click();
+    child<QPushButton>(&w, QStringLiteral("btnBmOK"))->click();
     EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tBmmc"))->text(), QStringLiteral("设备部"));
     EXPECT_EQ(gHandOff.de_sn, kDept);
 
