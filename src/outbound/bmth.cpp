@@ -643,7 +643,7 @@ TF_Bmth_Sele::TF_Bmth_Sele(TLineTarget target, qint64 issueLineId, qint64 rowId,
     if (auto* note = findChild<QLineEdit*>(QStringLiteral("tnote")))
         note->setMaxLength(60);
     for (QLabel* l : findChildren<QLabel*>())
-        if (l->text() == QLatin1String("数量："))
+        if (l->text() == S(u"数量："))
             l->setText(S(u"退回数量："));
     if (auto* cancel = findChild<QPushButton*>(QStringLiteral("btnCancel")))
         cancel->setText(S(u"退出(Esc)"));

@@ -91,6 +91,11 @@ protected:
             }
             if (d->objectName() == QLatin1String("F_Bmth_Sele")) {
                 EXPECT_EQ(d->windowTitle(), QStringLiteral("退回商品设置"));
+                QStringList captions;
+                for (const QLabel* l : d->findChildren<QLabel*>())
+                    captions << l->text();
+                EXPECT_TRUE(captions.contains(QStringLiteral("退回数量："))) << captions.join(u' ').toStdString();
+                EXPECT_TRUE(captions.contains(QStringLiteral("已退回数：")));
                 auto* qty = child<TCurrencyEdit>(d, QStringLiteral("tsl"));
                 proposed = qty->text();
                 for (const QString& q : quantities) {
