@@ -175,6 +175,24 @@ TEST_F(BmthWindowTest, ReturnEnteredSavedAndAuditedThroughTheWindow)
     w.tabs()->setCurrentIndex(1);
     ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(w.pendingGrid()->value(0, QStringLiteral("zje")).toDouble(), -3 * cost);
+    // 修改商品 on the pending line: against the same issue line, the document's amount follows
+    {
+        PickerRunner r;
+        r.quantities = {QStringLiteral("2")};
+        child<QPushButton>(&w, QStringLiteral("btnModiSp"))->click();
+        EXPECT_DOUBLE_EQ(r.proposed.toDouble(), 3);
+    }
+    EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select ly_zje from jxc_bmlyd where gl_djh=?"), {number}), -2 * cost);
+    // 新增商品: the picker lists the pending return's department's issues and adds to it
+    {
+        PickerRunner r;
+        r.goods = QStringLiteral("G1");
+        r.quantities = {QStringLiteral("1")};
+        child<QPushButton>(&w, QStringLiteral("btnAddSp"))->click();
+    }
+    EXPECT_EQ(w.pendingLinesGrid()->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select ly_zje from jxc_bmlyd where gl_djh=?"), {number}), -3 * cost);
+    EXPECT_EQ(gHandOff.listMode, QStringLiteral("bmth"));
     prompt.questions.clear();
     child<QAction>(&w, QStringLiteral("miAuditOne"))->trigger();
     EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("您确定要审核当前选中的单据吗！")});
