@@ -236,6 +236,25 @@ TEST_F(BmthWindowTest, OpenIssuesTabReturnsAWholeIssueAndWritesOff)
 
     // 取消退回 on the other issue: answered No nothing changes, Yes writes the open rest off
     w.tabs()->setCurrentIndex(3);
+    // the tab's department panel: 确定 fills 领用部门 and searches; a department without open issues
+    // lists nothing
+    child<QToolButton>(&w, QStringLiteral("SpeedButton1"))->click();
+    auto* deptPanel = child<QFrame>(&w, QStringLiteral("cxPanelBm4"));
+    ASSERT_TRUE(deptPanel->isVisible());
+    TGrid* depts = child<TGrid>(&w, QStringLiteral("cxGridBm4"));
+    ASSERT_TRUE(depts->locate(QStringLiteral("de_sn"), QStringLiteral("100002")));
+    QTest::keyClick(depts, Qt::Key_F5);
+    EXPECT_FALSE(deptPanel->isVisible());
+    EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tBmmc4"))->text(), QStringLiteral("生产部"));
+    EXPECT_EQ(issues->rowCount(), 0);
+    child<QToolButton>(&w, QStringLiteral("SpeedButton1"))->click();
+    ASSERT_TRUE(depts->locate(QStringLiteral("de_sn"), kDept));
+    child<QPushButton>(&w, QStringLiteral("btnBmOK4"))->click();
+    EXPECT_EQ(issues->rowCount(), 2);
+    child<QToolButton>(&w, QStringLiteral("SpeedButton1"))->click();
+    QTest::keyClick(depts, Qt::Key_Escape);
+    EXPECT_FALSE(deptPanel->isVisible());
+    EXPECT_TRUE(w.isVisible());
     // F2 searches the tab's list again: the key narrows it to one issue
     child<QLineEdit>(&w, QStringLiteral("tKey4"))->setText(b);
     QTest::keyClick(issues, Qt::Key_F2);
