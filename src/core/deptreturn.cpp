@@ -543,12 +543,3 @@ qint64 returnLineIssueLine(qint64 returnLineId)
 {
     return getSqlValue(QStringLiteral("select id2 from jxc_bmlysp where id=?"), {returnLineId}).toLongLong();
 }
-
-QStringList departmentNames()
-{
-    QStringList names;
-    QSqlQuery q = selectRows(QStringLiteral("select de_name from jxc_dept order by id"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}

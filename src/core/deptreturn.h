@@ -162,5 +162,3 @@ TDocPrintJob deptReturnPrintJob(const QString& number);
 
 // The issue line a return line returns (its id2), 0 for none.
 qint64 returnLineIssueLine(qint64 returnLineId);
-// Every department's name by id (the department choice of the open-issues tab).
-QStringList departmentNames();

@@ -15,6 +15,7 @@
 #include "widgets/message.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -266,6 +267,11 @@ TF_Bmth::TF_Bmth(QWidget* parent) : TDocWindow(docKindOf(QStringLiteral("LT")), 
     // the entry grid's menu holds the barcode panel's item only, and there is none here
     for (const QString& a : {QStringLiteral("miModi"), QStringLiteral("miDele"), QStringLiteral("miAdd")})
         action(a)->setVisible(false);
+    // the department panel's buttons under the names of this window
+    for (const auto& [from, to] : {std::pair{"btnGhsAdd", "btnBmAdd"}, std::pair{"btnGhsOK", "btnBmOK"},
+                                   std::pair{"btnGhsExit", "btnBmExit"}})
+        if (auto* b = findChild<QPushButton*>(QLatin1String(from)))
+            b->setObjectName(QLatin1String(to));
     QWidget* open = buildOpenIssuesTab();
     open->setObjectName(QStringLiteral("cxTab4"));
     tabs()->addTab(open, S(u"待退回单据查询"));
@@ -303,15 +309,6 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     auto* deptButton = new QToolButton(page);
     deptButton->setObjectName(QStringLiteral("SpeedButton1"));
     deptButton->setText(QString::fromUtf8(kBrowseSign));
-    deptButton->setPopupMode(QToolButton::InstantPopup);
-    auto* deptMenu = new QMenu(deptButton);
-    deptButton->setMenu(deptMenu);
-    connect(deptMenu, &QMenu::aboutToShow, this, [this, deptMenu] {
-        deptMenu->clear();
-        deptMenu->addAction(S(u"全部部门"), this, [this] { tBmmc4->clear(); });
-        for (const QString& n : departmentNames())
-            deptMenu->addAction(n, this, [this, n] { tBmmc4->setText(n); });
-    });
     top->addWidget(deptButton);
     top->addSpacing(8);
     top->addWidget(new QLabel(S(u"单据号/单据备注查询："), page));
@@ -342,6 +339,31 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     split->setStretchFactor(1, 1);
     v->addWidget(split, 1);
 
+    // the department panel of this tab: its choice fills the department box
+    m_deptPanel4 = new QFrame(page);
+    m_deptPanel4->setObjectName(QStringLiteral("cxPanelBm4"));
+    m_deptPanel4->setFrameShape(QFrame::Box);
+    m_deptPanel4->setAutoFillBackground(true);
+    m_deptGrid4 = listGrid(m_deptPanel4, QStringLiteral("cxGridBm4"),
+                           {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 200}});
+    QPushButton* deptOk = namedButton(m_deptPanel4, QStringLiteral("btnBmOK4"), S(u"确定(F5)"));
+    QPushButton* deptExit = namedButton(m_deptPanel4, QStringLiteral("btnBmExit4"), S(u"退出(Esc)"));
+    auto* panelButtons = new QHBoxLayout;
+    panelButtons->addStretch();
+    panelButtons->addWidget(deptOk);
+    panelButtons->addWidget(deptExit);
+    auto* panel = new QVBoxLayout(m_deptPanel4);
+    panel->addWidget(m_deptGrid4, 1);
+    panel->addLayout(panelButtons);
+    m_deptPanel4->hide();
+    connect(deptButton, &QToolButton::clicked, this, &TF_Bmth::btnBm4Click);
+    connect(deptOk, &QPushButton::clicked, this, &TF_Bmth::btnBmOK4Click);
+    connect(m_deptGrid4, &TGrid::rowDoubleClicked, this, [this](int row) {
+        if (row >= 0)
+            btnBmOK4Click();
+    });
+    connect(deptExit, &QPushButton::clicked, m_deptPanel4, &QWidget::hide);
+
     m_dateMenu4 = new QMenu(this);
     const QStringList dates = dateMenuCaptions();
     for (int i = 0; i < dates.size(); ++i) {
@@ -361,8 +383,21 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     connect(exportButton, &QPushButton::clicked, this, &TF_Bmth::btn_Export4Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::close);
     connect(cxGrid41, &TGrid::currentRowChanged, this, [this] { setDjcx(); });
-    // F2 on this tab searches its list
-    TKeyPreview::of(page)->bind(Qt::Key_F2, search);
+    // F2 on this tab searches its list; F5 and Esc serve the department panel while it shows
+    TKeyPreview* keys = TKeyPreview::of(page);
+    keys->bind(Qt::Key_F2, search);
+    keys->bind(Qt::Key_F5, [this] {
+        if (m_deptPanel4->isVisible())
+            btnBmOK4Click();
+        else
+            btnSaveClick();
+    });
+    keys->bind(Qt::Key_Escape, [this] {
+        if (m_deptPanel4->isVisible())
+            m_deptPanel4->hide();
+        else
+            close();
+    });
     return page;
 }
 
@@ -570,8 +605,30 @@ void TF_Bmth::btnMenu4Click()
     m_dateMenu4->popup(btnMenu4->mapToGlobal(QPoint(0, 26)));
 }
 
+void TF_Bmth::btnBm4Click()
+{
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_Dept4"));
+    openProductionDepartments(QString(), q);
+    m_deptGrid4->setModel(q);
+    const QPoint below = tBmmc4->mapTo(m_deptPanel4->parentWidget(), QPoint(0, tBmmc4->height() + 2));
+    m_deptPanel4->setGeometry(below.x(), below.y(), 360, 260);
+    m_deptPanel4->show();
+    m_deptPanel4->raise();
+    m_deptGrid4->setFocus();
+}
+
+void TF_Bmth::btnBmOK4Click()
+{
+    if (m_deptGrid4->currentRow() < 0)
+        return;
+    tBmmc4->setText(m_deptGrid4->currentText(QStringLiteral("de_name")));
+    m_deptPanel4->hide();
+    btnSearch4Click();
+}
+
 void TF_Bmth::btnSearch4Click()
 {
+    m_deptPanel4->hide();
     TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_Bmlycx1"));
     openIssuesWithOpenLines(tdate41->dateText(), tdate42->dateText(), tBmmc4->text().trimmed(), tKey4->text().trimmed(),
                             q);
@@ -638,7 +695,7 @@ TF_Bmth_Sele::TF_Bmth_Sele(TLineTarget target, qint64 issueLineId, qint64 rowId,
     if (auto* note = findChild<QLineEdit*>(QStringLiteral("tnote")))
         note->setMaxLength(60);
     for (QLabel* l : findChildren<QLabel*>())
-        if (l->text() == QLatin1String("数量："))
+        if (l->text() == S(u"数量："))
             l->setText(S(u"退回数量："));
     if (auto* cancel = findChild<QPushButton*>(QStringLiteral("btnCancel")))
         cancel->setText(S(u"退出(Esc)"));

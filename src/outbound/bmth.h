@@ -9,6 +9,7 @@
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
 
+class QFrame;
 class QToolButton;
 class TDateEdit;
 
@@ -31,6 +32,9 @@ public:
     void btn_QxckClick();
     void btn_Export4Click();
     void btnMenu4Click();
+    // SpeedButton1: the department panel of the tab; its 确定 fills 领用部门 and searches.
+    void btnBm4Click();
+    void btnBmOK4Click();
     TGrid* issuesGrid() const { return cxGrid41; }
     TGrid* issueLinesGrid() const { return cxGrid42; }
     // The entry document's department (code, name): the whole-issue return takes the issue's.
@@ -76,6 +80,8 @@ private:
     TGrid* cxGrid41 = nullptr;
     TGrid* cxGrid42 = nullptr;
     QMenu* m_dateMenu4 = nullptr;
+    QFrame* m_deptPanel4 = nullptr;
+    TGrid* m_deptGrid4 = nullptr;
 };
 
 // 退回商品设置: the quantity, cost and remark of one return line against its issue line.

@@ -99,6 +99,8 @@ int main(int argc, char** argv)
     }
     w.tabs()->setCurrentIndex(3);
     saveShot(&w, g_out, QStringLiteral("bmth_open_issues"));
+    w.btnBm4Click();
+    saveShot(&w, g_out, QStringLiteral("bmth_open_issues_dept"));
     w.tabs()->setCurrentIndex(2);
     saveShot(&w, g_out, QStringLiteral("bmth_query"));
     w.hide();

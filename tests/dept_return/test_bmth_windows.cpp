@@ -91,6 +91,11 @@ protected:
             }
             if (d->objectName() == QLatin1String("F_Bmth_Sele")) {
                 EXPECT_EQ(d->windowTitle(), QStringLiteral("退回商品设置"));
+                QStringList captions;
+                for (const QLabel* l : d->findChildren<QLabel*>())
+                    captions << l->text();
+                EXPECT_TRUE(captions.contains(QStringLiteral("退回数量："))) << captions.join(u' ').toStdString();
+                EXPECT_TRUE(captions.contains(QStringLiteral("已退回数：")));
                 auto* qty = child<TCurrencyEdit>(d, QStringLiteral("tsl"));
                 proposed = qty->text();
                 for (const QString& q : quantities) {
@@ -132,7 +137,7 @@ TEST_F(BmthWindowTest, ReturnEnteredSavedAndAuditedThroughTheWindow)
     deptButton->click();
     ASSERT_TRUE(child<QFrame>(&w, QStringLiteral("cxPanelBm"))->isVisible());
     child<QLineEdit>(&w, QStringLiteral("tbmkey"))->setText(QStringLiteral("设备"));
-    child<QPushButton>(&w, QStringLiteral("btnGhsOK"))->click();
+    child<QPushButton>(&w, QStringLiteral("btnBmOK"))->click();
     EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tBmmc"))->text(), QStringLiteral("设备部"));
     EXPECT_EQ(gHandOff.de_sn, kDept);
 
@@ -170,6 +175,24 @@ TEST_F(BmthWindowTest, ReturnEnteredSavedAndAuditedThroughTheWindow)
     w.tabs()->setCurrentIndex(1);
     ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(w.pendingGrid()->value(0, QStringLiteral("zje")).toDouble(), -3 * cost);
+    // 修改商品 on the pending line: against the same issue line, the document's amount follows
+    {
+        PickerRunner r;
+        r.quantities = {QStringLiteral("2")};
+        child<QPushButton>(&w, QStringLiteral("btnModiSp"))->click();
+        EXPECT_DOUBLE_EQ(r.proposed.toDouble(), 3);
+    }
+    EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select ly_zje from jxc_bmlyd where gl_djh=?"), {number}), -2 * cost);
+    // 新增商品: the picker lists the pending return's department's issues and adds to it
+    {
+        PickerRunner r;
+        r.goods = QStringLiteral("G1");
+        r.quantities = {QStringLiteral("1")};
+        child<QPushButton>(&w, QStringLiteral("btnAddSp"))->click();
+    }
+    EXPECT_EQ(w.pendingLinesGrid()->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select ly_zje from jxc_bmlyd where gl_djh=?"), {number}), -3 * cost);
+    EXPECT_EQ(gHandOff.listMode, QStringLiteral("bmth"));
     prompt.questions.clear();
     child<QAction>(&w, QStringLiteral("miAuditOne"))->trigger();
     EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("您确定要审核当前选中的单据吗！")});
@@ -213,6 +236,25 @@ TEST_F(BmthWindowTest, OpenIssuesTabReturnsAWholeIssueAndWritesOff)
 
     // 取消退回 on the other issue: answered No nothing changes, Yes writes the open rest off
     w.tabs()->setCurrentIndex(3);
+    // the tab's department panel: 确定 fills 领用部门 and searches; a department without open issues
+    // lists nothing
+    child<QToolButton>(&w, QStringLiteral("SpeedButton1"))->click();
+    auto* deptPanel = child<QFrame>(&w, QStringLiteral("cxPanelBm4"));
+    ASSERT_TRUE(deptPanel->isVisible());
+    TGrid* depts = child<TGrid>(&w, QStringLiteral("cxGridBm4"));
+    ASSERT_TRUE(depts->locate(QStringLiteral("de_sn"), QStringLiteral("100002")));
+    QTest::keyClick(depts, Qt::Key_F5);
+    EXPECT_FALSE(deptPanel->isVisible());
+    EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tBmmc4"))->text(), QStringLiteral("生产部"));
+    EXPECT_EQ(issues->rowCount(), 0);
+    child<QToolButton>(&w, QStringLiteral("SpeedButton1"))->click();
+    ASSERT_TRUE(depts->locate(QStringLiteral("de_sn"), kDept));
+    child<QPushButton>(&w, QStringLiteral("btnBmOK4"))->click();
+    EXPECT_EQ(issues->rowCount(), 2);
+    child<QToolButton>(&w, QStringLiteral("SpeedButton1"))->click();
+    QTest::keyClick(depts, Qt::Key_Escape);
+    EXPECT_FALSE(deptPanel->isVisible());
+    EXPECT_TRUE(w.isVisible());
     // F2 searches the tab's list again: the key narrows it to one issue
     child<QLineEdit>(&w, QStringLiteral("tKey4"))->setText(b);
     QTest::keyClick(issues, Qt::Key_F2);

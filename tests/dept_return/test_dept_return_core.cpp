@@ -433,3 +433,33 @@ TEST_F(DeptReturnTest, ChangeOfDateRenumbersAPendingReturn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeptReturnTest, TwoPendingReturnsOfOneLineAreBoundedWhenEnteredOnly)
+{
+    const QString issue = auditedDeptIssue(dayText(-5), {DocLine(QStringLiteral("G2"), 10)});
+    const qint64 line = issueLine(issue, QStringLiteral("G2"));
+    execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=4 where id=?"), {line});
+    TEntryDoc first = entry();
+    addReturnLine(first, line, 6);
+    const QString a = savedReturn(first);
+    TEntryDoc second = entry();
+    addReturnLine(second, line, 6);
+    const QString b = savedReturn(second);
+    ASSERT_NE(a, b);
+    EXPECT_EQ(auditDeptReturn(a), AuditResult::Posted);
+    EXPECT_EQ(auditDeptReturn(b), AuditResult::Posted);
+    EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 16);
+    // the line is closed for the picker, and the cancel of one return opens it again
+    EXPECT_EQ(openIssueLinesCount(kDept, QString(), QString()), 0);
+    unpostDeptReturn(b);
+    EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 10);
+    EXPECT_EQ(openIssueLinesCount(kDept, QString(), QString()), 0);
+    unpostDeptReturn(a);
+    EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 4);
+    EXPECT_EQ(openIssueLinesCount(kDept, QString(), QString()), 1);
+    expectLedgerConsistent();
+}
+
+} // namespace
