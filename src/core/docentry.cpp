@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/codes.h"
+#include "core/deptissue.h"
 #include "core/inboundrules.h"
 #include "core/production.h"
 #include "core/prompt.h"
@@ -24,6 +25,12 @@ namespace {
 TAuditOutcome productionAuditOutcome(const QString& djh)
 {
     return {auditProduction(djh), {}};
+}
+
+// The department issue's audit is the window's own flow as well.
+TAuditOutcome deptIssueAuditOutcome(const QString& djh)
+{
+    return {auditDeptIssue(djh), {}};
 }
 
 QString S(const char16_t* s)
@@ -52,7 +59,7 @@ const QList<TDocKind>& kinds()
         {S(u"XT"), S(u"xsth"), S(u"jxc_xsthd"), S(u"jxc_xsthsp"), S(u"th_xsrq"), S(u"th_status"), S(u"th_note"), S(u"kh_sn"),
          S(u"th_dj"), S(u"th_sl"), S(u"th_zsl"), S(u"th_zje"), S(u"顾客退货单"), S(u"xsgl"), &auditSalesReturn},
         {S(u"LY"), S(u"bmly"), S(u"jxc_bmlyd"), S(u"jxc_bmlysp"), S(u"ly_rq"), S(u"ly_status"), S(u"ly_note"), S(u"de_sn"),
-         S(u"ly_dj"), S(u"ly_sl"), S(u"ly_zsl"), S(u"ly_zje"), S(u"部门领用单"), S(u"xsgl"), nullptr},
+         S(u"ly_dj"), S(u"ly_sl"), S(u"ly_zsl"), S(u"ly_zje"), S(u"部门领用单"), S(u"xsgl"), &deptIssueAuditOutcome},
         {S(u"LT"), S(u"bmth"), S(u"jxc_bmlyd"), S(u"jxc_bmlysp"), S(u"ly_rq"), S(u"ly_status"), S(u"ly_note"), S(u"de_sn"),
          S(u"ly_dj"), S(u"ly_sl"), S(u"ly_zsl"), S(u"ly_zje"), S(u"部门退回单"), S(u"xsgl"), nullptr},
         {S(u"PD"), S(u"kcpd"), S(u"jxc_kcpd"), S(u"jxc_kcpdsp"), S(u"pd_rq"), S(u"pd_status"), S(u"pd_note"), QString(),
