@@ -319,25 +319,11 @@ struct NewRow
 
 void postDeptIssue(const QString& number)
 {
-    QSqlQuery h = selectRows(QStringLiteral("select id,de_sn,ly_note,ly_rq from jxc_bmlyd where gl_djh=? and ly_status=0 "
-                                            "order by id limit 1"),
-                             {number});
-    if (!h.next())
-        throw LedgerRefusal(QStringLiteral("单据：%1 尚未保存，不能审核！").arg(number));
-    const qint64 headerId = h.value(0).toLongLong();
-    const QString dept = h.value(1).toString();
-    const QString note = h.value(2).toString();
-    const QString date = h.value(3).toString();
-    h.finish();
-    // A unit factor of 0 would give the ledger row no cost per base unit: refused as a whole.
-    if (!getSqlValue(QStringLiteral("select id from jxc_bmlysp where gl_djh=? and (g_zhxs is null or g_zhxs<=0) limit 1"),
-                     {number})
-             .isEmpty())
-        throw LedgerRefusal(QStringLiteral("单据：%1 中有商品的单位换算系数不大于0，不能审核！").arg(number));
+    const TPostingHeader header = markPendingHeaderAudited(deptIssueKind(), number);
+    const QString dept = header.partner;
+    const QString note = header.note;
+    const QString date = header.date;
     const QString today = todayText();
-    execSql(QStringLiteral("update jxc_bmlyd set ly_status=1,ly_checker=?,ly_chkrq=? where id=?"),
-            {gSession.a_name, today, headerId});
-    execSql(QStringLiteral("delete from jxc_bmlyd where ly_status=0 and gl_djh=?"), {number});
     const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {dept});
     // Each line becomes an issue line of its own that returns and write-offs refer to. An issue audited
     // again after a cancel keeps what its audited returns and write-offs already took back.

@@ -2,7 +2,9 @@
 
 #include "core/audit.h"
 #include "core/codes.h"
+#include "core/deptissue.h"
 #include "core/inboundrules.h"
+#include "core/ledger.h"
 #include "core/production.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -24,6 +26,12 @@ namespace {
 TAuditOutcome productionAuditOutcome(const QString& djh)
 {
     return {auditProduction(djh), {}};
+}
+
+// The department issue's audit is the window's own flow as well.
+TAuditOutcome deptIssueAuditOutcome(const QString& djh)
+{
+    return {auditDeptIssue(djh), {}};
 }
 
 QString S(const char16_t* s)
@@ -52,7 +60,7 @@ const QList<TDocKind>& kinds()
         {S(u"XT"), S(u"xsth"), S(u"jxc_xsthd"), S(u"jxc_xsthsp"), S(u"th_xsrq"), S(u"th_status"), S(u"th_note"), S(u"kh_sn"),
          S(u"th_dj"), S(u"th_sl"), S(u"th_zsl"), S(u"th_zje"), S(u"顾客退货单"), S(u"xsgl"), &auditSalesReturn},
         {S(u"LY"), S(u"bmly"), S(u"jxc_bmlyd"), S(u"jxc_bmlysp"), S(u"ly_rq"), S(u"ly_status"), S(u"ly_note"), S(u"de_sn"),
-         S(u"ly_dj"), S(u"ly_sl"), S(u"ly_zsl"), S(u"ly_zje"), S(u"部门领用单"), S(u"xsgl"), nullptr},
+         S(u"ly_dj"), S(u"ly_sl"), S(u"ly_zsl"), S(u"ly_zje"), S(u"部门领用单"), S(u"xsgl"), &deptIssueAuditOutcome},
         {S(u"LT"), S(u"bmth"), S(u"jxc_bmlyd"), S(u"jxc_bmlysp"), S(u"ly_rq"), S(u"ly_status"), S(u"ly_note"), S(u"de_sn"),
          S(u"ly_dj"), S(u"ly_sl"), S(u"ly_zsl"), S(u"ly_zje"), S(u"部门退回单"), S(u"xsgl"), nullptr},
         {S(u"PD"), S(u"kcpd"), S(u"jxc_kcpd"), S(u"jxc_kcpdsp"), S(u"pd_rq"), S(u"pd_status"), S(u"pd_note"), QString(),
@@ -371,6 +379,28 @@ TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(c
     if (!askYesNo(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
         return TDocOutcome::stopped();
     return auditEach(numbers, audit);
+}
+
+TPostingHeader markPendingHeaderAudited(const TDocKind& k, const QString& number)
+{
+    // A unit factor of 0 would give the ledger row no price per base unit: refused as a whole.
+    if (!getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and (g_zhxs is null or g_zhxs<=0) limit 1").arg(k.lines),
+                     {number})
+             .isEmpty())
+        throw LedgerRefusal(QStringLiteral("单据：%1 中有商品的单位换算系数不大于0，不能审核！").arg(number));
+    QSqlQuery h = selectRows(QStringLiteral("select id,%1,%2,%3 from %4 where gl_djh=? and %5=0 order by id limit 1")
+                                 .arg(k.partnerColumn, k.noteColumn, k.dateColumn, k.header, k.statusColumn),
+                             {number});
+    if (!h.next())
+        throw LedgerRefusal(QStringLiteral("单据：%1 尚未保存，不能审核！").arg(number));
+    const qint64 headerId = h.value(0).toLongLong();
+    const TPostingHeader r{h.value(1).toString(), h.value(2).toString(), h.value(3).toString()};
+    h.finish();
+    const QString prefix = k.statusColumn.left(k.statusColumn.indexOf(u'_') + 1);
+    execSql(QStringLiteral("update %1 set %2=1,%3checker=?,%3chkrq=? where id=?").arg(k.header, k.statusColumn, prefix),
+            {gSession.a_name, todayText(), headerId});
+    execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.statusColumn), {number});
+    return r;
 }
 
 AuditResult auditSelectedAsked(const QString& number, AuditResult (*audit)(const QString& number))

@@ -186,6 +186,15 @@ bool saveAuditsAtOnce();
 // posted.
 TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number));
 
+// The start of posting a pending document inside the audit's transaction: a line whose unit factor
+// is 0 or less, or no pending header, is refused (LedgerRefusal); otherwise the first pending header
+// of the number becomes audited (<prefix>checker = the operator, <prefix>chkrq = today) and every
+// other pending header of the number goes. What the posting needs of the header comes back.
+struct TPostingHeader
+{
+    QString partner, note, date;
+};
+TPostingHeader markPendingHeaderAudited(const TDocKind& k, const QString& number);
 // "单据审核(&Z)" of a pending tab: asks "您确定要审核当前选中的单据吗！", then the window's audit.
 AuditResult auditSelectedAsked(const QString& number, AuditResult (*audit)(const QString& number));
 // The audit hook of a document about to be audited (checkBeforeAudit): true when it lets the audit

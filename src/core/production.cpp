@@ -272,26 +272,12 @@ struct NewRow
 
 void postProduction(const QString& number, bool isReturn)
 {
-    QSqlQuery h = selectRows(QStringLiteral("select id,de_sn,sc_note,sc_rq from jxc_scrkd where gl_djh=? and sc_status=0 "
-                                            "order by id limit 1"),
-                             {number});
-    if (!h.next())
-        throw LedgerRefusal(QStringLiteral("单据：%1 尚未保存，不能审核！").arg(number));
-    const qint64 headerId = h.value(0).toLongLong();
-    const QString dept = h.value(1).toString();
-    const QString note = h.value(2).toString();
-    const QString date = h.value(3).toString();
-    h.finish();
+    const TPostingHeader header = markPendingHeaderAudited(productionKind(isReturn), number);
+    const QString dept = header.partner;
+    const QString note = header.note;
+    const QString date = header.date;
     const QString today = todayText();
-    execSql(QStringLiteral("update jxc_scrkd set sc_status=1,sc_checker=?,sc_chkrq=? where id=?"),
-            {gSession.a_name, today, headerId});
-    execSql(QStringLiteral("delete from jxc_scrkd where sc_status=0 and gl_djh=?"), {number});
     const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {dept});
-    // A unit factor of 0 would give the ledger row no price: refused as a whole.
-    if (!getSqlValue(QStringLiteral("select id from jxc_scrksp where gl_djh=? and (g_zhxs is null or g_zhxs<=0) limit 1"),
-                     {number})
-             .isEmpty())
-        throw LedgerRefusal(QStringLiteral("单据：%1 中有商品的单位换算系数不大于0，不能审核！").arg(number));
     execSql(QStringLiteral("update jxc_scrksp set id2=id where gl_djh=?"), {number});
     const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
     const int sign = isReturn ? -1 : 1;

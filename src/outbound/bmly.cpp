@@ -253,15 +253,14 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDocWindow(deptIssueKind(), makeSpec(), pare
     tabs()->setObjectName(QStringLiteral("cxPage"));
     for (int i = 0; i < 3; ++i)
         tabs()->widget(i)->setObjectName(QStringLiteral("cxTab%1").arg(i + 1));
-    const QList<std::pair<const char*, const char*>> renamed = {
-        {"btnGhsOK", "btnBmOK"},       {"btnGhsAdd", "btnBmAdd"},         {"btnGhsExit", "btnBmExit"},
-        {"cxGrid1DBTableView1", "cxGridView"}, {"cxGridShdj", "cxGrid2View"}, {"cxGridShsp", "cxGrid4View"},
-        {"cxGridDjb", "cxGrid11View"}, {"cxGridLower", "cxGrid12View"},   {"cxGridHzb", "cxGrid21View"},
-        {"cxGridLower2", "cxGrid22View"}, {"cxGridMxb", "cxGrid3View"},   {"tkey3", "tKey"},
-        {"btnGhs3", "btnBm3"},         {"pnlTm", "RzPanel_Tm"},           {"gname", "lName"}};
-    for (const auto& [from, to] : renamed)
-        if (QObject* o = findChild<QObject*>(QLatin1String(from)))
-            o->setObjectName(QLatin1String(to));
+    renameChildren(this, {{"btnGhsOK", "btnBmOK"},       {"btnGhsAdd", "btnBmAdd"},         {"btnGhsExit", "btnBmExit"},
+                          {"cxGrid1DBTableView1", "cxGridView"}, {"cxGridShdj", "cxGrid2View"}, {"cxGridShsp", "cxGrid4View"},
+                          {"cxGridDjb", "cxGrid11View"}, {"cxGridLower", "cxGrid12View"},   {"cxGridHzb", "cxGrid21View"},
+                          {"cxGridLower2", "cxGrid22View"}, {"cxGridMxb", "cxGrid3View"},   {"tkey3", "tKey"},
+                          {"btnGhs3", "btnBm3"},         {"pnlTm", "RzPanel_Tm"},           {"gname", "lName"}});
+    if (QWidget* panel = findChild<QWidget*>(QStringLiteral("RzPanel_Tm")))
+        if (auto* close = panel->findChild<QToolButton*>())
+            close->setObjectName(QStringLiteral("btnPanelClose"));
     // a pending line is changed through its button or a double-click, never typed into
     for (const char* a : {"miModi", "miDele", "miAdd"})
         action(QLatin1String(a))->setVisible(false);

@@ -11,6 +11,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+void renameChildren(QObject* root, const QList<std::pair<const char*, const char*>>& names)
+{
+    for (const auto& [from, to] : names)
+        if (QObject* o = root->findChild<QObject*>(QLatin1String(from)))
+            o->setObjectName(QLatin1String(to));
+}
+
 // ---- line dialog ----------------------------------------------------------------------------------
 
 TF_Bmly_Sele::TF_Bmly_Sele(TLineTarget target, const QString& goods, qint64 rowId, const QString& costDate, QWidget* parent)
@@ -21,11 +28,8 @@ TF_Bmly_Sele::TF_Bmly_Sele(TLineTarget target, const QString& goods, qint64 rowI
     m_hasHistory = false;
     // quantity, cost, unit and remark: the amount follows at save
     setPlainEntry();
-    for (const auto& [from, to] : {std::pair{"lgsn", "gsn"}, std::pair{"lgname", "gname"}, std::pair{"lggname", "ggname"},
-                                   std::pair{"ldw", "dwname"}, std::pair{"lcolor", "colorname"}, std::pair{"lbz", "gbz"},
-                                   std::pair{"lsccs", "gsccs"}, std::pair{"lkc", "gkc"}})
-        if (auto* l = findChild<QLabel*>(QLatin1String(from)))
-            l->setObjectName(QLatin1String(to));
+    renameChildren(this, {{"lgsn", "gsn"}, {"lgname", "gname"}, {"lggname", "ggname"}, {"ldw", "dwname"},
+                          {"lcolor", "colorname"}, {"lbz", "gbz"}, {"lsccs", "gsccs"}, {"lkc", "gkc"}});
     QPushButton* picture = namedButton(this, QStringLiteral("btnPic"), QStringLiteral("查看图片(F4)"));
     fieldGrid()->addWidget(picture, 1, 5);
     connect(picture, &QPushButton::clicked, this, &TF_Bmly_Sele::btnPicClick);
@@ -71,6 +75,8 @@ TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     o.basketEdit = false;
     o.priceCaption = QStringLiteral("单价");
     setOptions(o);
+    renameChildren(this, {{"btnAdd", "btnSele"}, {"btnDele", "btnDel"}, {"cxTreeClass", "DBTreeView"},
+                          {"cxGridGoods", "cxGridView"}, {"cxGridBasket", "cxGrid1"}});
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("单价"));
     // costs carry more digits than a preset price: the list gives the cost column more room
     goodsGrid()->setColumnWidth(QStringLiteral("g_name"), 125);
@@ -128,6 +134,8 @@ TF_Bmly_Import::TF_Bmly_Import(TEntryDoc* doc, QWidget* parent)
                         QStringLiteral("ghs_sn"), QStringLiteral("Q_JhImport"), parent),
       m_doc(doc)
 {
+    renameChildren(this, {{"lblTemplate", "urlExcel"}, {"btnNext", "btnNext3"}, {"btnCancel1", "btnExit3"},
+                          {"btnPrev", "btnPrev4"}, {"btnCancel2", "btnExit4"}, {"cxGridImport", "cxGrid4View"}});
     // the workbook has no price column: lines go out at cost
     for (QLabel* l : findChildren<QLabel*>())
         if (l->text().startsWith(QStringLiteral("1、请按照")))

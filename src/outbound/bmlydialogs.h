@@ -9,6 +9,10 @@
 #include "forms/linedialog.h"
 #include "forms/lineimport.h"
 
+// Gives the kit's controls the names the windows know them by (from -> to; a missing one
+// is passed over).
+void renameChildren(QObject* root, const QList<std::pair<const char*, const char*>>& names);
+
 // 领用商品设置: one entry or pending line, or a basket row of the picker, at the goods' cost on
 // costDate (the entry's date, or the pending issue's).
 class TF_Bmly_Sele : public TLineDialog

@@ -104,7 +104,7 @@ protected:
                     g->locate(QStringLiteral("g_sn"), p.goods);
                     g->clearSelection();
                     g->selectRow(g->currentRow(), false);
-                    child<QPushButton>(d, QStringLiteral("btnAdd"))->click();
+                    child<QPushButton>(d, QStringLiteral("btnSele"))->click();
                 }
                 child<QPushButton>(d, QStringLiteral("btnOK"))->click();
                 return d->result();
@@ -504,8 +504,8 @@ TEST_F(BmlyWindowTest, ImportsLinesFromAWorkbookAtCost)
         EXPECT_EQ(d->objectName(), QStringLiteral("F_Bmly_Import"));
         EXPECT_EQ(d->windowTitle(), QStringLiteral("部门领用单数据导入"));
         child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
-        child<QPushButton>(d, QStringLiteral("btnNext"))->click();
-        TGrid* g = d->findChild<TGrid*>(QStringLiteral("cxGridImport"));
+        child<QPushButton>(d, QStringLiteral("btnNext3"))->click();
+        TGrid* g = d->findChild<TGrid*>(QStringLiteral("cxGrid4View"));
         for (int r = 0; r < g->rowCount(); ++r)
             notes << g->text(r, QStringLiteral("ts_note"));
         child<QPushButton>(d, QStringLiteral("btnImport"))->click();
@@ -525,5 +525,24 @@ TEST_F(BmlyWindowTest, ImportsLinesFromAWorkbookAtCost)
     const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_bmlyd"));
     EXPECT_EQ(auditDeptIssue(number), AuditResult::Refused);
     EXPECT_EQ(status(QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), number), QStringLiteral("0"));
+    w.close();
+}
+
+TEST_F(BmlyWindowTest, TheControlsCarryTheirNames)
+{
+    TF_Bmly w;
+    w.show();
+    for (const char* name :
+         {"cxPage", "cxTab1", "cxTab2", "cxTab3", "cxTab4", "tBmmc", "btnBm", "gldjh", "dateCg", "tnote", "tsfje", "cxGridView",
+          "btnAddOld", "btnAddNew", "btnImport", "btnModi", "btnDel", "btnPrin", "btnOK", "btnCancel", "RzPanel_Tm", "tSptm",
+          "btnPanelClose", "cxPanelBm", "tbmkey", "btnBmOK", "btnBmAdd", "btnBmExit", "tchkKey", "btnSearch3", "btn_ChaKan3",
+          "btn_Check", "btn_Dele3", "btn_Date", "btn_Prin3", "btn_Export3", "btn_Exit3", "btnAdd", "btnTab2Modi", "btnDele",
+          "cxGrid2View", "cxGrid4View", "tdate1", "tdate2", "btnMenu", "tBmmc3", "btnBm3", "tKey", "lDisp", "rDjb", "rHzb",
+          "rMxb", "btnSearch2", "btn_ChaKan", "btn_UnChk", "btn_Prin", "btn_Export", "btn_Exit", "cxGrid11View",
+          "cxGrid12View", "cxGrid21View", "cxGrid22View", "cxGrid3View", "lName", "tdate41", "tdate42", "btnMenu4", "tKey4",
+          "tBmmc4", "SpeedButton1", "btnSearch4", "btn_ChaKan4", "btn_Prin4", "btn_Export4", "btn_Exit4", "cxGrid42View"})
+        EXPECT_EQ(w.findChildren<QObject*>(QLatin1String(name)).size(), 1) << name;
+    EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnAddNew"))->text(), QStringLiteral("材料套料领用(F3)"));
+    EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnAddOld"))->text(), QStringLiteral("领用商品添加(F2)"));
     w.close();
 }

@@ -494,8 +494,8 @@ TEST_F(DeptIssueTest, ChangeOfDateRenumbersTheIssueAndItsLines)
     EXPECT_EQ(rows(QStringLiteral("select gl_djh,de_sn,ly_rq,ly_note,ly_status from jxc_bmlyd"), {}),
               (TableRows{{r.value, QStringLiteral("100003"), day, QStringLiteral("改到设备部"), 0}}));
     EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_bmlysp where gl_djh=?"), {r.value}), (TableRows{{2}}));
-    // audited at the new date, the ledger rows carry it
-    ASSERT_EQ(auditDeptIssue(r.value), AuditResult::Posted);
+    // audited at the new date through the kind's descriptor, the ledger rows carry it
+    ASSERT_EQ(auditPendingDocument(deptIssueKind(), r.value, day), AuditResult::Posted);
     EXPECT_EQ(rows(QStringLiteral("select distinct gl_kdrq,ghs_name from jxc_goodslist where gl_djh=?"), {r.value}),
               (TableRows{{day, QStringLiteral("设备部")}}));
     expectLedgerConsistent();
