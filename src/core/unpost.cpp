@@ -221,6 +221,22 @@ QString checkerRefusal(const UnpostKind& k, const QString& djh, const QString& c
            + QStringLiteral("不允许其他人取消审核！");
 }
 
+// An issue whose goods have partly come back through an audited department return cannot lose
+// its audit: its ledger rows would go while the return's stayed, and the returned goods would be
+// counted into stock twice. "" when nothing stands in the way.
+QString returnedIssueRefusal(const UnpostKind& k, const QString& djh)
+{
+    if (k.kind != QLatin1String("LY"))
+        return {};
+    QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh from jxc_bmlysp a,jxc_bmlyd b where a.gl_djh=b.gl_djh "
+                                            "and b.ly_status=1 and a.gl_djh2=? and a.gl_djh<>? order by a.id limit 1"),
+                             {djh, djh});
+    if (!q.next())
+        return {};
+    return QStringLiteral("部门领用单：") + djh + QStringLiteral(" 已有商品退回（部门退回单：") + q.value(0).toString()
+           + QStringLiteral("），请先取消该退回单的审核！");
+}
+
 void unpostDocument(const UnpostKind& k, const QString& djh)
 {
     if (!checkRight(k.rights, k.position)) {
@@ -265,6 +281,11 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
         return;
     }
 
+    if (const QString returned = returnedIssueRefusal(k, djh); !returned.isEmpty()) {
+        showMsg(returned, kTitleInfo);
+        return;
+    }
+
     if (k.shortage && !confirmStockShortage(checkStockShortage(djh, k.kind)))
         return;
 
@@ -289,6 +310,8 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
         }
         if (const QString refusal = checkerRefusal(k, djh, checker); !refusal.isEmpty())
             throw LedgerRefusal(refusal);
+        if (const QString returned = returnedIssueRefusal(k, djh); !returned.isEmpty())
+            throw LedgerRefusal(returned);
         if (k.shortage && !gParams.on(QStringLiteral("cs_kc"))) {
             const QString shortage = checkStockShortage(djh, k.kind);
             if (!shortage.isEmpty())

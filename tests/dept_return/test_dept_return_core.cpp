@@ -463,3 +463,31 @@ TEST_F(DeptReturnTest, TwoPendingReturnsOfOneLineAreBoundedWhenEnteredOnly)
 }
 
 } // namespace
+
+// An issue whose goods came partly back cannot lose its audit while the return stands audited:
+// the stock would count the returned goods twice. Once the return's audit is cancelled it can.
+TEST_F(DeptReturnTest, IssueWithAnAuditedReturnKeepsItsAudit)
+{
+    const QString issue = auditedDeptIssue(dayText(-5), {DocLine(QStringLiteral("G1"), 10, 0, 1)});
+    const qint64 line = issueLine(issue, QStringLiteral("G1"));
+    const double stockBefore = stockOf(QStringLiteral("G1")); // 490 after the issue
+    TEntryDoc doc = entry();
+    addReturnLine(doc, line, 4);
+    const QString ret = savedReturn(doc);
+    ASSERT_EQ(auditDeptReturn(ret), AuditResult::Posted);
+    ASSERT_DOUBLE_EQ(stockOf(QStringLiteral("G1")), stockBefore + 4);
+
+    prompt.messages.clear();
+    unpostDeptIssue(issue);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("部门领用单：") + issue + QStringLiteral(" 已有商品退回（部门退回单：") + ret
+                                           + QStringLiteral("），请先取消该退回单的审核！"));
+    EXPECT_EQ(status(QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), issue), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("G1")), stockBefore + 4);
+
+    unpostDeptReturn(ret);
+    unpostDeptIssue(issue);
+    EXPECT_EQ(status(QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), issue), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("G1")), stockBefore + 10);
+    expectLedgerConsistent();
+}
