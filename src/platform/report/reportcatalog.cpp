@@ -221,17 +221,33 @@ QStringList reportTemplateGroups()
     return groups;
 }
 
+namespace {
+
+// Forms that have no button of their own in the designer but print the rows and variables of
+// another: the department and production forms without cost, and the write-off form.
+QString formSiblingOf(const QString& file)
+{
+    static const QHash<QString, QString> siblings = {
+        {QStringLiteral("scrkd2.fr3"), QStringLiteral("scrkd.fr3")}, {QStringLiteral("sctkd2.fr3"), QStringLiteral("sctkd.fr3")},
+        {QStringLiteral("bmlyd2.fr3"), QStringLiteral("bmlyd.fr3")}, {QStringLiteral("bmthd2.fr3"), QStringLiteral("bmthd.fr3")},
+        {QStringLiteral("bmbfd.fr3"), QStringLiteral("bmlyd.fr3")},  {QStringLiteral("bmbfd2.fr3"), QStringLiteral("bmlyd.fr3")}};
+    return siblings.value(file.toLower(), file);
+}
+
+} // namespace
+
 const TReportTemplateInfo* findReportTemplate(const QString& file)
 {
+    const QString name = formSiblingOf(file);
     for (const TReportTemplateInfo& i : reportTemplateCatalog())
-        if (i.file.compare(file, Qt::CaseInsensitive) == 0)
+        if (i.file.compare(name, Qt::CaseInsensitive) == 0)
             return &i;
     return nullptr;
 }
 
 QList<TRptField> knownReportFields(const QString& file)
 {
-    const QString base = QString(file).toLower().remove(QStringLiteral(".fr3"));
+    const QString base = formSiblingOf(file).toLower().remove(QStringLiteral(".fr3"));
     if (base == QLatin1String("cgjh") || base == QLatin1String("cgjh2"))
         return lineCommon(u"jh") << f(u"t_lh", u"产品料号") << goodsJoinFields();
     if (base == QLatin1String("cgth") || base == QLatin1String("cgth2"))

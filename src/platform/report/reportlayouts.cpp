@@ -347,7 +347,7 @@ DocLayout salesReturn(bool prices)
 
 DocLayout departmentDoc(const QString& file, const QString& title, const QString& docTitle, const QString& deptLabel,
                         const QString& dateLabel, const QString& p, const QString& qtyCaption, const QList<InfoCell>& signatures,
-                        bool issueNumber)
+                        bool issueNumber, bool prices = true)
 {
     DocLayout d;
     d.file = file;
@@ -355,6 +355,20 @@ DocLayout departmentDoc(const QString& file, const QString& title, const QString
     d.docTitle = docTitle;
     d.info = {{{deptLabel + QStringLiteral("：[deName]"), 100}, {dateLabel + QStringLiteral("：[jhDate]"), 90}}};
     const QString qty = QStringLiteral("qty");
+    if (!prices) {
+        // the form for operators who may not see purchase prices: quantities only
+        d.columns = issueNumber ? QList<Column>{lineNo(),
+                                                col(QStringLiteral("商品编号"), 24, QStringLiteral("g_sn")),
+                                                col(QStringLiteral("商品名称"), 50, QStringLiteral("g_name")),
+                                                col(QStringLiteral("规格型号"), 24, QStringLiteral("gg_name")),
+                                                col(QStringLiteral("单位"), 12, QStringLiteral("dw_name")),
+                                                col(QStringLiteral("领用单号"), 30, QStringLiteral("gl_djh2")),
+                                                col(qtyCaption, 18, p + QStringLiteral("_sl"), qty, true),
+                                                col(QStringLiteral("备注"), 22, QStringLiteral("t_ph"))}
+                                : goodsColumns(false, p, QString(), qtyCaption, QString(), QString());
+        d.signatures = signatures;
+        return d;
+    }
     if (issueNumber) {
         d.columns = {lineNo(),
                      col(QStringLiteral("商品编号"), 22, QStringLiteral("g_sn")),
@@ -893,16 +907,61 @@ const QStringList& documentListFiles()
     return lists;
 }
 
+// The department and production forms; each ships with its cost ("scrkd.fr3") and, for operators
+// who may not see purchase prices, without it ("scrkd2.fr3"). The write-off form (部门报废单) is
+// only previewed by the document query.
+struct DeptForm
+{
+    const char16_t* base;
+    QString title, docTitle, deptLabel, dateLabel, prefix, qtyCaption, signature3, signature4;
+    bool issueNumber;
+};
+
+const QList<DeptForm>& deptForms()
+{
+    static const QList<DeptForm> forms = {
+        {u"scrkd", QStringLiteral("生 产 入 库 单"), QStringLiteral("生产入库单"), QStringLiteral("生产部门"), QStringLiteral("入库日期"),
+         QStringLiteral("sc"), QStringLiteral("入库数量"), QStringLiteral("生产负责人："), QStringLiteral("仓库签收："), false},
+        {u"sctkd", QStringLiteral("次 品 返 工 单"), QStringLiteral("次品返工单"), QStringLiteral("返工部门"), QStringLiteral("返工日期"),
+         QStringLiteral("sc"), QStringLiteral("返工数量"), QStringLiteral("返工负责人："), QStringLiteral("仓库发货："), false},
+        {u"bmlyd", QStringLiteral("部 门 领 用 单"), QStringLiteral("部门领用单"), QStringLiteral("领用部门"), QStringLiteral("领用日期"),
+         QStringLiteral("ly"), QStringLiteral("领用数量"), QStringLiteral("领用人："), QStringLiteral("仓库发货："), false},
+        {u"bmthd", QStringLiteral("部 门 退 回 单"), QStringLiteral("部门退回单"), QStringLiteral("退回部门"), QStringLiteral("退回日期"),
+         QStringLiteral("ly"), QStringLiteral("退回数量"), QStringLiteral("退回人："), QStringLiteral("仓库签收："), true},
+        {u"bmbfd", QStringLiteral("部 门 报 废 单"), QStringLiteral("部门报废单"), QStringLiteral("报废部门"), QStringLiteral("报废日期"),
+         QStringLiteral("ly"), QStringLiteral("报废数量"), QStringLiteral("经手人："), QStringLiteral("仓库签收："), false},
+    };
+    return forms;
+}
+
+const DeptForm* deptFormOf(const QString& file)
+{
+    for (const DeptForm& form : deptForms()) {
+        const QString base = QString::fromUtf16(form.base);
+        if (file == base + QStringLiteral(".fr3") || file == base + QStringLiteral("2.fr3"))
+            return &form;
+    }
+    return nullptr;
+}
+
+QStringList deptFormFiles()
+{
+    QStringList files;
+    for (const DeptForm& form : deptForms())
+        files << QString::fromUtf16(form.base) + QStringLiteral(".fr3") << QString::fromUtf16(form.base) + QStringLiteral("2.fr3");
+    return files;
+}
+
 } // namespace
 
 QStringList shippedReportFiles()
 {
     return QStringList{QStringLiteral("cgjh.fr3"),  QStringLiteral("cgjh2.fr3"), QStringLiteral("cgth.fr3"),  QStringLiteral("cgth2.fr3"),
-                       QStringLiteral("scrkd.fr3"), QStringLiteral("sctkd.fr3"), QStringLiteral("spxs.fr3"),  QStringLiteral("spxs4.fr3"),
-                       QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"), QStringLiteral("bmlyd.fr3"), QStringLiteral("bmthd.fr3"),
+                       QStringLiteral("spxs.fr3"),  QStringLiteral("spxs4.fr3"),
+                       QStringLiteral("xsth.fr3"),  QStringLiteral("xsth4.fr3"),
                        QStringLiteral("kcpdd.fr3"), QStringLiteral("txm.fr3"),   QStringLiteral("goodsprice.fr3"),
                        QStringLiteral("spxx.fr3")}
-           + documentListFiles() + shippedListReportFiles() + accountsReportFiles();
+           + deptFormFiles() + documentListFiles() + shippedListReportFiles() + accountsReportFiles();
 }
 
 bool shippedReportTemplate(const QString& file, TRptTemplate* out)
@@ -918,34 +977,12 @@ bool shippedReportTemplate(const QString& file, TRptTemplate* out)
         *out = buildDocument(sale(false, f, QStringLiteral("商 品 销 售 单"), QStringLiteral("销售单(不含售价)")));
     else if (f == QLatin1String("xsth.fr3") || f == QLatin1String("xsth4.fr3"))
         *out = buildDocument(salesReturn(f == QLatin1String("xsth.fr3")));
-    else if (f == QLatin1String("scrkd.fr3"))
-        *out = departmentTemplate(departmentDoc(f, QStringLiteral("生 产 入 库 单"), QStringLiteral("生产入库单"),
-                                                QStringLiteral("生产部门"), QStringLiteral("入库日期"), QStringLiteral("sc"),
-                                                QStringLiteral("入库数量"),
+    else if (const DeptForm* form = deptFormOf(f))
+        *out = departmentTemplate(departmentDoc(f, form->title, form->docTitle + (f.endsWith(QLatin1String("2.fr3")) ? QStringLiteral("(无成本)") : QString()),
+                                                form->deptLabel, form->dateLabel, form->prefix, form->qtyCaption,
                                                 fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
-                                                               QStringLiteral("生产负责人："), QStringLiteral("仓库签收：")),
-                                                false));
-    else if (f == QLatin1String("sctkd.fr3"))
-        *out = departmentTemplate(departmentDoc(f, QStringLiteral("次 品 返 工 单"), QStringLiteral("次品返工单"),
-                                                QStringLiteral("返工部门"), QStringLiteral("返工日期"), QStringLiteral("sc"),
-                                                QStringLiteral("返工数量"),
-                                                fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
-                                                               QStringLiteral("返工负责人："), QStringLiteral("仓库发货：")),
-                                                false));
-    else if (f == QLatin1String("bmlyd.fr3"))
-        *out = departmentTemplate(departmentDoc(f, QStringLiteral("部 门 领 用 单"), QStringLiteral("部门领用单"),
-                                                QStringLiteral("领用部门"), QStringLiteral("领用日期"), QStringLiteral("ly"),
-                                                QStringLiteral("领用数量"),
-                                                fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
-                                                               QStringLiteral("领用人："), QStringLiteral("仓库发货：")),
-                                                false));
-    else if (f == QLatin1String("bmthd.fr3"))
-        *out = departmentTemplate(departmentDoc(f, QStringLiteral("部 门 退 回 单"), QStringLiteral("部门退回单"),
-                                                QStringLiteral("退回部门"), QStringLiteral("退回日期"), QStringLiteral("ly"),
-                                                QStringLiteral("退回数量"),
-                                                fourSignatures(QStringLiteral("审核人：[checker]"), QStringLiteral("审核日期：[chkrq]"),
-                                                               QStringLiteral("退回人："), QStringLiteral("仓库签收：")),
-                                                true));
+                                                               form->signature3, form->signature4),
+                                                form->issueNumber, !f.endsWith(QLatin1String("2.fr3"))));
     else if (f == QLatin1String("kcpdd.fr3"))
         *out = buildDocument(stocktaking());
     else if (f == QLatin1String("txm.fr3"))
