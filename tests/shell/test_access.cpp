@@ -198,8 +198,11 @@ TEST_F(AccessTest, KeptChangeOfOperatorDialogHoldsNoTypedPassword)
             combo->setCurrentIndex(combo->findText(QStringLiteral("张三")));
             w->findChild<QLineEdit*>(QStringLiteral("tpwd"))->setText(QStringLiteral("geheim"));
             w->findChild<QPushButton*>(logIn ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"))->click();
-        });
+        }, QStringLiteral("F_Login"));
         form.buttonClick(QStringLiteral("btn_Login"));
+        // the tip of the day and the reminders follow a login; on a busy machine they would open
+        // over the next change of operator
+        form.timer1()->stop();
         EXPECT_EQ(gSession.a_name, QStringLiteral("张三"));
         const QList<QDialog*> logins = form.findChildren<QDialog*>(QStringLiteral("F_Login"));
         ASSERT_EQ(logins.size(), 1);
