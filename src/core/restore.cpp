@@ -13,12 +13,14 @@
 #include "core/upgrade.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -465,13 +467,19 @@ TRestoreResult restoreServer(const TServerSet& set, const QString& setName, cons
     };
     if (current)
         F_DataModule()->closeAccountDb();
+    // A connection just closed (our own, a moment ago) leaves its server process for a short
+    // while: only sessions that are still there after a few seconds count as other machines.
     int others = 0;
-    {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
         QSqlQuery q(maintenance.db());
         q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname=? and pid<>pg_backend_pid()"));
         q.addBindValue(set.database);
-        if (q.exec() && q.next())
-            others = q.value(0).toInt();
+        others = q.exec() && q.next() ? q.value(0).toInt() : 0;
+        if (others == 0 || waited.elapsed() > 5000)
+            break;
+        QThread::msleep(100);
     }
     if (others > 0) {
         dropFresh();
