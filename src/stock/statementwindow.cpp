@@ -8,7 +8,7 @@
 #include "forms/docprint.h"
 #include "forms/formkit.h"
 #include "forms/partnerpanel.h"
-#include "stock/categorytreebox.h"
+#include "stock/categorypanel.h"
 #include "stock/datebar.h"
 #include "widgets/dateedit.h"
 #include "widgets/filedialogs.h"

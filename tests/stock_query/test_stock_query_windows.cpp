@@ -14,7 +14,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "reporttesthelpers.h"
 #include "shell/modules.h"
-#include "stock/categorytreebox.h"
+#include "stock/categorypanel.h"
 #include "stock/djcx.h"
 #include "stock/fhcb.h"
 #include "stock/fhdzd.h"

@@ -171,13 +171,13 @@ TEST_F(StockReportWindowTest, CategoryPanelFiltersByTheChosenNode)
     setPeriod(&w, QStringLiteral("2025-02-01"), QStringLiteral("2025-02-28"));
     click(&w, "chkBq"); // every goods with a balance
     ASSERT_EQ(goodsShown(w.grid()).size(), 5);
-    TCategoryChooser* c = w.categories();
-    QTest::mouseClick(c->edit(), Qt::LeftButton);
-    ASSERT_TRUE(c->panelShown());
+    TCategoryPanel* c = w.categories();
+    QTest::mouseClick(c->box(), Qt::LeftButton);
+    ASSERT_TRUE(c->isVisible());
     ASSERT_TRUE(c->tree()->selectText(QStringLiteral("五金")));
     click(&w, "btnGClassOK");
-    EXPECT_FALSE(c->panelShown());
-    EXPECT_EQ(c->edit()->text(), QStringLiteral("五金"));
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(c->box()->text(), QStringLiteral("五金"));
     EXPECT_EQ(goodsShown(w.grid()), QStringList{QStringLiteral("G4")});
     // a category with a sub-category takes its goods too; the pseudo goods only under the root
     click(&w, "btnSplb");
@@ -185,15 +185,15 @@ TEST_F(StockReportWindowTest, CategoryPanelFiltersByTheChosenNode)
     emit c->tree()->doubleClicked(c->tree()->currentIndex());
     EXPECT_EQ(goodsShown(w.grid()), (QStringList{QStringLiteral("G1"), QStringLiteral("G10"), QStringLiteral("G2")}));
     // Esc hides the panel before it closes the window
-    QTest::mouseClick(c->edit(), Qt::LeftButton);
+    QTest::mouseClick(c->box(), Qt::LeftButton);
     EXPECT_TRUE(TKeyPreview::of(&w)->press(Qt::Key_Escape));
-    EXPECT_FALSE(c->panelShown());
+    EXPECT_FALSE(c->isVisible());
     EXPECT_TRUE(w.isVisible());
     // the next showing starts at the root again
     w.hide();
     w.show();
-    EXPECT_TRUE(c->code().isEmpty());
-    EXPECT_TRUE(c->edit()->text().isEmpty());
+    EXPECT_TRUE(c->currentCode().isEmpty());
+    EXPECT_TRUE(c->box()->text().isEmpty());
 }
 
 TEST_F(StockReportWindowTest, PriceRightsHideTheAmounts)
