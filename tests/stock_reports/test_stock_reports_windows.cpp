@@ -3,6 +3,9 @@
 // stockreport_fixture.h; the list prints read back from their PDF.
 #include "stockreport_fixture.h"
 
+#include "common/gui/controls.h"
+#include "common/gui/previews.h"
+
 #include "core/paths.h"
 #include "forms/formkit.h"
 #include "platform/report/report.h"
@@ -44,19 +47,6 @@ protected:
         StockReportTest::TearDown();
     }
 
-    template <class T>
-    static T* child(const QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << "no control " << name;
-        return c;
-    }
-    static void click(const QWidget* w, const char* name)
-    {
-        auto* b = child<QAbstractButton>(w, name);
-        ASSERT_NE(b, nullptr);
-        b->click();
-    }
     static void setPeriod(const QWidget* w, const QString& from, const QString& to)
     {
         child<TDateEdit>(w, "tdate1")->setDate(QDate::fromString(from, kDateFormat));
@@ -84,29 +74,9 @@ protected:
         return g->value(row, QString::fromLatin1(field)).toDouble();
     }
 
-    void installTemplates()
-    {
-        QDir().mkpath(programPath(QStringLiteral("report")));
-        for (const QString& f : {QStringLiteral("jxchzb.fr3"), QStringLiteral("jxcmxb.fr3")})
-            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(f), programPath(QStringLiteral("report/") + f)));
-    }
+    void installTemplates() { installShippedTemplates({QStringLiteral("jxchzb.fr3"), QStringLiteral("jxcmxb.fr3")}); }
     // Answers the next preview by saving it as PDF; its text arrives in m_pdfs.
-    void capturePreviews()
-    {
-        reportUiHooks().choosePdfFile = [this](QWidget*, const QString&) {
-            return folder->file(QStringLiteral("preview%1.pdf").arg(m_pdfs.size()));
-        };
-        reportUiHooks().execDialog = [this](QDialog& d) {
-            auto* preview = qobject_cast<TReportPreview*>(&d);
-            EXPECT_NE(preview, nullptr);
-            if (preview) {
-                const QString pdf = folder->file(QStringLiteral("preview%1.pdf").arg(m_pdfs.size()));
-                preview->savePdf();
-                m_pdfs << pdfPagesText(pdf).join(u'\n');
-            }
-            return 0;
-        };
-    }
+    void capturePreviews() { capturePreviewsAsPdf(folder.get(), &m_pdfs); }
 
     QStringList m_pdfs;
 };
