@@ -3,17 +3,13 @@
 #include "core/receivables.h"
 #include "core/session.h"
 #include "forms/formkit.h"
+#include "forms/partnerpanel.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
 #include "widgets/smallbutton.h"
 
-#include <QEvent>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TPartnerLookup::TPartnerLookup(QWidget* window, TPartnerKind kind, std::function<void()> search)
     : QObject(window), m_window(window), m_kind(kind), m_search(std::move(search))
@@ -23,47 +19,34 @@ TPartnerLookup::TPartnerLookup(QWidget* window, TPartnerKind kind, std::function
     m_box->setToolTip(QStringLiteral("回车键开始查询"));
     m_box->setMinimumWidth(150);
     filterTypedChars(m_box);
-    m_box->installEventFilter(this);
     m_browse = namedButton(window, QStringLiteral("btnGhsSele"), QString::fromUtf8(kBrowseSign));
     makeSmallButton(m_browse);
 
-    m_panel = new QFrame(window);
-    m_panel->setObjectName(customer ? QStringLiteral("RzPanel_Kh") : QStringLiteral("RzPanel_Ghs1"));
-    m_panel->setFrameShape(QFrame::Box);
-    m_panel->setAutoFillBackground(true);
-    m_grid = new TGrid(m_panel);
-    m_grid->setObjectName(customer ? QStringLiteral("cxGridKh") : QStringLiteral("cxGridGhs1"));
-    m_grid->setReadOnly(true);
-    m_grid->setAutoColumnWidths(true);
+    m_panel = new TPartnerPanel(window, m_box,
+                                customer ? TPartnerPanelNames{QStringLiteral("RzPanel_Kh"), QStringLiteral("cxGridKh"),
+                                                              QStringLiteral("btnKhOK"), QStringLiteral("btnKhExit")}
+                                         : TPartnerPanelNames{QStringLiteral("RzPanel_Ghs1"), QStringLiteral("cxGridGhs1"),
+                                                              QStringLiteral("btnGhs1OK"), QStringLiteral("btnGhs1Exit")},
+                                {240, 140});
+    TGrid* grid = m_panel->grid();
     const QString p = customer ? QStringLiteral("kh_") : QStringLiteral("ghs_");
-    m_grid->addColumn(p + QStringLiteral("sn"), QStringLiteral("编号"), 70);
-    m_grid->addColumn(p + QStringLiteral("name"), customer ? QStringLiteral("客户名称") : QStringLiteral("供货商名称"), 180);
-    m_grid->addColumn(p + QStringLiteral("lxr"), QStringLiteral("联系人"), 70);
-    m_grid->addColumn(p + QStringLiteral("tele"), QStringLiteral("联系电话"), 100);
-    m_grid->addColumn(p + QStringLiteral("address"), QStringLiteral("联系地址"), 160);
-    m_grid->setModel(F_DataModule()->query(customer ? QStringLiteral("Q_Khxx") : QStringLiteral("Q_Ghsxx")));
-    QPushButton* ok = namedButton(m_panel, customer ? QStringLiteral("btnKhOK") : QStringLiteral("btnGhs1OK"),
-                                  QStringLiteral("确定(F5)"));
-    QPushButton* exit = namedButton(m_panel, customer ? QStringLiteral("btnKhExit") : QStringLiteral("btnGhs1Exit"),
-                                    QStringLiteral("退出(Esc)"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(exit);
-    auto* layout = new QVBoxLayout(m_panel);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
-    m_panel->hide();
+    grid->addColumn(p + QStringLiteral("sn"), QStringLiteral("编号"), 70);
+    grid->addColumn(p + QStringLiteral("name"), customer ? QStringLiteral("客户名称") : QStringLiteral("供货商名称"), 180);
+    grid->addColumn(p + QStringLiteral("lxr"), QStringLiteral("联系人"), 70);
+    grid->addColumn(p + QStringLiteral("tele"), QStringLiteral("联系电话"), 100);
+    grid->addColumn(p + QStringLiteral("address"), QStringLiteral("联系地址"), 160);
+    grid->setModel(F_DataModule()->query(customer ? QStringLiteral("Q_Khxx") : QStringLiteral("Q_Ghsxx")));
+    // customers are found by name or short code, suppliers also by their code
+    m_panel->setFilterFields(customer ? QStringList{QStringLiteral("kh_name"), QStringLiteral("kh_jm")}
+                                      : QStringList{QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"),
+                                                    QStringLiteral("ghs_sn")});
+    // Enter in the box is the window's search
+    m_panel->setEnterSearches(true);
 
     connect(m_browse, &QPushButton::clicked, this, &TPartnerLookup::showPanel);
-    connect(ok, &QPushButton::clicked, this, &TPartnerLookup::takePartner);
-    connect(exit, &QPushButton::clicked, this, &TPartnerLookup::hidePanel);
-    connect(m_grid, &TGrid::rowDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            takePartner();
-    });
+    connect(m_panel, &TPartnerPanel::chosen, this, &TPartnerLookup::takePartner);
     TKeyPreview* keys = TKeyPreview::of(window);
-    keys->bind(Qt::Key_F5, ok); // only while the panel shows
+    keys->bind(Qt::Key_F5, m_panel->okButton()); // only while the panel shows
     keys->bind(Qt::Key_Escape, [this] {
         if (panelShown())
             hidePanel();
@@ -77,13 +60,18 @@ QString& TPartnerLookup::slot() const
     return m_kind == TPartnerKind::Customer ? gHandOff.kh_sn : gHandOff.ghs_sn;
 }
 
+TGrid* TPartnerLookup::panelGrid() const
+{
+    return m_panel->grid();
+}
+
 void TPartnerLookup::reset()
 {
     slot().clear();
     m_name.clear();
     m_box->clear();
     m_panel->hide();
-    m_grid->clearFilter();
+    m_panel->grid()->clearFilter();
     openRegPartners(m_kind);
 }
 
@@ -102,43 +90,26 @@ QString TPartnerLookup::boxText() const
     return m_box->text().trimmed();
 }
 
-void TPartnerLookup::place()
-{
-    const QPoint below = m_box->mapTo(m_window, QPoint(0, m_box->height() + 2));
-    const int w = qMin(620, m_window->width() - below.x() - 8);
-    const int h = qMin(300, m_window->height() - below.y() - 8);
-    m_panel->setGeometry(below.x(), below.y(), qMax(w, 240), qMax(h, 140));
-}
-
 void TPartnerLookup::showPanel()
 {
-    m_grid->clearFilter();
-    place();
-    m_panel->show();
-    m_panel->raise();
-    m_grid->setFocus();
+    m_panel->grid()->clearFilter();
+    m_panel->popup();
+    m_panel->grid()->setFocus();
 }
 
 void TPartnerLookup::boxKeyUp()
 {
-    QStringList fields;
-    if (m_kind == TPartnerKind::Customer)
-        fields = {QStringLiteral("kh_name"), QStringLiteral("kh_jm")};
-    else
-        fields = {QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"), QStringLiteral("ghs_sn")};
-    m_grid->setContainsFilter(fields, boxText());
-    place();
-    m_panel->show();
-    m_panel->raise();
+    m_panel->narrow();
 }
 
 void TPartnerLookup::takePartner()
 {
-    if (m_grid->currentRow() < 0)
+    TGrid* grid = m_panel->grid();
+    if (grid->currentRow() < 0)
         return;
     const QString p = m_kind == TPartnerKind::Customer ? QStringLiteral("kh_") : QStringLiteral("ghs_");
-    slot() = m_grid->currentText(p + QStringLiteral("sn"));
-    m_name = m_grid->currentText(p + QStringLiteral("name"));
+    slot() = grid->currentText(p + QStringLiteral("sn"));
+    m_name = grid->currentText(p + QStringLiteral("name"));
     m_box->setText(m_name);
     m_panel->hide();
     if (m_search)
@@ -153,18 +124,4 @@ void TPartnerLookup::hidePanel()
 bool TPartnerLookup::panelShown() const
 {
     return !m_panel->isHidden();
-}
-
-bool TPartnerLookup::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_box && event->type() == QEvent::KeyRelease) {
-        // the window's own keys (Esc hides the panel, F2 searches) do not open it again
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool own = key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Tab
-                         || key == Qt::Key_Backtab || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
-                         || key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (!own)
-            boxKeyUp();
-    }
-    return QObject::eventFilter(watched, event);
 }

@@ -11,11 +11,11 @@
 #include <QString>
 #include <functional>
 
-class QFrame;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 class TGrid;
+class TPartnerPanel;
 
 class TPartnerLookup : public QObject
 {
@@ -42,13 +42,9 @@ public:
 
     QLineEdit* box() const { return m_box; }
     QPushButton* browseButton() const { return m_browse; }
-    TGrid* panelGrid() const { return m_grid; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    TGrid* panelGrid() const;
 
 private:
-    void place();
     QString& slot() const;
 
     QWidget* m_window;
@@ -56,7 +52,6 @@ private:
     std::function<void()> m_search;
     QLineEdit* m_box = nullptr;
     QPushButton* m_browse = nullptr;
-    QFrame* m_panel = nullptr;
-    TGrid* m_grid = nullptr;
+    TPartnerPanel* m_panel = nullptr;
     QString m_name;
 };

@@ -5,6 +5,9 @@
 #include "core/session.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"
+#include "forms/partnerpanel.h"
+#include "forms/statsdatebar.h"
+#include "forms/statstoprow.h"
 #include "platform/report/report.h"
 #include "widgets/smallbutton.h"
 #include "widgets/dateedit.h"
@@ -12,9 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,40 +81,23 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     resize(1000, 600);
 
     // top row: the kind filter, the document, print, export, exit
-    btn_GuoLv = new QToolButton(this);
-    btn_GuoLv->setObjectName(QStringLiteral("btn_GuoLv"));
-    btn_GuoLv->setText(QStringLiteral("数据过滤"));
-    btn_GuoLv->setPopupMode(QToolButton::InstantPopup);
-    btn_GuoLv->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btn_GuoLv->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    btn_GuoLv->setMinimumWidth(kButtonMinWidth);
-    PopupMenu_Filter = new QMenu(btn_GuoLv);
-    PopupMenu_Filter->setObjectName(QStringLiteral("PopupMenu_Filter"));
-    const QStringList kinds = statsKindFilterCaptions(config.kind);
-    for (int i = 0; i < kinds.size(); ++i)
-        PopupMenu_Filter->addAction(kinds[i], this, [this, i] { filterPopUpMenu(i); });
-    btn_GuoLv->setMenu(PopupMenu_Filter);
-    btn_ChaKan = namedButton(this, QStringLiteral("btn_ChaKan"), QStringLiteral("查看单据"));
-    btn_Prin = namedButton(this, QStringLiteral("btn_Prin"), QStringLiteral("打印"));
-    btn_Export = namedButton(this, QStringLiteral("btn_Export"), QStringLiteral("导出"));
-    btn_Exit = namedButton(this, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(btn_GuoLv);
-    for (QPushButton* b : {btn_ChaKan, btn_Prin, btn_Export, btn_Exit}) {
-        b->setMinimumWidth(kButtonMinWidth);
-        top->addWidget(b);
-    }
-    top->addStretch();
+    const TStatsTopRow top = makeStatsTopRow(this, statsKindFilterCaptions(config.kind),
+                                             [this](int item) { filterPopUpMenu(item); });
+    btn_GuoLv = top.filter;
+    PopupMenu_Filter = top.filterMenu;
+    btn_ChaKan = top.view;
+    btn_Prin = top.print;
+    btn_Export = top.exportButton;
+    btn_Exit = top.exit;
 
     // the search row
-    tdate1 = new TDateEdit(this);
-    tdate1->setObjectName(QStringLiteral("tdate1"));
-    tdate2 = new TDateEdit(this);
-    tdate2->setObjectName(QStringLiteral("tdate2"));
-    btnMenu = smallButton(this, QStringLiteral("btnMenu"), QString::fromUtf8(kMenuSign));
+    const TDateRangeBar range = makeStatsDateBar(this, [this] { btnSearch2Click(); });
+    tdate1 = range.from;
+    tdate2 = range.to;
+    btnMenu = range.menuButton;
+    PopupMenu_Date = range.menu;
     tGhsName = namedEdit(this, QStringLiteral("tGhsName"), 50);
     tGhsName->setMinimumWidth(110);
-    tGhsName->installEventFilter(this);
     btnGhsSele = smallButton(this, QStringLiteral("btnGhsSele"), QString::fromUtf8(kBrowseSign));
     tKey = namedEdit(this, QStringLiteral("tKey"), 50);
     tKey->setMinimumWidth(110);
@@ -135,15 +119,6 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     search->addWidget(tKey, 1);
     search->addWidget(btnSearch2);
 
-    PopupMenu_Date = new QMenu(this);
-    PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
-    const QStringList dates = dateMenuCaptions();
-    for (int i = 0; i < dates.size(); ++i) {
-        PopupMenu_Date->addAction(dates[i], this, [this, i] { menuDate(i); });
-        if (i == 2 || i == 4)
-            PopupMenu_Date->addSeparator();
-    }
-
     // the listing, over the shared query (its columns exist before any showing)
     cxGrid1 = new TGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -157,44 +132,27 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     PopupMenu_Grid->addAction(QStringLiteral("复制单据号(&Z)"), this, &TStatsWindow::btnCopyClick);
 
     auto* root = new QVBoxLayout(this);
-    root->addLayout(top);
+    root->addLayout(top.layout);
     root->addLayout(search);
     root->addWidget(cxGrid1, 1);
 
     // the partner panel floats over the listing below the partner box
-    RzPanel_Ghs = new QFrame(this);
-    RzPanel_Ghs->setObjectName(names.panel);
-    RzPanel_Ghs->setFrameShape(QFrame::Box);
-    RzPanel_Ghs->setAutoFillBackground(true);
-    cxGridGhs = new TGrid(RzPanel_Ghs);
-    cxGridGhs->setObjectName(names.grid);
-    cxGridGhs->setReadOnly(true);
-    cxGridGhs->setAutoColumnWidths(true);
+    RzPanel_Ghs = new TPartnerPanel(this, tGhsName, {names.panel, names.grid, names.ok, names.exit});
+    cxGridGhs = RzPanel_Ghs->grid();
     cxGridGhs->addColumn(names.prefix + QStringLiteral("sn"), QStringLiteral("编号"), 80);
     cxGridGhs->addColumn(names.prefix + QStringLiteral("name"), names.nameCaption, 180);
     cxGridGhs->addColumn(names.prefix + QStringLiteral("lxr"), QStringLiteral("联系人"), 70);
     cxGridGhs->addColumn(names.prefix + QStringLiteral("tele"), QStringLiteral("联系电话"), 100);
     cxGridGhs->addColumn(names.prefix + QStringLiteral("address"), QStringLiteral("联系地址"), 160);
     cxGridGhs->setModel(F_DataModule()->query(names.query));
-    btnGhs2OK = namedButton(RzPanel_Ghs, names.ok, QStringLiteral("确定(F5)"));
-    btnGhs2Exit = namedButton(RzPanel_Ghs, names.exit, QStringLiteral("退出(Esc)"));
-    auto* panelButtons = new QHBoxLayout;
-    panelButtons->addStretch();
-    panelButtons->addWidget(btnGhs2OK);
-    panelButtons->addWidget(btnGhs2Exit);
-    auto* panel = new QVBoxLayout(RzPanel_Ghs);
-    panel->addWidget(cxGridGhs, 1);
-    panel->addLayout(panelButtons);
-    RzPanel_Ghs->hide();
+    // customers are found by name or short code only, suppliers also by their code
+    RzPanel_Ghs->setFilterFields(statsListsCustomers(config.kind)
+                                     ? QStringList{QStringLiteral("kh_name"), QStringLiteral("kh_jm")}
+                                     : QStringList{QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"),
+                                                   QStringLiteral("ghs_sn")});
 
-    connect(btnMenu, &QToolButton::clicked, this, &TStatsWindow::btnMenuClick);
     connect(btnGhsSele, &QToolButton::clicked, this, &TStatsWindow::btnGhsSeleClick);
-    connect(btnGhs2OK, &QPushButton::clicked, this, &TStatsWindow::btnGhs2OKClick);
-    connect(btnGhs2Exit, &QPushButton::clicked, this, &TStatsWindow::btnGhs2ExitClick);
-    connect(cxGridGhs, &TGrid::rowDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            btnGhs2OKClick();
-    });
+    connect(RzPanel_Ghs, &TPartnerPanel::chosen, this, &TStatsWindow::btnGhs2OKClick);
     connect(btnSearch2, &QPushButton::clicked, this, &TStatsWindow::btnSearch2Click);
     connect(btn_ChaKan, &QPushButton::clicked, this, &TStatsWindow::btn_ChaKanClick);
     connect(btn_Prin, &QPushButton::clicked, this, &TStatsWindow::btn_PrinClick);
@@ -211,7 +169,7 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F2, btnSearch2);
-    keys->bind(Qt::Key_F5, btnGhs2OK); // only while the panel shows
+    keys->bind(Qt::Key_F5, RzPanel_Ghs->okButton()); // only while the panel shows
     keys->bind(Qt::Key_Escape, [this] { escPressed(); });
     setEnterKey(this, TEnterKey::Ignore);
 }
@@ -263,7 +221,8 @@ void TStatsWindow::showEvent(QShowEvent* e)
 void TStatsWindow::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    placePartnerPanel();
+    if (RzPanel_Ghs && RzPanel_Ghs->isVisible())
+        RzPanel_Ghs->popup();
 }
 
 void TStatsWindow::formActivate()
@@ -295,19 +254,6 @@ void TStatsWindow::btnSearch2Click()
         cxGrid1->setCurrentRow(0);
 }
 
-void TStatsWindow::btnMenuClick()
-{
-    PopupMenu_Date->popup(btnMenu->mapToGlobal(QPoint(0, 26)));
-}
-
-void TStatsWindow::menuDate(int item)
-{
-    const TDateRange r = dateMenuRange(item);
-    tdate1->setDateText(r.from);
-    tdate2->setDateText(r.to);
-    btnSearch2Click();
-}
-
 void TStatsWindow::filterPopUpMenu(int item)
 {
     cxGrid1->clearFilter();
@@ -321,34 +267,15 @@ bool TStatsWindow::partnerPanelShown() const
     return RzPanel_Ghs->isVisible();
 }
 
-void TStatsWindow::placePartnerPanel()
-{
-    if (!RzPanel_Ghs)
-        return;
-    const QPoint below = tGhsName->mapTo(this, QPoint(0, tGhsName->height() + 2));
-    const int w = qMin(620, width() - below.x() - 8);
-    const int h = qMin(300, height() - below.y() - 8);
-    RzPanel_Ghs->setGeometry(below.x(), below.y(), qMax(w, 200), qMax(h, 120));
-}
-
 void TStatsWindow::btnGhsSeleClick()
 {
-    placePartnerPanel();
-    RzPanel_Ghs->show();
-    RzPanel_Ghs->raise();
+    RzPanel_Ghs->popup();
     cxGridGhs->setFocus();
 }
 
 void TStatsWindow::tGhsNameKeyUp()
 {
-    // customers are found by name or short code only, suppliers also by their code
-    const QStringList fields = statsListsCustomers(m_config.kind)
-                                   ? QStringList{QStringLiteral("kh_name"), QStringLiteral("kh_jm")}
-                                   : QStringList{QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"), QStringLiteral("ghs_sn")};
-    cxGridGhs->setContainsFilter(fields, tGhsName->text().trimmed());
-    placePartnerPanel();
-    RzPanel_Ghs->show();
-    RzPanel_Ghs->raise();
+    RzPanel_Ghs->narrow();
 }
 
 void TStatsWindow::btnGhs2OKClick()
@@ -373,19 +300,6 @@ void TStatsWindow::escPressed()
         btnGhs2ExitClick();
     else
         close();
-}
-
-bool TStatsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tGhsName && event->type() == QEvent::KeyRelease) {
-        // the window's own keys (Esc hides the panel, F2 searches) do not open it again
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool own = key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Tab ||
-                         key == Qt::Key_Backtab || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
-        if (!own)
-            tGhsNameKeyUp();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TStatsWindow::btn_ChaKanClick()

@@ -6,13 +6,13 @@
 
 #include <QDialog>
 
-class QFrame;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
 class TDateEdit;
 class TGrid;
+class TPartnerPanel;
 
 struct TStatsWindowConfig
 {
@@ -29,8 +29,6 @@ public:
     // At every showing: the form font, this month, all partners, the search, the columns.
     void formActivate();
     void btnSearch2Click();
-    void btnMenuClick();
-    void menuDate(int item);
     // Kind filter item: 0 every row, 1 the purchase kind, 2 the production kind (a filter of the
     // grid; the next search clears it).
     void filterPopUpMenu(int item);
@@ -56,12 +54,10 @@ protected:
     TStatsWindow(const TStatsWindowConfig& config, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildColumns();
     void applyColumns();
-    void placePartnerPanel();
     void escPressed();
     // The hand-off slot of the chosen partner: ghs_sn, or kh_sn for the outbound kinds.
     QString& partnerSlot() const;
@@ -69,7 +65,7 @@ private:
     TStatsWindowConfig m_config;
     TDateEdit* tdate1 = nullptr;
     TDateEdit* tdate2 = nullptr;
-    QToolButton* btnMenu = nullptr;
+    QPushButton* btnMenu = nullptr;
     QLineEdit* tGhsName = nullptr;
     QToolButton* btnGhsSele = nullptr;
     QLineEdit* tKey = nullptr;
@@ -80,10 +76,8 @@ private:
     QPushButton* btn_Export = nullptr;
     QPushButton* btn_Exit = nullptr;
     TGrid* cxGrid1 = nullptr;
-    QFrame* RzPanel_Ghs = nullptr;
+    TPartnerPanel* RzPanel_Ghs = nullptr;
     TGrid* cxGridGhs = nullptr;
-    QPushButton* btnGhs2OK = nullptr;
-    QPushButton* btnGhs2Exit = nullptr;
     QMenu* PopupMenu_Date = nullptr;
     QMenu* PopupMenu_Filter = nullptr;
     QMenu* PopupMenu_Grid = nullptr;

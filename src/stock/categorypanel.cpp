@@ -6,110 +6,139 @@
 #include "widgets/smallbutton.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TCategoryChooser::TCategoryChooser(QWidget* window, std::function<void()> search)
-    : QObject(window), m_window(window), m_search(std::move(search))
-{
-    m_edit = namedEdit(window, QStringLiteral("tsplb"), 64);
-    m_edit->setReadOnly(true);
-    m_edit->setMinimumWidth(110);
-    m_edit->setPlaceholderText(QStringLiteral("所有类别"));
-    m_edit->installEventFilter(this);
-    m_edit->setCursor(Qt::PointingHandCursor);
-    m_edit->setToolTip(QStringLiteral("点击选择商品类别"));
-    m_drop = namedButton(window, QStringLiteral("btnSplb"), QString::fromUtf8(kBrowseSign));
-    makeSmallButton(m_drop);
-    connect(m_drop, &QPushButton::clicked, this, [this] {
-        if (m_panel->isVisible())
-            hidePanel();
-        else
-            showPanel();
-    });
+namespace {
 
-    m_panel = new QFrame(window);
-    m_panel->setObjectName(QStringLiteral("RzPanel_GClass"));
-    m_panel->setFrameShape(QFrame::Box);
-    m_panel->setAutoFillBackground(true);
-    m_tree = new TDbTree(m_panel);
-    m_tree->setObjectName(QStringLiteral("DBTreeView"));
-    m_tree->setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
-                      QStringLiteral("gc_name"));
-    m_tree->setWriteThrough(false);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ok = namedButton(m_panel, QStringLiteral("btnGClassOK"), QStringLiteral("确定"));
-    m_exit = namedButton(m_panel, QStringLiteral("btnGClassExit"), QStringLiteral("退出"));
+// A click in the read-only box opens the panel.
+class TClickFilter : public QObject
+{
+public:
+    TClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_onClick();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+TCategoryPanel::TCategoryPanel(QWidget* host, const QString& okName, const QString& exitName) : QFrame(host)
+{
+    setObjectName(QStringLiteral("RzPanel_GClass"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    tsplb = namedEdit(host, QStringLiteral("tsplb"), 64);
+    tsplb->setReadOnly(true);
+    tsplb->setMinimumWidth(110);
+    tsplb->setPlaceholderText(QStringLiteral("所有类别"));
+    tsplb->setCursor(Qt::PointingHandCursor);
+    tsplb->setToolTip(QStringLiteral("点击选择商品类别"));
+    tsplb->installEventFilter(new TClickFilter(tsplb, [this] { popup(); }));
+
+    DBTreeView = new TDbTree(this);
+    DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
+    DBTreeView->setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
+                          QStringLiteral("gc_name"));
+    DBTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBTreeView->setWriteThrough(false);
+    m_ok = namedButton(this, okName, QStringLiteral("确定"));
+    m_exit = namedButton(this, exitName, QStringLiteral("退出"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_exit);
-    auto* layout = new QVBoxLayout(m_panel);
-    layout->addWidget(m_tree, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBTreeView, 1);
     layout->addLayout(buttons);
-    m_panel->hide();
+    hide();
 
-    connect(m_ok, &QPushButton::clicked, this, &TCategoryChooser::choose);
-    connect(m_exit, &QPushButton::clicked, this, &TCategoryChooser::hidePanel);
-    connect(m_tree, &QAbstractItemView::doubleClicked, this, [this] { choose(); });
+    connect(m_ok, &QPushButton::clicked, this, &TCategoryPanel::take);
+    connect(m_exit, &QPushButton::clicked, this, &QWidget::hide);
+    connect(DBTreeView, &QAbstractItemView::doubleClicked, this, [this] { take(); });
+    connect(DBTreeView, &TDbTree::nodeClicked, this, [this] {
+        if (m_takeOnClick)
+            take();
+    });
 }
 
-void TCategoryChooser::reset()
+QPushButton* TCategoryPanel::addDropButton(const QString& name)
 {
-    m_edit->clear();
-    m_panel->hide();
-    m_tree->setQuery(F_DataModule()->query(QStringLiteral("Q_GClass5")));
-    m_tree->reload();
-    if (m_tree->selectFirstLeaf())
-        m_tree->expand(m_tree->currentIndex());
-    m_tree->selectFirst();
+    if (m_drop)
+        return m_drop;
+    m_drop = namedButton(parentWidget(), name, QString::fromUtf8(kBrowseSign));
+    makeSmallButton(m_drop);
+    connect(m_drop, &QPushButton::clicked, this, [this] {
+        if (isVisible())
+            hide();
+        else
+            popup();
+    });
+    return m_drop;
 }
 
-QString TCategoryChooser::code() const
+void TCategoryPanel::openTree()
 {
-    return m_tree->currentValue(QStringLiteral("gc_sn")).toString();
+    // Q_GClass5 holds the whole category table, root included; read it afresh
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_GClass5"));
+    q->open(true);
+    DBTreeView->setQuery(q);
+    if (DBTreeView->selectFirstLeaf())
+        DBTreeView->expand(DBTreeView->currentIndex());
+    DBTreeView->selectFirst();
 }
 
-void TCategoryChooser::place()
+void TCategoryPanel::reset()
 {
-    const QPoint below = m_edit->mapTo(m_window, QPoint(0, m_edit->height() + 2));
-    const int w = qMin(300, m_window->width() - below.x() - 8);
-    const int h = qMin(340, m_window->height() - below.y() - 8);
-    m_panel->setGeometry(below.x(), below.y(), qMax(w, 200), qMax(h, 160));
+    tsplb->clear();
+    hide();
+    openTree();
 }
 
-void TCategoryChooser::showPanel()
+void TCategoryPanel::reopenIfClosed()
 {
-    place();
-    m_panel->show();
-    m_panel->raise();
-    m_tree->setFocus();
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_GClass5"));
+    if (q->isActive())
+        return;
+    q->open(true);
+    DBTreeView->reload();
 }
 
-void TCategoryChooser::hidePanel()
+QString TCategoryPanel::currentCode() const
 {
-    m_panel->hide();
+    return DBTreeView->currentValue(QStringLiteral("gc_sn")).toString().trimmed();
 }
 
-bool TCategoryChooser::panelShown() const
+QString TCategoryPanel::currentName() const
 {
-    return m_panel->isVisible();
+    return DBTreeView->currentText();
 }
 
-void TCategoryChooser::choose()
+void TCategoryPanel::popup()
 {
-    m_edit->setText(m_tree->currentText());
-    m_panel->hide();
-    if (m_search)
-        m_search();
+    QWidget* host = parentWidget();
+    const QPoint below = tsplb->mapTo(host, QPoint(0, tsplb->height() + 2));
+    const int w = qMax(220, qMin(300, host->width() - below.x() - 8));
+    const int h = qMax(160, qMin(340, host->height() - below.y() - 8));
+    setGeometry(below.x(), below.y(), w, h);
+    show();
+    raise();
+    DBTreeView->setFocus();
 }
 
-bool TCategoryChooser::eventFilter(QObject* watched, QEvent* event)
+void TCategoryPanel::take()
 {
-    if (watched == m_edit && event->type() == QEvent::MouseButtonRelease)
-        showPanel();
-    return QObject::eventFilter(watched, event);
+    tsplb->setText(currentName());
+    hide();
+    emit chosen();
 }

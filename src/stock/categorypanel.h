@@ -1,53 +1,58 @@
 #pragma once
-// "商品类别：" of the stock reports: a read-only box tsplb that drops down the category tree
-// (RzPanel_GClass over the shared Q_GClass5, root "所有类别" included) with 确定 and 退出. 确定 or a
-// double click takes the node and runs the window's search; the node's code filters the list
-// (empty for the root), whatever the box shows.
-#include <QObject>
+// The category choice of the stock lists and reports: a read-only box "tsplb" that shows the
+// chosen category's name and, on a click, the panel "RzPanel_GClass" floating below it with the
+// read-only tree "DBTreeView" over the shared query Q_GClass5 (root "所有类别" included) and its
+// buttons "确定" (or a double-click) and "退出". The lists filter by the tree's current node,
+// whatever the box shows: a node clicked and left with 退出 still counts.
+#include <QFrame>
 #include <QString>
-#include <functional>
 
-class QFrame;
 class QLineEdit;
 class QPushButton;
-class QWidget;
 class TDbTree;
 
-class TCategoryChooser : public QObject
+class TCategoryPanel : public QFrame
 {
     Q_OBJECT
 public:
-    TCategoryChooser(QWidget* window, std::function<void()> search);
+    // host: the window the panel floats over; the box is made here and placed by the window.
+    // The buttons carry the names their window gives them.
+    explicit TCategoryPanel(QWidget* host, const QString& okName = QStringLiteral("btnOk2"),
+                            const QString& exitName = QStringLiteral("btnExit2"));
 
-    QLineEdit* edit() const { return m_edit; }
-    // "…" beside the box, which drops the panel too.
+    QLineEdit* box() const { return tsplb; }
+    TDbTree* tree() const { return DBTreeView; }
+    // A "…" button beside the box that drops the panel down or hides it; made on request, placed
+    // by the window.
+    QPushButton* addDropButton(const QString& name);
     QPushButton* dropButton() const { return m_drop; }
-    QFrame* panel() const { return m_panel; }
-    TDbTree* tree() const { return m_tree; }
 
-    // Activation: the box emptied, the tree read again, the first node without children selected
-    // and expanded, then the root, so that the first search has no category condition.
+    // Opens the categories again: the first node without children is selected and expanded,
+    // then the first node (the root "所有类别"), so the next search has no category condition.
+    void openTree();
+    // The box emptied, the panel hidden and the categories opened again.
     void reset();
-    // The code of the tree's current node; "" for the root or when there is none.
-    QString code() const;
-    void showPanel();
-    void hidePanel();
-    bool panelShown() const;
-    // 确定: the node's name into the box, the panel hidden, the search run.
-    void choose();
+    // Opens the categories again, keeping the current node, when another window closed them.
+    void reopenIfClosed();
+    // gc_sn of the tree's current node ("" for the root or when none is current).
+    QString currentCode() const;
+    QString currentName() const;
+    // Shows the panel below the box.
+    void popup();
+    // A single click on a node takes it, as 确定 does.
+    void setTakeOnClick(bool on) { m_takeOnClick = on; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+signals:
+    // 确定 or a double-click: the node's name is in the box and the panel is hidden.
+    void chosen();
 
 private:
-    void place();
+    void take();
 
-    QWidget* m_window;
-    std::function<void()> m_search;
-    QLineEdit* m_edit;
-    QPushButton* m_drop;
-    QFrame* m_panel;
-    TDbTree* m_tree;
-    QPushButton* m_ok;
-    QPushButton* m_exit;
+    QLineEdit* tsplb = nullptr;
+    TDbTree* DBTreeView = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_exit = nullptr;
+    QPushButton* m_drop = nullptr;
+    bool m_takeOnClick = false;
 };

@@ -2,7 +2,7 @@
 
 #include "core/stockquery.h"
 #include "forms/daterange.h"
-#include "stock/datebar.h"
+#include "forms/statsdatebar.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 

@@ -116,7 +116,7 @@ TStockSummaryFilter TF_Jxchz::filter() const
     f.from = fromText();
     f.to = toText();
     f.key = tkey->text();
-    f.category = m_category->code();
+    f.category = m_category->currentCode();
     f.thisPeriod = chkBq->isChecked();
     f.costMode = chkCbj->isChecked();
     return f;
@@ -153,7 +153,7 @@ void TF_Jxchz::applyColumns()
 
 void TF_Jxchz::search()
 {
-    m_category->hidePanel();
+    m_category->hide();
     if (!build(filter()))
         return;
     applyColumns();

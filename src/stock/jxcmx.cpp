@@ -142,7 +142,7 @@ TStockMovementFilter TF_Jxcmx::filter() const
     f.to = toText();
     f.key = tkey->text();
     f.exact = chkJq->isChecked();
-    f.category = m_category->code();
+    f.category = m_category->currentCode();
     f.costMode = chkCbj->isChecked();
     f.openingEntries = chkQcjz->isChecked();
     f.hideZeroOpenings = chkZero->isChecked();
@@ -198,7 +198,7 @@ void TF_Jxcmx::applyColumns()
 
 void TF_Jxcmx::search()
 {
-    m_category->hidePanel();
+    m_category->hide();
     reread();
 }
 

@@ -5,7 +5,7 @@
 #include "core/stockquery.h"
 #include "core/ui/gridlayout.h"
 #include "forms/docprint.h"
-#include "stock/categorytreebox.h"
+#include "stock/categorypanel.h"
 #include "widgets/dbtree.h"
 
 #include <QCheckBox>

@@ -8,8 +8,9 @@
 #include "forms/docprint.h"
 #include "forms/formkit.h"
 #include "forms/partnerpanel.h"
-#include "stock/categorytreebox.h"
-#include "stock/datebar.h"
+#include "forms/statstoprow.h"
+#include "stock/categorypanel.h"
+#include "forms/statsdatebar.h"
 #include "widgets/dateedit.h"
 #include "widgets/filedialogs.h"
 #include "widgets/grid.h"
@@ -66,30 +67,15 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     const bool summary = statementHasSummary(config.kind);
 
     // top row: the kind filter, the document, print, export, exit
-    auto* btn_GuoLv = new QToolButton(this);
-    btn_GuoLv->setObjectName(QStringLiteral("btn_GuoLv"));
-    btn_GuoLv->setText(QStringLiteral("数据过滤"));
-    btn_GuoLv->setPopupMode(QToolButton::InstantPopup);
-    btn_GuoLv->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btn_GuoLv->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    btn_GuoLv->setMinimumWidth(kButtonMinWidth);
-    PopupMenu_Filter = new QMenu(btn_GuoLv);
-    PopupMenu_Filter->setObjectName(QStringLiteral("PopupMenu_Filter"));
-    const QStringList kinds = statementFilterCaptions(config.kind);
-    for (int i = 0; i < kinds.size(); ++i)
-        PopupMenu_Filter->addAction(kinds[i], this, [this, i] { filterPopUpMenu(i); });
-    btn_GuoLv->setMenu(PopupMenu_Filter);
-    QPushButton* btn_ChaKan = namedButton(this, QStringLiteral("btn_ChaKan"), QStringLiteral("查看单据"));
-    btn_Prin = namedButton(this, QStringLiteral("btn_Prin"), QStringLiteral("打印"));
-    QPushButton* btn_Export = namedButton(this, QStringLiteral("btn_Export"), QStringLiteral("导出"));
-    QPushButton* btn_Exit = namedButton(this, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(btn_GuoLv);
-    for (QPushButton* b : {btn_ChaKan, btn_Prin, btn_Export, btn_Exit}) {
-        b->setMinimumWidth(kButtonMinWidth);
-        top->addWidget(b);
-    }
-    top->addStretch();
+    const TStatsTopRow topRow = makeStatsTopRow(this, statementFilterCaptions(config.kind),
+                                                [this](int item) { filterPopUpMenu(item); });
+    QHBoxLayout* top = topRow.layout;
+    PopupMenu_Filter = topRow.filterMenu;
+    QPushButton* btn_ChaKan = topRow.view;
+    btn_Prin = topRow.print;
+    QPushButton* btn_Export = topRow.exportButton;
+    QPushButton* btn_Exit = topRow.exit;
+
     if (summary) {
         rbDjb = new QRadioButton(QStringLiteral("单据表"), this);
         rbDjb->setObjectName(QStringLiteral("rbDjb"));

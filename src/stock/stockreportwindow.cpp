@@ -33,7 +33,9 @@ TStockReportWindow::TStockReportWindow(const TListSpec& spec, const QString& sea
     btnMenu = dates.menuButton;
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     PopupMenu_Date = dates.menu;
-    m_category = new TCategoryChooser(this, [this] { search(); });
+    m_category = new TCategoryPanel(this, QStringLiteral("btnGClassOK"), QStringLiteral("btnGClassExit"));
+    m_category->addDropButton(QStringLiteral("btnSplb"));
+    connect(m_category, &TCategoryPanel::chosen, this, [this] { search(); });
     tkey = namedEdit(this, QStringLiteral("tkey"), 50);
     tkey->setMinimumWidth(110);
     filterTypedChars(tkey);
@@ -48,7 +50,7 @@ TStockReportWindow::TStockReportWindow(const TListSpec& spec, const QString& sea
     m_filter->addWidget(btnMenu);
     m_filter->addSpacing(10);
     m_filter->addWidget(new QLabel(QStringLiteral("商品类别："), this));
-    m_filter->addWidget(m_category->edit(), 1);
+    m_filter->addWidget(m_category->box(), 1);
     m_filter->addWidget(m_category->dropButton());
     m_filter->addSpacing(10);
     m_filter->addWidget(new QLabel(QStringLiteral("商品相关信息："), this));
@@ -64,8 +66,8 @@ TStockReportWindow::TStockReportWindow(const TListSpec& spec, const QString& sea
     TKeyPreview::of(this)->bind(Qt::Key_F2, btnSearch1);
     // Esc closes the category panel first, then the window
     TKeyPreview::of(this)->bind(Qt::Key_Escape, [this] {
-        if (m_category->panelShown())
-            m_category->hidePanel();
+        if (m_category->isVisible())
+            m_category->hide();
         else
             close();
     });

@@ -9,7 +9,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TCategoryChooser;
+class TCategoryPanel;
 class TDateEdit;
 
 // A number column of a report: quantity or money, summed in the footer or not.
@@ -31,7 +31,7 @@ public:
     TDateEdit* dateTo() const { return tdate2; }
     QLineEdit* keyEdit() const { return tkey; }
     QMenu* dateMenu() const { return PopupMenu_Date; }
-    TCategoryChooser* categories() const { return m_category; }
+    TCategoryPanel* categories() const { return m_category; }
 
 protected:
     TStockReportWindow(const TListSpec& spec, const QString& searchCaption, const QList<TReportNumber>& numbers,
@@ -55,7 +55,7 @@ protected:
     QLineEdit* tkey = nullptr;
     QPushButton* btnSearch1 = nullptr;
     QMenu* PopupMenu_Date = nullptr;
-    TCategoryChooser* m_category = nullptr;
+    TCategoryPanel* m_category = nullptr;
 
 private:
     QHBoxLayout* m_filter = nullptr;

@@ -2,6 +2,7 @@
 // looked at. Usage: accounts_screens <output folder> [width height]
 // (e.g. QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24" accounts_screens shots)
 #include "common/accountdb.h"
+#include "common/gui/shots.h"
 
 #include "accounts/partnerlookup.h"
 #include "accounts/yskdj.h"
@@ -19,7 +20,6 @@
 #include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 QString g_out;
@@ -29,10 +29,7 @@ void shot(QWidget* w, const QString& name)
 {
     if (g_screen.isValid())
         w->resize(w->size().boundedTo(g_screen));
-    w->show();
-    QApplication::processEvents();
-    w->grab().save(QDir(g_out).filePath(name + QStringLiteral(".png")));
-    std::printf("%s\n", qPrintable(name));
+    saveShot(w, g_out, name);
 }
 
 void reg(TRegKind kind, const QString& sn, int day, double amount, double rounding, bool audit)
@@ -54,10 +51,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    if (argc > 3)
-        g_screen = QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt() - 40);
-    QDir().mkpath(g_out);
+    const TShotArgs args = shotArgs(argc, argv);
+    g_out = args.out;
+    // the screen given, less the title bar
+    if (args.sized)
+        g_screen = QSize(args.width, args.height - 40);
     QTemporaryDir dir;
     openDrawingAccount(dir.path());
     const char* names[] = {"华联超市", "东方电器商行", "西湖茶庄", "北方五金批发部"};

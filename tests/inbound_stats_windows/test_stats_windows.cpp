@@ -3,6 +3,9 @@
 // from the workbook and the prints read back from their PDF.
 #include "test_ledger_fixture.h"
 
+#include "common/gui/controls.h"
+#include "common/gui/previews.h"
+
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/session.h"
@@ -65,29 +68,6 @@ protected:
         LedgerTest::TearDown();
     }
 
-    template <class T>
-    static T* child(const QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << "no control " << name;
-        return c;
-    }
-    static void click(const QWidget* w, const char* name)
-    {
-        auto* b = child<QAbstractButton>(w, name);
-        ASSERT_NE(b, nullptr);
-        b->click();
-    }
-    static void trigger(QMenu* menu, const QString& caption)
-    {
-        for (QAction* a : menu->actions()) {
-            if (a->text() == caption) {
-                a->trigger();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no menu item " << caption.toStdString();
-    }
     // "number/goods" of every row as the grid shows it.
     static QStringList shown(const TStatsWindow& w)
     {
@@ -98,28 +78,11 @@ protected:
     }
     static void useWholePeriod(TStatsWindow& w) { trigger(w.dateMenu(), QStringLiteral("所有时间(&A)")); }
 
-    void installTemplates()
-    {
-        QDir().mkpath(programPath(QStringLiteral("report")));
-        for (const QString& f : shippedReportFiles())
-            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(f), programPath(QStringLiteral("report/") + f)));
-    }
+    void installTemplates() { installShippedTemplates(shippedReportFiles()); }
     // Answers the next previews by saving them as PDF; returns the text of each, in order.
     QStringList* capturePreviews()
     {
-        reportUiHooks().choosePdfFile = [this](QWidget*, const QString&) {
-            return folder->file(QStringLiteral("preview%1.pdf").arg(m_pdfs.size()));
-        };
-        reportUiHooks().execDialog = [this](QDialog& d) {
-            auto* preview = qobject_cast<TReportPreview*>(&d);
-            EXPECT_NE(preview, nullptr);
-            if (preview) {
-                const QString pdf = folder->file(QStringLiteral("preview%1.pdf").arg(m_pdfs.size()));
-                preview->savePdf();
-                m_pdfs << pdfPagesText(pdf).join(u'\n');
-            }
-            return 0;
-        };
+        capturePreviewsAsPdf(folder.get(), &m_pdfs);
         return &m_pdfs;
     }
 

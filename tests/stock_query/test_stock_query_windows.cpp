@@ -3,6 +3,8 @@
 // from the workbook and prints read back from their PDF.
 #include "stockfixture.h"
 
+#include "common/gui/controls.h"
+#include "common/gui/previews.h"
 #include "common/gui/shots.h"
 
 #include "core/dbo.h"
@@ -14,7 +16,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "reporttesthelpers.h"
 #include "shell/modules.h"
-#include "stock/categorytreebox.h"
+#include "stock/categorypanel.h"
 #include "stock/djcx.h"
 #include "stock/fhcb.h"
 #include "stock/fhdzd.h"
@@ -57,29 +59,6 @@ protected:
         StockBooksTest::TearDown();
     }
 
-    template <class T>
-    static T* child(const QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << "no control " << name;
-        return c;
-    }
-    static void click(const QWidget* w, const char* name)
-    {
-        auto* b = child<QAbstractButton>(w, name);
-        ASSERT_NE(b, nullptr);
-        b->click();
-    }
-    static void trigger(QMenu* menu, const QString& caption)
-    {
-        for (QAction* a : menu->actions()) {
-            if (a->text() == caption) {
-                a->trigger();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no menu item " << caption.toStdString();
-    }
     static QStringList column(const TGrid* g, const QString& field)
     {
         QStringList r;
@@ -101,28 +80,11 @@ protected:
         click(p, "btnOk2");
     }
 
-    void installTemplates()
-    {
-        QDir().mkpath(programPath(QStringLiteral("report")));
-        for (const QString& f : shippedReportFiles())
-            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(f), programPath(QStringLiteral("report/") + f)));
-    }
+    void installTemplates() { installShippedTemplates(shippedReportFiles()); }
     // Answers the next previews by saving them as PDF; returns the text of each, in order.
     QStringList* capturePreviews()
     {
-        reportUiHooks().choosePdfFile = [this](QWidget*, const QString&) {
-            return folder->file(QStringLiteral("preview%1.pdf").arg(m_pdfs.size()));
-        };
-        reportUiHooks().execDialog = [this](QDialog& d) {
-            auto* preview = qobject_cast<TReportPreview*>(&d);
-            EXPECT_NE(preview, nullptr);
-            if (preview) {
-                const QString pdf = folder->file(QStringLiteral("preview%1.pdf").arg(m_pdfs.size()));
-                preview->savePdf();
-                m_pdfs << pdfPagesText(pdf).join(u'\n');
-            }
-            return 0;
-        };
+        capturePreviewsAsPdf(folder.get(), &m_pdfs);
         return &m_pdfs;
     }
 

@@ -63,9 +63,9 @@ TEST_F(StockReportTest, Screens)
             r.setVariables(stockReportPrintVariables(QStringLiteral("2025-02-01"), QStringLiteral("2025-02-28")));
             r.exportPdf(QDir(qEnvironmentVariable("ORV_SHOTS", QStringLiteral("."))).filePath(t + QStringLiteral(".pdf")));
         }
-        hz.categories()->showPanel();
+        hz.categories()->popup();
         shot(&hz, QStringLiteral("jxchz_category"));
-        hz.categories()->hidePanel();
+        hz.categories()->hide();
         TDifferenceSource src;
         src.goodsSn = QStringLiteral("G1");
         src.goodsName = QStringLiteral("内六角螺丝");

@@ -3,6 +3,9 @@
 // stockreport_fixture.h; the list prints read back from their PDF.
 #include "stockreport_fixture.h"
 
+#include "common/gui/controls.h"
+#include "common/gui/previews.h"
+
 #include "core/paths.h"
 #include "forms/formkit.h"
 #include "platform/report/report.h"
@@ -44,19 +47,6 @@ protected:
         StockReportTest::TearDown();
     }
 
-    template <class T>
-    static T* child(const QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << "no control " << name;
-        return c;
-    }
-    static void click(const QWidget* w, const char* name)
-    {
-        auto* b = child<QAbstractButton>(w, name);
-        ASSERT_NE(b, nullptr);
-        b->click();
-    }
     static void setPeriod(const QWidget* w, const QString& from, const QString& to)
     {
         child<TDateEdit>(w, "tdate1")->setDate(QDate::fromString(from, kDateFormat));
@@ -84,29 +74,9 @@ protected:
         return g->value(row, QString::fromLatin1(field)).toDouble();
     }
 
-    void installTemplates()
-    {
-        QDir().mkpath(programPath(QStringLiteral("report")));
-        for (const QString& f : {QStringLiteral("jxchzb.fr3"), QStringLiteral("jxcmxb.fr3")})
-            ASSERT_TRUE(QFile::copy(QDir(shippedTemplateDir()).filePath(f), programPath(QStringLiteral("report/") + f)));
-    }
+    void installTemplates() { installShippedTemplates({QStringLiteral("jxchzb.fr3"), QStringLiteral("jxcmxb.fr3")}); }
     // Answers the next preview by saving it as PDF; its text arrives in m_pdfs.
-    void capturePreviews()
-    {
-        reportUiHooks().choosePdfFile = [this](QWidget*, const QString&) {
-            return folder->file(QStringLiteral("preview%1.pdf").arg(m_pdfs.size()));
-        };
-        reportUiHooks().execDialog = [this](QDialog& d) {
-            auto* preview = qobject_cast<TReportPreview*>(&d);
-            EXPECT_NE(preview, nullptr);
-            if (preview) {
-                const QString pdf = folder->file(QStringLiteral("preview%1.pdf").arg(m_pdfs.size()));
-                preview->savePdf();
-                m_pdfs << pdfPagesText(pdf).join(u'\n');
-            }
-            return 0;
-        };
-    }
+    void capturePreviews() { capturePreviewsAsPdf(folder.get(), &m_pdfs); }
 
     QStringList m_pdfs;
 };
@@ -171,13 +141,13 @@ TEST_F(StockReportWindowTest, CategoryPanelFiltersByTheChosenNode)
     setPeriod(&w, QStringLiteral("2025-02-01"), QStringLiteral("2025-02-28"));
     click(&w, "chkBq"); // every goods with a balance
     ASSERT_EQ(goodsShown(w.grid()).size(), 5);
-    TCategoryChooser* c = w.categories();
-    QTest::mouseClick(c->edit(), Qt::LeftButton);
-    ASSERT_TRUE(c->panelShown());
+    TCategoryPanel* c = w.categories();
+    QTest::mouseClick(c->box(), Qt::LeftButton);
+    ASSERT_TRUE(c->isVisible());
     ASSERT_TRUE(c->tree()->selectText(QStringLiteral("五金")));
     click(&w, "btnGClassOK");
-    EXPECT_FALSE(c->panelShown());
-    EXPECT_EQ(c->edit()->text(), QStringLiteral("五金"));
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(c->box()->text(), QStringLiteral("五金"));
     EXPECT_EQ(goodsShown(w.grid()), QStringList{QStringLiteral("G4")});
     // a category with a sub-category takes its goods too; the pseudo goods only under the root
     click(&w, "btnSplb");
@@ -185,15 +155,15 @@ TEST_F(StockReportWindowTest, CategoryPanelFiltersByTheChosenNode)
     emit c->tree()->doubleClicked(c->tree()->currentIndex());
     EXPECT_EQ(goodsShown(w.grid()), (QStringList{QStringLiteral("G1"), QStringLiteral("G10"), QStringLiteral("G2")}));
     // Esc hides the panel before it closes the window
-    QTest::mouseClick(c->edit(), Qt::LeftButton);
+    QTest::mouseClick(c->box(), Qt::LeftButton);
     EXPECT_TRUE(TKeyPreview::of(&w)->press(Qt::Key_Escape));
-    EXPECT_FALSE(c->panelShown());
+    EXPECT_FALSE(c->isVisible());
     EXPECT_TRUE(w.isVisible());
     // the next showing starts at the root again
     w.hide();
     w.show();
-    EXPECT_TRUE(c->code().isEmpty());
-    EXPECT_TRUE(c->edit()->text().isEmpty());
+    EXPECT_TRUE(c->currentCode().isEmpty());
+    EXPECT_TRUE(c->box()->text().isEmpty());
 }
 
 TEST_F(StockReportWindowTest, PriceRightsHideTheAmounts)

@@ -11,6 +11,7 @@ struct TShotArgs
     QString out;
     int width = 1000;
     int height = 640;
+    bool sized = false; // w and h were given
 };
 
 inline TShotArgs shotArgs(int argc, char** argv)
@@ -20,6 +21,7 @@ inline TShotArgs shotArgs(int argc, char** argv)
     if (argc > 3) {
         a.width = QString::fromLocal8Bit(argv[2]).toInt();
         a.height = QString::fromLocal8Bit(argv[3]).toInt();
+        a.sized = true;
     }
     QDir().mkpath(a.out);
     return a;

@@ -1,4 +1,4 @@
-#include "stock/datebar.h"
+#include "forms/statsdatebar.h"
 
 #include "core/inboundstats.h"
 #include "widgets/dateedit.h"
