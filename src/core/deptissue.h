@@ -10,6 +10,7 @@
 // Every renumbering moves the current operator's lines only; other operators' lines stay where
 // they are. Typed values reach SQL as bound values. Refusals come back as TDocOutcome::refused
 // with the exact text to show; questions go through the prompt seam.
+#include "core/deptdocs.h"
 #include "core/docentry.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
@@ -56,18 +57,8 @@ TDocOutcome issueDeptKit(TEntryDoc& doc, const QString& kit, double qty);
 // The entry tab's total ("总金额："): the operator's own lines of the number.
 double deptIssueEntryTotal(const QString& number);
 
-struct TDeptIssueSaveInput
-{
-    QString deptName; // the department box (empty is refused)
-    QString dept;     // its code
-    QString note;
-};
-struct [[nodiscard]] TDeptIssueSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;       // the number the document was saved under
-    bool audited = false; // audited at once (cs_shdj)
-};
+using TDeptIssueSaveInput = TDeptDocSaveInput;
+using TDeptIssueSaveResult = TDeptDocSaveResult;
 // "保存(F5)": refuses no lines ("单据中没有业务发生，不能保存！") and no department ("请选择领用部门！"),
 // asks the save or save-and-audit confirmation, takes a number no saved document and no other
 // operator's lines use, writes the pending header (ly_zje = the operator's lines) and audits at once
