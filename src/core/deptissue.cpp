@@ -35,17 +35,6 @@ const TDocKind& deptIssueKind()
 
 // ---- Departments -----------------------------------------------------------------------------
 
-void openDeptIssueDepartments(const QString& filterText, TSharedQuery* q)
-{
-    openProductionDepartments(filterText, q);
-}
-
-QPair<QString, QString> firstDeptIssueDepartment()
-{
-    const TDepartment d = defaultDepartment();
-    return {d.de_sn, d.de_name};
-}
-
 QStringList deptIssueDepartmentNames()
 {
     QStringList names;

@@ -4,8 +4,9 @@
 // picker and its basket, the Excel import, saving, the window's own audit that posts into the stock
 // ledger, the pending amounts, the pending, query and combined lists and the print jobs. The parts
 // every document window shares (provisional number, entry lines, deleting pending documents) are in
-// core/docentry.h; the department panel, the change of date, department and note and the unit cost
-// of a line's unit are those of the production road (core/production.h).
+// core/docentry.h, what it does alike with the department return in core/deptdocs.h; the
+// department panel, the change of date, department and note and the unit cost of a line's unit are
+// those of the production road (core/production.h).
 //
 // Every renumbering moves the current operator's lines only; other operators' lines stay where
 // they are. Typed values reach SQL as bound values. Refusals come back as TDocOutcome::refused
@@ -29,10 +30,6 @@ const TDocKind& deptIssueKind();
 
 // ---- Departments -----------------------------------------------------------------------------
 
-// The department panel (Q_Dept2): departments whose name or code contains filterText, by id.
-void openDeptIssueDepartments(const QString& filterText = QString(), TSharedQuery* q = nullptr);
-// The entry's department at the first opening: the first by id (code, name; empty without any).
-QPair<QString, QString> firstDeptIssueDepartment();
 // Every department's name, by id (the combined query's department choice).
 QStringList deptIssueDepartmentNames();
 
