@@ -3,6 +3,8 @@
 #include "basicdata/dept.h"
 #include "core/production.h"
 #include "core/session.h"
+#include "forms/docprint.h"
+#include "widgets/dateedit.h"
 #include "inbound/scrk.h"
 #include "widgets/grid.h"
 
@@ -144,4 +146,22 @@ void TDeptDocWindow::openDeptLowerRows(const TDeptQueryCalls& c, QueryView v, co
         return;
     }
     c.summaryLines(key, captionDeptGoods(), from, to, q);
+}
+
+void TDeptDocWindow::previewDeptDocument(const QString& number, TDocPrintJob (*job)(const QString& number))
+{
+    if (number.isEmpty())
+        return;
+    runDocPrintJob(job(number), TPrintMode::Preview, this);
+}
+
+void TDeptDocWindow::printDeptEntry(bool preview, const TEntryPrintJob& job)
+{
+    if (entryGrid()->rowCount() == 0)
+        return;
+    // The print dialog is modal: returning from it is no activation, so the entry tab keeps its
+    // lines, department, date and note without the print marker.
+    runDocPrintJob(job(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
+                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
+    updateButtons();
 }

@@ -3,7 +3,10 @@
 // (inbound/scrk.h), department issues and returns (outbound/bmly.h, outbound/bmth.h). What they
 // share: the frame's settings that put the department into the partner's controls, the department
 // maintenance behind the panel's 添加(F8), and the hooks that do the same in each of them.
+#include "core/purchase.h"
 #include "forms/docwindow.h"
+
+#include <functional>
 
 // The settings of the frame every department window starts from: the department's names of the
 // partner's controls, one total, no order choice, new goods or kept date, the shared pending
@@ -50,6 +53,14 @@ protected:
                            const QString& dept, TSharedQuery* q);
     void openDeptLowerRows(const TDeptQueryCalls& c, QueryView v, const QString& key, const QString& from,
                            const QString& to, TSharedQuery* q);
+
+    // 预览 of a saved document (nothing for no number) through the kind's print job.
+    void previewDeptDocument(const QString& number, TDocPrintJob (*job)(const QString& number));
+    // The entry tab's print (nothing without lines): the kind's job of the entry number and the
+    // tab's date, department and note, previewed or through the print dialog.
+    using TEntryPrintJob = std::function<TDocPrintJob(const QString& number, const QString& date, const QString& dept,
+                                                      const QString& note)>;
+    void printDeptEntry(bool preview, const TEntryPrintJob& job);
 
 private:
     QString m_dateMode;

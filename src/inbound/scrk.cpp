@@ -289,9 +289,7 @@ void TProductionWindow::unpost(const QString& number)
 
 void TProductionWindow::previewDocument(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    runDocPrintJob(productionPrintJob(number), TPrintMode::Preview, this);
+    previewDeptDocument(number, &productionPrintJob);
 }
 
 QMap<QString, QString> TProductionWindow::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
@@ -301,14 +299,9 @@ QMap<QString, QString> TProductionWindow::listPrintVariables(const QString& tpl,
 
 void TProductionWindow::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    // The print dialog is modal: returning from it is no activation, so the entry tab keeps its
-    // lines, department, date and note without the print marker.
-    runDocPrintJob(productionEntryPrintJob(kind(), entryNumber(), m_date->dateText(), m_partner->text().trimmed(),
-                                           m_note->text()),
-                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
+    printDeptEntry(preview, [this](const QString& number, const QString& date, const QString& dept, const QString& note) {
+        return productionEntryPrintJob(kind(), number, date, dept, note);
+    });
 }
 
 // ---- line dialog ----------------------------------------------------------------------------------

@@ -535,9 +535,7 @@ void TF_Bmly::unpost(const QString& number)
 
 void TF_Bmly::previewDocument(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    runDocPrintJob(deptIssuePrintJob(number), TPrintMode::Preview, this);
+    previewDeptDocument(number, &deptIssuePrintJob);
 }
 
 QMap<QString, QString> TF_Bmly::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
@@ -547,13 +545,7 @@ QMap<QString, QString> TF_Bmly::listPrintVariables(const QString& tpl, const QSt
 
 void TF_Bmly::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    // The print dialog is modal: returning from it is no activation, so the entry tab keeps its
-    // lines, department, date and note without the print marker.
-    runDocPrintJob(deptIssueEntryPrintJob(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
-                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
+    printDeptEntry(preview, &deptIssueEntryPrintJob);
 }
 
 // ---- 综合查询 --------------------------------------------------------------------------------------

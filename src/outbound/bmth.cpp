@@ -484,9 +484,7 @@ void TF_Bmth::unpost(const QString& number)
 
 void TF_Bmth::previewDocument(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    runDocPrintJob(deptReturnPrintJob(number), TPrintMode::Preview, this);
+    previewDeptDocument(number, &deptReturnPrintJob);
 }
 
 QMap<QString, QString> TF_Bmth::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
@@ -496,11 +494,7 @@ QMap<QString, QString> TF_Bmth::listPrintVariables(const QString& tpl, const QSt
 
 void TF_Bmth::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    runDocPrintJob(deptReturnEntryPrintJob(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
-                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
+    printDeptEntry(preview, &deptReturnEntryPrintJob);
 }
 
 // ---- tab 4: issues with open lines ------------------------------------------------------------------
