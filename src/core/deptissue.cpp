@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/codes.h"
+#include "core/deptdocs.h"
 #include "core/goods.h"
 #include "core/ledger.h"
 #include "core/prices.h"
@@ -25,17 +26,6 @@ namespace {
 
 const QString kPseudo = QStringLiteral("00000000");
 
-QString todayText()
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// The department condition of the query lists: part of its name, nothing for an empty field.
-QString deptClause(const QString& column, const QString& dept, SqlArgs& args)
-{
-    return typedContainsClause(column, dept, args);
-}
-
 } // namespace
 
 const TDocKind& deptIssueKind()
@@ -44,17 +34,6 @@ const TDocKind& deptIssueKind()
 }
 
 // ---- Departments -----------------------------------------------------------------------------
-
-void openDeptIssueDepartments(const QString& filterText, TSharedQuery* q)
-{
-    openProductionDepartments(filterText, q);
-}
-
-QPair<QString, QString> firstDeptIssueDepartment()
-{
-    const TDepartment d = defaultDepartment();
-    return {d.de_sn, d.de_name};
-}
 
 QStringList deptIssueDepartmentNames()
 {
@@ -69,10 +48,7 @@ QStringList deptIssueDepartmentNames()
 
 TDocOutcome scanDeptIssueBarcode(TEntryDoc& doc, const QString& scanned)
 {
-    QString code = scanned.trimmed();
-    const int comma = code.indexOf(QStringLiteral("，"));
-    if (comma >= 0)
-        code = code.left(comma).trimmed();
+    const QString code = scannedCode(scanned);
     if (code.isEmpty())
         return TDocOutcome::stopped();
     const QString goods = findGoodsByCode(code);
@@ -138,41 +114,12 @@ TDocOutcome issueDeptKit(TEntryDoc& doc, const QString& kit, double qty)
 
 double deptIssueEntryTotal(const QString& number)
 {
-    return getSqlDouble(QStringLiteral("select sum(ly_zje) from jxc_bmlysp where gl_djh=? and a_name=?"),
-                        {number, gSession.a_name});
+    return operatorLinesTotal(deptIssueKind(), number);
 }
 
 TDeptIssueSaveResult saveDeptIssue(TEntryDoc& doc, const TDeptIssueSaveInput& in)
 {
-    TDeptIssueSaveResult r;
-    const TDocKind& k = deptIssueKind();
-    // The box shows the department the document is saved for; a code left in the slot alone is none.
-    const TDocOutcome saveable =
-        checkEntrySaveable(k, doc.number, in.dept.isEmpty() ? QString() : in.deptName, QStringLiteral("请选择领用部门！"));
-    if (!saveable.ok) {
-        r.outcome = saveable;
-        return r;
-    }
-    const bool atOnce = auditAtSave();
-    if (!askYesNo(saveQuestion(atOnce, QStringLiteral("部门领用查询"))))
-        return r;
-    {
-        TransactionGuard tx;
-        claimNumberForSave(k, doc);
-        const double total = deptIssueEntryTotal(doc.number);
-        execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,u_sn,a_name,ly_rq,ly_zje,ly_note,ly_status,"
-                               "ly_checker,ly_flag) values (?,'',?,'',?,?,?,?,0,'',1)"),
-                {doc.number, in.dept, gSession.a_name, doc.date, total, safeText(in.note.trimmed()).left(100)});
-        if (!atOnce)
-            writeLog(QStringLiteral("增加未审核部门领用单") + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(k, doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
-    if (atOnce)
-        r.audited = auditDeptIssue(doc.number) == AuditResult::Posted;
-    return r;
+    return saveDeptDocument(deptIssueKind(), doc, in, QStringLiteral("部门领用查询"), &auditDeptIssue);
 }
 
 // ---- Line dialog -------------------------------------------------------------------------------
@@ -320,24 +267,12 @@ struct NewRow
 void postDeptIssue(const QString& number)
 {
     const TPostingHeader header = markPendingHeaderAudited(deptIssueKind(), number);
-    const QString dept = header.partner;
-    const QString note = header.note;
-    const QString date = header.date;
-    const QString today = todayText();
-    const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {dept});
     // Each line becomes an issue line of its own that returns and write-offs refer to. An issue audited
     // again after a cancel keeps what its audited returns and write-offs already took back.
     execSql(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=coalesce(ly_qxsl,0),ly_hhsl=coalesce(ly_hhsl,0) "
                            "where gl_djh=?"),
             {number});
-    const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
-    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,"
-                           "gl_lr,a_name,ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
-                           "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,id2) "
-                           "select 'ly',b.gl_djh,?,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.ly_dj/b.g_zhxs,b.ly_zsl,b.ly_zje,0,"
-                           "b.a_name,?,?,d.gg_name,d.color_name,b.ly_zsl,'',0,?,0,d.g_pjjj,0,?,?,0,0,b.t_ph,b.id2 "
-                           "from jxc_bmlysp b,jxc_goods d where b.gl_djh=? and b.g_sn=d.g_sn order by b.id"),
-            {date, dept, deptName, note, gSession.a_name, today, number});
+    const qint64 before = writeDeptLedgerRows(deptIssueKind(), number, header);
 
     std::vector<NewRow> rows;
     {
@@ -412,24 +347,14 @@ AuditResult auditDeptIssueAsked(const QString& number)
 
 void updateDeptIssuePendingAmount(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    const double s = getSqlDouble(QStringLiteral("select sum(ly_zje) from jxc_bmlysp where gl_djh=?"), {number});
-    execSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {s, number});
+    updateDeptDocPendingAmount(deptIssueKind(), number);
 }
 
 // ---- Lists ----------------------------------------------------------------------------------------
 
 void openDeptIssuePending(const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Scrkdwsh"));
-    const QString key = typedContains(keyText);
-    openQuery(q,
-              QStringLiteral("select a.*,c.de_name,a.ly_zje as zje from jxc_bmlyd a,jxc_dept c where a.de_sn=c.de_sn "
-                             "and a.ly_status=0 and a.ly_flag=1 and (a.gl_djh like ? escape '\\' or a.ly_note like ? "
-                             "escape '\\') order by a.gl_djh"),
-              {key, key});
+    openDeptDocPending(deptIssueKind(), keyText, q);
 }
 
 void openDeptIssuePendingLines(const QString& number, TSharedQuery* q)
@@ -445,7 +370,7 @@ void openDeptIssueDocList(const QString& from, const QString& to, const QString&
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_BmlyDjb"));
     SqlArgs args{from, endOfDayText(to), typedContains(key)};
-    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
     openQuery(q,
               QStringLiteral("select a.*,c.de_name,a.ly_zje as zje from jxc_bmlyd a,jxc_dept c where a.de_sn=c.de_sn "
                              "and a.ly_status=1 and a.ly_flag=1 and a.ly_rq>=? and a.ly_rq<=? and a.gl_djh like ? "
@@ -464,56 +389,19 @@ void openDeptIssueDocLines(const QString& number, TSharedQuery* q)
 void openDeptIssueSummary(const QString& from, const QString& to, const QString& dept, const QString& key,
                           TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_BmlyHzb"));
-    const QString kp = typedContains(key);
-    SqlArgs args{from, endOfDayText(to)};
-    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
-    args << kp << kp << kp;
-    openQuery(q,
-              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje "
-                             "from jxc_goods a,(select m.g_sn,n.de_sn,sum(m.ly_zsl) as zsl,sum(m.ly_zje) as zje "
-                             "from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_flag=1 and n.ly_status=1 "
-                             "and n.ly_rq>=? and n.ly_rq<=? group by m.g_sn,n.de_sn) b,jxc_dept c where a.g_sn=b.g_sn "
-                             "and b.de_sn=c.de_sn%1 and (a.g_sn like ? escape '\\' or a.g_name like ? escape '\\' "
-                             "or a.g_jm like ? escape '\\') order by b.de_sn,a.g_sn")
-                  .arg(clause),
-              args);
+    openDeptDocSummary(deptIssueKind(), from, to, dept, key, q);
 }
 
 void openDeptIssueSummaryLines(const QString& goods, const QString& deptCode, const QString& from, const QString& to,
                                TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_BmlyHzb2"));
-    SqlArgs args{goods, from, endOfDayText(to)};
-    QString clause;
-    if (!deptCode.isEmpty()) {
-        clause = QStringLiteral(" and b.de_sn=?");
-        args << deptCode;
-    }
-    openQuery(q,
-              QStringLiteral("select a.*,b.ly_rq,b.ly_note,e.de_name,b.ly_checker,b.ly_chkrq from jxc_bmlysp a,jxc_bmlyd b,"
-                             "jxc_dept e where a.gl_djh=b.gl_djh and b.de_sn=e.de_sn and b.ly_flag=1 and a.g_sn=? "
-                             "and b.ly_rq>=? and b.ly_rq<=?%1 order by a.id")
-                  .arg(clause),
-              args);
+    openDeptDocSummaryLines(deptIssueKind(), goods, deptCode, from, to, q);
 }
 
 void openDeptIssueDetail(const QString& from, const QString& to, const QString& dept, const QString& key,
                          TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_BmlyMxb"));
-    const QString kp = typedContains(key);
-    SqlArgs args{from, endOfDayText(to), kp, kp, kp};
-    const QString clause = deptClause(QStringLiteral("ghs_name"), dept, args);
-    openQuery(q,
-              QStringLiteral("select * from jxc_goodslist where gl_flag='ly' and gl_kdrq>=? and gl_kdrq<=? "
-                             "and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')%1 "
-                             "order by id desc")
-                  .arg(clause),
-              args);
+    openDeptDocDetail(deptIssueKind(), from, to, dept, key, q);
 }
 
 void openDeptIssueCombined(const QString& from, const QString& to, const QString& dept, const QString& key,
@@ -523,7 +411,7 @@ void openDeptIssueCombined(const QString& from, const QString& to, const QString
         q = F_DataModule()->query(QStringLiteral("Q_Bmlycx2"));
     const QString kp = typedContains(key);
     SqlArgs args{from, endOfDayText(to), kp, kp, kp, kp, kp};
-    const QString clause = deptClause(QStringLiteral("c.de_name"), dept, args);
+    const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
     openQuery(q,
               QStringLiteral("select a.ly_rq,a.ly_checker,a.ly_chkrq,a.ly_note,c.de_name,b.gl_djh,b.g_sn,b.ly_sl,b.ly_hhsl,"
                              "b.ly_qxsl,b.ly_dj,b.ly_zje,b.gl_djh2,b.a_name,b.t_ph,b.id,a.id as rid,d.g_name,b.dw_name,"
@@ -541,13 +429,8 @@ void openDeptIssueCombined(const QString& from, const QString& to, const QString
 TDocPrintJob deptIssueEntryPrintJob(const QString& number, const QString& date, const QString& deptName,
                                     const QString& note)
 {
-    TDocPrintJob job = documentPrintJob(number, QStringLiteral("LY"), QStringLiteral("bmly"), QStringLiteral("bmlyd.fr3"),
-                                        false);
-    // The entry tab's print fills every variable it shows itself.
-    job.clearVariablesFirst = false;
-    setWindowPrintHeader(job.variables, date, note);
-    job.variables[QStringLiteral("deName")] = deptName;
-    return job;
+    return departmentEntryPrintJob(number, QStringLiteral("LY"), QStringLiteral("bmly"), QStringLiteral("bmlyd.fr3"), date,
+                                   deptName, note);
 }
 
 TDocPrintJob deptIssuePrintJob(const QString& number)

@@ -4,12 +4,14 @@
 // picker and its basket, the Excel import, saving, the window's own audit that posts into the stock
 // ledger, the pending amounts, the pending, query and combined lists and the print jobs. The parts
 // every document window shares (provisional number, entry lines, deleting pending documents) are in
-// core/docentry.h; the department panel, the change of date, department and note and the unit cost
-// of a line's unit are those of the production road (core/production.h).
+// core/docentry.h, what it does alike with the department return in core/deptdocs.h; the
+// department panel, the change of date, department and note and the unit cost of a line's unit are
+// those of the production road (core/production.h).
 //
 // Every renumbering moves the current operator's lines only; other operators' lines stay where
 // they are. Typed values reach SQL as bound values. Refusals come back as TDocOutcome::refused
 // with the exact text to show; questions go through the prompt seam.
+#include "core/deptdocs.h"
 #include "core/docentry.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
@@ -28,10 +30,6 @@ const TDocKind& deptIssueKind();
 
 // ---- Departments -----------------------------------------------------------------------------
 
-// The department panel (Q_Dept2): departments whose name or code contains filterText, by id.
-void openDeptIssueDepartments(const QString& filterText = QString(), TSharedQuery* q = nullptr);
-// The entry's department at the first opening: the first by id (code, name; empty without any).
-QPair<QString, QString> firstDeptIssueDepartment();
 // Every department's name, by id (the combined query's department choice).
 QStringList deptIssueDepartmentNames();
 
@@ -56,18 +54,8 @@ TDocOutcome issueDeptKit(TEntryDoc& doc, const QString& kit, double qty);
 // The entry tab's total ("总金额："): the operator's own lines of the number.
 double deptIssueEntryTotal(const QString& number);
 
-struct TDeptIssueSaveInput
-{
-    QString deptName; // the department box (empty is refused)
-    QString dept;     // its code
-    QString note;
-};
-struct [[nodiscard]] TDeptIssueSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;       // the number the document was saved under
-    bool audited = false; // audited at once (cs_shdj)
-};
+using TDeptIssueSaveInput = TDeptDocSaveInput;
+using TDeptIssueSaveResult = TDeptDocSaveResult;
 // "保存(F5)": refuses no lines ("单据中没有业务发生，不能保存！") and no department ("请选择领用部门！"),
 // asks the save or save-and-audit confirmation, takes a number no saved document and no other
 // operator's lines use, writes the pending header (ly_zje = the operator's lines) and audits at once

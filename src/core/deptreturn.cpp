@@ -1,6 +1,7 @@
 #include "core/deptreturn.h"
 
 #include "core/audit.h"
+#include "core/deptdocs.h"
 #include "core/ledger.h"
 #include "core/production.h"
 #include "core/prompt.h"
@@ -17,11 +18,6 @@
 namespace {
 
 const QString kPseudo = QStringLiteral("00000000");
-
-QString todayText()
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 // The open lines of the department's audited issues; the category narrows to one goods class.
 QString openLinesFrom(const QString& dept, const QString& category, const QString& search, SqlArgs& args)
@@ -54,42 +50,12 @@ const TDocKind& deptReturnKind()
 
 double deptReturnEntryTotal(const QString& number)
 {
-    return getSqlDouble(QStringLiteral("select sum(ly_zje) from jxc_bmlysp where gl_djh=? and a_name=?"),
-                        {number, gSession.a_name});
+    return operatorLinesTotal(deptReturnKind(), number);
 }
 
 TDeptReturnSaveResult saveDeptReturn(TEntryDoc& doc, const TDeptReturnSaveInput& in)
 {
-    const TDocKind& k = deptReturnKind();
-    TDeptReturnSaveResult r;
-    if (entryLineCount(k, doc.number) == 0) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("单据中没有业务发生，不能保存！"));
-        return r;
-    }
-    if (in.deptName.trimmed().isEmpty() || in.dept.isEmpty()) {
-        r.outcome = TDocOutcome::refused(QStringLiteral("请选择领用部门！"));
-        return r;
-    }
-    const bool atOnce = auditAtSave();
-    if (!askYesNo(saveQuestion(atOnce, QStringLiteral("部门退回查询"))))
-        return r;
-    {
-        TransactionGuard tx;
-        claimNumberForSave(k, doc);
-        const double total = deptReturnEntryTotal(doc.number);
-        execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,u_sn,a_name,ly_rq,ly_zje,ly_note,ly_status,"
-                               "ly_checker,ly_flag) values (?,'',?,'',?,?,?,?,0,'',-1)"),
-                {doc.number, in.dept, gSession.a_name, doc.date, -total, safeText(in.note.trimmed()).left(100)});
-        if (!atOnce)
-            writeLog(QStringLiteral("增加未审核部门退回单") + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(k, doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
-    if (atOnce)
-        r.audited = auditDeptReturn(doc.number) == AuditResult::Posted;
-    return r;
+    return saveDeptDocument(deptReturnKind(), doc, in, QStringLiteral("部门退回查询"), &auditDeptReturn);
 }
 
 // ---- Audit ----------------------------------------------------------------------------------------
@@ -115,19 +81,10 @@ void postDeptReturn(const QString& number)
                      {number})
              .isEmpty())
         throw LedgerRefusal(QStringLiteral("单据：%1 中有商品的单位换算系数不大于0，不能审核！").arg(number));
-    const QString today = todayText();
     execSql(QStringLiteral("update jxc_bmlyd set ly_status=1,ly_checker=?,ly_chkrq=? where id=?"),
-            {gSession.a_name, today, headerId});
+            {gSession.a_name, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
     execSql(QStringLiteral("delete from jxc_bmlyd where ly_status=0 and gl_djh=?"), {number});
-    const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {dept});
-    const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
-    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,"
-                           "gl_lr,a_name,ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
-                           "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,id2) "
-                           "select 'lt',b.gl_djh,?,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.ly_dj/b.g_zhxs,-1*b.ly_zsl,-1*b.ly_zje,"
-                           "0,b.a_name,?,?,d.gg_name,d.color_name,b.ly_zsl,'',0,?,0,d.g_pjjj,0,?,?,0,0,b.t_ph,b.id2 "
-                           "from jxc_bmlysp b,jxc_goods d where b.gl_djh=? and b.g_sn=d.g_sn order by b.id"),
-            {date, dept, deptName, note, gSession.a_name, today, number});
+    const qint64 before = writeDeptLedgerRows(deptReturnKind(), number, {dept, note, date});
 
     struct Row
     {
@@ -179,10 +136,7 @@ AuditResult auditDeptReturnAsked(const QString& number)
 
 void updateDeptReturnPendingAmount(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    const double s = getSqlDouble(QStringLiteral("select sum(ly_zje) from jxc_bmlysp where gl_djh=?"), {number});
-    execSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {-s, number});
+    updateDeptDocPendingAmount(deptReturnKind(), number);
 }
 
 // ---- Return quantity dialog -------------------------------------------------------------------------
@@ -402,24 +356,14 @@ TDocOutcome writeOffOpenIssue(const QString& issueNumber)
 
 void openDeptReturnPending(const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Scrkdwsh"));
-    const QString key = typedContains(keyText);
-    openQuery(q,
-              QStringLiteral("select a.*,c.de_name,a.ly_zje as zje from jxc_bmlyd a,jxc_dept c where a.de_sn=c.de_sn "
-                             "and a.ly_status=0 and a.ly_flag=-1 and (a.gl_djh like ? escape '\\' or a.ly_note like ? "
-                             "escape '\\') order by a.gl_djh"),
-              {key, key});
+    openDeptDocPending(deptReturnKind(), keyText, q);
 }
 
 void openDeptReturnPendingLines(const QString& number, TSharedQuery* q)
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrkspwsh"));
-    openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn "
-                             "and a.gl_djh=? order by a.id"),
-              {number});
+    openDocumentLines(deptReturnKind(), number, q);
 }
 
 void openDeptReturnDocList(const QString& from, const QString& to, const QString& dept, const QString& key,
@@ -444,50 +388,19 @@ void openDeptReturnDocLines(const QString& number, TSharedQuery* q)
 void openDeptReturnSummary(const QString& from, const QString& to, const QString& dept, const QString& key,
                            TSharedQuery* q)
 {
-    const QString kp = typedContains(key);
-    SqlArgs args{from, endOfDayText(to)};
-    const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
-    args << kp << kp << kp;
-    openQuery(q,
-              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje "
-                             "from jxc_goods a,(select m.g_sn,n.de_sn,sum(m.ly_zsl) as zsl,sum(m.ly_zje) as zje "
-                             "from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_flag=-1 and n.ly_status=1 "
-                             "and n.ly_rq>=? and n.ly_rq<=? group by m.g_sn,n.de_sn) b,jxc_dept c "
-                             "where a.g_sn=b.g_sn and b.de_sn=c.de_sn%1 and (a.g_sn like ? escape '\\' "
-                             "or a.g_name like ? escape '\\' or a.g_jm like ? escape '\\') order by b.de_sn,a.g_sn")
-                  .arg(clause),
-              args);
+    openDeptDocSummary(deptReturnKind(), from, to, dept, key, q);
 }
 
 void openDeptReturnSummaryLines(const QString& goods, const QString& deptCode, const QString& from,
                                 const QString& to, TSharedQuery* q)
 {
-    SqlArgs args{goods, from, endOfDayText(to)};
-    QString clause;
-    if (!deptCode.isEmpty()) {
-        clause = QStringLiteral(" and b.de_sn=?");
-        args << deptCode;
-    }
-    openQuery(q,
-              QStringLiteral("select a.*,b.ly_rq,b.ly_note,e.de_name,b.ly_checker,b.ly_chkrq,a.ly_zsl as rtsl "
-                             "from jxc_bmlysp a,jxc_bmlyd b,jxc_dept e where a.gl_djh=b.gl_djh and b.de_sn=e.de_sn "
-                             "and b.ly_flag=-1 and a.g_sn=? and b.ly_rq>=? and b.ly_rq<=?%1 order by a.id")
-                  .arg(clause),
-              args);
+    openDeptDocSummaryLines(deptReturnKind(), goods, deptCode, from, to, q);
 }
 
 void openDeptReturnDetail(const QString& from, const QString& to, const QString& dept, const QString& key,
                           TSharedQuery* q)
 {
-    const QString kp = typedContains(key);
-    SqlArgs args{from, endOfDayText(to), kp, kp, kp};
-    const QString clause = deptNameClause(QStringLiteral("ghs_name"), dept, args);
-    openQuery(q,
-              QStringLiteral("select * from jxc_goodslist where gl_flag='lt' and gl_kdrq>=? and gl_kdrq<=? "
-                             "and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')%1 "
-                             "order by id desc")
-                  .arg(clause),
-              args);
+    openDeptDocDetail(deptReturnKind(), from, to, dept, key, q);
 }
 
 void openIssuesWithOpenLines(const QString& from, const QString& to, const QString& dept, const QString& key,
@@ -524,12 +437,8 @@ void openIssueOpenLines(const QString& issueNumber, TSharedQuery* q)
 TDocPrintJob deptReturnEntryPrintJob(const QString& number, const QString& date, const QString& deptName,
                                      const QString& note)
 {
-    TDocPrintJob job = documentPrintJob(number, QStringLiteral("LT"), QStringLiteral("bmly"), QStringLiteral("bmthd.fr3"),
-                                        false);
-    job.clearVariablesFirst = false;
-    setWindowPrintHeader(job.variables, date, note);
-    job.variables[QStringLiteral("deName")] = deptName;
-    return job;
+    return departmentEntryPrintJob(number, QStringLiteral("LT"), QStringLiteral("bmly"), QStringLiteral("bmthd.fr3"), date,
+                                   deptName, note);
 }
 
 TDocPrintJob deptReturnPrintJob(const QString& number)

@@ -11,6 +11,7 @@
 // positive; the header's ly_zje and the ledger rows carry the sign. Writes of more than one
 // statement run in one transaction; typed values reach SQL as bound values; refusals come back as
 // TDocOutcome::refused with the exact text to show, questions go through the prompt seam.
+#include "core/deptdocs.h"
 #include "core/docentry.h"
 #include "core/inboundrules.h"
 #include "core/purchase.h"
@@ -28,18 +29,8 @@ const TDocKind& deptReturnKind();
 // The entry total ("总金额：", shown negative by the window): the operator's own lines of the number.
 double deptReturnEntryTotal(const QString& number);
 
-struct TDeptReturnSaveInput
-{
-    QString deptName; // the department box (empty is refused)
-    QString dept;     // its code
-    QString note;
-};
-struct [[nodiscard]] TDeptReturnSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;
-    bool audited = false;
-};
+using TDeptReturnSaveInput = TDeptDocSaveInput;
+using TDeptReturnSaveResult = TDeptDocSaveResult;
 // "保存(F5)": refuses no lines ("单据中没有业务发生，不能保存！") and no department ("请选择领用部门！"),
 // asks the save or save-and-audit question, takes a number no saved document and no other operator's
 // lines use, writes the header (ly_flag -1, ly_zje = -1 x the operator's lines) and audits at once

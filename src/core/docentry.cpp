@@ -205,6 +205,15 @@ double rowUnitFactor(const QString& table, qint64 id)
     return getUnitFactor(q.value(0).toString(), q.value(1).toString());
 }
 
+QString scannedCode(const QString& scanned)
+{
+    QString code = scanned.trimmed();
+    const int comma = code.indexOf(QStringLiteral("，"));
+    if (comma >= 0)
+        code = code.left(comma).trimmed();
+    return code;
+}
+
 QString findGoodsByCode(const QString& code)
 {
     QString goods = getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? order by id limit 1"),
@@ -319,6 +328,12 @@ double entryTotal(const TDocKind& k, const QString& number)
         getSqlDouble(QStringLiteral("select sum(%1) from %2 where g_sn<>? and gl_djh=?").arg(k.lineAmount, k.lines),
                      {kPseudo, number});
     return gParams.on(QStringLiteral("cs_zjews")) ? roundTotal(total) : total;
+}
+
+double operatorLinesTotal(const TDocKind& k, const QString& number)
+{
+    return getSqlDouble(QStringLiteral("select sum(%1) from %2 where gl_djh=? and a_name=?").arg(k.lineAmount, k.lines),
+                        {number, gSession.a_name});
 }
 
 TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId)

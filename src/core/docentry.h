@@ -93,6 +93,8 @@ void moveOperatorLines(const TDocKind& k, const QString& from, const QString& to
 
 // ---- Typed values and scanned codes ------------------------------------------------------------
 
+// The code of a scanned or typed barcode text: what stands before a full-width comma "，", trimmed.
+QString scannedCode(const QString& scanned);
 // A number typed by the user or read from a workbook cell; nullopt for text that is no number.
 std::optional<double> parseTypedNumber(const QString& typed);
 // A price typed into a grid: empty, unreadable or negative count as 0.
@@ -160,6 +162,9 @@ int entryLineCount(const TDocKind& k, const QString& number);
 // The payable total of the number's lines without the pseudo goods, rounded to the totals
 // decimals when cs_zjews is on.
 double entryTotal(const TDocKind& k, const QString& number);
+// The entry tab's total of the kinds that show one sum: the current operator's own lines of the
+// number (other operators' lines under a shared provisional number are not his).
+double operatorLinesTotal(const TDocKind& k, const QString& number);
 // Asks "您确定要删除当前选中的商品吗！" and deletes the line.
 TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId);
 // Closing with unsaved lines answered No: the operator's lines of the number are deleted.

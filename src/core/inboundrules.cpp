@@ -221,10 +221,7 @@ TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString
 
 QString deptNameClause(const QString& column, const QString& dept, SqlArgs& args)
 {
-    if (dept.trimmed().isEmpty())
-        return QString();
-    args << typedContains(dept);
-    return QStringLiteral(" and %1 like ? escape '\\'").arg(column);
+    return typedContainsClause(column, dept, args);
 }
 
 AuditResult auditInTransaction(const TDocKind& k, const QString& number, const std::function<bool()>& post)

@@ -72,10 +72,7 @@ TDepartment defaultDepartment()
 
 TDocOutcome scanProductionBarcode(TEntryDoc& doc, const QString& scanned)
 {
-    QString code = scanned.trimmed();
-    const int comma = code.indexOf(QStringLiteral("，"));
-    if (comma >= 0)
-        code = code.left(comma).trimmed();
+    const QString code = scannedCode(scanned);
     if (code.isEmpty())
         return TDocOutcome::stopped();
     QString goods = getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? order by id limit 1"),
@@ -109,8 +106,7 @@ TDocOutcome scanProductionBarcode(TEntryDoc& doc, const QString& scanned)
 
 double productionEntryTotal(const TDocKind& k, const QString& number)
 {
-    return getSqlDouble(QStringLiteral("select sum(sc_zje) from %1 where gl_djh=? and a_name=?").arg(k.lines),
-                        {number, gSession.a_name});
+    return operatorLinesTotal(k, number);
 }
 
 TDocOutcome deleteProductionEntryLine(const TDocKind& k, qint64 lineId)
@@ -387,16 +383,6 @@ void openProductionPendingLines(const QString& number, TSharedQuery* q)
     openDocumentLines(productionKind(false), number, q);
 }
 
-namespace {
-
-// The department condition of the query tab: part of its name, nothing for an empty field.
-QString deptClause(const QString& column, const QString& dept, SqlArgs& args)
-{
-    return typedContainsClause(column, dept, args);
-}
-
-} // namespace
-
 void openProductionDocList(const TDocKind& k, const QString& from, const QString& to, const QString& dept,
                            const QString& key, TSharedQuery* q)
 {
@@ -580,13 +566,8 @@ TDocPrintJob productionEntryPrintJob(const TDocKind& k, const QString& number, c
                                      const QString& deptName, const QString& note)
 {
     const bool isReturn = flagOf(k) < 0;
-    TDocPrintJob job = documentPrintJob(number, k.prefix, k.tag,
-                                        isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3"), false);
-    // The entry tab's print fills every variable it shows itself.
-    job.clearVariablesFirst = false;
-    setWindowPrintHeader(job.variables, date, note);
-    job.variables[QStringLiteral("deName")] = deptName;
-    return job;
+    return departmentEntryPrintJob(number, k.prefix, k.tag,
+                                   isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3"), date, deptName, note);
 }
 
 TDocPrintJob productionPrintJob(const QString& number)

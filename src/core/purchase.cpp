@@ -682,6 +682,17 @@ TDocPrintJob documentPrintJob(const QString& number, const QString& kind, const 
     return job;
 }
 
+TDocPrintJob departmentEntryPrintJob(const QString& number, const QString& kind, const QString& tag,
+                                     const QString& templateFile, const QString& date, const QString& deptName,
+                                     const QString& note)
+{
+    TDocPrintJob job = documentPrintJob(number, kind, tag, templateFile, false);
+    job.clearVariablesFirst = false;
+    setWindowPrintHeader(job.variables, date, note);
+    job.variables[QStringLiteral("deName")] = deptName;
+    return job;
+}
+
 TDocPrintJob purchasePrintJob(const QString& number, const TPurchaseWindowPrint* w)
 {
     TDocPrintJob job = documentPrintJob(number, QStringLiteral("CJ"), QStringLiteral("cgjh"),

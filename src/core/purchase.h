@@ -251,6 +251,12 @@ TDocPrintJob documentPrintJob(const QString& number, const QString& kind, const 
 // A print before the save, whatever the kind: the tab's date (jhDate) and note (Note), no checker yet
 // (checker, chkrq empty).
 void setWindowPrintHeader(QMap<QString, QString>& variables, const QString& date, const QString& note);
+// The entry tab's print of a department's document (production, department issue and return):
+// the print before the save of kind and tag, with the tab's date, note and department (deName); it
+// fills every variable it shows itself.
+TDocPrintJob departmentEntryPrintJob(const QString& number, const QString& kind, const QString& tag,
+                                     const QString& templateFile, const QString& date, const QString& deptName,
+                                     const QString& note);
 // A print before the save: the two amounts in Chinese capitals (yf, sf).
 void setWindowPrintCapitals(QMap<QString, QString>& variables, double payable, double paid);
 // The purchase and sale prints before the save also show the operator (aName), the external number

@@ -345,6 +345,8 @@ public:
     QPushButton* btn(const QString& name) const;
     QAction* action(const QString& name) const { return m_actions.value(name); }
     QLineEdit* queryKeyEdit() const { return m_queryKey; }
+    // the caption above the query tab's lower grid ("gname")
+    QLabel* lowerCaption() const { return m_lowerCaption; }
 
 private:
 

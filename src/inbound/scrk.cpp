@@ -1,6 +1,5 @@
 #include "inbound/scrk.h"
 
-#include "basicdata/dept.h"
 #include "core/inboundstats.h"
 #include "core/session.h"
 #include "core/unpost.h"
@@ -32,80 +31,38 @@ const QStringList kSummaryLineFields = {QStringLiteral("gl_djh"), QStringLiteral
 const QStringList kPriceFields = {QStringLiteral("sc_dj"), QStringLiteral("sc_zje"), QStringLiteral("sczje")};
 } // namespace
 
-// 添加(F8) of the department panel: the department maintenance, told which window asks.
-static bool execDepartmentAddDialog(QWidget* parent)
-{
-    gHandOff.callerForm = QStringLiteral("scrk");
-    TF_Dept dlg(parent);
-    const int r = execDialog(&dlg);
-    gHandOff.callerForm.clear();
-    return r == QDialog::Accepted;
-}
-
 TDocWindowSpec TProductionWindow::makeSpec(bool r)
 {
-    TDocWindowSpec s;
+    TDocWindowSpec s = departmentDocSpec();
     s.objectName = r ? QStringLiteral("F_Sctk") : QStringLiteral("F_Scrk");
     s.caption = r ? QStringLiteral("次品返工") : QStringLiteral("生产入库");
     s.tabCaptions = r ? QStringList{QStringLiteral("次品返工"), QStringLiteral("待审核单据"), QStringLiteral("次品返工查询")}
                       : QStringList{QStringLiteral("生产入库单"), QStringLiteral("待审核入库单"), QStringLiteral("生产入库查询")};
-    s.numberLabel = QStringLiteral("gldjh");
     s.listModeEntry = QStringLiteral("scrk");
     s.listModePending = r ? QStringLiteral("sctk_wsh") : QStringLiteral("scrk_wsh");
     s.partnerCaption = QStringLiteral("生产部门：");
     // the return's F2 opens the picker whichever tab is shown
     s.pickerKeyOnEveryTab = r;
-    s.partnerOrderChoice = false;
-    s.addPartner = &execDepartmentAddDialog;
-    s.totalCaption = QStringLiteral("总金额：");
+    s.addPartner = [](QWidget* parent) { return execDepartmentMaintenance(parent, QStringLiteral("scrk")); };
     s.barcodeEntry = !r;
-    s.newGoodsButton = false;
     s.importButton = false;
-    s.keepsLastDate = false;
-    s.pendingPartnerFilter = false;
-    s.queryKey = true;
-    s.queryPartnerOnTyping = false;
-    s.queryPartnerButton = true;
-    // The frame's controls under the names and captions of the production windows.
-    s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tBmmc")},
-                     {QStringLiteral("btnGhs"), QStringLiteral("btnBm")},
-                     {QStringLiteral("pnlGhs"), QStringLiteral("cxPanelBm")},
-                     {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
-                     {QStringLiteral("tghs3"), QStringLiteral("tBmmc3")},
-                     {QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
-                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
-                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
-                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")}};
-    s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
-                  {QStringLiteral("tGhsKey"), QStringLiteral("查找部门F2)：")},
-                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
-                  {QStringLiteral("btnOldGoods"), QStringLiteral("产品添加(F2)")},
-                  {QStringLiteral("btnChange"), QStringLiteral("更改")},
-                  {QStringLiteral("miAuditOne"), QStringLiteral("审核单据(&Z)")}};
-    s.docListNumberField = QStringLiteral("gl_djh");
-    s.docListPartnerField = QStringLiteral("de_name");
-    s.pendingPartnerField = QStringLiteral("de_name");
+    s.captions.insert(QStringLiteral("btnOldGoods"), QStringLiteral("产品添加(F2)"));
+    s.captions.insert(QStringLiteral("miAuditOne"), QStringLiteral("审核单据(&Z)"));
     const QString pre = r ? QStringLiteral("sctk") : QStringLiteral("scrk");
     s.tplPending = pre + QStringLiteral("dsh");
     s.tplDocList = pre + QStringLiteral("djb");
     s.tplSummary = pre + QStringLiteral("hzb");
     s.tplDetail = pre + QStringLiteral("mxb");
-    // rights of column cggl; deleting and changing pending documents need none
+    // rights of column cggl
     s.rightOldGoods = r ? 7 : 5;
     s.rightNewGoods = s.rightOldGoods;
     s.rightAudit = r ? 8 : 6;
     s.rightUnpost = r ? 15 : 14;
-    s.rightDeleteDoc = 0;
-    s.rightPendingAdd = 0;
-    s.rightQueryTab = 0;
     s.qEntry = QStringLiteral("Q_Scrksp");
-    s.qPending = QStringLiteral("Q_Scrkdwsh");
-    s.qPendingLines = QStringLiteral("Q_Scrkspwsh");
     s.qDocList = QStringLiteral("Q_Scrk11");
     s.qSummary = QStringLiteral("Q_Scrk21");
     s.qDetail = QStringLiteral("Q_Scrk3");
     s.qLower = QStringLiteral("Q_Scrk12");
-    s.qPartners = QStringLiteral("Q_Dept2");
 
     const QString date = r ? QStringLiteral("返工日期") : QStringLiteral("生产日期");
     const QString qty = r ? QStringLiteral("返工数量") : QStringLiteral("生产数量");
@@ -193,20 +150,15 @@ TDocWindowSpec TProductionWindow::makeSpec(bool r)
         {QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70},
         {QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90},
         {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
-    s.partnerColumns = {{QStringLiteral("de_sn"), QStringLiteral("编号"), 80},
-                        {QStringLiteral("de_name"), QStringLiteral("部门名称"), 220}};
     return s;
 }
 
 TProductionWindow::TProductionWindow(bool isReturn, QWidget* parent)
-    : TDocWindow(productionKind(isReturn), makeSpec(isReturn), parent), m_return(isReturn)
+    : TDeptDocWindow(productionKind(isReturn), makeSpec(isReturn), QStringLiteral("scrk"), parent), m_return(isReturn)
 {
     build();
-    m_partner->setReadOnly(true);
-    // the entry grid's menu has the barcode panel's item only; the return has no menu at all and
-    // no double-click
-    for (const QString& a : {QStringLiteral("miModi"), QStringLiteral("miDele"), QStringLiteral("miAdd")})
-        action(a)->setVisible(false);
+    setUpDepartmentEntry();
+    // the return has no entry grid menu at all and no double-click
     if (isReturn) {
         disconnect(entryGrid(), &TGrid::contextMenuRequested, this, nullptr);
         disconnect(entryGrid(), &TGrid::rowDoubleClicked, this, nullptr);
@@ -227,28 +179,9 @@ void TProductionWindow::closeEvent(QCloseEvent* e)
         gHandOff.newGoods.clear();
 }
 
-void TProductionWindow::resetEntryFields()
-{
-    // the department stays from one document to the next; the first one when none is chosen yet
-    if (m_partnerCode.isEmpty() || m_partner->text().isEmpty()) {
-        const TDepartment d = defaultDepartment();
-        m_partner->setText(d.de_name);
-        m_partnerCode = d.de_sn;
-    }
-    gHandOff.de_sn = m_partnerCode;
-    m_note->clear();
-    m_payable->setValue(0);
-    m_paid->setValue(0);
-}
-
 void TProductionWindow::checkDj(const QString& number)
 {
     auditProduction(number);
-}
-
-void TProductionWindow::openPartners(bool, const QString& filter, TSharedQuery* q)
-{
-    openProductionDepartments(filter, q);
 }
 
 TDocOutcome TProductionWindow::scanBarcode(const QString& code)
@@ -272,11 +205,6 @@ void TProductionWindow::runLineDialog(qint64 lineId, const QString& goods, bool 
     execDialog(&dlg);
     gHandOff.mode.clear();
     gHandOff.g_sn.clear();
-}
-
-TDocOutcome TProductionWindow::deleteLine(qint64 lineId)
-{
-    return deleteProductionEntryLine(kind(), lineId);
 }
 
 double TProductionWindow::entryTotalOf(const QString& number)
@@ -321,9 +249,7 @@ void TProductionWindow::runAuditDialog(const QString& number)
 void TProductionWindow::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept,
                                       TSharedQuery* q)
 {
-    const QString key = queryKeyEdit()->text().trimmed();
-    queryKeyEdit()->parentWidget()->findChild<QLabel*>(QStringLiteral("lDisp"))
-        ->setText(v == QueryView::DocList ? QStringLiteral("单据编号信息：") : QStringLiteral("商品名称编号："));
+    const QString key = queryKeyFor(v);
     switch (v) {
     case QueryView::DocList:
         openProductionDocList(kind(), from, to, dept, key, q);
@@ -350,11 +276,7 @@ void TProductionWindow::openLowerRows(QueryView v, const QString& key, const QSt
         openProductionDocLines(key, q);
         return;
     }
-    TGrid* g = queryGrid();
-    const QString caption = g->currentText(QStringLiteral("de_name")) + QStringLiteral("--") + g->currentText(QStringLiteral("g_name"));
-    openProductionSummaryLines(kind(), key, g->currentText(QStringLiteral("de_sn")), from, to, q);
-    if (auto* l = findChild<QLabel*>(QStringLiteral("gname")))
-        l->setText(caption);
+    openProductionSummaryLines(kind(), key, captionDeptGoods(), from, to, q);
 }
 
 void TProductionWindow::unpost(const QString& number)
@@ -367,9 +289,7 @@ void TProductionWindow::unpost(const QString& number)
 
 void TProductionWindow::previewDocument(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    runDocPrintJob(productionPrintJob(number), TPrintMode::Preview, this);
+    previewDeptDocument(number, &productionPrintJob);
 }
 
 QMap<QString, QString> TProductionWindow::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
@@ -379,23 +299,9 @@ QMap<QString, QString> TProductionWindow::listPrintVariables(const QString& tpl,
 
 void TProductionWindow::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    // The print dialog is modal: returning from it is no activation, so the entry tab keeps its
-    // lines, department, date and note without the print marker.
-    runDocPrintJob(productionEntryPrintJob(kind(), entryNumber(), m_date->dateText(), m_partner->text().trimmed(),
-                                           m_note->text()),
-                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
-}
-
-QString TProductionWindow::changeDocument(const QString& number)
-{
-    gHandOff.dateMode = QStringLiteral("scrk");
-    TF_ModiDateLy dlg(number, this);
-    execDialog(&dlg);
-    gHandOff.dateMode.clear();
-    return dlg.savedNumber();
+    printDeptEntry(preview, [this](const QString& number, const QString& date, const QString& dept, const QString& note) {
+        return productionEntryPrintJob(kind(), number, date, dept, note);
+    });
 }
 
 // ---- line dialog ----------------------------------------------------------------------------------

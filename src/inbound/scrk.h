@@ -6,11 +6,11 @@
 #include "core/production.h"
 #include "core/schema.h"
 #include "forms/changedatedialog.h"
-#include "forms/docwindow.h"
+#include "inbound/deptwindow.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
 
-class TProductionWindow : public TDocWindow
+class TProductionWindow : public TDeptDocWindow
 {
     Q_OBJECT
 public:
@@ -24,7 +24,6 @@ public:
 protected:
     TProductionWindow(bool isReturn, QWidget* parent);
 
-    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
     TDocOutcome scanBarcode(const QString& code) override;
     void runPicker(const QString& pendingNumber) override;
     void runNewGoods() override {}
@@ -44,10 +43,7 @@ protected:
     void previewDocument(const QString& number) override;
     QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
     void printEntry(bool preview) override;
-    void resetEntryFields() override;
-    TDocOutcome deleteLine(qint64 lineId) override;
     double entryTotalOf(const QString& number) override;
-    QString changeDocument(const QString& number) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -1,6 +1,5 @@
 #include "outbound/bmly.h"
 
-#include "basicdata/dept.h"
 #include "core/inboundstats.h"
 #include "core/rights.h"
 #include "core/session.h"
@@ -60,110 +59,72 @@ const QList<TDocColumn>& combinedColumns()
     return c;
 }
 
-// 添加(F8) of the department panel: the department maintenance, told which window asks.
-bool execDepartmentAdd(QWidget* parent)
-{
-    gHandOff.callerForm = QStringLiteral("bmly");
-    TF_Dept dlg(parent);
-    const int r = execDialog(&dlg);
-    gHandOff.callerForm.clear();
-    return r == QDialog::Accepted;
-}
-
 QString firstOfMonth()
 {
     const QDate d = QDate::currentDate();
     return QDate(d.year(), d.month(), 1).toString(kDateFormat);
 }
 
+const TDeptDocWindow::TDeptQueryCalls kQueryCalls = {&openDeptIssueDocList, &openDeptIssueSummary, &openDeptIssueDetail,
+                                                     &openDeptIssueDocLines, &openDeptIssueSummaryLines};
+
 } // namespace
 
 TDocWindowSpec TF_Bmly::makeSpec()
 {
-    TDocWindowSpec s;
+    TDocWindowSpec s = departmentDocSpec();
     s.objectName = QStringLiteral("F_Bmly");
     s.caption = QStringLiteral("部门领用");
     s.tabCaptions = {QStringLiteral("部门领用单"), QStringLiteral("待审核领用单"), QStringLiteral("部门领用查询")};
-    s.numberLabel = QStringLiteral("gldjh");
     s.listModeEntry = QStringLiteral("bmly");
     s.listModePending = QStringLiteral("bmlysh");
     s.partnerCaption = QStringLiteral("领用部门：");
-    s.partnerOrderChoice = false;
-    s.addPartner = &execDepartmentAdd;
-    s.totalCaption = QStringLiteral("总金额：");
-    s.newGoodsButton = false;
-    s.keepsLastDate = false;
+    s.addPartner = [](QWidget* parent) { return execDepartmentMaintenance(parent, QStringLiteral("bmly")); };
     s.externalNumber = false;
     s.inPlaceEdit = false;
-    s.pendingPartnerFilter = false;
-    s.queryKey = true;
-    s.queryPartnerOnTyping = false;
-    s.queryPartnerButton = true;
     s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
-    s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tBmmc")},
-                     {QStringLiteral("btnGhs"), QStringLiteral("btnBm")},
-                     {QStringLiteral("pnlGhs"), QStringLiteral("cxPanelBm")},
-                     {QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
-                     {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
-                     {QStringLiteral("tghs3"), QStringLiteral("tBmmc3")},
-                     {QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
-                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
-                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
-                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")},
-                     {QStringLiteral("btnSearch"), QStringLiteral("btnSearch3")},
-                     {QStringLiteral("btnView"), QStringLiteral("btn_ChaKan3")},
-                     {QStringLiteral("btnDeleDoc"), QStringLiteral("btn_Dele3")},
-                     {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
-                     {QStringLiteral("btnChange"), QStringLiteral("btn_Date")},
-                     {QStringLiteral("btnPrintList"), QStringLiteral("btn_Prin3")},
-                     {QStringLiteral("btnExport"), QStringLiteral("btn_Export3")},
-                     {QStringLiteral("btnExit2"), QStringLiteral("btn_Exit3")},
-                     {QStringLiteral("btnAddSp"), QStringLiteral("btnAdd")},
-                     {QStringLiteral("btnModiSp"), QStringLiteral("btnTab2Modi")},
-                     {QStringLiteral("btnDeleSp"), QStringLiteral("btnDele")},
-                     {QStringLiteral("btnDjb"), QStringLiteral("rDjb")},
-                     {QStringLiteral("btnHzb"), QStringLiteral("rHzb")},
-                     {QStringLiteral("btnMxb"), QStringLiteral("rMxb")},
-                     {QStringLiteral("btnDate"), QStringLiteral("btnMenu")},
-                     {QStringLiteral("btnQuery"), QStringLiteral("btnSearch2")},
-                     {QStringLiteral("btnView2"), QStringLiteral("btn_ChaKan")},
-                     {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")},
-                     {QStringLiteral("btnPrint2"), QStringLiteral("btn_Prin")},
-                     {QStringLiteral("btnExport2"), QStringLiteral("btn_Export")},
-                     {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit")}};
-    s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
-                  {QStringLiteral("tnote"), QStringLiteral("备         注：")},
-                  {QStringLiteral("tGhsKey"), QStringLiteral("查找部门F2)：")},
-                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
-                  {QStringLiteral("btnOldGoods"), QStringLiteral("领用商品添加(F2)")},
-                  {QStringLiteral("btnImport"), QStringLiteral("导入商品")},
-                  {QStringLiteral("btnChange"), QStringLiteral("更改")},
-                  {QStringLiteral("miAuditOne"), QStringLiteral("单据审核(&Z)")},
-                  {QStringLiteral("btnView"), QStringLiteral("查看单据")}};
-    s.docListNumberField = QStringLiteral("gl_djh");
-    s.docListPartnerField = QStringLiteral("de_name");
-    s.pendingPartnerField = QStringLiteral("de_name");
+    s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
+                                                 {QStringLiteral("btnSearch"), QStringLiteral("btnSearch3")},
+                                                 {QStringLiteral("btnView"), QStringLiteral("btn_ChaKan3")},
+                                                 {QStringLiteral("btnDeleDoc"), QStringLiteral("btn_Dele3")},
+                                                 {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
+                                                 {QStringLiteral("btnChange"), QStringLiteral("btn_Date")},
+                                                 {QStringLiteral("btnPrintList"), QStringLiteral("btn_Prin3")},
+                                                 {QStringLiteral("btnExport"), QStringLiteral("btn_Export3")},
+                                                 {QStringLiteral("btnExit2"), QStringLiteral("btn_Exit3")},
+                                                 {QStringLiteral("btnAddSp"), QStringLiteral("btnAdd")},
+                                                 {QStringLiteral("btnModiSp"), QStringLiteral("btnTab2Modi")},
+                                                 {QStringLiteral("btnDeleSp"), QStringLiteral("btnDele")},
+                                                 {QStringLiteral("btnDjb"), QStringLiteral("rDjb")},
+                                                 {QStringLiteral("btnHzb"), QStringLiteral("rHzb")},
+                                                 {QStringLiteral("btnMxb"), QStringLiteral("rMxb")},
+                                                 {QStringLiteral("btnDate"), QStringLiteral("btnMenu")},
+                                                 {QStringLiteral("btnQuery"), QStringLiteral("btnSearch2")},
+                                                 {QStringLiteral("btnView2"), QStringLiteral("btn_ChaKan")},
+                                                 {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")},
+                                                 {QStringLiteral("btnPrint2"), QStringLiteral("btn_Prin")},
+                                                 {QStringLiteral("btnExport2"), QStringLiteral("btn_Export")},
+                                                 {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit")}});
+    s.captions.insert(QHash<QString, QString>{{QStringLiteral("tnote"), QStringLiteral("备         注：")},
+                                              {QStringLiteral("btnOldGoods"), QStringLiteral("领用商品添加(F2)")},
+                                              {QStringLiteral("btnImport"), QStringLiteral("导入商品")},
+                                              {QStringLiteral("miAuditOne"), QStringLiteral("单据审核(&Z)")},
+                                              {QStringLiteral("btnView"), QStringLiteral("查看单据")}});
     s.tplPending = QStringLiteral("bmlydsh");
     s.tplDocList = QStringLiteral("bmlydjb");
     s.tplSummary = QStringLiteral("bmlyhzb");
     s.tplDetail = QStringLiteral("bmlymxb");
-    // rights of column xsgl; deleting and changing pending issues need none
+    // rights of column xsgl
     s.rightOldGoods = 5;
     s.rightNewGoods = 5;
     s.rightAudit = 6;
     s.rightUnpost = 14;
-    s.rightDeleteDoc = 0;
-    s.rightPendingAdd = 0;
-    s.rightQueryTab = 0;
     s.qEntry = QStringLiteral("Q_Bmlysp");
-    s.qPending = QStringLiteral("Q_Scrkdwsh");
-    s.qPendingLines = QStringLiteral("Q_Scrkspwsh");
     s.qDocList = QStringLiteral("Q_BmlyDjb");
     s.qSummary = QStringLiteral("Q_BmlyHzb");
     s.qDetail = QStringLiteral("Q_BmlyMxb");
     s.qLower = QStringLiteral("Q_BmlyDjb2");
     s.qLowerSummary = QStringLiteral("Q_BmlyHzb2");
-    s.qPartners = QStringLiteral("Q_Dept2");
 
     s.entryColumns = {countCol("g_sn", "商品编号", 100),
                       col("g_name", "商品名称", 180),
@@ -240,15 +201,14 @@ TDocWindowSpec TF_Bmly::makeSpec()
                        col("gl_checker", "审核人", 70),
                        col("gl_chkrq", "审核日期", 90),
                        col("t_ph", "备注", 100)};
-    s.partnerColumns = {{QStringLiteral("de_sn"), QStringLiteral("编号"), 80},
-                        {QStringLiteral("de_name"), QStringLiteral("部门名称"), 220}};
     return s;
 }
 
-TF_Bmly::TF_Bmly(QWidget* parent) : TDocWindow(deptIssueKind(), makeSpec(), parent)
+TF_Bmly::TF_Bmly(QWidget* parent) : TDeptDocWindow(deptIssueKind(), makeSpec(), QStringLiteral("bmly"), parent)
 {
     build();
-    m_partner->setReadOnly(true);
+    // a pending line is changed through its button or a double-click, never typed into
+    setUpDepartmentEntry();
     // The frame's controls under the issue window's names.
     tabs()->setObjectName(QStringLiteral("cxPage"));
     for (int i = 0; i < 3; ++i)
@@ -261,9 +221,6 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDocWindow(deptIssueKind(), makeSpec(), pare
     if (QWidget* panel = findChild<QWidget*>(QStringLiteral("RzPanel_Tm")))
         if (auto* close = panel->findChild<QToolButton*>())
             close->setObjectName(QStringLiteral("btnPanelClose"));
-    // a pending line is changed through its button or a double-click, never typed into
-    for (const char* a : {"miModi", "miDele", "miAdd"})
-        action(QLatin1String(a))->setVisible(false);
 
     // The query tab's first row fits a 1024 pixel screen: its search button goes to the second
     // row (as on the combined tab) and the two text fields take less room.
@@ -450,20 +407,6 @@ void TF_Bmly::pressF2()
     }
 }
 
-void TF_Bmly::resetEntryFields()
-{
-    // the department stays from one document to the next; the first one when none is chosen yet
-    if (m_partnerCode.isEmpty() || m_partner->text().isEmpty()) {
-        const auto [code, name] = firstDeptIssueDepartment();
-        m_partner->setText(name);
-        m_partnerCode = code;
-    }
-    gHandOff.de_sn = m_partnerCode;
-    m_note->clear();
-    m_payable->setValue(0);
-    m_paid->setValue(0);
-}
-
 void TF_Bmly::setPartnerSlot(const QString& code)
 {
     gHandOff.de_sn = code;
@@ -482,11 +425,6 @@ void TF_Bmly::closeEvent(QCloseEvent* e)
 void TF_Bmly::checkDj(const QString& number)
 {
     auditDeptIssue(number);
-}
-
-void TF_Bmly::openPartners(bool, const QString& filter, TSharedQuery* q)
-{
-    openDeptIssueDepartments(filter, q);
 }
 
 TDocOutcome TF_Bmly::scanBarcode(const QString& code)
@@ -540,11 +478,6 @@ void TF_Bmly::importLines()
     execDialog(&dlg);
 }
 
-TDocOutcome TF_Bmly::deleteLine(qint64 lineId)
-{
-    return deleteProductionEntryLine(kind(), lineId);
-}
-
 double TF_Bmly::entryTotalOf(const QString& number)
 {
     return deptIssueEntryTotal(number);
@@ -586,34 +519,13 @@ void TF_Bmly::runAuditDialog(const QString& number)
 
 void TF_Bmly::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept, TSharedQuery* q)
 {
-    const QString key = queryKeyEdit()->text().trimmed();
-    if (auto* l = findChild<QLabel*>(QStringLiteral("lDisp")))
-        l->setText(v == QueryView::DocList ? QStringLiteral("单据编号信息：") : QStringLiteral("商品名称编号："));
-    switch (v) {
-    case QueryView::DocList:
-        openDeptIssueDocList(from, to, dept, key, q);
-        break;
-    case QueryView::Summary:
-        openDeptIssueSummary(from, to, dept, key, q);
-        break;
-    case QueryView::Detail:
-        openDeptIssueDetail(from, to, dept, key, q);
-        break;
-    }
+    openDeptQueryView(kQueryCalls, v, from, to, dept, q);
 }
 
 void TF_Bmly::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to, const QString&,
                             TSharedQuery* q)
 {
-    if (v == QueryView::DocList) {
-        openDeptIssueDocLines(key, q);
-        return;
-    }
-    TGrid* g = queryGrid();
-    const QString caption = g->currentText(QStringLiteral("de_name")) + QStringLiteral("--") + g->currentText(QStringLiteral("g_name"));
-    openDeptIssueSummaryLines(key, g->currentText(QStringLiteral("de_sn")), from, to, q);
-    if (auto* l = findChild<QLabel*>(QStringLiteral("lName")))
-        l->setText(caption);
+    openDeptLowerRows(kQueryCalls, v, key, from, to, q);
 }
 
 void TF_Bmly::unpost(const QString& number)
@@ -623,9 +535,7 @@ void TF_Bmly::unpost(const QString& number)
 
 void TF_Bmly::previewDocument(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    runDocPrintJob(deptIssuePrintJob(number), TPrintMode::Preview, this);
+    previewDeptDocument(number, &deptIssuePrintJob);
 }
 
 QMap<QString, QString> TF_Bmly::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
@@ -635,22 +545,7 @@ QMap<QString, QString> TF_Bmly::listPrintVariables(const QString& tpl, const QSt
 
 void TF_Bmly::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    // The print dialog is modal: returning from it is no activation, so the entry tab keeps its
-    // lines, department, date and note without the print marker.
-    runDocPrintJob(deptIssueEntryPrintJob(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
-                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
-}
-
-QString TF_Bmly::changeDocument(const QString& number)
-{
-    gHandOff.dateMode = QStringLiteral("bmly");
-    TF_ModiDateLy dlg(number, this);
-    execDialog(&dlg);
-    gHandOff.dateMode.clear();
-    return dlg.savedNumber();
+    printDeptEntry(preview, &deptIssueEntryPrintJob);
 }
 
 // ---- 综合查询 --------------------------------------------------------------------------------------

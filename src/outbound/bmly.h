@@ -4,12 +4,12 @@
 // and a fourth tab "综合查询" over the lines of audited issues with their returned and written-off
 // quantities. The rules are those of core/deptissue.h; the dialogs are in outbound/bmlydialogs.h.
 #include "core/deptissue.h"
-#include "forms/docwindow.h"
+#include "inbound/deptwindow.h"
 
 class QLineEdit;
 class TDateEdit;
 
-class TF_Bmly : public TDocWindow
+class TF_Bmly : public TDeptDocWindow
 {
     Q_OBJECT
 public:
@@ -29,7 +29,6 @@ public:
     QString department() const { return m_partnerCode; }
 
 protected:
-    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
     TDocOutcome scanBarcode(const QString& code) override;
     void runPicker(const QString& pendingNumber) override;
     void runNewGoods() override {}
@@ -50,10 +49,7 @@ protected:
     QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
     void printEntry(bool preview) override;
     void importLines() override;
-    void resetEntryFields() override;
-    TDocOutcome deleteLine(qint64 lineId) override;
     double entryTotalOf(const QString& number) override;
-    QString changeDocument(const QString& number) override;
     void setPartnerSlot(const QString& code) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -1,6 +1,5 @@
 #include "outbound/bmth.h"
 
-#include "basicdata/dept.h"
 #include "core/inboundstats.h"
 #include "core/production.h"
 #include "core/session.h"
@@ -34,16 +33,6 @@ using FK = TGrid::FooterKind;
 QString S(const char16_t* s)
 {
     return QString::fromUtf16(s);
-}
-
-// 添加(F8) of the department panel: the department maintenance, told which window asks.
-bool execDepartmentAddDialog(QWidget* parent)
-{
-    gHandOff.callerForm = QStringLiteral("bmly");
-    TF_Dept dlg(parent);
-    const int r = execDialog(&dlg);
-    gHandOff.callerForm.clear();
-    return r == QDialog::Accepted;
 }
 
 TGrid* listGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols)
@@ -128,74 +117,47 @@ void applyListColumns(TGrid* g, const QList<TDocColumn>& cols)
     }
 }
 
+const TDeptDocWindow::TDeptQueryCalls kQueryCalls = {&openDeptReturnDocList, &openDeptReturnSummary,
+                                                     &openDeptReturnDetail, &openDeptReturnDocLines,
+                                                     &openDeptReturnSummaryLines};
+
 } // namespace
 
 TDocWindowSpec TF_Bmth::makeSpec()
 {
-    TDocWindowSpec s;
+    TDocWindowSpec s = departmentDocSpec();
     s.objectName = QStringLiteral("F_Bmth");
     s.caption = S(u"部门退回");
     s.tabCaptions = {S(u"部门退回单"), S(u"待审核退回单"), S(u"部门退回查询")};
-    s.numberLabel = QStringLiteral("gldjh");
     s.listModeEntry = QStringLiteral("bmth");
     s.listModePending = QStringLiteral("bmthsh");
     s.partnerCaption = S(u"退回部门：");
-    s.partnerOrderChoice = false;
-    s.addPartner = &execDepartmentAddDialog;
-    s.totalCaption = S(u"总金额：");
+    s.addPartner = [](QWidget* parent) { return execDepartmentMaintenance(parent, QStringLiteral("bmly")); };
     s.barcodeEntry = false;
-    s.newGoodsButton = false;
     s.importButton = false;
-    s.keepsLastDate = false;
-    s.pendingPartnerFilter = false;
-    s.queryKey = true;
-    s.queryPartnerOnTyping = false;
-    s.queryPartnerButton = true;
     // all lines of a return come from issues of one department
     s.partnerLockedWithLines = true;
-    s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tBmmc")},
-                     {QStringLiteral("btnGhs"), QStringLiteral("btnBm")},
-                     {QStringLiteral("pnlGhs"), QStringLiteral("cxPanelBm")},
-                     {QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
-                     {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
-                     {QStringLiteral("tghs3"), QStringLiteral("tBmmc3")},
-                     {QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
-                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
-                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
-                     {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
-                     {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")},
-                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")}};
-    s.captions = {{QStringLiteral("dateCg"), S(u"开单日期：")},
-                  {QStringLiteral("tGhsKey"), S(u"查找部门F2)：")},
-                  {QStringLiteral("tkey"), S(u"请输入单据相关信息进行查询：")},
-                  {QStringLiteral("btnOldGoods"), S(u"退回商品添加(F2)")},
-                  {QStringLiteral("btnChange"), S(u"更改")},
-                  {QStringLiteral("miAuditOne"), S(u"单据审核(&Z)")},
-                  {QStringLiteral("miUnpost"), S(u"取消审核(&Z)")}};
-    s.docListNumberField = QStringLiteral("gl_djh");
-    s.docListPartnerField = QStringLiteral("de_name");
-    s.pendingPartnerField = QStringLiteral("de_name");
+    s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
+                                                 {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
+                                                 {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")}});
+    s.captions.insert(QHash<QString, QString>{{QStringLiteral("btnOldGoods"), S(u"退回商品添加(F2)")},
+                                              {QStringLiteral("miAuditOne"), S(u"单据审核(&Z)")},
+                                              {QStringLiteral("miUnpost"), S(u"取消审核(&Z)")}});
     s.tplPending = QStringLiteral("bmthdsh");
     s.tplDocList = QStringLiteral("bmthdjb");
     s.tplSummary = QStringLiteral("bmthhzb");
     s.tplDetail = QStringLiteral("bmthmxb");
-    // rights of column xsgl; deleting and changing pending returns need none
+    // rights of column xsgl
     s.rightOldGoods = 7;
     s.rightNewGoods = 7;
     s.rightAudit = 8;
     s.rightUnpost = 15;
-    s.rightDeleteDoc = 0;
-    s.rightPendingAdd = 0;
-    s.rightQueryTab = 0;
     s.qEntry = QStringLiteral("Q_Bmlysp");
-    s.qPending = QStringLiteral("Q_Scrkdwsh");
-    s.qPendingLines = QStringLiteral("Q_Scrkspwsh");
     s.qDocList = QStringLiteral("Q_BmlyDjb");
     s.qSummary = QStringLiteral("Q_BmlyHzb");
     s.qDetail = QStringLiteral("Q_BmlyMxb");
     s.qLower = QStringLiteral("Q_BmlyDjb2");
     s.qLowerSummary = QStringLiteral("Q_BmlyHzb2");
-    s.qPartners = QStringLiteral("Q_Dept2");
 
     const TDocColumn count{QStringLiteral("g_sn"), S(u"商品编号"), 100, F::None, FK::Count, S(u"记录数：")};
     s.entryColumns = {count,
@@ -256,17 +218,14 @@ TDocWindowSpec TF_Bmth::makeSpec()
                        {QStringLiteral("gl_checker"), S(u"审核人"), 70},
                        {QStringLiteral("gl_chkrq"), S(u"审核日期"), 90},
                        {QStringLiteral("t_ph"), S(u"备注"), 100}};
-    s.partnerColumns = {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 220}};
     return s;
 }
 
-TF_Bmth::TF_Bmth(QWidget* parent) : TDocWindow(docKindOf(QStringLiteral("LT")), makeSpec(), parent)
+TF_Bmth::TF_Bmth(QWidget* parent)
+    : TDeptDocWindow(docKindOf(QStringLiteral("LT")), makeSpec(), QStringLiteral("bmly"), parent)
 {
     build();
-    m_partner->setReadOnly(true);
-    // the entry grid's menu holds the barcode panel's item only, and there is none here
-    for (const QString& a : {QStringLiteral("miModi"), QStringLiteral("miDele"), QStringLiteral("miAdd")})
-        action(a)->setVisible(false);
+    setUpDepartmentEntry();
     // the department panel's buttons under the names of this window
     for (const auto& [from, to] : {std::pair{"btnGhsAdd", "btnBmAdd"}, std::pair{"btnGhsOK", "btnBmOK"},
                                    std::pair{"btnGhsExit", "btnBmExit"}})
@@ -427,20 +386,6 @@ void TF_Bmth::closeEvent(QCloseEvent* e)
         gHandOff.context.clear();
 }
 
-void TF_Bmth::resetEntryFields()
-{
-    // the department stays from one return to the next; the first one when none is chosen yet
-    if (m_partnerCode.isEmpty() || m_partner->text().isEmpty()) {
-        const TDepartment d = defaultDepartment();
-        m_partner->setText(d.de_name);
-        m_partnerCode = d.de_sn;
-    }
-    gHandOff.de_sn = m_partnerCode;
-    m_note->clear();
-    m_payable->setValue(0);
-    m_paid->setValue(0);
-}
-
 void TF_Bmth::setPartnerSlot(const QString& code)
 {
     gHandOff.de_sn = code;
@@ -456,11 +401,6 @@ void TF_Bmth::setEntryDepartment(const QString& code, const QString& name)
 void TF_Bmth::checkDj(const QString& number)
 {
     auditDeptReturn(number);
-}
-
-void TF_Bmth::openPartners(bool, const QString& filter, TSharedQuery* q)
-{
-    openProductionDepartments(filter, q);
 }
 
 void TF_Bmth::runPicker(const QString& pendingNumber)
@@ -486,11 +426,6 @@ void TF_Bmth::runLineDialog(qint64 lineId, const QString&, bool pending)
     execDialog(&dlg);
     gHandOff.mode.clear();
     gHandOff.g_sn.clear();
-}
-
-TDocOutcome TF_Bmth::deleteLine(qint64 lineId)
-{
-    return deleteProductionEntryLine(kind(), lineId);
 }
 
 double TF_Bmth::entryTotalOf(const QString& number)
@@ -533,34 +468,13 @@ void TF_Bmth::runAuditDialog(const QString& number)
 
 void TF_Bmth::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept, TSharedQuery* q)
 {
-    const QString key = queryKeyEdit()->text().trimmed();
-    if (auto* l = queryKeyEdit()->parentWidget()->findChild<QLabel*>(QStringLiteral("lDisp")))
-        l->setText(v == QueryView::DocList ? S(u"单据编号信息：") : S(u"商品名称编号："));
-    switch (v) {
-    case QueryView::DocList:
-        openDeptReturnDocList(from, to, dept, key, q);
-        break;
-    case QueryView::Summary:
-        openDeptReturnSummary(from, to, dept, key, q);
-        break;
-    case QueryView::Detail:
-        openDeptReturnDetail(from, to, dept, key, q);
-        break;
-    }
+    openDeptQueryView(kQueryCalls, v, from, to, dept, q);
 }
 
 void TF_Bmth::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to, const QString&,
                             TSharedQuery* q)
 {
-    if (v == QueryView::DocList) {
-        openDeptReturnDocLines(key, q);
-        return;
-    }
-    TGrid* g = queryGrid();
-    const QString caption = g->currentText(QStringLiteral("de_name")) + QStringLiteral("--") + g->currentText(QStringLiteral("g_name"));
-    openDeptReturnSummaryLines(key, g->currentText(QStringLiteral("de_sn")), from, to, q);
-    if (auto* l = findChild<QLabel*>(QStringLiteral("gname")))
-        l->setText(caption);
+    openDeptLowerRows(kQueryCalls, v, key, from, to, q);
 }
 
 void TF_Bmth::unpost(const QString& number)
@@ -570,9 +484,7 @@ void TF_Bmth::unpost(const QString& number)
 
 void TF_Bmth::previewDocument(const QString& number)
 {
-    if (number.isEmpty())
-        return;
-    runDocPrintJob(deptReturnPrintJob(number), TPrintMode::Preview, this);
+    previewDeptDocument(number, &deptReturnPrintJob);
 }
 
 QMap<QString, QString> TF_Bmth::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
@@ -582,20 +494,7 @@ QMap<QString, QString> TF_Bmth::listPrintVariables(const QString& tpl, const QSt
 
 void TF_Bmth::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    runDocPrintJob(deptReturnEntryPrintJob(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
-                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
-}
-
-QString TF_Bmth::changeDocument(const QString& number)
-{
-    gHandOff.dateMode = QStringLiteral("bmly");
-    TF_ModiDateLy dlg(number, this);
-    execDialog(&dlg);
-    gHandOff.dateMode.clear();
-    return dlg.savedNumber();
+    printDeptEntry(preview, &deptReturnEntryPrintJob);
 }
 
 // ---- tab 4: issues with open lines ------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // dialog (TF_Bmth_Sele) and open-issue-lines picker (TF_Bmth_Add). The rules are those of
 // core/deptreturn.h.
 #include "core/deptreturn.h"
-#include "forms/docwindow.h"
+#include "inbound/deptwindow.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
 
@@ -13,7 +13,7 @@ class QFrame;
 class QToolButton;
 class TDateEdit;
 
-class TF_Bmth : public TDocWindow
+class TF_Bmth : public TDeptDocWindow
 {
     Q_OBJECT
 public:
@@ -42,7 +42,6 @@ public:
     QString entryDepartmentCode() const { return m_partnerCode; }
 
 protected:
-    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
     TDocOutcome scanBarcode(const QString&) override { return TDocOutcome::stopped(); }
     void runPicker(const QString& pendingNumber) override;
     void runNewGoods() override {}
@@ -62,10 +61,7 @@ protected:
     void previewDocument(const QString& number) override;
     QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
     void printEntry(bool preview) override;
-    void resetEntryFields() override;
-    TDocOutcome deleteLine(qint64 lineId) override;
     double entryTotalOf(const QString& number) override;
-    QString changeDocument(const QString& number) override;
     void setPartnerSlot(const QString& code) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -446,3 +446,15 @@ void LedgerTest::expectSameDatabase(const QMap<QString, TableRows>& before, cons
             EXPECT_EQ(a[i], b[i]) << "table " << qPrintable(it.key()) << " row " << i;
     }
 }
+
+QString LedgerTest::lastLog()
+{
+    return getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1"));
+}
+
+TableRows LedgerTest::documentLedger(const QString& djh)
+{
+    return rows(QStringLiteral("select gl_flag,g_sn,gl_dj,gl_sl,gl_zje,ghs_sn,ghs_name,gl_note from jxc_goodslist "
+                               "where gl_djh=? order by id"),
+                {djh});
+}

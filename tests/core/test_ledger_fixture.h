@@ -96,6 +96,11 @@ protected:
     static void expectSameDatabase(const QMap<QString, TableRows>& before, const QMap<QString, TableRows>& after);
 
     static QString number(const QString& table, const QString& prefix, const QString& date);
+    // The latest entry of the operation log.
+    static QString lastLog();
+    // The ledger rows of a document (flag, goods, price, quantity, amount, partner and its name,
+    // note), by id.
+    static TableRows documentLedger(const QString& djh);
 
 private:
     std::unique_ptr<PromptScope> m_scope;

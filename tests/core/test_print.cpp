@@ -41,10 +41,6 @@ protected:
         return out;
     }
 
-    static QString lastLog()
-    {
-        return getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1"));
-    }
 };
 
 TEST_F(PrintTest, SalesAndReceiptsFillTheLastPage)

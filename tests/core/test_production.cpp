@@ -66,16 +66,6 @@ protected:
         EXPECT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
         return r.number;
     }
-    static QString lastLog()
-    {
-        return getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1"));
-    }
-    static TableRows ledger(const QString& djh)
-    {
-        return rows(QStringLiteral("select gl_flag,g_sn,gl_dj,gl_sl,gl_zje,ghs_sn,ghs_name,gl_note from jxc_goodslist "
-                                   "where gl_djh=? order by id"),
-                    {djh});
-    }
 };
 
 } // namespace
@@ -123,7 +113,7 @@ TEST_F(ProductionTest, BarcodeEntryWithAnExtraUnitToAuditAndCancel)
 
     ASSERT_EQ(auditProduction(saved.number), AuditResult::Posted);
     EXPECT_EQ(auditProduction(saved.number), AuditResult::AlreadyAudited);
-    EXPECT_EQ(ledger(saved.number),
+    EXPECT_EQ(documentLedger(saved.number),
               (TableRows{{QStringLiteral("sc"), QStringLiteral("P1"), 5.0, 2.0, 10.0, kDept, QStringLiteral("生产部"), QStringLiteral("一车间")},
                          {QStringLiteral("sc"), QStringLiteral("P1"), 5.0, 12.0, 60.0, kDept, QStringLiteral("生产部"), QStringLiteral("一车间")},
                          {QStringLiteral("sc"), QStringLiteral("P2"), 8.0, 3.0, 24.0, kDept, QStringLiteral("生产部"), QStringLiteral("一车间")}}));
@@ -138,7 +128,7 @@ TEST_F(ProductionTest, BarcodeEntryWithAnExtraUnitToAuditAndCancel)
     EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
     EXPECT_EQ(status(QStringLiteral("jxc_scrkd"), QStringLiteral("sc_status"), saved.number), QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("P1")), 0);
-    EXPECT_TRUE(ledger(saved.number).isEmpty());
+    EXPECT_TRUE(documentLedger(saved.number).isEmpty());
     expectLedgerConsistent();
 }
 
@@ -158,7 +148,7 @@ TEST_F(ProductionTest, ReturnAverageStockAndTheCostOfTheRecompute)
               (TableRows{{-30.0, -30.0, -1, QString()}}));
     EXPECT_EQ(lastLog(), QStringLiteral("增加次品返工商品") + st + QStringLiteral("，共1种商品"));
     ASSERT_EQ(auditProduction(st), AuditResult::Posted);
-    EXPECT_EQ(ledger(st), (TableRows{{QStringLiteral("st"), QStringLiteral("W"), 10.0, -3.0, -30.0, kDept, QStringLiteral("生产部"),
+    EXPECT_EQ(documentLedger(st), (TableRows{{QStringLiteral("st"), QStringLiteral("W"), 10.0, -3.0, -30.0, kDept, QStringLiteral("生产部"),
                                       QStringLiteral("一车间")}}));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("W")), 12);
     // the window's provisional average is replaced by the recompute's, which is what stays
@@ -382,7 +372,7 @@ TEST_F(ProductionTest, AuditRenumbersAnotherOperatorsSavedDocumentOfTheSameNumbe
                            "sc_status,sc_checker) values (?,'','','100003','','李四',1,?,'',3,3,0,'')"),
             {number, dayText(0)});
     ASSERT_EQ(auditProduction(number), AuditResult::Posted);
-    EXPECT_EQ(ledger(number).size(), 1);
+    EXPECT_EQ(documentLedger(number).size(), 1);
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("C")), 0);
     const QString his = getSqlValue(QStringLiteral("select gl_djh from jxc_scrkd where a_name='李四'"));
     EXPECT_NE(his, number);

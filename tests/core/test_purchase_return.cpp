@@ -49,10 +49,6 @@ protected:
     {
         return {kSupplierName, kSupplier, QStringLiteral("质量问题"), received};
     }
-    static QString lastLog()
-    {
-        return getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1"));
-    }
     // A pending return of the current operator holding the goods at their preset price.
     static QString pendingReturn(const QList<std::pair<QString, double>>& lines, double received)
     {

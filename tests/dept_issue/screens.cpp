@@ -2,6 +2,7 @@
 // can be looked at. Usage: bmly_screens <output folder> [w h]
 // (e.g. QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" bmly_screens shots 1024 700)
 #include "common/accountdb.h"
+#include "common/gui/shots.h"
 
 #include "core/dbo.h"
 #include "core/deptissue.h"
@@ -28,10 +29,7 @@ QString g_out;
 
 void shot(QWidget* w, const QString& name)
 {
-    w->show();
-    QApplication::processEvents();
-    w->grab().save(QDir(g_out).filePath(name + QStringLiteral(".png")));
-    std::printf("%s\n", qPrintable(name));
+    saveShot(w, g_out, name);
 }
 } // namespace
 
@@ -40,23 +38,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const int width = argc > 3 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
-    const int height = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 640;
-    QDir().mkpath(g_out);
+    const TShotArgs args = shotArgs(argc, argv);
+    g_out = args.out;
+    const int width = args.width;
+    const int height = args.height;
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    setProgramFolder(dir.path());
-    setProductInfo();
-    createDataModule();
-    makeAccountDatabase(kAccountDbFile);
-    F_DataModule()->connectAccountDb(kAccountDbFile);
-    gSession.a_name = QStringLiteral("admin");
-    gSession.r_sn = QStringLiteral("100001");
-    gSession.loggedIn = QStringLiteral("1");
-    gSession.canSeeJj = true;
-    gSession.canSeeSj = true;
-    loadSystemParameters();
+    openShotBooks(dir.path());
     execSql(QStringLiteral("update jxc_xtcs set cs_fzdw=1,cs_shdj=0,cs_kc=1"));
     loadSystemParameters();
     for (int i = 1; i <= 30; ++i) {

@@ -5,6 +5,8 @@
 // main window's button.
 #include "test_ledger_fixture.h"
 
+#include "common/gui/windowdrive.h"
+
 #include "core/deptissue.h"
 #include "core/paths.h"
 #include "core/session.h"
@@ -66,24 +68,6 @@ protected:
         execSql(QStringLiteral("update jxc_goods set g_sptm=? where g_sn=?"), {barcode, sn});
         if (stock != 0)
             addOpening(sn, dayText(-30), stock, average);
-    }
-    template <class T> static T* child(QWidget* w, const QString& name)
-    {
-        T* c = w->findChild<T*>(name);
-        EXPECT_NE(c, nullptr) << name.toStdString();
-        return c;
-    }
-    static void scan(QWidget* w, const QString& code)
-    {
-        auto* e = child<QLineEdit>(w, QStringLiteral("tSptm"));
-        e->setText(code);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
-    static void typeInto(TCurrencyEdit* e, const QString& text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, text);
     }
     // Answers the picker (one goods at a time through the line dialog, then 确定), the line
     // dialog and the kit picker; other dialogs fail the test.
@@ -414,28 +398,8 @@ TEST_F(BmlyWindowTest, TheMainWindowButtonAndTheShippedFiles)
 
 TEST_F(BmlyWindowTest, PrintsTheEntryTheDocumentAndTheCombinedList)
 {
-    QTemporaryDir out;
-    QDir().mkpath(programPath(QStringLiteral("report")));
-    for (const char* f : {"bmlyd.fr3", "bmlyzhb.fr3", "bmlydsh.fr3"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
-                                programPath(QStringLiteral("report/") + QLatin1String(f))));
-    const QString pdf = out.filePath(QStringLiteral("out.pdf"));
-    const TReportUiHooks saved = reportUiHooks();
-    int previews = 0;
-    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
-    reportUiHooks().execDialog = [&](QDialog& d) {
-        ++previews;
-        if (auto* p = qobject_cast<TReportPreview*>(&d))
-            p->savePdf();
-        return int(QDialog::Rejected);
-    };
-    const auto pdfText = [&pdf] {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        QFile::remove(pdf);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
+    ASSERT_TRUE(TPdfCapture::copyTemplates({"bmlyd.fr3", "bmlyzhb.fr3", "bmlydsh.fr3"}));
+    TPdfCapture capture;
     goods(QStringLiteral("A"), 2, 50, QStringLiteral("6901"));
 
     TF_Bmly w;
@@ -445,8 +409,8 @@ TEST_F(BmlyWindowTest, PrintsTheEntryTheDocumentAndTheCombinedList)
     child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("机修领料"));
     // 预览单据(&X) before the save: the window's department, date and note
     child<QPushButton>(&w, QStringLiteral("btnPrin"))->menu()->actions().at(1)->trigger();
-    ASSERT_EQ(previews, 1);
-    QString text = pdfText();
+    ASSERT_EQ(capture.previews(), 1);
+    QString text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("部门领用单"))) << text.toStdString();
     EXPECT_TRUE(text.contains(number)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("机修领料"))) << text.toStdString();
@@ -457,11 +421,11 @@ TEST_F(BmlyWindowTest, PrintsTheEntryTheDocumentAndTheCombinedList)
     child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
     w.tabs()->setCurrentIndex(1);
     child<QPushButton>(&w, QStringLiteral("btn_Prin3"))->click();
-    text = pdfText();
+    text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("待审核部门领用单"))) << text.toStdString();
     EXPECT_TRUE(text.contains(number)) << text.toStdString();
     child<QPushButton>(&w, QStringLiteral("btn_ChaKan3"))->click();
-    text = pdfText();
+    text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("机修领料"))) << text.toStdString();
 
     // audited: the combined list with its range
@@ -469,12 +433,11 @@ TEST_F(BmlyWindowTest, PrintsTheEntryTheDocumentAndTheCombinedList)
     w.tabs()->setCurrentIndex(3);
     ASSERT_EQ(w.combinedGrid()->rowCount(), 1);
     child<QPushButton>(&w, QStringLiteral("btn_Prin4"))->click();
-    EXPECT_EQ(previews, 4);
-    text = pdfText();
+    EXPECT_EQ(capture.previews(), 4);
+    text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("部门领用综合表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(dayText(0))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("材料A"))) << text.toStdString();
-    reportUiHooks() = saved;
     w.close();
 }
 

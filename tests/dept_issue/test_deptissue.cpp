@@ -71,16 +71,6 @@ protected:
         EXPECT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
         return r.number;
     }
-    static QString lastLog()
-    {
-        return getSqlValue(QStringLiteral("select log_note from jxc_log order by id desc limit 1"));
-    }
-    static TableRows ledger(const QString& djh)
-    {
-        return rows(QStringLiteral("select gl_flag,g_sn,gl_dj,gl_sl,gl_zje,ghs_sn,ghs_name,gl_note from jxc_goodslist "
-                                   "where gl_djh=? order by id"),
-                    {djh});
-    }
 };
 
 } // namespace
@@ -119,7 +109,7 @@ TEST_F(DeptIssueTest, ScansInAnExtraUnitSaveAuditAtCostAndCancel)
     ASSERT_EQ(auditDeptIssue(saved.number), AuditResult::Posted);
     EXPECT_EQ(auditDeptIssue(saved.number), AuditResult::AlreadyAudited);
     // cost per base unit, base quantity, the department as the row's partner, the header's note
-    EXPECT_EQ(ledger(saved.number),
+    EXPECT_EQ(documentLedger(saved.number),
               (TableRows{{QStringLiteral("ly"), QStringLiteral("A"), 5.0, 2.0, 10.0, kDept, QStringLiteral("生产部"), QStringLiteral("一车间领料")},
                          {QStringLiteral("ly"), QStringLiteral("A"), 5.0, 12.0, 60.0, kDept, QStringLiteral("生产部"), QStringLiteral("一车间领料")}}));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 16);
@@ -139,7 +129,7 @@ TEST_F(DeptIssueTest, ScansInAnExtraUnitSaveAuditAtCostAndCancel)
     EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
     EXPECT_EQ(status(QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), saved.number), QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 30);
-    EXPECT_TRUE(ledger(saved.number).isEmpty());
+    EXPECT_TRUE(documentLedger(saved.number).isEmpty());
     expectLedgerConsistent();
 
     // audited again, the issue keeps what was returned against it

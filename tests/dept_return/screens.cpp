@@ -36,18 +36,7 @@ int main(int argc, char** argv)
     const TShotArgs args = shotArgs(argc, argv);
     g_out = args.out;
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    setProgramFolder(dir.path());
-    setProductInfo();
-    createDataModule();
-    makeAccountDatabase(kAccountDbFile);
-    F_DataModule()->connectAccountDb(kAccountDbFile);
-    gSession.a_name = QStringLiteral("admin");
-    gSession.r_sn = QStringLiteral("100001");
-    gSession.loggedIn = QStringLiteral("1");
-    gSession.canSeeJj = true;
-    gSession.canSeeSj = true;
-    loadSystemParameters();
+    openShotBooks(dir.path());
     const QString dept = getSqlValue(QStringLiteral("select de_sn from jxc_dept order by id limit 1"));
     for (int i = 1; i <= 12; ++i) {
         const QString sn = QStringLiteral("2000%1").arg(i, 2, 10, QLatin1Char('0'));

@@ -5,6 +5,8 @@
 // window's buttons.
 #include "test_ledger_fixture.h"
 
+#include "common/gui/windowdrive.h"
+
 #include "core/deptreturn.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
@@ -51,18 +53,6 @@ protected:
         addGoods(QStringLiteral("G2"), QStringLiteral("手套"), 2);
         addOpening(QStringLiteral("G1"), dayText(-20), 500, 5);
         addOpening(QStringLiteral("G2"), dayText(-20), 100, 2);
-    }
-    template <class T> static T* child(QWidget* w, const QString& name)
-    {
-        T* c = w->findChild<T*>(name);
-        EXPECT_NE(c, nullptr) << name.toStdString();
-        return c;
-    }
-    static void typeInto(QLineEdit* e, const QString& text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, text);
     }
     static qint64 issueLine(const QString& issue, const QString& goods)
     {
@@ -340,28 +330,8 @@ TEST_F(BmthWindowTest, MainWindowButtons)
 
 TEST_F(BmthWindowTest, PrintsTheReturnAndItsLists)
 {
-    QTemporaryDir out;
-    QDir().mkpath(programPath(QStringLiteral("report")));
-    for (const char* f : {"bmthd.fr3", "bmthdsh.fr3", "bmthdjb.fr3", "bmthhzb.fr3", "bmthmxb.fr3", "tktjb.fr3"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
-                                programPath(QStringLiteral("report/") + QLatin1String(f))));
-    const QString pdf = out.filePath(QStringLiteral("out.pdf"));
-    const TReportUiHooks saved = reportUiHooks();
-    int previews = 0;
-    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
-    reportUiHooks().execDialog = [&](QDialog& d) {
-        ++previews;
-        if (auto* p = qobject_cast<TReportPreview*>(&d))
-            p->savePdf();
-        return int(QDialog::Rejected);
-    };
-    const auto pdfText = [&pdf] {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        QFile::remove(pdf);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
+    ASSERT_TRUE(TPdfCapture::copyTemplates({"bmthd.fr3", "bmthdsh.fr3", "bmthdjb.fr3", "bmthhzb.fr3", "bmthmxb.fr3", "tktjb.fr3"}));
+    TPdfCapture capture;
     const QString issue = auditedDeptIssue(dayText(-3), {DocLine(QStringLiteral("G2"), 6)});
 
     TF_Bmth w;
@@ -377,8 +347,8 @@ TEST_F(BmthWindowTest, PrintsTheReturnAndItsLists)
     child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("多领退回"));
     // 预览单据(&X) before the save
     child<QPushButton>(&w, QStringLiteral("btnPrin"))->menu()->actions().at(1)->trigger();
-    ASSERT_EQ(previews, 1);
-    QString text = pdfText();
+    ASSERT_EQ(capture.previews(), 1);
+    QString text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("部门退回单"))) << text.toStdString();
     EXPECT_TRUE(text.contains(number)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("多领退回"))) << text.toStdString();
@@ -391,8 +361,8 @@ TEST_F(BmthWindowTest, PrintsTheReturnAndItsLists)
     child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
     w.tabs()->setCurrentIndex(1);
     child<QPushButton>(&w, QStringLiteral("btnPrintList"))->click();
-    EXPECT_EQ(previews, 2);
-    text = pdfText();
+    EXPECT_EQ(capture.previews(), 2);
+    text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("待审核部门退回"))) << text.toStdString();
     EXPECT_TRUE(text.contains(number)) << text.toStdString();
     EXPECT_EQ(auditDeptReturn(number), AuditResult::Posted);
@@ -402,7 +372,7 @@ TEST_F(BmthWindowTest, PrintsTheReturnAndItsLists)
     for (const char* view : {"btnDjb", "btnHzb", "btnMxb"}) {
         child<QPushButton>(&w, QLatin1String(view))->click();
         child<QPushButton>(&w, QStringLiteral("btnPrint2"))->click();
-        text = pdfText();
+        text = capture.text();
         EXPECT_TRUE(text.contains(QStringLiteral("部门退回"))) << view << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("手套")) || text.contains(number)) << view << text.toStdString();
     }
@@ -413,8 +383,7 @@ TEST_F(BmthWindowTest, PrintsTheReturnAndItsLists)
     t.show();
     ASSERT_EQ(t.grid()->rowCount(), 1);
     t.btn_PrinClick();
-    text = pdfText();
+    text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("退库统计表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(number)) << text.toStdString();
-    reportUiHooks() = saved;
 }

@@ -5,6 +5,8 @@
 // provisional number in each window.
 #include "test_ledger_fixture.h"
 
+#include "common/gui/windowdrive.h"
+
 #include "core/docentry.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
@@ -70,24 +72,6 @@ protected:
     {
         execSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_scjj,g_pjjj) values (?,'箱',?,?,0,0,?)"),
                 {sn, barcode, factor, average});
-    }
-    template <class T> static T* child(QWidget* w, const QString& name)
-    {
-        T* c = w->findChild<T*>(name);
-        EXPECT_NE(c, nullptr) << name.toStdString();
-        return c;
-    }
-    static void scan(QWidget* w, const QString& code)
-    {
-        auto* e = child<QLineEdit>(w, QStringLiteral("tSptm"));
-        e->setText(code);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
-    static void typeInto(TCurrencyEdit* e, const QString& text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, text);
     }
     // Answers the picker (one goods at a time through the line dialog, then 确定) and the line
     // dialog; other dialogs fail the test.
@@ -489,27 +473,8 @@ TEST_F(ScrkWindowTest, TheMainWindowButtonsOpenBothWindowsByTheirRights)
 
 TEST_F(ScrkWindowTest, PrintsTheReturnAsARework)
 {
-    QTemporaryDir out;
-    QDir().mkpath(programPath(QStringLiteral("report")));
-    for (const char* f : {"scrkd.fr3", "sctkd.fr3"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/") + QLatin1String(f),
-                                programPath(QStringLiteral("report/") + QLatin1String(f))));
-    const QString pdf = out.filePath(QStringLiteral("out.pdf"));
-    const TReportUiHooks saved = reportUiHooks();
-    int previews = 0;
-    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
-    reportUiHooks().execDialog = [&](QDialog& d) {
-        ++previews;
-        if (auto* p = qobject_cast<TReportPreview*>(&d))
-            p->savePdf();
-        return int(QDialog::Rejected);
-    };
-    const auto pdfText = [&pdf] {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
+    ASSERT_TRUE(TPdfCapture::copyTemplates({"scrkd.fr3", "sctkd.fr3"}));
+    TPdfCapture capture;
     goods(QStringLiteral("A"), 2);
 
     TF_Sctk r;
@@ -519,8 +484,8 @@ TEST_F(ScrkWindowTest, PrintsTheReturnAsARework)
     child<QLineEdit>(&r, QStringLiteral("tnote"))->setText(QStringLiteral("划伤返工"));
     // 预览单据(&X) before the save: the window's department, date and note, the kind "ST"
     child<QPushButton>(&r, QStringLiteral("btnPrin"))->menu()->actions().at(1)->trigger();
-    ASSERT_EQ(previews, 1);
-    QString text = pdfText();
+    ASSERT_EQ(capture.previews(), 1);
+    QString text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("次品返工单"))) << text.toStdString();
     EXPECT_TRUE(text.contains(st)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("划伤返工"))) << text.toStdString();
@@ -534,11 +499,10 @@ TEST_F(ScrkWindowTest, PrintsTheReturnAsARework)
     // saved, then 查看单据 on the pending tab
     child<QPushButton>(&r, QStringLiteral("btnOK"))->click();
     r.tabs()->setCurrentIndex(1);
-    QFile::remove(pdf);
+    QFile::remove(capture.pdf());
     child<QPushButton>(&r, QStringLiteral("btnView"))->click();
-    EXPECT_EQ(previews, 2);
-    text = pdfText();
+    EXPECT_EQ(capture.previews(), 2);
+    text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("次品返工单"))) << text.toStdString();
     EXPECT_TRUE(text.contains(st));
-    reportUiHooks() = saved;
 }

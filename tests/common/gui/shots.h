@@ -1,6 +1,12 @@
 #pragma once
 // For the drivers that draw windows into PNG files (not tests): the output folder and window size
-// from the command line (<output folder> [w h]), and one picture of a widget.
+// from the command line (<output folder> [w h]), the books they draw from, and one picture of a
+// widget.
+#include "common/accountdb.h"
+#include "core/dbo.h"
+#include "core/paths.h"
+#include "core/session.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
@@ -33,4 +39,22 @@ inline void saveShot(QWidget* w, const QString& out, const QString& name)
     QApplication::processEvents();
     w->grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
     std::printf("%s\n", qPrintable(name));
+}
+
+// A new account database in the program folder folder (its data/ made), opened, with admin logged
+// in seeing cost and sale prices and the system parameters loaded.
+inline void openShotBooks(const QString& folder)
+{
+    QDir(folder).mkpath(QStringLiteral("data"));
+    setProgramFolder(folder);
+    setProductInfo();
+    createDataModule();
+    makeAccountDatabase(kAccountDbFile);
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    gSession.a_name = QStringLiteral("admin");
+    gSession.r_sn = QStringLiteral("100001");
+    gSession.loggedIn = QStringLiteral("1");
+    gSession.canSeeJj = true;
+    gSession.canSeeSj = true;
+    loadSystemParameters();
 }

@@ -1,0 +1,167 @@
+#include "inbound/deptwindow.h"
+
+#include "basicdata/dept.h"
+#include "core/production.h"
+#include "core/session.h"
+#include "forms/docprint.h"
+#include "widgets/dateedit.h"
+#include "inbound/scrk.h"
+#include "widgets/grid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+TDocWindowSpec departmentDocSpec()
+{
+    TDocWindowSpec s;
+    s.numberLabel = QStringLiteral("gldjh");
+    s.partnerOrderChoice = false;
+    s.totalCaption = QStringLiteral("总金额：");
+    s.newGoodsButton = false;
+    s.keepsLastDate = false;
+    s.pendingPartnerFilter = false;
+    s.queryKey = true;
+    s.queryPartnerOnTyping = false;
+    s.queryPartnerButton = true;
+    s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tBmmc")},
+                     {QStringLiteral("btnGhs"), QStringLiteral("btnBm")},
+                     {QStringLiteral("pnlGhs"), QStringLiteral("cxPanelBm")},
+                     {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
+                     {QStringLiteral("tghs3"), QStringLiteral("tBmmc3")},
+                     {QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
+                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
+                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
+                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")}};
+    s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
+                  {QStringLiteral("tGhsKey"), QStringLiteral("查找部门F2)：")},
+                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
+                  {QStringLiteral("btnChange"), QStringLiteral("更改")}};
+    s.docListNumberField = QStringLiteral("gl_djh");
+    s.docListPartnerField = QStringLiteral("de_name");
+    s.pendingPartnerField = QStringLiteral("de_name");
+    // deleting and changing pending documents need no right
+    s.rightDeleteDoc = 0;
+    s.rightPendingAdd = 0;
+    s.rightQueryTab = 0;
+    s.qPending = QStringLiteral("Q_Scrkdwsh");
+    s.qPendingLines = QStringLiteral("Q_Scrkspwsh");
+    s.qPartners = QStringLiteral("Q_Dept2");
+    s.partnerColumns = {{QStringLiteral("de_sn"), QStringLiteral("编号"), 80},
+                        {QStringLiteral("de_name"), QStringLiteral("部门名称"), 220}};
+    return s;
+}
+
+bool execDepartmentMaintenance(QWidget* parent, const QString& callerForm)
+{
+    gHandOff.callerForm = callerForm;
+    TF_Dept dlg(parent);
+    const int r = execDialog(&dlg);
+    gHandOff.callerForm.clear();
+    return r == QDialog::Accepted;
+}
+
+TDeptDocWindow::TDeptDocWindow(const TDocKind& kind, const TDocWindowSpec& spec, const QString& dateMode, QWidget* parent)
+    : TDocWindow(kind, spec, parent), m_dateMode(dateMode)
+{
+}
+
+void TDeptDocWindow::setUpDepartmentEntry()
+{
+    m_partner->setReadOnly(true);
+    for (const QString& a : {QStringLiteral("miModi"), QStringLiteral("miDele"), QStringLiteral("miAdd")})
+        action(a)->setVisible(false);
+}
+
+void TDeptDocWindow::openPartners(bool, const QString& filter, TSharedQuery* q)
+{
+    openProductionDepartments(filter, q);
+}
+
+void TDeptDocWindow::resetEntryFields()
+{
+    // the department stays from one document to the next; the first one when none is chosen yet
+    if (m_partnerCode.isEmpty() || m_partner->text().isEmpty()) {
+        const TDepartment d = defaultDepartment();
+        m_partner->setText(d.de_name);
+        m_partnerCode = d.de_sn;
+    }
+    gHandOff.de_sn = m_partnerCode;
+    m_note->clear();
+    m_payable->setValue(0);
+    m_paid->setValue(0);
+}
+
+TDocOutcome TDeptDocWindow::deleteLine(qint64 lineId)
+{
+    return deleteProductionEntryLine(kind(), lineId);
+}
+
+QString TDeptDocWindow::changeDocument(const QString& number)
+{
+    gHandOff.dateMode = m_dateMode;
+    TF_ModiDateLy dlg(number, this);
+    execDialog(&dlg);
+    gHandOff.dateMode.clear();
+    return dlg.savedNumber();
+}
+
+QString TDeptDocWindow::queryKeyFor(QueryView v)
+{
+    if (auto* l = queryKeyEdit()->parentWidget()->findChild<QLabel*>(QStringLiteral("lDisp")))
+        l->setText(v == QueryView::DocList ? QStringLiteral("单据编号信息：") : QStringLiteral("商品名称编号："));
+    return queryKeyEdit()->text().trimmed();
+}
+
+QString TDeptDocWindow::captionDeptGoods()
+{
+    TGrid* g = queryGrid();
+    lowerCaption()->setText(g->currentText(QStringLiteral("de_name")) + QStringLiteral("--")
+                            + g->currentText(QStringLiteral("g_name")));
+    return g->currentText(QStringLiteral("de_sn"));
+}
+
+void TDeptDocWindow::openDeptQueryView(const TDeptQueryCalls& c, QueryView v, const QString& from, const QString& to,
+                                       const QString& dept, TSharedQuery* q)
+{
+    const QString key = queryKeyFor(v);
+    switch (v) {
+    case QueryView::DocList:
+        c.docList(from, to, dept, key, q);
+        break;
+    case QueryView::Summary:
+        c.summary(from, to, dept, key, q);
+        break;
+    case QueryView::Detail:
+        c.detail(from, to, dept, key, q);
+        break;
+    }
+}
+
+void TDeptDocWindow::openDeptLowerRows(const TDeptQueryCalls& c, QueryView v, const QString& key, const QString& from,
+                                       const QString& to, TSharedQuery* q)
+{
+    if (v == QueryView::DocList) {
+        c.docLines(key, q);
+        return;
+    }
+    c.summaryLines(key, captionDeptGoods(), from, to, q);
+}
+
+void TDeptDocWindow::previewDeptDocument(const QString& number, TDocPrintJob (*job)(const QString& number))
+{
+    if (number.isEmpty())
+        return;
+    runDocPrintJob(job(number), TPrintMode::Preview, this);
+}
+
+void TDeptDocWindow::printDeptEntry(bool preview, const TEntryPrintJob& job)
+{
+    if (entryGrid()->rowCount() == 0)
+        return;
+    // The print dialog is modal: returning from it is no activation, so the entry tab keeps its
+    // lines, department, date and note without the print marker.
+    runDocPrintJob(job(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
+                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
+    updateButtons();
+}
