@@ -578,7 +578,9 @@ QWidget* TDocWindow::buildQueryTab()
     connect(addBtn(QStringLiteral("btnQuery"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this, &TDocWindow::runQuery);
     top->addStretch();
     v->addLayout(top);
+    m_queryRow = top;
     top = new QHBoxLayout;
+    m_queryRow2 = top;
     connect(addBtn(QStringLiteral("btnView2"), QStringLiteral("查看单据")), &QPushButton::clicked, this, [this] {
         const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(m_spec.docListNumberField)
                                                         : (m_view == QueryView::Summary ? lowerGrid()->currentText(QStringLiteral("gl_djh"))
@@ -638,7 +640,44 @@ QWidget* TDocWindow::buildQueryTab()
         connect(g, &TGrid::contextMenuRequested, this, [rows](QPoint p) { rows->popup(p); });
         connect(g, &TGrid::rowDoubleClicked, this, [this, g] { previewDocument(g->currentText(QStringLiteral("gl_djh"))); });
     }
+    page->installEventFilter(this);
     return page;
+}
+
+void TDocWindow::fitQueryRow()
+{
+    QWidget* page = m_queryRow->parentWidget();
+    if (!page || !page->isVisible())
+        return;
+    // what went to the second row the last time comes back first (the font may have changed)
+    for (QWidget* w : std::as_const(m_queryWrapped)) {
+        m_queryRow2->removeWidget(w);
+        m_queryRow->insertWidget(m_queryRow->count() - 1, w);
+    }
+    m_queryWrapped.clear();
+    page->layout()->invalidate();
+    // The window's frame and margins around the page (a page not laid out yet counts none).
+    const int around = qBound(0, width() - page->width(), 40);
+    const QWidget* dates = btn(QStringLiteral("btnDate"));
+    // On a narrow screen the row's last controls (a field with its label, the search button)
+    // start the second row, in the same order; the view buttons and the dates stay.
+    while (page->minimumSizeHint().width() + around > kSmallScreen.width()) {
+        const int last = m_queryRow->count() - 2; // before the stretch
+        QWidget* w = last >= 0 ? m_queryRow->itemAt(last)->widget() : nullptr;
+        if (!w || w == dates)
+            break;
+        m_queryRow->removeWidget(w);
+        m_queryRow2->insertWidget(0, w);
+        m_queryWrapped.prepend(w);
+        // a field goes with its label
+        QWidget* before = last >= 1 ? m_queryRow->itemAt(last - 1)->widget() : nullptr;
+        if (qobject_cast<QLabel*>(before) && !qobject_cast<QLabel*>(w)) {
+            m_queryRow->removeWidget(before);
+            m_queryRow2->insertWidget(0, before);
+            m_queryWrapped.prepend(before);
+        }
+        page->layout()->invalidate(); // the page's layout keeps the rows' old sizes otherwise
+    }
 }
 
 // ---- activation --------------------------------------------------------------------------------
@@ -1083,6 +1122,8 @@ void TDocWindow::resizeEvent(QResizeEvent* e)
 
 bool TDocWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && m_queryRow && watched == m_queryRow->parentWidget())
+        fitQueryRow();
     // The barcode panel floats over the lines: dragging it moves it out of the way.
     if (watched == m_barcodePanel) {
         if (event->type() == QEvent::MouseButtonPress) {

@@ -333,6 +333,8 @@ private:
     QWidget* buildQueryTab();
     void buildPartnerPanel(QWidget* over);
     void buildQueryPartnerPanel();
+    // Wraps the query tab's first row onto the second when the window would not fit a small screen.
+    void fitQueryRow();
     QLineEdit* shownPartnerField() const;
     TGrid* makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent);
     void applyFormats();
@@ -388,6 +390,9 @@ private:
     TDateEdit* m_from = nullptr;
     TDateEdit* m_to = nullptr;
     QLabel* m_lowerCaption = nullptr;
+    class QHBoxLayout* m_queryRow = nullptr;  // the view buttons, the dates, the filters, the search
+    class QHBoxLayout* m_queryRow2 = nullptr; // the buttons on the query's rows
+    QList<QWidget*> m_queryWrapped;           // first-row controls moved to the second row
     QMenu* m_entryMenu = nullptr;
     QAction* m_toggleBarcode = nullptr;
     QHash<QString, QPushButton*> m_buttons;

@@ -222,24 +222,10 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDeptDocWindow(deptIssueKind(), makeSpec(), 
         if (auto* close = panel->findChild<QToolButton*>())
             close->setObjectName(QStringLiteral("btnPanelClose"));
 
-    // The query tab's first row fits a 1024 pixel screen: its search button goes to the second
-    // row (as on the combined tab) and the two text fields take less room.
-    if (QPushButton* search = btn(QStringLiteral("btnQuery"))) {
-        auto* page = qobject_cast<QVBoxLayout*>(search->parentWidget()->layout());
-        auto* first = page ? qobject_cast<QBoxLayout*>(page->itemAt(0)->layout()) : nullptr;
-        auto* second = page ? qobject_cast<QBoxLayout*>(page->itemAt(1)->layout()) : nullptr;
-        if (first && second) {
-            first->removeWidget(search);
-            second->insertWidget(0, search);
-        }
-    }
     if (QWidget* query = tabs()->widget(2))
         for (QLabel* l : query->findChildren<QLabel*>())
             if (l->text() == QLatin1String("日期："))
                 l->setText(QStringLiteral("查询日期："));
-    for (const char* field : {"tBmmc3", "tKey"})
-        if (auto* e = findChild<QLineEdit*>(QLatin1String(field)))
-            e->setMinimumWidth(90);
 
     connect(addButtonBeside(QStringLiteral("btnOldGoods"), true, QStringLiteral("btnAddNew"), QStringLiteral("材料套料领用(F3)")),
             &QPushButton::clicked, this, &TF_Bmly::btnAddNewClick);

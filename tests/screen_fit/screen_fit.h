@@ -1,0 +1,28 @@
+#pragma once
+// The document windows the screen-fit test measures, made by name. The outbound windows are made
+// in a file of their own: their core headers and the inbound ones both declare return-line structs
+// of the same name.
+#include "forms/docwindow.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+struct WindowCase
+{
+    const char* name;
+    std::function<std::unique_ptr<TDocWindow>()> make;
+};
+
+template <class T> WindowCase windowCase(const char* name)
+{
+    return {name, [] { return std::unique_ptr<TDocWindow>(std::make_unique<T>()); }};
+}
+
+QList<WindowCase> outboundWindowCases();
+
+inline void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}

@@ -1,0 +1,105 @@
+// Every document window, on every tab and in every skin, fits a maximized window on a 1024×768
+// screen (about 1024×740 once the title bar is taken): its layout's minimum never asks for more,
+// so no control is cut off or pushed out of reach on the smallest screens the clerks use, at the
+// default font size and at 10号, the largest the parameters offer without advising against it.
+#include "screen_fit.h"
+#include "test_ledger_fixture.h"
+
+#include "core/paths.h"
+#include "core/session.h"
+#include "inbound/cgjh.h"
+#include "inbound/cgth.h"
+#include "inbound/scrk.h"
+#include "shell/skin.h"
+#include "stock/kcpd.h"
+#include "widgets/appsetup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <cstdio>
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 740;
+
+QList<WindowCase> allWindowCases()
+{
+    QList<WindowCase> cases = {windowCase<TF_Cgjh>("TF_Cgjh"), windowCase<TF_Cgth>("TF_Cgth"),
+                               windowCase<TF_Scrk>("TF_Scrk"), windowCase<TF_Sctk>("TF_Sctk")};
+    cases += outboundWindowCases();
+    cases << windowCase<TF_Kcpd>("TF_Kcpd");
+    return cases;
+}
+
+class ScreenFitTest : public LedgerTest, public ::testing::WithParamInterface<WindowCase>
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        // every optional control shown: prices, barcodes, units
+        gSession.canSeeJj = true;
+        setParam(QStringLiteral("cs_barcode"), 1);
+        setParam(QStringLiteral("cs_fzdw"), 1);
+        // the skins as the program applies them, from the program folder
+        const QString from = QStringLiteral(ORV_SOURCE_DIR "/resources/skinfiles/");
+        QDir().mkpath(programPath(QStringLiteral("skinfiles")));
+        for (const QString& skin : skinNames())
+            QFile::copy(from + skin + QStringLiteral(".qss"), skinFilePath(skin));
+    }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        applyProgramFontSize(kDefaultFontSize);
+        LedgerTest::TearDown();
+    }
+};
+
+TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
+{
+    const WindowCase& c = GetParam();
+    // 8号 (the default) in the default skin, 10号 in every skin; a window takes the size of the
+    // parameters when it is activated
+    QList<QPair<QString, int>> looks = {{kDefaultSkin, 0}};
+    for (const QString& skin : skinNames())
+        looks.append({skin, 2});
+    for (const auto& [skin, size] : looks) {
+        SCOPED_TRACE(qPrintable(skin + QStringLiteral(" %1号").arg(size + 8)));
+        ASSERT_EQ(changeSkin(skin), skin);
+        setParam(QStringLiteral("cs_cs031"), size);
+        applyProgramFontSize(gParams.fontSize); // as the main window does at login
+        std::unique_ptr<TDocWindow> w = c.make();
+        w->show();
+        QApplication::processEvents();
+        QTabWidget* tabs = w->tabs();
+        ASSERT_GE(tabs->count(), 3);
+        // the window asks for its widest and tallest page plus the tab bar, the frame and the margins
+        QList<QSize> pages;
+        QSize largest;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            pages << tabs->widget(i)->minimumSizeHint();
+            largest = largest.expandedTo(pages.last());
+        }
+        const QSize whole = w->minimumSizeHint();
+        const QSize around = whole - largest;
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QSize need = pages[i] + around;
+            if (skin == kDefaultSkin)
+                std::printf("%s %d号 %s: %d×%d\n", c.name, size + 8, qPrintable(tabs->tabText(i)), need.width(), need.height());
+            EXPECT_LE(need.width(), kScreenWidth) << qPrintable(tabs->tabText(i));
+            EXPECT_LE(need.height(), kScreenHeight) << qPrintable(tabs->tabText(i));
+        }
+        EXPECT_LE(whole.width(), kScreenWidth);
+        EXPECT_LE(whole.height(), kScreenHeight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DocWindows, ScreenFitTest, ::testing::ValuesIn(allWindowCases()),
+                         [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+} // namespace
