@@ -118,6 +118,8 @@ void updateglist(const QString& goods, const QString& fromDate, bool rewriteDocu
                            r.get<double>(4),  r.get<double>(5),  r.get<double>(6)};
             });
     PreparedSql setPrice(QStringLiteral("update jxc_goodslist set gl_dj=?,gl_zje=gl_sl*? where id=?"));
+    // department issues and returns carry their cost in the cost columns too
+    PreparedSql setDeptCost(QStringLiteral("update jxc_goodslist set gl_dj=?,gl_zje=gl_sl*?,gl_cbj=?,gl_zcb=gl_sl*? where id=?"));
     PreparedSql setCost(QStringLiteral("update jxc_goodslist set gl_cbj=?,gl_zcb=gl_sl*?,gl_lr=gl_zje-gl_sl*? where id=?"));
     PreparedSql setAverage(QStringLiteral("update jxc_goodslist set gl_pjjj=?,gl_kczje=gl_kc*? where id=?"));
     for (const Row& r : rows) {
@@ -128,6 +130,8 @@ void updateglist(const QString& goods, const QString& fromDate, bool rewriteDocu
         if (c != stored) {
             if (sale)
                 setCost.run(c, c, c, r.id);
+            else if (r.flag == QLatin1String("ly") || r.flag == QLatin1String("lt"))
+                setDeptCost.run(c, c, c, c, r.id);
             else
                 setPrice.run(c, c, r.id);
         }

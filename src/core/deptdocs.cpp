@@ -64,10 +64,14 @@ qint64 writeDeptLedgerRows(const TDocKind& k, const QString& number, const TPost
     const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
     // the sign is the kind's, never a typed value
     const QString sign = deptDocFlag(k) < 0 ? QStringLiteral("-1*") : QString();
+    // The cost is its amount; it also goes into the cost columns, which the delivery cost
+    // statistics read for every outbound row.
     execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,"
+                           "gl_cbj,gl_zcb,"
                            "gl_lr,a_name,ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
                            "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,id2) "
-                           "select ?,b.gl_djh,?,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.ly_dj/b.g_zhxs,%1b.ly_zsl,%1b.ly_zje,0,"
+                           "select ?,b.gl_djh,?,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.ly_dj/b.g_zhxs,%1b.ly_zsl,%1b.ly_zje,"
+                           "b.ly_dj/b.g_zhxs,%1b.ly_zje,0,"
                            "b.a_name,?,?,d.gg_name,d.color_name,b.ly_zsl,'',0,?,0,d.g_pjjj,0,?,?,0,0,b.t_ph,b.id2 "
                            "from jxc_bmlysp b,jxc_goods d where b.gl_djh=? and b.g_sn=d.g_sn order by b.id")
                 .arg(sign),

@@ -112,6 +112,9 @@ TEST_F(DeptIssueTest, ScansInAnExtraUnitSaveAuditAtCostAndCancel)
     EXPECT_EQ(documentLedger(saved.number),
               (TableRows{{QStringLiteral("ly"), QStringLiteral("A"), 5.0, 2.0, 10.0, kDept, QStringLiteral("生产部"), QStringLiteral("一车间领料")},
                          {QStringLiteral("ly"), QStringLiteral("A"), 5.0, 12.0, 60.0, kDept, QStringLiteral("生产部"), QStringLiteral("一车间领料")}}));
+    // the cost also stands in the cost columns, which the delivery cost statistics sum
+    EXPECT_EQ(rows(QStringLiteral("select gl_cbj,gl_zcb from jxc_goodslist where gl_djh=? order by id"), {saved.number}),
+              (TableRows{{5.0, 10.0}, {5.0, 60.0}}));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 16);
     EXPECT_DOUBLE_EQ(averageOf(QStringLiteral("A")), 5);
     // each line is an issue line of its own, nothing returned or used up yet

@@ -320,7 +320,8 @@ TEST_F(CostSyncTest, BackDatedPurchaseMovesTheCostOfLaterOutboundRows)
 
     // sale: cost 15 on 4, profit 100 - 60; issue: 2 at 15; return: -1 at 15, profit -25 + 15
     expectRow(ledger(sale), {25, 100, 15, 60, 40}, "sale after");
-    expectRow(ledger(issue), {15, 30, 0, 0, 0}, "issue after");
+    // an issue carries its cost as its price, and in the cost columns the delivery cost statistics read
+    expectRow(ledger(issue), {15, 30, 15, 30, 0}, "issue after");
     expectRow(ledger(back), {25, -25, 15, -15, -10}, "return after");
     // the running columns stay as the ledger recompute left them
     expectLedgerConsistent();
@@ -387,7 +388,7 @@ TEST_F(CostSyncTest, FixedCostGoodsAndThePseudoGoods)
     EXPECT_EQ(goods, QStringList{QStringLiteral("G5")});
     syncOutboundCosts(goods, QStringLiteral("2025-04-01"), false);
     expectRow(ledger(sale), {25, 100, 7, 28, 72}, "sale at the fixed cost");
-    expectRow(ledger(issue), {7, 14, 0, 0, 0}, "issue at the fixed cost");
+    expectRow(ledger(issue), {7, 14, 7, 14, 0}, "issue at the fixed cost");
     expectRow(ledger(back), {25, -25, 7, -7, -18}, "return at the fixed cost");
     // asked for it directly, the pseudo goods is still left alone
     updateglist(QStringLiteral("00000000"), QStringLiteral("2025-04-01"), true);
