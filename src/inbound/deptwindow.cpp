@@ -1,7 +1,9 @@
 #include "inbound/deptwindow.h"
 
 #include "basicdata/dept.h"
+#include "core/goodspick.h"
 #include "core/production.h"
+#include "core/schema.h"
 #include "core/session.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
@@ -164,4 +166,52 @@ void TDeptDocWindow::printDeptEntry(bool preview, const TEntryPrintJob& job)
     runDocPrintJob(job(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
                    preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
     updateButtons();
+}
+
+// ---- goods pickers ----------------------------------------------------------------------------------
+
+TPickerOptions TDeptGoodsPicker::deptPickerOptions()
+{
+    TPickerOptions o;
+    o.defaultQty = false;
+    o.partnerOnly = false;
+    o.newGoods = false;
+    o.basketEdit = false;
+    return o;
+}
+
+QList<QVariantList> TDeptGoodsPicker::costGoodsPage(TGoodsPickFilter f, const QString& sortField, bool desc, int offset,
+                                                    int limit)
+{
+    f.sortField = sortField == QLatin1String("g_jj") ? QStringLiteral("g_pjjj") : sortField;
+    f.sortDescending = desc;
+    QList<QVariantList> out;
+    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
+        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_pjjj, r.g_kc, r.g_sptm};
+    return out;
+}
+
+void TDeptGoodsPicker::openBasket(TSharedQuery* q)
+{
+    ::openBasket(q);
+}
+
+TDocOutcome TDeptGoodsPicker::deleteBasketRow(qint64 rowId)
+{
+    return ::deleteBasketRow(rowId);
+}
+
+TDocOutcome TDeptGoodsPicker::clearBasket()
+{
+    return ::clearBasket();
+}
+
+int TDeptGoodsPicker::basketCount()
+{
+    return basketRowCount();
+}
+
+void TDeptGoodsPicker::emptyBasket()
+{
+    clearTempspxf();
 }

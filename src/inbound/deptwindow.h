@@ -5,8 +5,11 @@
 // maintenance behind the panel's 添加(F8), and the hooks that do the same in each of them.
 #include "core/purchase.h"
 #include "forms/docwindow.h"
+#include "forms/goodspicker.h"
 
 #include <functional>
+
+struct TGoodsPickFilter;
 
 // The settings of the frame every department window starts from: the department's names of the
 // partner's controls, one total, no order choice, new goods or kept date, the shared pending
@@ -64,4 +67,30 @@ protected:
 
 private:
     QString m_dateMode;
+};
+
+// The goods pickers of the department windows: the basket is the operator's rows of the shared
+// basket table, changed through the line dialog only and emptied when the picker closes; a goods
+// already in the basket is added again without a question.
+class TDeptGoodsPicker : public TGoodsPicker
+{
+    Q_OBJECT
+public:
+    using TGoodsPicker::TGoodsPicker;
+
+protected:
+    // No default quantity, supplier filter, new goods or typing into the basket.
+    static TPickerOptions deptPickerOptions();
+    // A page of goods at their average cost in the frame's columns; the price column sorts by the cost.
+    static QList<QVariantList> costGoodsPage(TGoodsPickFilter f, const QString& sortField, bool desc, int offset,
+                                             int limit);
+
+    bool confirmDuplicate(const QString&) override { return true; }
+    void openBasket(TSharedQuery* q) override;
+    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
+    void setBasketValue(qint64, const QString&, const QString&) override {}
+    TDocOutcome deleteBasketRow(qint64 rowId) override;
+    TDocOutcome clearBasket() override;
+    int basketCount() override;
+    void emptyBasket() override;
 };

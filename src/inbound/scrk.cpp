@@ -328,15 +328,11 @@ TDocOutcome TF_Scrk_Sele::save(const TLineDialogValues& v)
 // ---- goods picker -----------------------------------------------------------------------------------
 
 TF_Scrk_Add::TF_Scrk_Add(const TDocKind& kind, TEntryDoc* entry, const QString& pendingNumber, QWidget* parent)
-    : TGoodsPicker(QStringLiteral("F_Scrk_Add"), QStringLiteral("添加商品"), QString(), parent), m_kind(kind),
+    : TDeptGoodsPicker(QStringLiteral("F_Scrk_Add"), QStringLiteral("添加商品"), QString(), parent), m_kind(kind),
       m_entry(entry), m_pending(pendingNumber)
 {
     // goods at their average cost: no default quantity, supplier filter or new goods here
-    TPickerOptions o;
-    o.defaultQty = false;
-    o.partnerOnly = false;
-    o.newGoods = false;
-    o.basketEdit = false;
+    TPickerOptions o = deptPickerOptions();
     o.priceCaption = QStringLiteral("成本价");
     setOptions(o);
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("成本价"));
@@ -348,13 +344,7 @@ QList<QVariantList> TF_Scrk_Add::goodsPage(const QString& search, bool, const QS
     TGoodsPickFilter f;
     f.categoryCode = category;
     f.searchText = search;
-    // the cost column is the frame's price column
-    f.sortField = sortField == QLatin1String("g_jj") ? QStringLiteral("g_pjjj") : sortField;
-    f.sortDescending = desc;
-    QList<QVariantList> out;
-    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
-        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_pjjj, r.g_kc, r.g_sptm};
-    return out;
+    return costGoodsPage(f, sortField, desc, offset, limit);
 }
 
 int TF_Scrk_Add::goodsCount(const QString& search, bool, const QString& category)

@@ -87,7 +87,7 @@ private:
 
 // 添加商品: goods at their average cost into the entry document (pendingNumber empty) or a pending
 // document of the kind.
-class TF_Scrk_Add : public TGoodsPicker
+class TF_Scrk_Add : public TDeptGoodsPicker
 {
     Q_OBJECT
 public:
@@ -98,16 +98,8 @@ protected:
                                   const QString& sortField, bool desc, int offset, int limit) override;
     int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
     TDocOutcome addDirect(const QStringList& goods, double qty) override { return productionPickerAddDirect(goods); }
-    bool confirmDuplicate(const QString&) override { return true; }
     void runLineDialog(const QString& goods, qint64 rowId) override;
-    void openBasket(TSharedQuery* q) override { ::openBasket(q); }
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
-    void setBasketValue(qint64, const QString&, const QString&) override {}
-    TDocOutcome deleteBasketRow(qint64 rowId) override { return ::deleteBasketRow(rowId); }
-    TDocOutcome clearBasket() override { return ::clearBasket(); }
-    int basketCount() override { return basketRowCount(); }
     TDocOutcome commit() override { return commitProductionBasket(m_kind, m_entry, m_pending); }
-    void emptyBasket() override { clearTempspxf(); }
 
 private:
     TDocKind m_kind;

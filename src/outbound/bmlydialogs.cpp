@@ -64,15 +64,11 @@ std::optional<double> TF_Bmly_Sele::priceForUnit(const QString& unit)
 // ---- goods picker -----------------------------------------------------------------------------------
 
 TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget* parent)
-    : TGoodsPicker(QStringLiteral("F_Bmly_Add"), QStringLiteral("领用商品添加"), QString(), parent), m_entry(entry),
+    : TDeptGoodsPicker(QStringLiteral("F_Bmly_Add"), QStringLiteral("领用商品添加"), QString(), parent), m_entry(entry),
       m_pending(pendingNumber)
 {
     // goods at their cost: no default quantity, supplier filter, duplicate test or new goods here
-    TPickerOptions o;
-    o.defaultQty = false;
-    o.partnerOnly = false;
-    o.newGoods = false;
-    o.basketEdit = false;
+    TPickerOptions o = deptPickerOptions();
     o.priceCaption = QStringLiteral("单价");
     setOptions(o);
     renameChildren(this, {{"btnAdd", "btnSele"}, {"btnDele", "btnDel"}, {"cxTreeClass", "DBTreeView"},
@@ -96,14 +92,7 @@ QString TF_Bmly_Add::costDate() const
 QList<QVariantList> TF_Bmly_Add::goodsPage(const QString& search, bool, const QString& category, const QString& sortField,
                                            bool desc, int offset, int limit)
 {
-    TGoodsPickFilter f = deptIssuePickFilter(category, search);
-    // the cost column is the frame's price column
-    f.sortField = sortField == QLatin1String("g_jj") ? QStringLiteral("g_pjjj") : sortField;
-    f.sortDescending = desc;
-    QList<QVariantList> out;
-    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
-        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_pjjj, r.g_kc, r.g_sptm};
-    return out;
+    return costGoodsPage(deptIssuePickFilter(category, search), sortField, desc, offset, limit);
 }
 
 int TF_Bmly_Add::goodsCount(const QString& search, bool, const QString& category)

@@ -8,6 +8,7 @@
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
 #include "forms/lineimport.h"
+#include "inbound/deptwindow.h"
 
 // Gives the kit's controls the names the issue's windows know them by (from -> to; a missing one
 // is passed over).
@@ -39,7 +40,7 @@ private:
 };
 
 // 领用商品添加: goods at their cost into the entry issue (pendingNumber empty) or a pending issue.
-class TF_Bmly_Add : public TGoodsPicker
+class TF_Bmly_Add : public TDeptGoodsPicker
 {
     Q_OBJECT
 public:
@@ -50,16 +51,8 @@ protected:
                                   const QString& sortField, bool desc, int offset, int limit) override;
     int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
     TDocOutcome addDirect(const QStringList& goods, double qty) override;
-    bool confirmDuplicate(const QString&) override { return true; }
     void runLineDialog(const QString& goods, qint64 rowId) override;
-    void openBasket(TSharedQuery* q) override { ::openBasket(q); }
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
-    void setBasketValue(qint64, const QString&, const QString&) override {}
-    TDocOutcome deleteBasketRow(qint64 rowId) override { return ::deleteBasketRow(rowId); }
-    TDocOutcome clearBasket() override { return ::clearBasket(); }
-    int basketCount() override { return basketRowCount(); }
     TDocOutcome commit() override { return commitDeptIssueBasket(m_entry, m_pending); }
-    void emptyBasket() override { clearTempspxf(); }
 
 private:
     QString costDate() const;

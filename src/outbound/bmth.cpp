@@ -659,15 +659,10 @@ TDocOutcome TF_Bmth_Sele::save(const TLineDialogValues& v)
 // ---- open issue lines picker ------------------------------------------------------------------------
 
 TF_Bmth_Add::TF_Bmth_Add(TF_Bmth* window, const QString& dept, const QString& pendingNumber, QWidget* parent)
-    : TGoodsPicker(QStringLiteral("F_Bmth_Add"), S(u"退回商品添加"), QString(), parent), m_window(window), m_dept(dept),
+    : TDeptGoodsPicker(QStringLiteral("F_Bmth_Add"), S(u"退回商品添加"), QString(), parent), m_window(window), m_dept(dept),
       m_pending(pendingNumber)
 {
-    TPickerOptions o;
-    o.defaultQty = false;
-    o.partnerOnly = false;
-    o.newGoods = false;
-    o.basketEdit = false;
-    setOptions(o);
+    setOptions(deptPickerOptions());
     setListFields(openIssueLineFields(), QStringLiteral("id"));
     TGrid* g = goodsGrid();
     g->clearColumns();
@@ -725,37 +720,12 @@ void TF_Bmth_Add::runLineDialog(const QString& issueLine, qint64 rowId)
     gHandOff.g_sn.clear();
 }
 
-void TF_Bmth_Add::openBasket(TSharedQuery* q)
-{
-    ::openBasket(q);
-}
-
-TDocOutcome TF_Bmth_Add::deleteBasketRow(qint64 rowId)
-{
-    return ::deleteBasketRow(rowId);
-}
-
-TDocOutcome TF_Bmth_Add::clearBasket()
-{
-    return ::clearBasket();
-}
-
-int TF_Bmth_Add::basketCount()
-{
-    return basketRowCount();
-}
-
 TDocOutcome TF_Bmth_Add::commit()
 {
     const TDocOutcome r = commitDeptReturnBasket(m_pending.isEmpty() ? &m_window->entryDoc() : nullptr, m_pending);
     if (m_pending.isEmpty())
         m_window->openGridViewData();
     return r;
-}
-
-void TF_Bmth_Add::emptyBasket()
-{
-    clearTempspxf();
 }
 
 void TF_Bmth_Add::btnZdrkClick()

@@ -109,7 +109,7 @@ private:
 
 // 退回商品添加: open lines of the department's audited issues into the basket, then into the return
 // being entered (pendingNumber empty) or a pending return.
-class TF_Bmth_Add : public TGoodsPicker
+class TF_Bmth_Add : public TDeptGoodsPicker
 {
     Q_OBJECT
 public:
@@ -121,16 +121,8 @@ protected:
                                   const QString& sortField, bool desc, int offset, int limit) override;
     int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
     TDocOutcome addDirect(const QStringList& lines, double qty) override;
-    bool confirmDuplicate(const QString&) override { return true; }
     void runLineDialog(const QString& issueLine, qint64 rowId) override;
-    void openBasket(TSharedQuery* q) override;
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
-    void setBasketValue(qint64, const QString&, const QString&) override {}
-    TDocOutcome deleteBasketRow(qint64 rowId) override;
-    TDocOutcome clearBasket() override;
-    int basketCount() override;
     TDocOutcome commit() override;
-    void emptyBasket() override;
 
 private:
     TF_Bmth* m_window;

@@ -458,3 +458,18 @@ TableRows LedgerTest::documentLedger(const QString& djh)
                                "where gl_djh=? order by id"),
                 {djh});
 }
+
+void LedgerTest::setDocumentEntryParams()
+{
+    setParam(QStringLiteral("cs_shdj"), 0);
+    setParam(QStringLiteral("cs_fzdw"), 1);
+    setParam(QStringLiteral("cs_barcode"), 1);
+    setParam(QStringLiteral("cs_zjews"), 0);
+    setParam(QStringLiteral("cs_kc"), 0);
+}
+
+void LedgerTest::addTwoClerks()
+{
+    addOperator(QStringLiteral("张三"), QStringLiteral("200001"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')));
+    addOperator(QStringLiteral("李四"), QStringLiteral("200002"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')));
+}

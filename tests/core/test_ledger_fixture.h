@@ -96,6 +96,12 @@ protected:
     static void expectSameDatabase(const QMap<QString, TableRows>& before, const QMap<QString, TableRows>& after);
 
     static QString number(const QString& table, const QString& prefix, const QString& date);
+    // The settings the department and production tests enter documents under: saved pending
+    // (cs_shdj 0), extra units on, a repeated scan raising its line, amounts not rounded to the
+    // totals decimals, negative stock refused.
+    static void setDocumentEntryParams();
+    // Two more operators with every right, 张三 (role 200001) and 李四 (role 200002).
+    static void addTwoClerks();
     // The latest entry of the operation log.
     static QString lastLog();
     // The ledger rows of a document (flag, goods, price, quantity, amount, partner and its name,

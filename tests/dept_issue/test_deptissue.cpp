@@ -25,13 +25,8 @@ protected:
     {
         LedgerTest::SetUp();
         prompt.defaultAnswer = true;
-        setParam(QStringLiteral("cs_shdj"), 0);
-        setParam(QStringLiteral("cs_fzdw"), 1);
-        setParam(QStringLiteral("cs_barcode"), 1);
-        setParam(QStringLiteral("cs_zjews"), 0);
-        setParam(QStringLiteral("cs_kc"), 0);
-        addOperator(QStringLiteral("张三"), QStringLiteral("200001"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')));
-        addOperator(QStringLiteral("李四"), QStringLiteral("200002"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')));
+        setDocumentEntryParams();
+        addTwoClerks();
     }
 
     // A goods item with stock at its average cost (an opening row well before today).

@@ -56,11 +56,7 @@ protected:
     {
         LedgerTest::SetUp();
         prompt.defaultAnswer = true;
-        setParam(QStringLiteral("cs_shdj"), 0);
-        setParam(QStringLiteral("cs_fzdw"), 1);
-        setParam(QStringLiteral("cs_barcode"), 1);
-        setParam(QStringLiteral("cs_zjews"), 0);
-        setParam(QStringLiteral("cs_kc"), 0);
+        setDocumentEntryParams();
         gSession.canSeeJj = true;
     }
     static void goods(const QString& sn, double average, const QString& barcode = QString())
