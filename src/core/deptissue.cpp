@@ -200,9 +200,9 @@ TDocOutcome commitDeptIssueBasket(TEntryDoc* entry, const QString& pendingNumber
 
 // ---- Excel import ------------------------------------------------------------------------------
 
-TDocOutcome stageDeptIssueImport(const QList<QStringList>& dataRows, const QString& costDate, TImportRun* run)
+TDocOutcome stageDeptIssueImport(const QList<QStringList>& dataRows, const QString& costDate, TLineImportRun* run)
 {
-    TImportRun counts;
+    TLineImportRun counts;
     counts.read = dataRows.size();
     TransactionGuard tx;
     clearTempspxf();
@@ -236,7 +236,7 @@ void openDeptIssueImportStaging(TSharedQuery* q)
     openImportStagingRows(QStringLiteral("Q_JhImport"), q);
 }
 
-TDocOutcome commitDeptIssueImport(TEntryDoc& doc, const TImportRun& run)
+TDocOutcome commitDeptIssueImport(TEntryDoc& doc, const TLineImportRun& run)
 {
     TDocOutcome r = commitImportRows(
         doc, run, [](TEntryDoc& d) { claimNumberForLines(deptIssueKind(), d); },

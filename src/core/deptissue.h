@@ -109,13 +109,13 @@ TDocOutcome commitDeptIssueBasket(TEntryDoc* entry, const QString& pendingNumber
 // the base unit, D remark; the code in ghs_sn (0 "可顺利导入", 1 "商品名称和编号不一致", 2 "商品不存在",
 // "数量不能为空", "数量不是有效的数字", "数量不能为零或负数"; the last matching rule wins) with its text
 // in ts_note; importable rows are priced at their cost on costDate.
-TDocOutcome stageDeptIssueImport(const QList<QStringList>& dataRows, const QString& costDate, TImportRun* run);
+TDocOutcome stageDeptIssueImport(const QList<QStringList>& dataRows, const QString& costDate, TLineImportRun* run);
 // Opens q (Q_JhImport when null) on the staged rows with their goods.
 void openDeptIssueImportStaging(TSharedQuery* q = nullptr);
 // "导入(F5)": refuses an empty run ("模板中没有数据，不能进行导入操作！"), moves the rows of code 0 and 1
 // into the entry document (the operator's lines moved off another operator's number), empties the
 // staging; value = "导入完毕...成功导入n条...失败m条".
-TDocOutcome commitDeptIssueImport(TEntryDoc& doc, const TImportRun& run);
+TDocOutcome commitDeptIssueImport(TEntryDoc& doc, const TLineImportRun& run);
 
 // ---- Audit ------------------------------------------------------------------------------------------
 

@@ -776,9 +776,9 @@ TImportRowCheck checkImportRow(bool found, const QString& storedName, const QStr
     return c;
 }
 
-TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TImportRun* run)
+TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TLineImportRun* run)
 {
-    TImportRun counts;
+    TLineImportRun counts;
     counts.read = dataRows.size();
     TransactionGuard tx;
     clearTempspxf();
@@ -859,7 +859,7 @@ void openImportStagingRows(const QString& queryName, TSharedQuery* q)
               {gSession.a_name});
 }
 
-TDocOutcome commitImportRows(TEntryDoc& doc, const TImportRun& run, const std::function<void(TEntryDoc&)>& claim,
+TDocOutcome commitImportRows(TEntryDoc& doc, const TLineImportRun& run, const std::function<void(TEntryDoc&)>& claim,
                              const QString& insertSelect, const SqlArgs& moreArgs)
 {
     if (run.read == 0)
@@ -872,7 +872,7 @@ TDocOutcome commitImportRows(TEntryDoc& doc, const TImportRun& run, const std::f
     return TDocOutcome::done(importSummaryText(run));
 }
 
-TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run)
+TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TLineImportRun& run)
 {
     return commitImportRows(
         doc, run, [](TEntryDoc& d) { claimNumberForLines(K(), d); },
@@ -882,7 +882,7 @@ TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run)
         {gSession.a_name, gSession.a_name});
 }
 
-QString importSummaryText(const TImportRun& run)
+QString importSummaryText(const TLineImportRun& run)
 {
     return QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n重复的商品不能导入！")
         .arg(run.read)

@@ -270,7 +270,9 @@ QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, c
 
 // ---- Excel import -----------------------------------------------------------------------------------
 
-struct TImportRun
+// The counts of one import of document lines from a workbook (the basic-data imports count theirs
+// in TImportRun).
+struct TLineImportRun
 {
     int read = 0;    // rows read
     int failed = 0;  // rows of code 2
@@ -295,13 +297,13 @@ TImportRowCheck checkImportRow(bool found, const QString& storedName, const QStr
 // 1 "商品名称和编号不一致", 2 "商品不存在", "数量不能为空", "数量不能为零或负数"; the last matching
 // rule wins) with its text in ts_note. A price or quantity that is not a number stops the reading
 // with outcome refused; the rows before it stay staged.
-TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TImportRun* run);
+TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TLineImportRun* run);
 // Opens q (Q_JhImport when null) on the staged rows with their goods.
 void openImportStaging(TSharedQuery* q = nullptr);
 // "导入(F5)": refuses an empty run ("模板中没有数据，不能进行导入操作！"), moves the rows of code 0 and 1
 // into the entry document (renumbered off another operator's number), empties the staging and
 // answers the result text ("导入完毕...重复的商品不能导入！") in value.
-TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TImportRun& run);
+TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TLineImportRun& run);
 // What every document import shares. Opens q (queryName when null) on the operator's staged rows
 // with their goods' name, model and colour.
 void openImportStagingRows(const QString& queryName, TSharedQuery* q);
@@ -309,7 +311,7 @@ void openImportStagingRows(const QString& queryName, TSharedQuery* q);
 // claim moves the entry document off a number another operator uses, insertSelect writes the staged
 // rows into it (bound values: the number, then moreArgs), the staging is emptied; value is the
 // result text.
-TDocOutcome commitImportRows(TEntryDoc& doc, const TImportRun& run, const std::function<void(TEntryDoc&)>& claim,
+TDocOutcome commitImportRows(TEntryDoc& doc, const TLineImportRun& run, const std::function<void(TEntryDoc&)>& claim,
                              const QString& insertSelect, const SqlArgs& moreArgs);
 // The result text of an import: "导入完毕\r\n\r\n共n条记录...失败m条\r\n\r\n重复的商品不能导入！".
-QString importSummaryText(const TImportRun& run);
+QString importSummaryText(const TLineImportRun& run);

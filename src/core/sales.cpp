@@ -1109,9 +1109,9 @@ QMap<QString, QString> saleListPrintVariables(const QString& listTemplate, const
 
 // ---- Excel import -----------------------------------------------------------------------------------
 
-TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run)
+TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TLineImportRun* run)
 {
-    TImportRun counts;
+    TLineImportRun counts;
     counts.read = dataRows.size();
     TransactionGuard tx;
     clearTempspxf();
@@ -1155,7 +1155,7 @@ void openSaleImportStaging(TSharedQuery* q)
     openImportStagingRows(QStringLiteral("Q_XsImport"), q);
 }
 
-TDocOutcome commitSaleImport(TEntryDoc& doc, const TImportRun& run)
+TDocOutcome commitSaleImport(TEntryDoc& doc, const TLineImportRun& run)
 {
     return commitImportRows(
         doc, run, &claimSaleLines,

@@ -345,10 +345,10 @@ QMap<QString, QString> saleListPrintVariables(const QString& listTemplate, const
 // D discount, E quantity, F note; the mark in ghs_sn (0 "可顺利导入", 1 "商品名称和编号不一致", 2 "商品不存在",
 // "数量不能为空", "数量不能为零或负数", "单价不能为负数", and a cell that is no number: "单价不是有效的数字" or
 // "数量不是有效的数字") with its text in ts_note; a discount that is empty, 0 or no number is 1.
-TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TImportRun* run);
+TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TLineImportRun* run);
 // Opens q (Q_XsImport when null) on the staged rows with their goods.
 void openSaleImportStaging(TSharedQuery* q = nullptr);
 // "导入(F5)": refuses an empty run, moves rows marked 0 and 1 into the entry sale (renumbered off
 // another operator's number, the operator's earlier lines moving along), empties the staging;
 // value = the summary text.
-TDocOutcome commitSaleImport(TEntryDoc& doc, const TImportRun& run);
+TDocOutcome commitSaleImport(TEntryDoc& doc, const TLineImportRun& run);

@@ -540,9 +540,9 @@ TDocOutcome commitStocktakingBasket(TEntryDoc* entry, const QString& pendingNumb
 
 // ---- Import ------------------------------------------------------------------------------------
 
-TDocOutcome stageStocktakingImport(const QList<QStringList>& dataRows, TImportRun* run)
+TDocOutcome stageStocktakingImport(const QList<QStringList>& dataRows, TLineImportRun* run)
 {
-    TImportRun counts;
+    TLineImportRun counts;
     counts.read = int(dataRows.size());
     TransactionGuard tx;
     clearTempspxf();
@@ -599,7 +599,7 @@ void openStocktakingStaging(TSharedQuery* q)
     openImportStagingRows(QStringLiteral("Q_JhImport"), q);
 }
 
-TDocOutcome commitStocktakingImport(TEntryDoc& doc, const TImportRun& run)
+TDocOutcome commitStocktakingImport(TEntryDoc& doc, const TLineImportRun& run)
 {
     const TDocOutcome r = commitImportRows(
         doc, run, &claimLines,

@@ -154,12 +154,12 @@ TDocOutcome commitStocktakingBasket(TEntryDoc* entry, const QString& pendingNumb
 // "可顺利导入", "2" "数量不能为空", "数量不能为负数", "商品编号不正确" (the last matching wins); ts_zje
 // keeps the goods' stock as the book quantity, ts_dj its sale price. A quantity that is no number
 // stops the reading (refused); the rows before it stay staged.
-TDocOutcome stageStocktakingImport(const QList<QStringList>& dataRows, TImportRun* run);
+TDocOutcome stageStocktakingImport(const QList<QStringList>& dataRows, TLineImportRun* run);
 // Opens q (Q_JhImport when null) on the staged rows with their goods.
 void openStocktakingStaging(TSharedQuery* q = nullptr);
 // "导入(F5)": refuses an empty run; the rows of status "0" become lines of the entry sheet (moved off
 // a number another operator's lines use); the staging is emptied. value = the result text.
-TDocOutcome commitStocktakingImport(TEntryDoc& doc, const TImportRun& run);
+TDocOutcome commitStocktakingImport(TEntryDoc& doc, const TLineImportRun& run);
 
 // ---- Printing ----------------------------------------------------------------------------------
 

@@ -24,17 +24,17 @@ public:
     void btnPrevClick();
     void btnImportClick();
     TGrid* stagingGrid() const { return m_grid; }
-    const TImportRun& run() const { return m_run; }
+    const TLineImportRun& run() const { return m_run; }
 
 protected:
     // templateFile: the workbook under 模板文件 the link opens; statusField: the staging column of
     // the check code; stagingQuery: the shared query of the staging list
     TLineImportDialog(const QString& objectName, const QString& caption, const QString& templateFile,
                       const QString& statusField, const QString& stagingQuery, QWidget* parent);
-    virtual TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) = 0;
+    virtual TDocOutcome stage(const QList<QStringList>& dataRows, TLineImportRun* run) = 0;
     virtual void openStaging(TSharedQuery* q) = 0;
     // value: the result text to show
-    virtual TDocOutcome commit(const TImportRun& run) = 0;
+    virtual TDocOutcome commit(const TLineImportRun& run) = 0;
     virtual void clearStaging() = 0;
     // The kind's own instructions of the first step (its workbook's columns).
     void setInstructions(const QString& text);
@@ -46,5 +46,5 @@ private:
     QStackedWidget* m_steps = nullptr;
     QPushButton* m_next = nullptr;
     TGrid* m_grid = nullptr;
-    TImportRun m_run;
+    TLineImportRun m_run;
 };

@@ -119,9 +119,9 @@ public:
     TF_Cgjh_Import(TEntryDoc* doc, QWidget* parent);
 
 protected:
-    TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) override { return stagePurchaseImport(dataRows, run); }
+    TDocOutcome stage(const QList<QStringList>& dataRows, TLineImportRun* run) override { return stagePurchaseImport(dataRows, run); }
     void openStaging(TSharedQuery* q) override { openImportStaging(q); }
-    TDocOutcome commit(const TImportRun& run) override { return commitPurchaseImport(*m_doc, run); }
+    TDocOutcome commit(const TLineImportRun& run) override { return commitPurchaseImport(*m_doc, run); }
     void clearStaging() override;
 
 private:

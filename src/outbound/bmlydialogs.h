@@ -68,12 +68,12 @@ public:
     TF_Bmly_Import(TEntryDoc* doc, QWidget* parent);
 
 protected:
-    TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) override
+    TDocOutcome stage(const QList<QStringList>& dataRows, TLineImportRun* run) override
     {
         return stageDeptIssueImport(dataRows, m_doc->date, run);
     }
     void openStaging(TSharedQuery* q) override { openDeptIssueImportStaging(q); }
-    TDocOutcome commit(const TImportRun& run) override { return commitDeptIssueImport(*m_doc, run); }
+    TDocOutcome commit(const TLineImportRun& run) override { return commitDeptIssueImport(*m_doc, run); }
     void clearStaging() override { clearTempspxf(); }
 
 private:

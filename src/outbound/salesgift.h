@@ -77,9 +77,9 @@ public:
     TF_Spxs_Import(TEntryDoc* doc, QWidget* parent);
 
 protected:
-    TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) override { return stageSaleImport(dataRows, run); }
+    TDocOutcome stage(const QList<QStringList>& dataRows, TLineImportRun* run) override { return stageSaleImport(dataRows, run); }
     void openStaging(TSharedQuery* q) override { openSaleImportStaging(q); }
-    TDocOutcome commit(const TImportRun& run) override { return commitSaleImport(*m_doc, run); }
+    TDocOutcome commit(const TLineImportRun& run) override { return commitSaleImport(*m_doc, run); }
     void clearStaging() override;
 
 private:

@@ -69,12 +69,12 @@ public:
     TF_Kcpd_Import(TEntryDoc* doc, QWidget* parent);
 
 protected:
-    TDocOutcome stage(const QList<QStringList>& dataRows, TImportRun* run) override
+    TDocOutcome stage(const QList<QStringList>& dataRows, TLineImportRun* run) override
     {
         return stageStocktakingImport(dataRows, run);
     }
     void openStaging(TSharedQuery* q) override { openStocktakingStaging(q); }
-    TDocOutcome commit(const TImportRun& run) override { return commitStocktakingImport(*m_doc, run); }
+    TDocOutcome commit(const TLineImportRun& run) override { return commitStocktakingImport(*m_doc, run); }
     void clearStaging() override;
 
 private:

@@ -285,7 +285,7 @@ TEST_F(PurchaseTest, EveryEntryPathMovesTheOperatorsEarlierLinesOffAClash)
          }},
         {"import",
          [](TEntryDoc& d) {
-             TImportRun run;
+             TLineImportRun run;
              ASSERT_TRUE(stagePurchaseImport({{QStringLiteral("A"), QStringLiteral("商品A"), QStringLiteral("1"), QStringLiteral("1")}}, &run).ok);
              ASSERT_TRUE(commitPurchaseImport(d, run).ok);
          }},

@@ -59,7 +59,7 @@ TEST_F(PurchaseImportTest, RowsAreStagedWithTheirStatusAndTheImportableOnesBecom
         {QStringLiteral("A001"), QStringLiteral("不锈钢螺丝"), QVariant(), 3, QVariant()},  // empty price counts as 0
     });
     ASSERT_EQ(rows.size(), 6);
-    TImportRun run;
+    TLineImportRun run;
     const TDocOutcome staged = stagePurchaseImport(rows, &run);
     ASSERT_TRUE(staged.ok) << staged.message.toStdString();
     EXPECT_EQ(run.read, 6);
@@ -92,7 +92,7 @@ TEST_F(PurchaseImportTest, RowsAreStagedWithTheirStatusAndTheImportableOnesBecom
 TEST_F(PurchaseImportTest, AnEmptySheetAndATextQuantity)
 {
     const QString goodsBefore = getSqlValue(QStringLiteral("select count(*) from jxc_goods"));
-    TImportRun run;
+    TLineImportRun run;
     ASSERT_TRUE(stagePurchaseImport(workbookRows({}), &run).ok);
     TEntryDoc doc{provisionalNumber(purchaseReceiptKind(), dayText(0)), dayText(0)};
     EXPECT_EQ(commitPurchaseImport(doc, run).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));

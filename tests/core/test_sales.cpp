@@ -265,7 +265,7 @@ TEST_F(SalesTest, EveryPathThatWritesLinesMovesTheOperatorsEarlierLinesAndThePay
          }},
         {"import",
          [](TEntryDoc& d) {
-             TImportRun run;
+             TLineImportRun run;
              ASSERT_TRUE(stageSaleImport({{QStringLiteral("A"), QStringLiteral("商品A"), QStringLiteral("10"), QString(),
                                            QStringLiteral("1"), QString()}},
                                          &run)
@@ -503,7 +503,7 @@ TEST_F(SalesTest, ImportChecksEveryRowAndStagesNoNumberAsAText)
         {QStringLiteral("A"), QStringLiteral("商品A"), QString(), QString(), QString()},
         {QStringLiteral("A"), QStringLiteral("商品A"), QString(), QString(), QStringLiteral("0")},
     };
-    TImportRun run;
+    TLineImportRun run;
     ASSERT_TRUE(stageSaleImport(sheet, &run).ok);
     EXPECT_EQ(run.read, 8);
     EXPECT_EQ(run.failed, 6);
@@ -526,7 +526,7 @@ TEST_F(SalesTest, ImportChecksEveryRowAndStagesNoNumberAsAText)
               (TableRows{{QStringLiteral("A"), 10.0, 3.0, 30.0, 1.0, 4.0, 4.0, QStringLiteral("备")},
                          {QStringLiteral("B"), 20.0, 2.0, 36.0, 0.9, 0.0, 0.0, QString()}}));
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name='admin'")), QStringLiteral("0"));
-    EXPECT_EQ(commitSaleImport(doc, TImportRun{}).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));
+    EXPECT_EQ(commitSaleImport(doc, TLineImportRun{}).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));
 }
 
 TEST_F(SalesTest, PickerBatchAnswersBasketEditsAndTheGiftPicker)

@@ -44,7 +44,7 @@ TEST_F(SalesImportTest, AFilledWorkbookIsStagedRowByRow)
     QString sheet;
     ASSERT_TRUE(readFirstSheetRows(path, read, &sheet, &error)) << error.toStdString();
     read.removeFirst();
-    TImportRun run;
+    TLineImportRun run;
     ASSERT_TRUE(stageSaleImport(read, &run).ok);
     EXPECT_EQ(run.read, 3);
     EXPECT_EQ(run.failed, 2);

@@ -393,7 +393,7 @@ TEST_F(DeptIssueTest, ImportChecksEachRowAndAddsTheImportableOnes)
     };
     TEntryDoc d = entry();
     for (int round = 0; round < 2; ++round) {
-        TImportRun run;
+        TLineImportRun run;
         ASSERT_TRUE(stageDeptIssueImport(sheet, d.date, &run).ok);
         EXPECT_EQ(run.read, 7);
         EXPECT_EQ(run.failed, 5);
@@ -419,7 +419,7 @@ TEST_F(DeptIssueTest, ImportChecksEachRowAndAddsTheImportableOnes)
                          {QStringLiteral("A"), 3.0, 3.0, 1.0, 2.5, 7.5, QString(), 1, QString()},
                          {QStringLiteral("A"), 2.0, 2.0, 1.0, 2.5, 5.0, QStringLiteral("一号"), 1, QString()},
                          {QStringLiteral("A"), 3.0, 3.0, 1.0, 2.5, 7.5, QString(), 1, QString()}}));
-    TImportRun empty;
+    TLineImportRun empty;
     EXPECT_EQ(commitDeptIssueImport(d, empty).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));
 }
 

@@ -264,7 +264,7 @@ TEST_F(StocktakingTest, ImportStagesByPositionAndImportsTheGoodRows)
     QList<QStringList> sheet;
     for (const Case& c : cases)
         sheet << c.row;
-    TImportRun run;
+    TLineImportRun run;
     ASSERT_TRUE(stageStocktakingImport(sheet, &run).ok);
     EXPECT_EQ(run.read, 6);
     EXPECT_EQ(run.failed, 4);
@@ -288,7 +288,7 @@ TEST_F(StocktakingTest, ImportStagesByPositionAndImportsTheGoodRows)
         stageStocktakingImport({{QStringLiteral("1"), QStringLiteral("B")}, {QStringLiteral("x"), QStringLiteral("C")}}, &run);
     EXPECT_TRUE(stopped.refusedWithMessage());
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name='admin'")), QStringLiteral("1"));
-    EXPECT_EQ(commitStocktakingImport(d, TImportRun{}).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));
+    EXPECT_EQ(commitStocktakingImport(d, TLineImportRun{}).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));
 }
 
 TEST_F(StocktakingTest, CancelEveryDocumentAfterTheLastSheet)
