@@ -62,10 +62,10 @@ void openProductionDepartments(const QString& filterText, TSharedQuery* q)
 
 TDepartment defaultDepartment()
 {
-    QSqlQuery q = selectRows(QStringLiteral("select de_sn,de_name from jxc_dept order by id limit 1"));
+    QSqlQuery q = selectRows(QStringLiteral("select id,de_sn,de_name from jxc_dept order by id limit 1"));
     if (!q.next())
         return {};
-    return {q.value(0).toString(), q.value(1).toString()};
+    return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
 }
 
 // ---- Entry tab -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // Every renumbering moves the current operator's lines only; other operators' lines stay where
 // they are. Typed values reach SQL as bound values. Refusals come back as TDocOutcome::refused
 // with the exact text to show; questions go through the prompt seam.
+#include "core/departments.h"
 #include "core/docentry.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
@@ -32,11 +33,7 @@ bool isProductionReturnNumber(const QString& number);
 
 // The department panel (Q_Dept2): departments whose name or code contains filterText, by id.
 void openProductionDepartments(const QString& filterText = QString(), TSharedQuery* q = nullptr);
-struct TDepartment
-{
-    QString de_sn, de_name; // empty when there is no department
-};
-// The entry document's department at activation: the first by id.
+// The entry document's department at activation: the first by id (empty when there is none).
 TDepartment defaultDepartment();
 
 // ---- Entry tab -------------------------------------------------------------------------------

@@ -411,7 +411,7 @@ QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, con
 
 // ---- Printing ---------------------------------------------------------------------------------------
 
-TDocPrintJob salesReturnPrintJob(const QString& number, const TReturnWindowPrint* w)
+TDocPrintJob salesReturnPrintJob(const QString& number, const TSalesReturnWindowPrint* w)
 {
     TDocPrintJob job = documentPrintJob(number, QStringLiteral("XT"), QStringLiteral("xsth"),
                                         gSession.canSeeSj ? QStringLiteral("xsth.fr3") : QStringLiteral("xsth4.fr3"), !w);

@@ -149,11 +149,11 @@ QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, con
 
 // ---- Printing ---------------------------------------------------------------------------------------
 
-struct TReturnWindowPrint
+struct TSalesReturnWindowPrint
 {
     QString customerName, customer, date, note;
     double payable = 0;
     double paidBack = 0;
 };
 // xsth.fr3 with the sale-price right, else xsth4.fr3; window null: the stored return.
-TDocPrintJob salesReturnPrintJob(const QString& number, const TReturnWindowPrint* window = nullptr);
+TDocPrintJob salesReturnPrintJob(const QString& number, const TSalesReturnWindowPrint* window = nullptr);

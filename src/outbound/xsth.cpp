@@ -357,7 +357,7 @@ void TF_Xsth::printEntry(bool preview)
 {
     if (entryGrid()->rowCount() == 0)
         return;
-    TReturnWindowPrint w;
+    TSalesReturnWindowPrint w;
     w.customerName = m_partner->text().trimmed();
     w.customer = m_partnerCode;
     w.date = m_date->dateText();
