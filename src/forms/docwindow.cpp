@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -212,6 +213,9 @@ QWidget* TDocWindow::buildEntryTab()
             &TDocWindow::btnNewGoodsClick);
     connect(addBtn(QStringLiteral("btnImport"), QStringLiteral("单据导入")), &QPushButton::clicked, this,
             [this] { importLines(); openGridViewData(); updateBottomJe(); });
+    // what the kind never shows takes no room from the first layout on
+    btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoodsButton);
+    btn(QStringLiteral("btnImport"))->setVisible(m_spec.importButton);
     connect(addBtn(QStringLiteral("btnModi"), QStringLiteral("修改")), &QPushButton::clicked, this,
             &TDocWindow::btnModifyLineClick);
     connect(addBtn(QStringLiteral("btnDele"), QStringLiteral("删除")), &QPushButton::clicked, this,
@@ -647,17 +651,29 @@ QWidget* TDocWindow::buildQueryTab()
 void TDocWindow::fitQueryRow()
 {
     QWidget* page = m_queryRow->parentWidget();
-    if (!page || !page->isVisible())
-        return;
     // what went to the second row the last time comes back first (the font may have changed)
     for (QWidget* w : std::as_const(m_queryWrapped)) {
         m_queryRow2->removeWidget(w);
         m_queryRow->insertWidget(m_queryRow->count() - 1, w);
     }
     m_queryWrapped.clear();
-    page->layout()->invalidate();
-    // The window's frame and margins around the page (a page not laid out yet counts none).
-    const int around = qBound(0, width() - page->width(), 40);
+    // The layouts above the page keep its old size until told (before the window is shown, no
+    // layout request has run yet).
+    auto sizeChanged = [this, page] {
+        for (QWidget* w = page; w && w != this; w = w->parentWidget()) {
+            if (w->layout())
+                w->layout()->invalidate();
+            w->updateGeometry();
+        }
+        layout()->invalidate();
+    };
+    sizeChanged();
+    // The window's tab bar, frame and margins around its widest page (hidden pages count too:
+    // their controls are not hidden).
+    int widest = 0;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        widest = qMax(widest, m_tabs->widget(i)->minimumSizeHint().width());
+    const int around = qMax(0, minimumSizeHint().width() - widest);
     const QWidget* dates = btn(QStringLiteral("btnDate"));
     // On a narrow screen the row's last controls (a field with its label, the search button)
     // start the second row, in the same order; the view buttons and the dates stay.
@@ -676,8 +692,17 @@ void TDocWindow::fitQueryRow()
             m_queryRow2->insertWidget(0, before);
             m_queryWrapped.prepend(before);
         }
-        page->layout()->invalidate(); // the page's layout keeps the rows' old sizes otherwise
+        sizeChanged();
     }
+}
+
+void TDocWindow::setVisible(bool visible)
+{
+    // before the layout gives the window its minimum size: a window wider than the screen
+    // would not shrink again
+    if (visible && m_built)
+        fitQueryRow();
+    QDialog::setVisible(visible);
 }
 
 // ---- activation --------------------------------------------------------------------------------
@@ -686,8 +711,16 @@ void TDocWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // Each opening starts a new document; the modal dialogs the window opens do not show it again.
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         formActivate();
+        // The layout sized the window before the activation hid what this operator and these
+        // parameters do not show: on a screen too narrow for that size it takes what it needs.
+        layout()->activate();
+        const QScreen* s = screen();
+        const int room = s ? s->availableGeometry().width() : width();
+        if (width() > room && !isMaximized())
+            resize(qMax(minimumSizeHint().width(), room), height());
+    }
 }
 
 void TDocWindow::resetEntryFields()
@@ -1122,6 +1155,7 @@ void TDocWindow::resizeEvent(QResizeEvent* e)
 
 bool TDocWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // the font may have changed while the window was open
     if (event->type() == QEvent::Show && m_queryRow && watched == m_queryRow->parentWidget())
         fitQueryRow();
     // The barcode panel floats over the lines: dragging it moves it out of the way.

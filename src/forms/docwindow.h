@@ -162,6 +162,7 @@ public:
     // the print marker makes the next one do nothing.
     virtual void formActivate();
     void setPrintMarker() { m_printMarker = true; }
+    void setVisible(bool visible) override;
 
     // Entry tab
     void openGridViewData();

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTabWidget>
 #include <cstdio>
 
@@ -44,6 +45,10 @@ protected:
         gSession.canSeeJj = true;
         setParam(QStringLiteral("cs_barcode"), 1);
         setParam(QStringLiteral("cs_fzdw"), 1);
+        // the sales window's wallet payment
+        setParam(QStringLiteral("cs_wxzf"), 1);
+        setParam(QStringLiteral("cs_mchid"), QStringLiteral("1900000001"));
+        setParam(QStringLiteral("cs_key"), QStringLiteral("k"));
         // the skins as the program applies them, from the program folder
         const QString from = QStringLiteral(ORV_SOURCE_DIR "/resources/skinfiles/");
         QDir().mkpath(programPath(QStringLiteral("skinfiles")));
@@ -72,8 +77,15 @@ TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
         setParam(QStringLiteral("cs_cs031"), size);
         applyProgramFontSize(gParams.fontSize); // as the main window does at login
         std::unique_ptr<TDocWindow> w = c.make();
+        w->resize(1000, 640);
         w->show();
         QApplication::processEvents();
+        // the entry tab's buttons of a document with lines
+        for (const char* name : {"btnModi", "btnDele", "btnPrint"})
+            w->btn(QLatin1String(name))->show();
+        QApplication::processEvents();
+        // the window is not made wider than the screen on its way up
+        EXPECT_LE(w->width(), kScreenWidth);
         QTabWidget* tabs = w->tabs();
         ASSERT_GE(tabs->count(), 3);
         // the window asks for its widest and tallest page plus the tab bar, the frame and the margins
@@ -96,6 +108,7 @@ TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
         }
         EXPECT_LE(whole.width(), kScreenWidth);
         EXPECT_LE(whole.height(), kScreenHeight);
+        EXPECT_LE(w->width(), kScreenWidth);
     }
 }
 
