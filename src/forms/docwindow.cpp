@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -700,8 +699,10 @@ void TDocWindow::setVisible(bool visible)
 {
     // before the layout gives the window its minimum size: a window wider than the screen
     // would not shrink again
-    if (visible && m_built)
+    if (visible && m_built) {
         fitQueryRow();
+        m_widthShown = width();
+    }
     QDialog::setVisible(visible);
 }
 
@@ -714,12 +715,10 @@ void TDocWindow::showEvent(QShowEvent* e)
     if (!e->spontaneous()) {
         formActivate();
         // The layout sized the window before the activation hid what this operator and these
-        // parameters do not show: on a screen too narrow for that size it takes what it needs.
+        // parameters do not show: grown past its size for that, it goes back to what it needs.
         layout()->activate();
-        const QScreen* s = screen();
-        const int room = s ? s->availableGeometry().width() : width();
-        if (width() > room && !isMaximized())
-            resize(qMax(minimumSizeHint().width(), room), height());
+        if (width() > m_widthShown && !isMaximized())
+            resize(qMax(minimumSizeHint().width(), m_widthShown), height());
     }
 }
 

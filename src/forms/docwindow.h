@@ -392,6 +392,7 @@ private:
     class QHBoxLayout* m_queryRow = nullptr;  // the view buttons, the dates, the filters, the search
     class QHBoxLayout* m_queryRow2 = nullptr; // the buttons on the query's rows
     QList<QWidget*> m_queryWrapped;           // first-row controls moved to the second row
+    int m_widthShown = 0;                     // the width the window had when it was shown
     QMenu* m_entryMenu = nullptr;
     QAction* m_toggleBarcode = nullptr;
     QHash<QString, QPushButton*> m_buttons;

@@ -115,4 +115,45 @@ TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
 INSTANTIATE_TEST_SUITE_P(DocWindows, ScreenFitTest, ::testing::ValuesIn(allWindowCases()),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
+// The list, statistics and statement windows, in the default skin at 8号 and 10号.
+class ListScreenFitTest : public LedgerTest, public ::testing::WithParamInterface<TListCase>
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        gSession.canSeeJj = true;
+        gSession.canSeeSj = true;
+        QDir().mkpath(programPath(QStringLiteral("skinfiles")));
+        QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/skinfiles/") + kDefaultSkin + QStringLiteral(".qss"),
+                    skinFilePath(kDefaultSkin));
+        ASSERT_EQ(changeSkin(kDefaultSkin), kDefaultSkin);
+    }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        applyProgramFontSize(kDefaultFontSize);
+        LedgerTest::TearDown();
+    }
+};
+
+TEST_P(ListScreenFitTest, FitsA1024By768Screen)
+{
+    for (int size : {0, 2}) {
+        SCOPED_TRACE(size + 8);
+        setParam(QStringLiteral("cs_cs031"), size);
+        applyProgramFontSize(gParams.fontSize);
+        std::unique_ptr<QWidget> w = GetParam().make();
+        w->show();
+        QApplication::processEvents();
+        const QSize need = w->minimumSizeHint();
+        std::printf("%s %d号: %d×%d\n", GetParam().name, size + 8, need.width(), need.height());
+        EXPECT_LE(need.width(), kScreenWidth);
+        EXPECT_LE(need.height(), kScreenHeight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ListWindows, ListScreenFitTest, ::testing::ValuesIn(listWindowCases()),
+                         [](const ::testing::TestParamInfo<TListCase>& i) { return std::string(i.param.name); });
+
 } // namespace
