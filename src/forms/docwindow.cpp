@@ -528,7 +528,7 @@ QWidget* TDocWindow::buildQueryTab()
             [this] { setQueryView(QueryView::Summary); });
     connect(addBtn(QStringLiteral("btnMxb"), QStringLiteral("明细表")), &QPushButton::clicked, this,
             [this] { setQueryView(QueryView::Detail); });
-    top->addWidget(new QLabel(QStringLiteral("日期：")));
+    top->addWidget(new QLabel(cap(QStringLiteral("tdate1"), QStringLiteral("日期："))));
     m_from = new TDateEdit(QDate::currentDate(), page);
     m_from->setObjectName(QStringLiteral("tdate1"));
     top->addWidget(m_from);

@@ -93,8 +93,8 @@ struct TDocWindowSpec
 
     // What the kind names differently: a control's key in the frame -> its objectName, its caption.
     // Keys are the frame's names of the controls (tghs, btnGhs, pnlGhs, tGhsKey, tghs2, tghs3, tkey,
-    // tyfje, tsfje, tnote, dateCg, btnOldGoods, btnDele, btnChange, miAuditOne, ...); a caption key
-    // of a field names its label. "gname" is the text between the number and the partner in the
+    // tyfje, tsfje, tnote, dateCg, tdate1, btnOldGoods, btnDele, btnChange, miAuditOne, ...); a caption
+    // key of a field names its label (tdate1: the query range's). "gname" is the text between the number and the partner in the
     // lower list's caption.
     QHash<QString, QString> objectNames, captions;
     // Controls a kind does not have.

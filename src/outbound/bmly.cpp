@@ -132,6 +132,7 @@ TDocWindowSpec TF_Bmly::makeSpec()
                      {QStringLiteral("btnExport2"), QStringLiteral("btn_Export")},
                      {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit")}};
     s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
+                  {QStringLiteral("tdate1"), QStringLiteral("查询日期：")},
                   {QStringLiteral("tnote"), QStringLiteral("备         注：")},
                   {QStringLiteral("tGhsKey"), QStringLiteral("查找部门F2)：")},
                   {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
@@ -264,11 +265,6 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDocWindow(deptIssueKind(), makeSpec(), pare
     // a pending line is changed through its button or a double-click, never typed into
     for (const char* a : {"miModi", "miDele", "miAdd"})
         action(QLatin1String(a))->setVisible(false);
-
-    if (QWidget* query = tabs()->widget(2))
-        for (QLabel* l : query->findChildren<QLabel*>())
-            if (l->text() == QLatin1String("日期："))
-                l->setText(QStringLiteral("查询日期："));
 
     connect(addButtonBeside(QStringLiteral("btnOldGoods"), true, QStringLiteral("btnAddNew"), QStringLiteral("材料套料领用(F3)")),
             &QPushButton::clicked, this, &TF_Bmly::btnAddNewClick);
