@@ -35,17 +35,18 @@ QList<WindowCase> allWindowCases()
     return cases;
 }
 
-class ScreenFitTest : public LedgerTest, public ::testing::WithParamInterface<WindowCase>
+// The books of a new account set, every optional control shown, the skins in the program folder.
+class FitTest : public LedgerTest
 {
 protected:
     void SetUp() override
     {
         LedgerTest::SetUp();
-        // every optional control shown: prices, barcodes, units
+        // prices, barcodes, units and the sales window's wallet payment
         gSession.canSeeJj = true;
+        gSession.canSeeSj = true;
         setParam(QStringLiteral("cs_barcode"), 1);
         setParam(QStringLiteral("cs_fzdw"), 1);
-        // the sales window's wallet payment
         setParam(QStringLiteral("cs_wxzf"), 1);
         setParam(QStringLiteral("cs_mchid"), QStringLiteral("1900000001"));
         setParam(QStringLiteral("cs_key"), QStringLiteral("k"));
@@ -61,6 +62,16 @@ protected:
         applyProgramFontSize(kDefaultFontSize);
         LedgerTest::TearDown();
     }
+    // the parameters' font size (8 + size) applied as the main window applies it at login
+    static void useFontSize(int size)
+    {
+        setParam(QStringLiteral("cs_cs031"), size);
+        applyProgramFontSize(gParams.fontSize);
+    }
+};
+
+class ScreenFitTest : public FitTest, public ::testing::WithParamInterface<WindowCase>
+{
 };
 
 TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
@@ -74,8 +85,7 @@ TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
     for (const auto& [skin, size] : looks) {
         SCOPED_TRACE(qPrintable(skin + QStringLiteral(" %1号").arg(size + 8)));
         ASSERT_EQ(changeSkin(skin), skin);
-        setParam(QStringLiteral("cs_cs031"), size);
-        applyProgramFontSize(gParams.fontSize); // as the main window does at login
+        useFontSize(size);
         std::unique_ptr<TDocWindow> w = c.make();
         w->resize(1000, 640);
         w->show();
@@ -116,33 +126,16 @@ INSTANTIATE_TEST_SUITE_P(DocWindows, ScreenFitTest, ::testing::ValuesIn(allWindo
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
 // The list, statistics and statement windows, in the default skin at 8号 and 10号.
-class ListScreenFitTest : public LedgerTest, public ::testing::WithParamInterface<TListCase>
+class ListScreenFitTest : public FitTest, public ::testing::WithParamInterface<TListCase>
 {
-protected:
-    void SetUp() override
-    {
-        LedgerTest::SetUp();
-        gSession.canSeeJj = true;
-        gSession.canSeeSj = true;
-        QDir().mkpath(programPath(QStringLiteral("skinfiles")));
-        QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/skinfiles/") + kDefaultSkin + QStringLiteral(".qss"),
-                    skinFilePath(kDefaultSkin));
-        ASSERT_EQ(changeSkin(kDefaultSkin), kDefaultSkin);
-    }
-    void TearDown() override
-    {
-        qApp->setStyleSheet(QString());
-        applyProgramFontSize(kDefaultFontSize);
-        LedgerTest::TearDown();
-    }
 };
 
 TEST_P(ListScreenFitTest, FitsA1024By768Screen)
 {
     for (int size : {0, 2}) {
         SCOPED_TRACE(size + 8);
-        setParam(QStringLiteral("cs_cs031"), size);
-        applyProgramFontSize(gParams.fontSize);
+        ASSERT_EQ(changeSkin(kDefaultSkin), kDefaultSkin);
+        useFontSize(size);
         std::unique_ptr<QWidget> w = GetParam().make();
         w->show();
         QApplication::processEvents();
