@@ -9,6 +9,7 @@
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 #include "widgets/message.h"
+#include "widgets/smallbutton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -536,9 +537,9 @@ QWidget* TDocWindow::buildQueryTab()
     m_to = new TDateEdit(QDate::currentDate(), page);
     m_to->setObjectName(QStringLiteral("tdate2"));
     top->addWidget(m_to);
-    QPushButton* range = addBtn(QStringLiteral("btnDate"), QStringLiteral("▼"));
-    range->setMinimumWidth(24);
-    range->setMaximumWidth(28);
+    QPushButton* range = addBtn(QStringLiteral("btnDate"), QString::fromUtf8(kMenuSign));
+    // the skins' padding would cut its one sign
+    makeSmallButton(range);
     auto* rangeMenu = new QMenu(range);
     const QDate t = QDate::currentDate();
     const QDate lastMonth = t.addMonths(-1);

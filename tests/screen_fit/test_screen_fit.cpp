@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <cstdio>
 
@@ -25,6 +27,24 @@ namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 740;
+
+// The visible push buttons of a page whose caption does not fit the room the button gives it.
+QStringList cutButtons(QWidget* page)
+{
+    QStringList cut;
+    for (QPushButton* b : page->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        const int need = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+        if (need > room)
+            cut << QStringLiteral("%1 「%2」 %3/%4").arg(b->objectName(), b->text()).arg(need).arg(room);
+    }
+    return cut;
+}
 
 QList<WindowCase> allWindowCases()
 {
@@ -105,6 +125,7 @@ TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
             tabs->setCurrentIndex(i);
             QApplication::processEvents();
             pages << tabs->widget(i)->minimumSizeHint();
+            EXPECT_EQ(cutButtons(tabs->widget(i)), QStringList()) << qPrintable(tabs->tabText(i));
             largest = largest.expandedTo(pages.last());
         }
         const QSize whole = w->minimumSizeHint();
