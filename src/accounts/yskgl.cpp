@@ -120,11 +120,13 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
     filterRow->addWidget(new QLabel(QStringLiteral("至"), this));
     filterRow->addWidget(tdate12);
     filterRow->addWidget(dates.menuButton);
-    filterRow->addSpacing(12);
+    // the row fits a 1024 pixel screen at the larger font sizes too: the name field gives up room first
+    filterRow->addSpacing(6);
     filterRow->addWidget(new QLabel(w.partnerName + QStringLiteral("："), this));
+    m_lookup->box()->setMinimumWidth(110);
     filterRow->addWidget(m_lookup->box(), 1);
     filterRow->addWidget(m_lookup->browseButton());
-    filterRow->addSpacing(12);
+    filterRow->addSpacing(6);
     filterRow->addWidget(rMxb);
     filterRow->addWidget(rHzb);
     filterRow->addWidget(chkAll);

@@ -9,6 +9,7 @@
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 #include "widgets/message.h"
+#include "widgets/smallbutton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -212,6 +213,9 @@ QWidget* TDocWindow::buildEntryTab()
             &TDocWindow::btnNewGoodsClick);
     connect(addBtn(QStringLiteral("btnImport"), QStringLiteral("单据导入")), &QPushButton::clicked, this,
             [this] { importLines(); openGridViewData(); updateBottomJe(); });
+    // what the kind never shows takes no room from the first layout on
+    btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoodsButton);
+    btn(QStringLiteral("btnImport"))->setVisible(m_spec.importButton);
     connect(addBtn(QStringLiteral("btnModi"), QStringLiteral("修改")), &QPushButton::clicked, this,
             &TDocWindow::btnModifyLineClick);
     connect(addBtn(QStringLiteral("btnDele"), QStringLiteral("删除")), &QPushButton::clicked, this,
@@ -525,7 +529,7 @@ QWidget* TDocWindow::buildQueryTab()
             [this] { setQueryView(QueryView::Summary); });
     connect(addBtn(QStringLiteral("btnMxb"), QStringLiteral("明细表")), &QPushButton::clicked, this,
             [this] { setQueryView(QueryView::Detail); });
-    top->addWidget(new QLabel(QStringLiteral("日期：")));
+    top->addWidget(new QLabel(cap(QStringLiteral("tdate1"), QStringLiteral("日期："))));
     m_from = new TDateEdit(QDate::currentDate(), page);
     m_from->setObjectName(QStringLiteral("tdate1"));
     top->addWidget(m_from);
@@ -533,9 +537,9 @@ QWidget* TDocWindow::buildQueryTab()
     m_to = new TDateEdit(QDate::currentDate(), page);
     m_to->setObjectName(QStringLiteral("tdate2"));
     top->addWidget(m_to);
-    QPushButton* range = addBtn(QStringLiteral("btnDate"), QStringLiteral("▼"));
-    range->setMinimumWidth(24);
-    range->setMaximumWidth(28);
+    QPushButton* range = addBtn(QStringLiteral("btnDate"), QString::fromUtf8(kMenuSign));
+    // the skins' padding would cut its one sign
+    makeSmallButton(range);
     auto* rangeMenu = new QMenu(range);
     const QDate t = QDate::currentDate();
     const QDate lastMonth = t.addMonths(-1);
@@ -647,17 +651,29 @@ QWidget* TDocWindow::buildQueryTab()
 void TDocWindow::fitQueryRow()
 {
     QWidget* page = m_queryRow->parentWidget();
-    if (!page || !page->isVisible())
-        return;
     // what went to the second row the last time comes back first (the font may have changed)
     for (QWidget* w : std::as_const(m_queryWrapped)) {
         m_queryRow2->removeWidget(w);
         m_queryRow->insertWidget(m_queryRow->count() - 1, w);
     }
     m_queryWrapped.clear();
-    page->layout()->invalidate();
-    // The window's frame and margins around the page (a page not laid out yet counts none).
-    const int around = qBound(0, width() - page->width(), 40);
+    // The layouts above the page keep its old size until told (before the window is shown, no
+    // layout request has run yet).
+    auto sizeChanged = [this, page] {
+        for (QWidget* w = page; w && w != this; w = w->parentWidget()) {
+            if (w->layout())
+                w->layout()->invalidate();
+            w->updateGeometry();
+        }
+        layout()->invalidate();
+    };
+    sizeChanged();
+    // The window's tab bar, frame and margins around its widest page (hidden pages count too:
+    // their controls are not hidden).
+    int widest = 0;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        widest = qMax(widest, m_tabs->widget(i)->minimumSizeHint().width());
+    const int around = qMax(0, minimumSizeHint().width() - widest);
     const QWidget* dates = btn(QStringLiteral("btnDate"));
     // On a narrow screen the row's last controls (a field with its label, the search button)
     // start the second row, in the same order; the view buttons and the dates stay.
@@ -676,8 +692,19 @@ void TDocWindow::fitQueryRow()
             m_queryRow2->insertWidget(0, before);
             m_queryWrapped.prepend(before);
         }
-        page->layout()->invalidate(); // the page's layout keeps the rows' old sizes otherwise
+        sizeChanged();
     }
+}
+
+void TDocWindow::setVisible(bool visible)
+{
+    // before the layout gives the window its minimum size: a window wider than the screen
+    // would not shrink again
+    if (visible && m_built) {
+        fitQueryRow();
+        m_widthShown = width();
+    }
+    QDialog::setVisible(visible);
 }
 
 // ---- activation --------------------------------------------------------------------------------
@@ -686,8 +713,14 @@ void TDocWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // Each opening starts a new document; the modal dialogs the window opens do not show it again.
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         formActivate();
+        // The layout sized the window before the activation hid what this operator and these
+        // parameters do not show: grown past its size for that, it goes back to what it needs.
+        layout()->activate();
+        if (width() > m_widthShown && !isMaximized())
+            resize(qMax(minimumSizeHint().width(), m_widthShown), height());
+    }
 }
 
 void TDocWindow::resetEntryFields()
@@ -1122,6 +1155,7 @@ void TDocWindow::resizeEvent(QResizeEvent* e)
 
 bool TDocWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // the font may have changed while the window was open
     if (event->type() == QEvent::Show && m_queryRow && watched == m_queryRow->parentWidget())
         fitQueryRow();
     // The barcode panel floats over the lines: dragging it moves it out of the way.

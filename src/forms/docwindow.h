@@ -93,8 +93,8 @@ struct TDocWindowSpec
 
     // What the kind names differently: a control's key in the frame -> its objectName, its caption.
     // Keys are the frame's names of the controls (tghs, btnGhs, pnlGhs, tGhsKey, tghs2, tghs3, tkey,
-    // tyfje, tsfje, tnote, dateCg, btnOldGoods, btnDele, btnChange, miAuditOne, ...); a caption key
-    // of a field names its label. "gname" is the text between the number and the partner in the
+    // tyfje, tsfje, tnote, dateCg, tdate1, btnOldGoods, btnDele, btnChange, miAuditOne, ...); a caption
+    // key of a field names its label (tdate1: the query range's). "gname" is the text between the number and the partner in the
     // lower list's caption.
     QHash<QString, QString> objectNames, captions;
     // Controls a kind does not have.
@@ -162,6 +162,7 @@ public:
     // the print marker makes the next one do nothing.
     virtual void formActivate();
     void setPrintMarker() { m_printMarker = true; }
+    void setVisible(bool visible) override;
 
     // Entry tab
     void openGridViewData();
@@ -393,6 +394,7 @@ private:
     class QHBoxLayout* m_queryRow = nullptr;  // the view buttons, the dates, the filters, the search
     class QHBoxLayout* m_queryRow2 = nullptr; // the buttons on the query's rows
     QList<QWidget*> m_queryWrapped;           // first-row controls moved to the second row
+    int m_widthShown = 0;                     // the width the window had when it was shown
     QMenu* m_entryMenu = nullptr;
     QAction* m_toggleBarcode = nullptr;
     QHash<QString, QPushButton*> m_buttons;

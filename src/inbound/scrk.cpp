@@ -250,6 +250,8 @@ void TProductionWindow::openQueryView(QueryView v, const QString& from, const QS
                                       TSharedQuery* q)
 {
     const QString key = queryKeyFor(v);
+    // the lower list shows the view's columns even while it has no rows
+    showLowerColumns(v);
     switch (v) {
     case QueryView::DocList:
         openProductionDocList(kind(), from, to, dept, key, q);
@@ -263,8 +265,7 @@ void TProductionWindow::openQueryView(QueryView v, const QString& from, const QS
     }
 }
 
-void TProductionWindow::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
-                                      const QString&, TSharedQuery* q)
+void TProductionWindow::showLowerColumns(QueryView v)
 {
     const QStringList& shown = v == QueryView::DocList ? kDocLineFields : kSummaryLineFields;
     for (const QString& f : lowerGrid()->fields()) {
@@ -272,6 +273,12 @@ void TProductionWindow::openLowerRows(QueryView v, const QString& key, const QSt
             lowerGrid()->setColumnVisible(f, (shown.contains(f) || f == QLatin1String("sc_dj"))
                                                  && (gSession.canSeeJj || !kPriceFields.contains(f)));
     }
+}
+
+void TProductionWindow::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                                      const QString&, TSharedQuery* q)
+{
+    showLowerColumns(v);
     if (v == QueryView::DocList) {
         openProductionDocLines(key, q);
         return;

@@ -37,6 +37,8 @@ protected:
     void runAuditDialog(const QString& number) override;
     void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
                        TSharedQuery* q) override;
+    // the lower list's columns of a view (the document's lines or the goods' rows)
+    void showLowerColumns(QueryView v);
     void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
                        const QString& partner, TSharedQuery* q) override;
     void unpost(const QString& number) override;

@@ -105,7 +105,8 @@ TDocWindowSpec TF_Bmly::makeSpec()
                                                  {QStringLiteral("btnPrint2"), QStringLiteral("btn_Prin")},
                                                  {QStringLiteral("btnExport2"), QStringLiteral("btn_Export")},
                                                  {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit")}});
-    s.captions.insert(QHash<QString, QString>{{QStringLiteral("tnote"), QStringLiteral("备         注：")},
+    s.captions.insert(QHash<QString, QString>{{QStringLiteral("tdate1"), QStringLiteral("查询日期：")},
+                                              {QStringLiteral("tnote"), QStringLiteral("备         注：")},
                                               {QStringLiteral("btnOldGoods"), QStringLiteral("领用商品添加(F2)")},
                                               {QStringLiteral("btnImport"), QStringLiteral("导入商品")},
                                               {QStringLiteral("miAuditOne"), QStringLiteral("单据审核(&Z)")},
@@ -221,11 +222,6 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDeptDocWindow(deptIssueKind(), makeSpec(), 
     if (QWidget* panel = findChild<QWidget*>(QStringLiteral("RzPanel_Tm")))
         if (auto* close = panel->findChild<QToolButton*>())
             close->setObjectName(QStringLiteral("btnPanelClose"));
-
-    if (QWidget* query = tabs()->widget(2))
-        for (QLabel* l : query->findChildren<QLabel*>())
-            if (l->text() == QLatin1String("日期："))
-                l->setText(QStringLiteral("查询日期："));
 
     connect(addButtonBeside(QStringLiteral("btnOldGoods"), true, QStringLiteral("btnAddNew"), QStringLiteral("材料套料领用(F3)")),
             &QPushButton::clicked, this, &TF_Bmly::btnAddNewClick);

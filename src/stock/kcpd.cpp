@@ -93,6 +93,7 @@ TDocWindowSpec TF_Kcpd::makeSpec()
                      {QStringLiteral("btnExport2"), QStringLiteral("btn_Export4")},
                      {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit4")}};
     s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
+                  {QStringLiteral("tdate1"), QStringLiteral("查询日期：")},
                   {QStringLiteral("btnOldGoods"), QStringLiteral("产品添加(F2)")},
                   {QStringLiteral("btnImport"), QStringLiteral("盘点数据导入")},
                   {QStringLiteral("tnote"), QStringLiteral("备         注：")},
@@ -207,9 +208,6 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : TDocWindow(stocktakingKind(), makeSpec(), pa
         btn(QLatin1String(b))->setAutoExclusive(true);
     }
     if (QWidget* query = tabs()->widget(2)) {
-        for (QLabel* l : query->findChildren<QLabel*>())
-            if (l->text() == QStringLiteral("日期："))
-                l->setText(QStringLiteral("查询日期："));
         if (auto* from = query->findChild<QWidget*>(QStringLiteral("tdate1")))
             from->setObjectName(QStringLiteral("tdate31"));
         if (auto* to = query->findChild<QWidget*>(QStringLiteral("tdate2")))

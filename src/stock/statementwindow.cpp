@@ -99,14 +99,15 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     tdate2 = range.to;
     m_dateMenu = range.menu;
     m_partnerEdit = namedEdit(this, config.partnerEdit, 50);
-    m_partnerEdit->setMinimumWidth(100);
+    // the search row fits a 1024 pixel screen at the larger font sizes too
+    m_partnerEdit->setMinimumWidth(64);
     auto* partnerButton = new QToolButton(this);
     partnerButton->setObjectName(config.partnerButton);
     partnerButton->setText(QString::fromUtf8(kBrowseSign));
     m_category = new TCategoryPanel(this);
     m_category->setTakeOnClick(config.kind == TStatementKind::DeliveryCost);
     tKey = namedEdit(this, QStringLiteral("tKey"), 50);
-    tKey->setMinimumWidth(100);
+    tKey->setMinimumWidth(64);
     filterTypedChars(tKey);
     QPushButton* btnSearch2 = namedButton(this, QStringLiteral("btnSearch2"), QStringLiteral("查询(F2)"));
     auto* search = new QHBoxLayout;
@@ -115,14 +116,14 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     search->addWidget(new QLabel(QStringLiteral("至"), this));
     search->addWidget(tdate2);
     search->addWidget(range.menuButton);
-    search->addSpacing(8);
+    search->addSpacing(4);
     search->addWidget(new QLabel(config.partnerLabel, this));
     search->addWidget(m_partnerEdit, 1);
     search->addWidget(partnerButton);
-    search->addSpacing(8);
+    search->addSpacing(4);
     search->addWidget(new QLabel(QStringLiteral("商品类别："), this));
     search->addWidget(m_category->box(), 1);
-    search->addSpacing(8);
+    search->addSpacing(4);
     search->addWidget(new QLabel(config.keyLabel, this));
     search->addWidget(tKey, 1);
     search->addWidget(btnSearch2);

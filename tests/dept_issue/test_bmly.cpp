@@ -219,6 +219,13 @@ TEST_F(BmlyWindowTest, IssueThroughTheWindowToAuditQueryAndCancel)
     child<QPushButton>(&w, QStringLiteral("rHzb"))->click();
     ASSERT_EQ(w.queryGrid()->rowCount(), 2);
     EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lDisp"))->text(), QStringLiteral("商品名称编号："));
+    {
+        // the query range is captioned as this window names it
+        QStringList captions;
+        for (QLabel* l : w.tabs()->widget(2)->findChildren<QLabel*>())
+            captions << l->text();
+        EXPECT_TRUE(captions.contains(QStringLiteral("查询日期："))) << captions.join(u' ').toStdString();
+    }
     w.queryGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("B"));
     EXPECT_DOUBLE_EQ(w.queryGrid()->currentValue(QStringLiteral("zsl")).toDouble(), 9);
     EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lName"))->text(), QStringLiteral("生产部--材料B"));

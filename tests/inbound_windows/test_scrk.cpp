@@ -502,3 +502,31 @@ TEST_F(ScrkWindowTest, PrintsTheReturnAsARework)
     EXPECT_TRUE(text.contains(QStringLiteral("次品返工单"))) << text.toStdString();
     EXPECT_TRUE(text.contains(st));
 }
+
+// With no audited document the lower list of each view still shows only that view's columns:
+// the document's lines under the document list, the goods' rows under the summary.
+TEST_F(ScrkWindowTest, TheLowerListShowsItsViewsColumnsWithoutRows)
+{
+    TF_Scrk w;
+    w.show();
+    w.tabs()->setCurrentIndex(2);
+    ASSERT_EQ(w.queryGrid()->rowCount(), 0);
+    struct Case
+    {
+        TDocWindow::QueryView view;
+        QStringList shown, hidden;
+    };
+    const QList<Case> cases = {
+        {TDocWindow::QueryView::DocList, {QStringLiteral("g_name"), QStringLiteral("sc_sl")},
+         {QStringLiteral("scsl"), QStringLiteral("sc_rq"), QStringLiteral("de_name")}},
+        {TDocWindow::QueryView::Summary, {QStringLiteral("scsl"), QStringLiteral("sc_rq"), QStringLiteral("de_name")},
+         {QStringLiteral("g_name"), QStringLiteral("sc_sl")}},
+    };
+    for (const Case& c : cases) {
+        w.setQueryView(c.view);
+        for (const QString& f : c.shown)
+            EXPECT_TRUE(w.lowerGrid()->isColumnVisible(f)) << f.toStdString();
+        for (const QString& f : c.hidden)
+            EXPECT_FALSE(w.lowerGrid()->isColumnVisible(f)) << f.toStdString();
+    }
+}

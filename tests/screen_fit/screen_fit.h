@@ -26,3 +26,16 @@ inline void PrintTo(const WindowCase& c, std::ostream* os)
 {
     *os << c.name;
 }
+
+// The list and statement windows: one page each.
+struct TListCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+};
+QList<TListCase> listWindowCases();
+
+inline void PrintTo(const TListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}

@@ -17,6 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <cstdio>
 
@@ -24,6 +27,24 @@ namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 740;
+
+// The visible push buttons of a page whose caption does not fit the room the button gives it.
+QStringList cutButtons(QWidget* page)
+{
+    QStringList cut;
+    for (QPushButton* b : page->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        const int need = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+        if (need > room)
+            cut << QStringLiteral("%1 「%2」 %3/%4").arg(b->objectName(), b->text()).arg(need).arg(room);
+    }
+    return cut;
+}
 
 QList<WindowCase> allWindowCases()
 {
@@ -34,16 +55,21 @@ QList<WindowCase> allWindowCases()
     return cases;
 }
 
-class ScreenFitTest : public LedgerTest, public ::testing::WithParamInterface<WindowCase>
+// The books of a new account set, every optional control shown, the skins in the program folder.
+class FitTest : public LedgerTest
 {
 protected:
     void SetUp() override
     {
         LedgerTest::SetUp();
-        // every optional control shown: prices, barcodes, units
+        // prices, barcodes, units and the sales window's wallet payment
         gSession.canSeeJj = true;
+        gSession.canSeeSj = true;
         setParam(QStringLiteral("cs_barcode"), 1);
         setParam(QStringLiteral("cs_fzdw"), 1);
+        setParam(QStringLiteral("cs_wxzf"), 1);
+        setParam(QStringLiteral("cs_mchid"), QStringLiteral("1900000001"));
+        setParam(QStringLiteral("cs_key"), QStringLiteral("k"));
         // the skins as the program applies them, from the program folder
         const QString from = QStringLiteral(ORV_SOURCE_DIR "/resources/skinfiles/");
         QDir().mkpath(programPath(QStringLiteral("skinfiles")));
@@ -56,6 +82,16 @@ protected:
         applyProgramFontSize(kDefaultFontSize);
         LedgerTest::TearDown();
     }
+    // the parameters' font size (8 + size) applied as the main window applies it at login
+    static void useFontSize(int size)
+    {
+        setParam(QStringLiteral("cs_cs031"), size);
+        applyProgramFontSize(gParams.fontSize);
+    }
+};
+
+class ScreenFitTest : public FitTest, public ::testing::WithParamInterface<WindowCase>
+{
 };
 
 TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
@@ -69,11 +105,17 @@ TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
     for (const auto& [skin, size] : looks) {
         SCOPED_TRACE(qPrintable(skin + QStringLiteral(" %1号").arg(size + 8)));
         ASSERT_EQ(changeSkin(skin), skin);
-        setParam(QStringLiteral("cs_cs031"), size);
-        applyProgramFontSize(gParams.fontSize); // as the main window does at login
+        useFontSize(size);
         std::unique_ptr<TDocWindow> w = c.make();
+        w->resize(1000, 640);
         w->show();
         QApplication::processEvents();
+        // the entry tab's buttons of a document with lines
+        for (const char* name : {"btnModi", "btnDele", "btnPrint"})
+            w->btn(QLatin1String(name))->show();
+        QApplication::processEvents();
+        // the window is not made wider than the screen on its way up
+        EXPECT_LE(w->width(), kScreenWidth);
         QTabWidget* tabs = w->tabs();
         ASSERT_GE(tabs->count(), 3);
         // the window asks for its widest and tallest page plus the tab bar, the frame and the margins
@@ -83,6 +125,7 @@ TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
             tabs->setCurrentIndex(i);
             QApplication::processEvents();
             pages << tabs->widget(i)->minimumSizeHint();
+            EXPECT_EQ(cutButtons(tabs->widget(i)), QStringList()) << qPrintable(tabs->tabText(i));
             largest = largest.expandedTo(pages.last());
         }
         const QSize whole = w->minimumSizeHint();
@@ -96,10 +139,35 @@ TEST_P(ScreenFitTest, EveryTabFitsA1024By768ScreenInEverySkin)
         }
         EXPECT_LE(whole.width(), kScreenWidth);
         EXPECT_LE(whole.height(), kScreenHeight);
+        EXPECT_LE(w->width(), kScreenWidth);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(DocWindows, ScreenFitTest, ::testing::ValuesIn(allWindowCases()),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+// The list, statistics and statement windows, in the default skin at 8号 and 10号.
+class ListScreenFitTest : public FitTest, public ::testing::WithParamInterface<TListCase>
+{
+};
+
+TEST_P(ListScreenFitTest, FitsA1024By768Screen)
+{
+    for (int size : {0, 2}) {
+        SCOPED_TRACE(size + 8);
+        ASSERT_EQ(changeSkin(kDefaultSkin), kDefaultSkin);
+        useFontSize(size);
+        std::unique_ptr<QWidget> w = GetParam().make();
+        w->show();
+        QApplication::processEvents();
+        const QSize need = w->minimumSizeHint();
+        std::printf("%s %d号: %d×%d\n", GetParam().name, size + 8, need.width(), need.height());
+        EXPECT_LE(need.width(), kScreenWidth);
+        EXPECT_LE(need.height(), kScreenHeight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ListWindows, ListScreenFitTest, ::testing::ValuesIn(listWindowCases()),
+                         [](const ::testing::TestParamInfo<TListCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -201,6 +201,13 @@ TEST_F(KcpdWindowTest, EntrySaveAndAuditThroughTheWindow)
                      -206);
     child<QPushButton>(&w, QStringLiteral("rMxb3"))->click();
     EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lDisp"))->text(), QStringLiteral("商品名称编号："));
+    {
+        // the query range is captioned as this window names it
+        QStringList captions;
+        for (QLabel* l : w.tabs()->widget(2)->findChildren<QLabel*>())
+            captions << l->text();
+        EXPECT_TRUE(captions.contains(QStringLiteral("查询日期："))) << captions.join(u' ').toStdString();
+    }
     EXPECT_EQ(w.queryGrid()->rowCount(), 2);
     child<QPushButton>(&w, QStringLiteral("btn_UnChk"))->click();
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("取消审核只能在单据表进行！"));
