@@ -48,17 +48,7 @@ int main(int argc, char** argv)
     const int width = args.width;
     const int height = args.height;
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
-    setProgramFolder(dir.path());
-    setProductInfo();
-    createDataModule();
-    makeAccountDatabase(kAccountDbFile);
-    F_DataModule()->connectAccountDb(kAccountDbFile);
-    gSession.a_name = QStringLiteral("admin");
-    gSession.r_sn = QStringLiteral("100001");
-    gSession.loggedIn = QStringLiteral("1");
-    gSession.canSeeJj = true;
-    loadSystemParameters();
+    openShotBooks(dir.path());
     execSql(QStringLiteral("insert into jxc_ghsxx (ghs_sn,ghs_name,ghs_jm,ghs_tele,ghs_address,ghs_forbid) values "
                            "('200001','宁波紧固件制造厂','NBJGJ','0574-88886666','宁波市江北区工业路8号',0),"
                            "('200002','苏州精密五金有限公司','SZJMWJ','0512-66668888','苏州市吴中区',0)"));

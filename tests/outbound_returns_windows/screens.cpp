@@ -46,9 +46,7 @@ int main(int argc, char** argv)
     const int width = args.width;
     const int height = args.height;
     QTemporaryDir dir;
-    openDrawingAccount(dir.path());
-    gSession.canSeeJj = true;
-    gSession.canSeeSj = true;
+    openShotBooks(dir.path());
     execSql(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_lxr,kh_tele,kh_address,kh_forbid,kt_sn,kh_lwje) values "
                            "('300001','杭州文具批发部','HZWJ','李明','0571-88886666','杭州市西湖区文三路8号',0,'1000',0)"));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));

@@ -45,16 +45,7 @@ inline void saveShot(QWidget* w, const QString& out, const QString& name)
 // in seeing cost and sale prices and the system parameters loaded.
 inline void openShotBooks(const QString& folder)
 {
-    QDir(folder).mkpath(QStringLiteral("data"));
-    setProgramFolder(folder);
-    setProductInfo();
-    createDataModule();
-    makeAccountDatabase(kAccountDbFile);
-    F_DataModule()->connectAccountDb(kAccountDbFile);
-    gSession.a_name = QStringLiteral("admin");
-    gSession.r_sn = QStringLiteral("100001");
-    gSession.loggedIn = QStringLiteral("1");
+    openDrawingAccount(folder);
     gSession.canSeeJj = true;
     gSession.canSeeSj = true;
-    loadSystemParameters();
 }
