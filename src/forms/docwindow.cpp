@@ -1535,9 +1535,12 @@ void TDocWindow::btnPrintListClick()
     previewGridList(tpl, queryGrid(), listPrintVariables(tpl, m_from->dateText(), m_to->dateText()), this);
 }
 
-void TDocWindow::openQueryViewWith(const TQueryCalls& c, QueryView v, const QString& from, const QString& to,
-                                   const QString& partner, TSharedQuery* q)
+void TDocWindow::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
+                               TSharedQuery* q)
 {
+    if (!m_spec.queryCalls)
+        return;
+    const TDocQueryCalls& c = *m_spec.queryCalls;
     switch (v) {
     case QueryView::DocList:
         c.docList(from, to, partner, q);
@@ -1551,12 +1554,14 @@ void TDocWindow::openQueryViewWith(const TQueryCalls& c, QueryView v, const QStr
     }
 }
 
-void TDocWindow::openLowerRowsWith(const TQueryCalls& c, QueryView v, const QString& key, const QString& from,
-                                   const QString& to, const QString& partner, TSharedQuery* q)
+void TDocWindow::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                               const QString& partner, TSharedQuery* q)
 {
+    if (!m_spec.queryCalls)
+        return;
     // the document list shows the document's own lines, the summary the goods' ledger rows
     if (v == QueryView::DocList)
-        c.docLines(key, q);
+        m_spec.queryCalls->docLines(key, q);
     else
-        c.goodsRows(key, from, to, partner, q);
+        m_spec.queryCalls->goodsRows(key, from, to, partner, q);
 }

@@ -50,6 +50,19 @@ struct TDocColumn
     bool price = false;
 };
 
+// The core calls behind the query tab of a kind whose views each read through one call: the
+// document list, the summary and the detail, the lines of a listed document and the ledger rows of
+// a summed goods item.
+struct TDocQueryCalls
+{
+    void (*docList)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
+    void (*summary)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
+    void (*detail)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
+    void (*docLines)(const QString& number, TSharedQuery* q);
+    void (*goodsRows)(const QString& goods, const QString& from, const QString& to, const QString& partner,
+                      TSharedQuery* q);
+};
+
 struct TDocWindowSpec
 {
     QString objectName;          // F_Cgjh
@@ -86,6 +99,8 @@ struct TDocWindowSpec
         detailColumns, lowerColumns, partnerColumns;
     // The summary's lower list when it differs from the document list's (its own query and columns).
     QString qLowerSummary;
+    // The core calls of the query views (nullptr: the kind overrides openQueryView/openLowerRows).
+    const TDocQueryCalls* queryCalls = nullptr;
     QList<TDocColumn> lowerSummaryColumns;
     // The document list's fields: its number and its partner's name (the lower list's caption).
     QString docListNumberField = QStringLiteral("djh");
@@ -240,27 +255,12 @@ protected:
     virtual TDocOutcome auditAll(const QStringList& numbers) = 0;
     // the audit-confirmation dialog on a pending document
     virtual void runAuditDialog(const QString& number) = 0;
+    // The query views and the lower list; by default through the spec's queryCalls.
     virtual void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
-                               TSharedQuery* q) = 0;
+                               TSharedQuery* q);
     virtual void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
-                               const QString& partner, TSharedQuery* q) = 0;
+                               const QString& partner, TSharedQuery* q);
     virtual void unpost(const QString& number) = 0;
-public:
-    // For kinds whose query views each read through one core call: the two hooks above become
-    // one line each (openQueryViewWith, openLowerRowsWith).
-    struct TQueryCalls
-    {
-        void (*docList)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
-        void (*summary)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
-        void (*detail)(const QString& from, const QString& to, const QString& partner, TSharedQuery* q);
-        void (*docLines)(const QString& number, TSharedQuery* q);
-        void (*goodsRows)(const QString& goods, const QString& from, const QString& to, const QString& partner,
-                          TSharedQuery* q);
-    };
-    static void openQueryViewWith(const TQueryCalls& c, QueryView v, const QString& from, const QString& to,
-                                  const QString& partner, TSharedQuery* q);
-    static void openLowerRowsWith(const TQueryCalls& c, QueryView v, const QString& key, const QString& from,
-                                  const QString& to, const QString& partner, TSharedQuery* q);
 
 protected:
     virtual TDocOutcome wholeReturn(const QString& number) { return TDocOutcome::stopped(); }

@@ -21,9 +21,15 @@ using FK = TGrid::FooterKind;
 
 // ---- the window ---------------------------------------------------------------------------------
 
+namespace {
+// the core calls of the query views
+const TDocQueryCalls kQueryCalls = {&openPurchaseDocList, &openPurchaseSummary, &openPurchaseDetail, &openDocLedgerRows, &openPurchaseGoodsRows};
+} // namespace
+
 TDocWindowSpec TF_Cgjh::makeSpec()
 {
     TDocWindowSpec s;
+    s.queryCalls = &kQueryCalls;
     s.objectName = QStringLiteral("F_Cgjh");
     s.caption = QStringLiteral("采购入库");
     s.tabCaptions = {QStringLiteral("采购入库"), QStringLiteral("待审核采购单"), QStringLiteral("采购入库查询")};
@@ -229,21 +235,6 @@ void TF_Cgjh::runAuditDialog(const QString& number)
     TF_Cgjh_Check dlg(number, this);
     dlg.init();
     execDialog(&dlg);
-}
-
-namespace {
-const TDocWindow::TQueryCalls kQueryCalls = {&openPurchaseDocList, &openPurchaseSummary, &openPurchaseDetail, &openDocLedgerRows, &openPurchaseGoodsRows};
-} // namespace
-
-void TF_Cgjh::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
-{
-    openQueryViewWith(kQueryCalls, v, from, to, partner, q);
-}
-
-void TF_Cgjh::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
-                            const QString& partner, TSharedQuery* q)
-{
-    openLowerRowsWith(kQueryCalls, v, key, from, to, partner, q);
 }
 
 void TF_Cgjh::unpost(const QString& number)

@@ -24,9 +24,15 @@ AuditResult auditOneReturn(const QString& number)
 
 // ---- the window ---------------------------------------------------------------------------------
 
+namespace {
+// the core calls of the query views
+const TDocQueryCalls kQueryCalls = {&openPurchaseReturnDocList, &openPurchaseReturnSummary, &openPurchaseReturnDetail, &openPurchaseReturnDocLines, &openPurchaseReturnGoodsRows};
+} // namespace
+
 TDocWindowSpec TF_Cgth::makeSpec()
 {
     TDocWindowSpec s;
+    s.queryCalls = &kQueryCalls;
     s.objectName = QStringLiteral("F_Cgth");
     s.caption = QStringLiteral("采购退货");
     s.tabCaptions = {QStringLiteral("采购退货"), QStringLiteral("退货审核"), QStringLiteral("退货查询")};
@@ -242,21 +248,6 @@ void TF_Cgth::runAuditDialog(const QString& number)
     TF_Cgth_Check dlg(number, this);
     dlg.init();
     execDialog(&dlg);
-}
-
-namespace {
-const TDocWindow::TQueryCalls kQueryCalls = {&openPurchaseReturnDocList, &openPurchaseReturnSummary, &openPurchaseReturnDetail, &openPurchaseReturnDocLines, &openPurchaseReturnGoodsRows};
-} // namespace
-
-void TF_Cgth::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
-{
-    openQueryViewWith(kQueryCalls, v, from, to, partner, q);
-}
-
-void TF_Cgth::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
-                            const QString& partner, TSharedQuery* q)
-{
-    openLowerRowsWith(kQueryCalls, v, key, from, to, partner, q);
 }
 
 void TF_Cgth::unpost(const QString& number)

@@ -43,9 +43,15 @@ const QString kGift = QStringLiteral("(赠品)");
 
 // ---- the window ---------------------------------------------------------------------------------
 
+namespace {
+// the core calls of the query views
+const TDocQueryCalls kQueryCalls = {&openSaleDocList, &openSaleSummary, &openSaleDetail, &openDocLedgerRows, &openSaleGoodsRows};
+} // namespace
+
 TDocWindowSpec TF_Spxs::makeSpec()
 {
     TDocWindowSpec s;
+    s.queryCalls = &kQueryCalls;
     s.objectName = QStringLiteral("F_Spxs");
     s.caption = QStringLiteral("商品销售");
     s.tabCaptions = {QStringLiteral("商品销售"), QStringLiteral("待审核销售单"), QStringLiteral("商品销售查询")};
@@ -515,21 +521,6 @@ void TF_Spxs::runAuditDialog(const QString& number)
     TF_Spxs_Check dlg(number, this);
     dlg.init();
     execDialog(&dlg);
-}
-
-namespace {
-const TDocWindow::TQueryCalls kQueryCalls = {&openSaleDocList, &openSaleSummary, &openSaleDetail, &openDocLedgerRows, &openSaleGoodsRows};
-} // namespace
-
-void TF_Spxs::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
-{
-    openQueryViewWith(kQueryCalls, v, from, to, partner, q);
-}
-
-void TF_Spxs::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
-                            const QString& partner, TSharedQuery* q)
-{
-    openLowerRowsWith(kQueryCalls, v, key, from, to, partner, q);
 }
 
 void TF_Spxs::unpost(const QString& number)

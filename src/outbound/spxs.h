@@ -47,10 +47,6 @@ protected:
     void recomputePending(const QString& number) override;
     TDocOutcome auditAll(const QStringList& numbers) override;
     void runAuditDialog(const QString& number) override;
-    void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
-                       TSharedQuery* q) override;
-    void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
-                       const QString& partner, TSharedQuery* q) override;
     void unpost(const QString& number) override;
     TDocOutcome wholeReturn(const QString& number) override;
     void previewDocument(const QString& number) override;

@@ -40,9 +40,15 @@ void rename(QWidget* root, const QString& from, const QString& to, const QString
 
 // ---- the window ---------------------------------------------------------------------------------
 
+namespace {
+// the core calls of the query views
+const TDocQueryCalls kQueryCalls = {&openReturnDocList, &openReturnSummary, &openReturnDetail, &openReturnDocLines, &openReturnGoodsRows};
+} // namespace
+
 TDocWindowSpec TF_Xsth::makeSpec()
 {
     TDocWindowSpec s;
+    s.queryCalls = &kQueryCalls;
     s.objectName = QStringLiteral("F_Xsth");
     s.caption = QStringLiteral("顾客退货");
     s.tabCaptions = {QStringLiteral("销售退货"), QStringLiteral("待审核退货单"), QStringLiteral("退货查询")};
@@ -324,21 +330,6 @@ void TF_Xsth::runAuditDialog(const QString& number)
     TF_Xsth_Check dlg(number, this);
     dlg.init();
     execDialog(&dlg);
-}
-
-namespace {
-const TDocWindow::TQueryCalls kQueryCalls = {&openReturnDocList, &openReturnSummary, &openReturnDetail, &openReturnDocLines, &openReturnGoodsRows};
-} // namespace
-
-void TF_Xsth::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner, TSharedQuery* q)
-{
-    openQueryViewWith(kQueryCalls, v, from, to, partner, q);
-}
-
-void TF_Xsth::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
-                            const QString& partner, TSharedQuery* q)
-{
-    openLowerRowsWith(kQueryCalls, v, key, from, to, partner, q);
 }
 
 void TF_Xsth::unpost(const QString& number)
