@@ -505,9 +505,9 @@ QList<TUpgradeStep> makeSteps()
         if (addColumn(xtcs, QStringLiteral("cs_gateway"), QStringLiteral("varchar (255)")))
             exec(QStringLiteral("update jxc_xtcs set cs_gateway=?"), {QStringLiteral("")});
     });
-    step("2026-12-13", nullptr, [](const Ctx&) {
-        // The lookup indexes of the goods, document and partner lists that new sets are made with;
-        // an index whose columns an odd old table lacks is left out.
+    // The lookup indexes of the goods, document and partner lists that new sets are made with;
+    // an index whose columns an odd old table lacks is left out.
+    const auto createIndexes = [](const Ctx&) {
         for (const TTableDef& def : accountTables()) {
             if (!tableExists(def.name))
                 continue;
@@ -516,7 +516,11 @@ QList<TUpgradeStep> makeSteps()
                     exec(QStringLiteral("create index if not exists %1 on %2 (%3)").arg(def.indexName(i), def.name, def.indexes.at(i)));
                 });
         }
-    });
+    };
+    step("2026-12-13", nullptr, createIndexes);
+    // The indexes the reports read their period by (partner and document lookups, status and date
+    // of every document header listed by date).
+    step("2026-12-15", nullptr, createIndexes);
     return s;
 }
 
