@@ -235,8 +235,8 @@ const StartCase kStartCases[] = {
     // every page is checked after an unclean end
     {"RandomBytesInTheMiddleAfterAnUncleanEnd", "jxc.mdb", DbFault::Damaged, "已损坏", false,
      [](const QString& p) {
-         leaveUncleanEnd(p);
          spoilMiddlePage(p);
+         leaveUncleanEnd(p);
      }},
     {"NoDatabaseAtAll", "jxc.mdb", DbFault::NotADatabase, "不是可以识别的数据库文件", false,
      [](const QString& p) {
