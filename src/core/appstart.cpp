@@ -97,6 +97,18 @@ void buildComplete(const QString& path, const std::function<void(const QString&)
 
 } // namespace
 
+TOpenCheck startupCheckOf(const QString& path)
+{
+    // SQLite removes the log (and a rollback journal) when the last connection closes cleanly:
+    // one left beside the file means its last writer ended without closing it, or that another
+    // program has it open now.
+    for (const char* side : {"-wal", "-journal"}) {
+        if (QFileInfo::exists(path + QLatin1String(side)))
+            return TOpenCheck::Full;
+    }
+    return TOpenCheck::Quick;
+}
+
 TStartupResult ensureStartupDatabases()
 {
     TStartupResult result;
@@ -148,7 +160,8 @@ TStartupResult ensureStartupDatabases()
             if (!(f.permissions() & QFileDevice::WriteOwner))
                 f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
         }
-        if (!openAskingOnBusy([dm] { dm->connectAccountDb(kAccountDbFile, TOpenCheck::Full); })) {
+        const TOpenCheck check = startupCheckOf(path);
+        if (!openAskingOnBusy([dm, check] { dm->connectAccountDb(kAccountDbFile, check); })) {
             result.gaveUp = true;
             return result;
         }

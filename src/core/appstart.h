@@ -1,6 +1,8 @@
 #pragma once
 // First start: the program makes what is missing of its data folder, the account-set registry
 // and the built-in account database, and never overwrites a file that is there.
+#include "core/dbo.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,3 +32,9 @@ struct TStartupResult
 // connected to jxc.mdb.
 // Needs the data module (createDataModule) and the program folder set.
 TStartupResult ensureStartupDatabases();
+
+// How an account file is checked at start: every page (Full) when its write-ahead log or journal
+// is still beside it (its last writer did not close it: a crash, a killed program, a power cut;
+// or another program has it open), else the header and catalogue only (Quick), so that a clean
+// start of a big book is as fast as of an empty one.
+TOpenCheck startupCheckOf(const QString& path);

@@ -27,13 +27,14 @@ Names names(TPartnerKind kind)
 // Balances are sums of doubles: a balance within this of 0 is 0.
 const QString kNonZero = QStringLiteral("abs(%1)>0.000000005");
 
-// "the row x is the partner's last row dated before ? (its latest date, on it the largest id)":
-// one parameter, the date limit, compared with op ("<" or "<=").
-QString lastRowCondition(const QString& x, const QString& op)
+// The partner's last ledger row dated before the limit (its latest date, on it the largest id):
+// one backwards seek on (k_type,k_ghskh,k_rq,id). Parameters: the kind, the date limit; the
+// partner's code is the expression sn, the comparison op ("<" or "<="); col the column read.
+QString lastRowBefore(const QString& col, const QString& sn, const QString& op)
 {
-    return QStringLiteral("not exists (select 1 from jxc_ysyfk l where l.k_type=%1.k_type and l.k_ghskh=%1.k_ghskh "
-                          "and l.k_rq%2? and (l.k_rq>%1.k_rq or (l.k_rq=%1.k_rq and l.id>%1.id)))")
-        .arg(x, op);
+    return QStringLiteral("(select l.%1 from jxc_ysyfk l where l.k_type=? and l.k_ghskh=%2 and l.k_rq%3? "
+                          "order by l.k_rq desc,l.id desc limit 1)")
+        .arg(col, sn, op);
 }
 
 QString endOfDay(const QString& date)
@@ -64,24 +65,25 @@ void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& f, TSharedQuer
     const QString opening = ledgerTexts(kind).openingText;
     const QString to = endOfDay(f.to);
     SqlArgs args;
+    // the opening rows: per enabled partner the one row its balance stands on before the period
     QString sql = QStringLiteral(
                       "select * from (select a.id,a.k_ghskh,'' as a_name,'' as u_sn,cast(? as varchar(32)) as k_fkfs,"
                       "0 as k_sfje,0 as k_yhje,a.k_ljje as k_qcje,a.k_ljje,0 as k_yfje,'' as k_type,"
                       "cast(? as varchar(32)) as k_djlx,cast(? as varchar(32)) as k_djtxt,'' as k_note,0 as k_flag,"
-                      "cast(? as varchar(32)) as k_rq,'' as gl_djh,b.%1,1 as dsort from jxc_ysyfk a,%2 b "
-                      "where a.k_ghskh=b.%3 and b.%4=0 and a.k_type=? and a.k_rq<? and ")
-                      .arg(n.name, n.table, n.sn, n.forbid)
-                  + lastRowCondition(QStringLiteral("a"), QStringLiteral("<"));
-    args << opening << opening << opening << f.from << n.type << f.from << f.from;
+                      "cast(? as varchar(32)) as k_rq,'' as gl_djh,b.%1,1 as dsort from %2 b,jxc_ysyfk a "
+                      "where b.%3=0 and a.id=")
+                      .arg(n.name, n.table, n.forbid)
+                  + lastRowBefore(QStringLiteral("id"), QStringLiteral("b.") + n.sn, QStringLiteral("<"));
+    args << opening << opening << opening << f.from << n.type << f.from;
     if (f.byPartner) {
-        sql += QStringLiteral(" and a.k_ghskh=?");
+        sql += QStringLiteral(" and b.%1=?").arg(n.sn);
         args << f.partnerSn;
     }
     if (f.hideZero)
         sql += QStringLiteral(" and ") + kNonZero.arg(QStringLiteral("a.k_ljje"));
     sql += QStringLiteral(" union all select a.id,a.k_ghskh,a.a_name,a.u_sn,a.k_fkfs,a.k_sfje,a.k_yhje,a.k_qcje,a.k_ljje,"
                           "a.k_yfje,a.k_type,a.k_djlx,a.k_djtxt,a.k_note,a.k_flag,a.k_rq,a.gl_djh,b.%1,2 as dsort "
-                          "from jxc_ysyfk a,%2 b where a.k_ghskh=b.%3 and b.%4=0 and a.k_type=? and a.k_rq>=? and a.k_rq<=?")
+                          "from %2 b,jxc_ysyfk a where a.k_ghskh=b.%3 and b.%4=0 and a.k_type=? and a.k_rq>=? and a.k_rq<=?")
                .arg(n.name, n.table, n.sn, n.forbid);
     args << n.type << f.from << to;
     if (f.byPartner) {
@@ -90,11 +92,9 @@ void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& f, TSharedQuer
     }
     if (f.hideZero) {
         // the partner's balance at the end of the period is not 0
-        sql += QStringLiteral(" and exists (select 1 from jxc_ysyfk e where e.k_type=a.k_type and e.k_ghskh=a.k_ghskh "
-                              "and e.k_rq<=? and ")
-               + kNonZero.arg(QStringLiteral("e.k_ljje")) + QStringLiteral(" and ")
-               + lastRowCondition(QStringLiteral("e"), QStringLiteral("<=")) + QStringLiteral(")");
-        args << to << to;
+        sql += QStringLiteral(" and ")
+               + kNonZero.arg(lastRowBefore(QStringLiteral("k_ljje"), QStringLiteral("a.k_ghskh"), QStringLiteral("<=")));
+        args << n.type << to;
     }
     sql += QStringLiteral(") t order by k_ghskh,k_rq,dsort,id");
     openQuery(q, sql, args);
@@ -115,14 +115,15 @@ void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPa
         TransactionGuard w;
         execSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {op});
         QString fill = QStringLiteral("insert into jxc_jxchz (g_sn,hz_rkzje,hz_ckzje,hz_glkc,hz_glkczje,a_name) "
-                                      "select x.k_ghskh,0,0,x.k_ljje,x.k_ljje,cast(? as varchar(32)) from jxc_ysyfk x "
-                                      "where x.k_type=? and x.k_rq<? and ")
-                       + lastRowCondition(QStringLiteral("x"), QStringLiteral("<"))
-                       + QStringLiteral(" and x.k_ghskh not in (select k_ghskh from jxc_ysyfk where k_type=? and k_rq>=? "
-                                        "and k_rq<=?)");
-        SqlArgs fillArgs{op, n.type, f.from, f.from, n.type, f.from, to};
+                                      "select x.k_ghskh,0,0,x.k_ljje,x.k_ljje,cast(? as varchar(32)) from "
+                                      "(select distinct %1 as sn from %2) p,jxc_ysyfk x where x.id=")
+                           .arg(n.sn, n.table)
+                       + lastRowBefore(QStringLiteral("id"), QStringLiteral("p.sn"), QStringLiteral("<"))
+                       + QStringLiteral(" and not exists (select 1 from jxc_ysyfk y where y.k_type=? and y.k_ghskh=p.sn "
+                                        "and y.k_rq>=? and y.k_rq<=?)");
+        SqlArgs fillArgs{op, n.type, f.from, n.type, f.from, to};
         if (f.byPartner) {
-            fill += QStringLiteral(" and x.k_ghskh=?");
+            fill += QStringLiteral(" and p.sn=?");
             fillArgs << f.partnerSn;
         }
         if (f.hideZero)
@@ -134,23 +135,20 @@ void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPa
                    .arg(n.name, n.table, n.sn);
         args << op;
     }
-    sql += QStringLiteral("select distinct a.%1,m.k_ghskh,coalesce(o.qcje,0) as qcje,m.yfje,m.sfje,"
-                          "coalesce(o.qcje,0)+m.yfje-m.sfje as wfje from %2 a inner join "
-                          "(select k_ghskh,sum(k_yfje) as yfje,sum(k_sfje) as sfje from jxc_ysyfk where k_type=? "
-                          "and k_rq>=? and k_rq<=?")
-               .arg(n.name, n.table);
-    args << n.type << f.from << to;
+    // the movers: per enabled partner its rows of the period and the balance it started from
+    sql += QStringLiteral("select distinct %1,k_ghskh,qcje,yfje,sfje,qcje+yfje-sfje as wfje from "
+                          "(select a.%1,a.%2 as k_ghskh,coalesce(")
+               .arg(n.name, n.sn)
+           + lastRowBefore(QStringLiteral("k_ljje"), QStringLiteral("a.") + n.sn, QStringLiteral("<"))
+           + QStringLiteral(",0) as qcje,sum(y.k_yfje) as yfje,sum(y.k_sfje) as sfje from %1 a,jxc_ysyfk y "
+                            "where a.%2=0 and y.k_ghskh=a.%3 and y.k_type=? and y.k_rq>=? and y.k_rq<=?")
+                 .arg(n.table, n.forbid, n.sn);
+    args << n.type << f.from << n.type << f.from << to;
     if (f.byPartner) {
-        sql += QStringLiteral(" and k_ghskh=?");
+        sql += QStringLiteral(" and y.k_ghskh=?");
         args << f.partnerSn;
     }
-    sql += QStringLiteral(" group by k_ghskh) m on a.%1=m.k_ghskh left outer join (select x.k_ghskh,x.k_ljje as qcje "
-                          "from jxc_ysyfk x where x.k_type=? and x.k_rq<? and ")
-               .arg(n.sn)
-           + lastRowCondition(QStringLiteral("x"), QStringLiteral("<"))
-           + QStringLiteral(") o on m.k_ghskh=o.k_ghskh where a.%1=0").arg(n.forbid);
-    args << n.type << f.from << f.from;
-    sql += QStringLiteral(") t");
+    sql += QStringLiteral(" group by a.id,a.%1,a.%2) s) t").arg(n.name, n.sn);
     if (f.hideZero)
         sql += QStringLiteral(" where ") + kNonZero.arg(QStringLiteral("wfje"));
     sql += QStringLiteral(" order by k_ghskh");

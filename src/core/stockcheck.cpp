@@ -74,12 +74,19 @@ double presetCost(const QString& goodsSn)
     return roundMoney(getSqlDouble(QStringLiteral("select g_jj from jxc_goods where g_sn=?"), {goodsSn}));
 }
 
+} // namespace
+
 QString goodsAverageText(const QString& goodsSn)
 {
     return getSqlValue(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {goodsSn});
 }
 
-} // namespace
+std::optional<double> fixedCostPrice(const QString& goodsSn)
+{
+    if (!fixedCost(goodsSn))
+        return std::nullopt;
+    return presetCost(goodsSn);
+}
 
 double getCostPrice(const QString& goodsSn, const QString& date)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Stock shortage check of a document and the cost prices of a goods item on a date.
 #include <QString>
+#include <optional>
 
 // Empty when every goods item of the document is covered by its current stock; otherwise the
 // message to show: a Yes/No question (title "信息提醒") when negative stock is allowed (cs_kc on),
@@ -19,3 +20,8 @@ double getCostPrice(const QString& goodsSn, const QString& date);
 
 // The cost as it stood just before ledger row entryId (used when outbound costs are synchronised).
 double getCostPriceExcluding(const QString& goodsSn, const QString& date, const QString& entryId);
+
+// The goods' fixed cost g_jj (rounded) when it is kept at a fixed cost, nullopt otherwise.
+std::optional<double> fixedCostPrice(const QString& goodsSn);
+// The goods' own average g_pjjj as text ("" when none): the cost when the ledger gives none.
+QString goodsAverageText(const QString& goodsSn);

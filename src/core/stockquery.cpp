@@ -108,14 +108,14 @@ TSelect lowStockList(const QString& key)
 TSelect receivableReminderList(const std::optional<QString>& customer)
 {
     TSelect s;
-    // the latest row of each customer: the highest id of its latest date
+    // the latest row of each customer (the highest id of its latest date): one backwards seek
+    // per customer on (k_type,k_ghskh,k_rq,id)
     s.sql = QStringLiteral(
-        "select a.*,b.kh_name,b.kh_tele,b.kh_address from jxc_ysyfk a,jxc_khxx b where a.k_ghskh=b.kh_sn "
-        "and a.k_type='kh' and b.kh_forbid=0 and a.k_ljje<>0 and a.id=(select max(c.id) from jxc_ysyfk c "
-        "where c.k_type='kh' and c.k_ghskh=a.k_ghskh and c.k_rq=(select max(d.k_rq) from jxc_ysyfk d "
-        "where d.k_type='kh' and d.k_ghskh=a.k_ghskh))");
+        "select a.*,b.kh_name,b.kh_tele,b.kh_address from jxc_khxx b,jxc_ysyfk a where b.kh_forbid=0 "
+        "and a.id=(select c.id from jxc_ysyfk c where c.k_type='kh' and c.k_ghskh=b.kh_sn and c.k_rq is not null "
+        "order by c.k_rq desc,c.id desc limit 1) and a.k_ljje<>0");
     if (customer) {
-        s.sql += QStringLiteral(" and a.k_ghskh=?");
+        s.sql += QStringLiteral(" and b.kh_sn=?");
         s.args << *customer;
     }
     s.order = {{QStringLiteral("k_ghskh")}, {QStringLiteral("k_rq")}};

@@ -66,21 +66,24 @@ void sumMovements(const QString& figures, const QString& rows, const TStockSumma
             {gSession.a_name, f.from, endOfDay(f.to)});
 }
 
-// Per goods the ledger row after which its balance stands: the last row (highest id) of its
-// latest date among the rows the condition admits, then its stock and value into the columns.
-void pickBalances(const QString& rowCondition, const SqlArgs& rowArgs, const QString& columns)
+// Per goods of the driver (a select of distinct g_sn) the ledger row its balance stands on at the
+// limit: its last row dated before (op "<") or up to (op "<=") the limit, by one backwards seek on
+// (g_sn,gl_kdrq,id). With since given, a goods whose last row is older than since has none.
+// Its stock and value go into the columns.
+void pickBalances(const QString& driver, const SqlArgs& driverArgs, const QString& op, const QString& limit,
+                  const QString& since, const QString& columns)
 {
-    clearTempspxf();
     SqlArgs args{gSession.a_name};
-    args << rowArgs;
-    execSql(QStringLiteral("insert into jxc_tempspxf (rid,a_name) select max(x.id),? from jxc_goodslist x,"
-                           "(select max(gl_kdrq) as kdrq,g_sn from jxc_goodslist where ")
-                + rowCondition
-                + QStringLiteral(" group by g_sn) y where x.g_sn=y.g_sn and x.gl_kdrq=y.kdrq group by x.g_sn"),
-            args);
-    execSql(kInsert + QStringLiteral("select g_sn,") + columns
-                + QStringLiteral(",? from jxc_goodslist where id in (select rid from jxc_tempspxf where a_name=?)"),
-            {gSession.a_name, gSession.a_name});
+    args << driverArgs << limit;
+    QString sql = kInsert + QStringLiteral("select x.g_sn,") + columns + QStringLiteral(",? from (") + driver
+                  + QStringLiteral(") d,jxc_goodslist x where x.id=(select l.id from jxc_goodslist l where l.g_sn=d.g_sn "
+                                   "and l.gl_kdrq%1? order by l.gl_kdrq desc,l.id desc limit 1)")
+                        .arg(op);
+    if (!since.isEmpty()) {
+        sql += QStringLiteral(" and x.gl_kdrq>=?");
+        args << since;
+    }
+    execSql(sql, args);
 }
 
 } // namespace
@@ -111,27 +114,22 @@ void buildStockSummary(const TStockSummaryFilter& f)
     sumMovements(QStringLiteral("0,0,sum(gl_sl),sum(gl_zje),0,0,0,0"), goods + QStringLiteral("gl_flag in ('pd','qc')"), f);
 
     // closing balances: after the last row up to the end (within the period only, when asked)
-    SqlArgs closingArgs;
-    QString closing = QStringLiteral("g_sn<>'00000000' ") + goodsKeyCondition(f.key, closingArgs);
-    if (f.thisPeriod) {
-        closing += QStringLiteral(" and gl_kdrq>=? and gl_kdrq<=? ");
-        closingArgs << f.from << endOfDay(f.to);
-    } else {
-        closing += QStringLiteral(" and gl_kdrq<=? ");
-        closingArgs << endOfDay(f.to);
-    }
-    pickBalances(closing, closingArgs, QStringLiteral("0,0,0,0,0,0,gl_kc,gl_kczje"));
+    SqlArgs goodsArgs;
+    const QString goodsDriver = QStringLiteral("select distinct g_sn from jxc_goods where g_sn<>'00000000' ")
+                                + keyCondition(f.key, false, QString(), goodsArgs);
+    pickBalances(goodsDriver, goodsArgs, QStringLiteral("<="), endOfDay(f.to), f.thisPeriod ? f.from : QString(),
+                 QStringLiteral("0,0,0,0,0,0,x.gl_kc,x.gl_kczje"));
 
     // opening balances: after the last row before the start, for the goods listed so far
-    SqlArgs openingArgs{f.from};
-    QString opening = QStringLiteral("g_sn<>'00000000' and gl_kdrq<? ");
     if (f.thisPeriod) {
-        opening += QStringLiteral(" and g_sn in (select distinct g_sn from jxc_jxchz where a_name=?) ");
-        openingArgs << gSession.a_name;
+        SqlArgs listedArgs{gSession.a_name};
+        const QString listed = QStringLiteral("select distinct g_sn from jxc_jxchz where a_name=? and g_sn<>'00000000' ")
+                               + goodsKeyCondition(f.key, listedArgs);
+        pickBalances(listed, listedArgs, QStringLiteral("<"), f.from, QString(), QStringLiteral("x.gl_kc,x.gl_kczje,0,0,0,0,0,0"));
+    } else {
+        pickBalances(goodsDriver, goodsArgs, QStringLiteral("<"), f.from, QString(),
+                     QStringLiteral("x.gl_kc,x.gl_kczje,0,0,0,0,0,0"));
     }
-    opening += goodsKeyCondition(f.key, openingArgs);
-    pickBalances(opening, openingArgs, QStringLiteral("gl_kc,gl_kczje,0,0,0,0,0,0"));
-    clearTempspxf();
     w.commit();
 }
 
@@ -182,14 +180,17 @@ const MovementKind kMovementKinds[] = {
     {"部门退回单", "gl_flag='lt'", "gl_dj,-gl_sl,-gl_zje", "0,0,0", nullptr, nullptr, false},
 };
 
-QString figures(const char* three, const char* names)
+// "case when <kind 1> then <its value> when <kind 2> ... end as name": one column of the kinds'
+// figures (the index-th of each kind's three), the kinds in the order of kMovementKinds.
+QString caseColumn(const QList<const MovementKind*>& kinds, bool costMode, bool in, int index, const QString& name)
 {
-    const QStringList v = QString::fromLatin1(three).split(u',');
-    const QStringList n = QString::fromLatin1(names).split(u',');
-    QStringList out;
-    for (int i = 0; i < 3; ++i)
-        out << v[i] + QStringLiteral(" as ") + n[i];
-    return out.join(u',');
+    QString out = QStringLiteral("case");
+    for (const MovementKind* k : kinds) {
+        const char* three = in ? (costMode && k->costIn ? k->costIn : k->in) : (costMode && k->costOut ? k->costOut : k->out);
+        out += QStringLiteral(" when ") + QLatin1String(k->rows) + QStringLiteral(" then ")
+               + QString::fromLatin1(three).split(u',').at(index);
+    }
+    return out + QStringLiteral(" end as ") + name;
 }
 
 } // namespace
@@ -213,26 +214,39 @@ TSelect stockMovementSelect(const TStockMovementFilter& f)
         s.sql = QStringLiteral("select * from (") + sql + QStringLiteral(") t");
         return s;
     }
-    QString goods = QStringLiteral("select m.gc_name,n.g_sn,n.g_name,n.dw_name,n.gg_name,n.color_name "
-                                   "from jxc_goodsclass m,jxc_goods n where m.gc_sn=n.gc_sn ");
-    goods += keyCondition(f.key, f.exact, QStringLiteral("n."), s.args);
-    goods += categoryCondition(f.category, QStringLiteral("m.gc_sn"), s.args);
-    QStringList members;
+    // One pass over the period's rows of the listed goods; a row's kind gives its text and
+    // figures. Keyset pages run along the ledger's (g_sn,gl_kdrq,id) index.
+    QList<const MovementKind*> kinds;
     for (const MovementKind& k : kMovementKinds) {
-        if (k.costModeOnly && !f.costMode)
-            continue;
-        const char* in = f.costMode && k.costIn ? k.costIn : k.in;
-        const char* out = f.costMode && k.costOut ? k.costOut : k.out;
-        members << QStringLiteral("select id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,"
-                                  "gl_sqsl,gl_sqje,a_name,ghs_name,t_ph,gl_note,'%1' as dnote,%2,%3 from jxc_goodslist "
-                                  "where %4 and gl_kdrq>=? and gl_kdrq<=?")
-                       .arg(QString::fromUtf8(k.dnote), figures(in, "rkdj,rksl,rkje"), figures(out, "ckdj,cksl,ckje"),
-                            QLatin1String(k.rows));
-        s.args << f.from << endOfDay(f.to);
+        if (!k.costModeOnly || f.costMode)
+            kinds << &k;
     }
-    s.sql = QStringLiteral("select * from (select a.gc_name,a.dw_name,a.gg_name,a.color_name,c.* from (") + goods
-            + QStringLiteral(") a inner join (") + members.join(QStringLiteral(" union all "))
-            + QStringLiteral(") c on a.g_sn=c.g_sn) t");
+    QStringList columns;
+    QStringList rows;
+    QString dnote = QStringLiteral("case");
+    for (const MovementKind* k : kinds) {
+        rows << QStringLiteral("(") + QLatin1String(k->rows) + QStringLiteral(")");
+        dnote += QStringLiteral(" when ") + QLatin1String(k->rows) + QStringLiteral(" then '")
+                 + QString::fromUtf8(k->dnote) + QLatin1Char('\'');
+    }
+    const char* inNames[] = {"rkdj", "rksl", "rkje"};
+    const char* outNames[] = {"ckdj", "cksl", "ckje"};
+    for (int i = 0; i < 3; ++i)
+        columns << caseColumn(kinds, f.costMode, true, i, QLatin1String(inNames[i]));
+    for (int i = 0; i < 3; ++i)
+        columns << caseColumn(kinds, f.costMode, false, i, QLatin1String(outNames[i]));
+    QString sql = QStringLiteral(
+                      "select m.gc_name,n.dw_name,n.gg_name,n.color_name,x.id,x.gl_flag,x.gl_djh,x.gl_kdrq,x.g_sn,x.g_name,"
+                      "x.gl_kc,x.gl_pjjj,x.gl_kczje,x.gl_checker,x.gl_chkrq,x.gl_sqsl,x.gl_sqje,x.a_name,x.ghs_name,"
+                      "x.t_ph,x.gl_note,%1 end as dnote,%2 from jxc_goodslist x,jxc_goods n,jxc_goodsclass m "
+                      "where n.g_sn=x.g_sn and m.gc_sn=n.gc_sn and x.gl_kdrq>=? and x.gl_kdrq<=? and (%3)")
+                      .arg(dnote, columns.join(u','), rows.join(QStringLiteral(" or ")));
+    s.args << f.from << endOfDay(f.to);
+    sql += keyCondition(f.key, f.exact, QStringLiteral("n."), s.args);
+    sql += categoryCondition(f.category, QStringLiteral("m.gc_sn"), s.args);
+    s.sql = QStringLiteral("select * from (") + sql + QStringLiteral(") t");
+    // a row of the period has its date
+    s.order = {{QStringLiteral("g_sn"), false, false}, {QStringLiteral("gl_kdrq"), false, false}};
     return s;
 }
 

@@ -375,8 +375,10 @@ QStringList documentsAfterStocktaking(const QString& date)
 {
     QStringList out;
     // a plain text comparison: rows of the sheet's own day that carry a time of day count as later
-    QSqlQuery q = selectRows(QStringLiteral("select distinct gl_djh from jxc_goodslist where gl_flag<>'pd' and gl_flag<>'qc' "
-                                            "and gl_kdrq>? order by gl_djh"),
+    // the numbers as an expression: the rows come by the date index, not by a walk of the whole
+    // number index in its order
+    QSqlQuery q = selectRows(QStringLiteral("select distinct gl_djh||'' as n from jxc_goodslist where gl_flag<>'pd' "
+                                            "and gl_flag<>'qc' and gl_kdrq>? order by 1"),
                              {date});
     while (q.next())
         out << q.value(0).toString();

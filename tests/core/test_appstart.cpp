@@ -162,6 +162,28 @@ void spoilMiddlePage(const QString& path)
     f.write(randomBytes(4096, 20240301));
 }
 
+// What a program that ended without closing the file leaves: the file with its write-ahead log
+// and the log's index beside it, taken while a connection that has written is still open.
+void leaveUncleanEnd(const QString& path)
+{
+    const QStringList sides = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    {
+        ScopedSqliteConnection conn(path, QStringLiteral("crashing"));
+        QSqlQuery q(conn.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma journal_mode=wal")));
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma user_version=7")));
+        q.finish();
+        for (const QString& side : sides) {
+            QFile::remove(path + side + QStringLiteral(".crash"));
+            ASSERT_TRUE(QFile::copy(path + side, path + side + QStringLiteral(".crash"))) << qPrintable(side);
+        }
+    }
+    for (const QString& side : sides) {
+        QFile::remove(path + side);
+        ASSERT_TRUE(QFile::rename(path + side + QStringLiteral(".crash"), path + side)) << qPrintable(side);
+    }
+}
+
 void spoilHeader(const QString& path)
 {
     QFile f(path);
@@ -210,7 +232,12 @@ const StartCase kStartCases[] = {
      }},
     {"ForeignSqlite", "jxc.mdb", DbFault::Foreign, "不是本系统的帐套数据库", false, &writeForeignDatabase},
     {"RandomBytesInTheHeader", "jxc.mdb", DbFault::NotADatabase, "不是可以识别的数据库文件", false, &spoilHeader},
-    {"RandomBytesInTheMiddle", "jxc.mdb", DbFault::Damaged, "已损坏", false, &spoilMiddlePage},
+    // every page is checked after an unclean end
+    {"RandomBytesInTheMiddleAfterAnUncleanEnd", "jxc.mdb", DbFault::Damaged, "已损坏", false,
+     [](const QString& p) {
+         spoilMiddlePage(p);
+         leaveUncleanEnd(p);
+     }},
     {"NoDatabaseAtAll", "jxc.mdb", DbFault::NotADatabase, "不是可以识别的数据库文件", false,
      [](const QString& p) {
          QFile f(p);
@@ -247,8 +274,13 @@ TEST_P(StartupFaultTest, IsToldApartAndTheFileStaysAsItWas)
     }
     const QByteArray before = readFile(path);
     const QStringList sides = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
-    for (const QString& side : sides)
-        ASSERT_FALSE(QFile::exists(path + side)) << qPrintable(side);
+    // only a crashed writer leaves its log beside the file
+    QStringList left;
+    for (const QString& side : sides) {
+        if (QFile::exists(path + side))
+            left << side;
+    }
+    const QByteArray logBefore = readFile(path + QStringLiteral("-wal"));
 
     ScriptedPrompt prompt;
     PromptScope scope(&prompt);
@@ -274,7 +306,8 @@ TEST_P(StartupFaultTest, IsToldApartAndTheFileStaysAsItWas)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readFile(path), before);
     for (const QString& side : sides)
-        EXPECT_FALSE(QFile::exists(path + side)) << qPrintable(side);
+        EXPECT_EQ(QFile::exists(path + side), left.contains(side)) << qPrintable(side);
+    EXPECT_EQ(readFile(path + QStringLiteral("-wal")), logBefore);
     EXPECT_FALSE(F_DataModule()->accountConnected());
 
     // the application's handler shows the message as it stands; a fault of the account
@@ -287,6 +320,38 @@ TEST_P(StartupFaultTest, IsToldApartAndTheFileStaysAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Files, StartupFaultTest, ::testing::ValuesIn(kStartCases),
                          [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// Every page of the account file is read at start only when its last writer did not close it: a
+// clean start of a big book costs what an empty one does.
+TEST_F(AppStartTest, EveryPageIsCheckedOnlyAfterAnUncleanEnd)
+{
+    ensureStartupDatabases();
+    const QString path = dataPath(kAccountDbFile);
+    EXPECT_EQ(startupCheckOf(path), TOpenCheck::Full); // open here: its log is beside it
+    F_DataModule()->closeAccountDb();
+    EXPECT_EQ(startupCheckOf(path), TOpenCheck::Quick);
+    // a damaged page far from the catalogue is not read by a clean start ...
+    spoilMiddlePage(path);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NO_THROW(ensureStartupDatabases());
+    F_DataModule()->closeAccountDb();
+    // ... but is told at the start after a crash
+    leaveUncleanEnd(path);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(startupCheckOf(path), TOpenCheck::Full);
+    try {
+        ensureStartupDatabases();
+        ADD_FAILURE() << "the damaged file was accepted after an unclean end";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.fault(), DbFault::Damaged) << qPrintable(e.message());
+    }
+    // a rollback journal left behind counts as well
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    EXPECT_EQ(startupCheckOf(path), TOpenCheck::Quick);
+    writeFile(path + QStringLiteral("-journal"), QByteArray());
+    EXPECT_EQ(startupCheckOf(path), TOpenCheck::Full);
+}
 
 // Another program holds the account database locked: the file is fine, the user is asked whether
 // to try again, and nothing is changed when the answer is no.
