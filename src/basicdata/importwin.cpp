@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/prompt.h"
 #include "forms/formkit.h"
+#include "forms/sheetprogress.h"
 #include "widgets/dbtree.h"
 #include "widgets/filedialogs.h"
 
@@ -139,6 +140,23 @@ void showRun(const TImportRun& run)
 {
     if (!run.message.isEmpty())
         showMsg(run.message);
+}
+
+// Reads the chosen workbook while a progress dialog keeps the window alive; a refused workbook
+// is told, a cancelled reading is not.
+bool readChosenSheet(QWidget* window, const QString& path, TImportSheet* sheet)
+{
+    QString message;
+    QString detail;
+    const TSheetReadOutcome read = readSheetWithProgress(window, [&](const TSheetReadProgress& progress) {
+        return readImportSheet(path, sheet, &message, &detail, progress);
+    });
+    if (read == TSheetReadOutcome::Read)
+        return true;
+    *sheet = TImportSheet();
+    if (read == TSheetReadOutcome::Refused)
+        showMsg(detail.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + detail);
+    return false;
 }
 
 } // namespace
@@ -394,12 +412,8 @@ void TFieldImportWizard::btnOpenClick()
     if (!file.accepted)
         return;
     TImportSheet sheet;
-    QString message;
-    QString detail;
-    if (!readImportSheet(file.path, &sheet, &message, &detail)) {
-        showMsg(detail.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + detail);
+    if (!readChosenSheet(this, file.path, &sheet))
         return;
-    }
     m_import.addWorkbook(sheet);
     group3->setTitle(m_import.mappingCaption());
     fillMapping();
@@ -629,13 +643,7 @@ bool TPositionalImport::readSheet(TImportSheet* sheet)
     const TFileChoice file = chooseOpenFile(this, kExcelFilter);
     if (!file.accepted)
         return false;
-    QString message;
-    QString detail;
-    if (!readImportSheet(file.path, sheet, &message, &detail)) {
-        showMsg(detail.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + detail);
-        return false;
-    }
-    return true;
+    return readChosenSheet(this, file.path, sheet);
 }
 
 void TPositionalImport::btnOpenClick()

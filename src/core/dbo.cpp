@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <cmath>
@@ -28,6 +29,19 @@ QString explained(DbFault fault, const QString& raw)
     const QString text = dbFaultText(fault);
     // a message that carries the explanation already (passed on from an earlier error) keeps it once
     return text.isEmpty() || raw.contains(text) ? raw : text + kDetail + raw;
+}
+
+// SQLite tells a write that found no room while a file is opened (the log index or the log made
+// beside it) as an I/O error. A disk with less room than this left is full for the books, and
+// is told so rather than as a failing disk.
+constexpr qint64 kFullDiskBytes = 1024 * 1024;
+
+DbFault diskFullOr(DbFault fault, const QString& path)
+{
+    if (fault != DbFault::IoError && fault != DbFault::Unreadable)
+        return fault;
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    return disk.isValid() && disk.isReady() && disk.bytesAvailable() < kFullDiskBytes ? DbFault::DiskFull : fault;
 }
 
 } // namespace
@@ -522,6 +536,7 @@ void closeConnection(const QString& connName)
 [[noreturn]] void refuseFile(const QString& connName, DbFault fault, const QString& path, const QString& detail = {})
 {
     closeConnection(connName);
+    fault = diskFullOr(fault, path);
     throw DbError(fault, dbFileFaultText(fault, path, detail), path);
 }
 
@@ -651,6 +666,7 @@ void checkDatabaseFile(const QString& path, const QStringList& requiredTables, T
         if (!existed.contains(side) && fi.exists() && (side == QLatin1String("-shm") || fi.size() == 0))
             QFile::remove(path + side);
     }
+    fault = diskFullOr(fault, path);
     throw DbError(fault, dbFileFaultText(fault, path, detail), path);
 }
 
@@ -884,8 +900,9 @@ void runQuery(QSqlQuery& q, const QString& text, const SqlArgs& args)
     }
     if (!q.prepare(sql))
         throw sqlFailure(q.lastError(), sql);
+    const SqlEngine engine = sqlEngine(q);
     for (const QVariant& a : args)
-        q.addBindValue(a);
+        q.addBindValue(boundValue(a, engine));
     if (!q.exec())
         throw sqlFailure(q.lastError(), sql);
 }

@@ -152,6 +152,15 @@ SqlEngine sqlEngine(const QSqlQuery& q)
     return d && d->dbmsType() == QSqlDriver::PostgreSQL ? SqlEngine::Postgres : SqlEngine::Sqlite;
 }
 
+QVariant boundValue(const QVariant& value, SqlEngine engine)
+{
+    constexpr QChar kByteOrderMark(0xFEFF);
+    if (engine != SqlEngine::Sqlite || value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    return text.startsWith(kByteOrderMark) ? QVariant(kByteOrderMark + text) : value;
+}
+
 QString truncTowardZeroSql(const QString& expr, SqlEngine engine)
 {
     return engine == SqlEngine::Postgres ? QStringLiteral("trunc(") + expr + QLatin1Char(')')

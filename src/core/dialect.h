@@ -47,6 +47,10 @@ QString containsSql(const QString& expr, SqlEngine engine);
 QString engineSql(const QString& sql, SqlEngine engine);
 // The engine of the connection a query runs on.
 SqlEngine sqlEngine(const QSqlQuery& q);
+// A value as it is bound on the engine. SQLite takes a UTF-16 text that starts with U+FEFF as
+// carrying a byte-order mark and drops that character, and QtSql hands it every text as UTF-16:
+// such a text goes with one more U+FEFF in front, the one SQLite drops, so it is stored as typed.
+QVariant boundValue(const QVariant& value, SqlEngine engine);
 // A number cut toward zero to a whole number (3.5 -> 3, -3.5 -> -3): PostgreSQL's cast to
 // integer rounds instead.
 QString truncTowardZeroSql(const QString& expr, SqlEngine engine);

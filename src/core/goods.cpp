@@ -845,7 +845,7 @@ bool sqlFindsRow(const QString& sql, const SqlArgs& args)
 
 QString sqlLikeEscaped(const QString& text)
 {
-    QString t = text;
+    QString t = cutSearchText(text);
     t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     t.replace(QLatin1Char('_'), QStringLiteral("\\_"));

@@ -5,7 +5,7 @@
 
 TSelect logList(const QString& from, const QString& to, const QString& typedKey)
 {
-    const QString pattern = QStringLiteral("%") + safeText(typedKey.trimmed()) + QStringLiteral("%");
+    const QString pattern = QStringLiteral("%") + safeText(cutSearchText(typedKey.trimmed())) + QStringLiteral("%");
     TSelect s;
     s.sql = QStringLiteral("select * from jxc_log where log_time>=? and log_time<=? and (log_note like ? or a_name like ?)");
     s.args = {from, to + QStringLiteral(" 23:59:59"), pattern, pattern};

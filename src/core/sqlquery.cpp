@@ -1,6 +1,7 @@
 #include "core/sqlquery.h"
 
 #include "core/dialect.h"
+#include "core/goods.h"
 
 #include <QDate>
 #include <QHash>
@@ -128,6 +129,15 @@ void PreparedSql::start()
 QSqlQuery& PreparedSql::finishExec()
 {
     QSqlQuery& q = query();
+    // the texts as the engine needs them, however they were bound (exec or run)
+    const SqlEngine engine = sqlEngine(q);
+    if (engine == SqlEngine::Sqlite) {
+        const QVariantList bound = q.boundValues();
+        for (int i = 0; i < bound.size(); ++i) {
+            if (bound.at(i).typeId() == QMetaType::QString)
+                q.bindValue(i, boundValue(bound.at(i), engine));
+        }
+    }
     if (!q.exec())
         throw sqlFailure(q.lastError(), m_sql);
     m_rows = q.isSelect() ? 0 : q.numRowsAffected();
@@ -280,11 +290,7 @@ QString containsCondition(const QString& expr)
 
 QVariant containsArgument(const QString& text)
 {
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QString(QLatin1Char('%') + t + QLatin1Char('%'));
+    return sqlLikeContains(text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -57,9 +57,12 @@ bool syncPath(const QString& path, int flags)
 
 bool isOwnTempFileName(const QString& fileName)
 {
-    static const QString backupTemp = QStringLiteral(".DAT.tmp");
-    if (fileName.endsWith(backupTemp))
-        return isBackupFileName(fileName.chopped(4));
+    // A backup copy being written is a database of its own: a killed backup leaves its journal
+    // ("....DAT.tmp-journal") beside it.
+    static const QRegularExpression backupTemp(QStringLiteral("\\.DAT\\.tmp(-wal|-shm|-journal)?\\z"));
+    const QRegularExpressionMatch m = backupTemp.match(fileName);
+    if (m.hasMatch())
+        return isBackupFileName(fileName.left(m.capturedStart() + 4));
     static const QRegularExpression staged(
         QStringLiteral("\\Ajxc(_[0-9A-Za-z]+)?\\.mdb\\.(restore|new|back)(-wal|-shm|-journal)?\\z"));
     return staged.match(fileName).hasMatch();

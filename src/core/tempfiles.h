@@ -14,7 +14,7 @@ inline constexpr int kStaleTempMinutes = 30;
 
 // True for the name of one of our temporary files: a backup copy in progress
 // ("<backup name>.DAT.tmp") or a staged, restored-back or new account database
-// ("jxc.mdb.restore", "jxc_100002.mdb.new", "jxc.mdb.back", each with its journal files).
+// ("jxc.mdb.restore", "jxc_100002.mdb.new", "jxc.mdb.back"), each with its journal files.
 bool isOwnTempFileName(const QString& fileName);
 
 // Removes the stale temporary files of folder (see above); returns how many went.

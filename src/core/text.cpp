@@ -128,3 +128,11 @@ QString getPyCodeAnsi(const QString& text)
 {
     return getPyCode(throughGbk(text));
 }
+
+QString cutSearchText(const QString& typed)
+{
+    if (typed.size() <= kSearchTextMax)
+        return typed;
+    const int cut = typed.at(kSearchTextMax - 1).isHighSurrogate() ? kSearchTextMax - 1 : kSearchTextMax;
+    return typed.left(cut);
+}

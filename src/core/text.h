@@ -8,6 +8,14 @@ QString safeText(const QString& text);
 // The same but leaves ( ) + - / as typed.
 QString safeTextLite(const QString& text);
 
+// Search texts are cut to this many characters: far more than anyone types to find a row, and
+// far below the longest pattern LIKE takes (SQLite refuses one past 50,000 bytes, some 16,700
+// Chinese characters). Search boxes take no more either.
+inline constexpr int kSearchTextMax = 200;
+// The text a search uses: the first kSearchTextMax characters of what was typed (a character
+// outside the basic plane is not split).
+QString cutSearchText(const QString& typed);
+
 // Pinyin short code: every character U+4E00..U+9FA5 becomes the initial of its most common
 // reading, other characters stay; ASCII letters are upper-cased.
 QString getPyCode(const QString& text);

@@ -532,7 +532,7 @@ QString walletRecordWhere(const TWalletRecordFilter& filter, SqlArgs* args)
                                  "where wx_time>=? and wx_time<=? ");
     *args = {filter.from.toString(QStringLiteral("yyyy-MM-dd")),
              filter.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
-    const QString key = safeText(filter.key.trimmed());
+    const QString key = safeText(cutSearchText(filter.key.trimmed()));
     if (!key.isEmpty()) {
         sql += QStringLiteral("and (gl_djh like ? or a_name like ?) ");
         const QString pattern = QLatin1Char('%') + key + QLatin1Char('%');

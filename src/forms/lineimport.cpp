@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
+#include "forms/sheetprogress.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"
 #include "widgets/grid.h"
@@ -154,7 +155,12 @@ void TLineImportDialog::btnOpenClick()
         return;
     QList<QStringList> rows;
     QString sheet, error;
-    if (!readFirstSheetRows(file.path, rows, &sheet, &error)) {
+    const TSheetReadOutcome read = readSheetWithProgress(this, [&](const TSheetReadProgress& progress) {
+        return readFirstSheetRows(file.path, rows, &sheet, &error, progress);
+    });
+    if (read == TSheetReadOutcome::Cancelled)
+        return;
+    if (read == TSheetReadOutcome::Refused) {
         showMsg(QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
         return;
     }

@@ -109,7 +109,9 @@ TEST_F(BookFilesTest, StaleTemporaryFilesOfOursAreRemovedAndNothingElse)
     const QStringList stale = {dataPath(QStringLiteral("jxc.mdb.restore")), dataPath(QStringLiteral("jxc.mdb.restore-wal")),
                                dataPath(QStringLiteral("jxc_100002.mdb.new")), dataPath(QStringLiteral("jxc.mdb.back")),
                                programPath(QStringLiteral("总帐套(恢复前)24_03_01_14_05_09.DAT.tmp")),
-                               bak + QStringLiteral("/总帐套24_03_01_14_05_09_2.DAT.tmp")};
+                               programPath(QStringLiteral("总帐套(恢复前)24_03_01_14_05_09.DAT.tmp-journal")),
+                               bak + QStringLiteral("/总帐套24_03_01_14_05_09_2.DAT.tmp"),
+                               bak + QStringLiteral("/总帐套24_03_01_14_05_09_2.DAT.tmp-journal")};
     // someone else's files, finished copies, and work in progress right now
     const QStringList kept = {dataPath(QStringLiteral("jxc_100003.mdb.restore")), // written a minute ago
                               dataPath(QStringLiteral("notes.restore")),
@@ -117,6 +119,9 @@ TEST_F(BookFilesTest, StaleTemporaryFilesOfOursAreRemovedAndNothingElse)
                               programPath(QStringLiteral("report.tmp")),
                               bak + QStringLiteral("/总帐套24_03_01_14_05_09.DAT"),
                               bak + QStringLiteral("/总帐套99_99_99_99_99_99.DAT.tmp"),
+                              bak + QStringLiteral("/总帐套99_99_99_99_99_99.DAT.tmp-journal"),
+                              bak + QStringLiteral("/总帐套24_03_01_14_05_09.DAT-journal"),
+                              bak + QStringLiteral("/在用24_03_01_14_05_09.DAT.tmp-journal"),
                               bak + QStringLiteral("/在用24_03_01_14_05_09.DAT.tmp")}; // registered in use below
     for (const QString& f : stale)
         writeFile(f, old);
@@ -124,7 +129,7 @@ TEST_F(BookFilesTest, StaleTemporaryFilesOfOursAreRemovedAndNothingElse)
         writeFile(f, kept.first() == f ? fresh : old);
     const TTempFileInUse inUse(kept.last());
 
-    EXPECT_EQ(removeStaleTempFilesAtStart(now), 5);
+    EXPECT_EQ(removeStaleTempFilesAtStart(now), 6);
     EXPECT_EQ(deleteBackupFiles(bak, 0, now), 0) << "pruning counts copies, not temporary files";
     for (const QString& f : stale)
         EXPECT_FALSE(QFileInfo::exists(f)) << qPrintable(f);

@@ -10,7 +10,11 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <QTemporaryDir>
+
 #include <optional>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +179,59 @@ TEST_F(ProgramFolderTest, CorruptAccountDatabaseIsFatalAndUntouched)
     EXPECT_TRUE(p.messages[0].endsWith(QStringLiteral("系统将退出！")));
     const QByteArray after = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     EXPECT_EQ(before, after);
+}
+
+// A database on a disk with no room left: at start SQLite cannot make the log index beside the
+// file and says "disk I/O error"; the user is told the disk is full, as once the program runs.
+// Needs a small file system of its own (tmpfs, mounted as root); skipped where that is not allowed.
+TEST(DiskFullAtStart, IsToldAsAFullDiskNotAsADiskError)
+{
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (geteuid() != 0 || mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no tmpfs of its own can be mounted here";
+    struct Unmount
+    {
+        QByteArray at;
+        ~Unmount() { umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const QString path = dir.filePath(QStringLiteral("jxc.mdb"));
+    {
+        ScopedSqliteConnection conn(path, QStringLiteral("orv_full_make"));
+        ASSERT_TRUE(conn.isOpen()) << qPrintable(conn.error());
+        QSqlQuery q(conn.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma journal_mode=WAL")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create table t (id integer primary key, name text)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into t (name) values ('a')")));
+    }
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    {
+        // every block left taken
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    for (const TOpenCheck check : {TOpenCheck::Quick, TOpenCheck::Full}) {
+        std::optional<DbError> error;
+        try {
+            openSqliteConnection(QStringLiteral("orv_full"), path, {QStringLiteral("t")}, check);
+        } catch (const DbError& e) {
+            error = e;
+        }
+        QSqlDatabase::database(QStringLiteral("orv_full"), false).close();
+        ASSERT_TRUE(error.has_value()) << "opened on a full disk";
+        EXPECT_EQ(error->fault(), DbFault::DiskFull) << qPrintable(error->message());
+        EXPECT_TRUE(error->message().startsWith(QStringLiteral("磁盘空间已满，无法打开数据库文件 ") + QDir::toNativeSeparators(path)))
+            << qPrintable(error->message());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("orv_full"));
+    // with room again it opens
+    QFile::remove(dir.filePath(QStringLiteral("filler")));
+    openSqliteConnection(QStringLiteral("orv_full2"), path, {QStringLiteral("t")});
+    QSqlDatabase::database(QStringLiteral("orv_full2"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("orv_full2"));
 }
 
 // What SQLite says in English reaches the user in Chinese, with SQLite's text kept as the detail.

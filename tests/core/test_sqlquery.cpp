@@ -6,6 +6,12 @@
 #include "core/pagedquery.h"
 #include "core/paths.h"
 #include "core/sqlquery.h"
+#include "core/basiclists.h"
+#include "core/goods.h"
+#include "core/oplog.h"
+#include "core/partners.h"
+#include "core/stockquery.h"
+#include "core/text.h"
 
 #include <QDate>
 #include <QSignalSpy>
@@ -363,6 +369,64 @@ TEST_F(SqlQueryTest, OpenListsReReadOnNoticesThatConcernThem)
     q.close();
     TChangeNotices::post({QStringLiteral("kit_thing")});
     EXPECT_EQ(reloads.count(), 1); // a closed list reads nothing
+}
+
+// A search text as long as a paste makes (past about 16,700 Chinese characters SQLite refuses a
+// LIKE pattern) is cut to its first kSearchTextMax characters: every search runs and finds what
+// those characters find.
+TEST_F(SqlQueryTest, OverlongSearchTextsAreCutNotRefused)
+{
+    const QString head = QString(kSearchTextMax, QChar(0x8D27));
+    execSql(QStringLiteral("insert into jxc_goodsclass (gc_sn,gc_name) values ('L','长名')"));
+    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jy,g_kc,gc_sn) values ('L1',?,0,3,'L')"), {head + QStringLiteral("尾")});
+    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jy,g_kc,gc_sn) values ('L2',?,0,4,'L')"), {head.left(kSearchTextMax - 1)});
+    execSql(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kt_sn) values ('K1',?,(select min(kt_sn) from jxc_khtype))"), {head});
+    execSql(QStringLiteral("insert into jxc_log (log_time,log_note,a_name) values ('2024-05-01 10:00:00',?,'admin')"), {head});
+    const QString pasted = head + QString(16700, QChar(0x5C3E)) + QStringLiteral("%_\\");
+    auto rows = [](const TSelect& s) {
+        return getSqlValue(QStringLiteral("select count(*) from (") + s.sql + QStringLiteral(") x"), s.args).toInt();
+    };
+    TStockQueryFilter stock;
+    stock.key = pasted;
+    TPartnerSearch customer;
+    customer.name = pasted;
+    EXPECT_EQ(rows(stockQueryList(stock)), 1);
+    EXPECT_EQ(rows(customerList(customer)), 1);
+    EXPECT_EQ(rows(logList(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-01"), pasted)), 1);
+    EXPECT_DOUBLE_EQ(goodsStockTotal(pasted, QString()), 3);
+    // the cut keeps a character outside the basic plane whole
+    const QString wide = QString(kSearchTextMax - 1, QLatin1Char('a')) + QString::fromUcs4(U"\U00020000") + QStringLiteral("b");
+    EXPECT_EQ(cutSearchText(wide), wide.left(kSearchTextMax - 1));
+    EXPECT_EQ(cutSearchText(head), head);
+}
+
+// A text that starts with U+FEFF is stored and found as it is (SQLite would take the character
+// for a byte-order mark and drop it), whichever way the statement is sent.
+TEST_F(SqlQueryTest, ALeadingByteOrderMarkIsKept)
+{
+    const QChar bom(0xFEFF);
+    const QStringList texts = {QString(bom) + QStringLiteral("华联"), QString(bom) + bom + QStringLiteral("x"), QString(bom),
+                               QStringLiteral("a") + bom};
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toUcs4().size());
+        execSql(QStringLiteral("insert into kit_thing (t_sn,t_name) values ('run',?)"), {t});
+        {
+            PreparedSql ins(QStringLiteral("insert into kit_thing (t_sn,t_name) values ('prepared',?)"));
+            ins.run(t);
+        }
+        for (const char* sn : {"run", "prepared"}) {
+            EXPECT_EQ(getSqlValue(QStringLiteral("select t_name from kit_thing where t_sn=?"), {QString::fromLatin1(sn)}), t) << sn;
+            EXPECT_EQ(getSqlValue(QStringLiteral("select t_sn from kit_thing where t_name=? and t_sn=?"), {t, QString::fromLatin1(sn)}),
+                      QString::fromLatin1(sn));
+        }
+        execSql(QStringLiteral("delete from kit_thing"));
+    }
+    // a customer's name as typed
+    TCustomerInput in;
+    in.name = QString(bom) + QStringLiteral("华联超市");
+    const TBasicResult r = addCustomer(in);
+    ASSERT_TRUE(r.ok) << qPrintable(r.message);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select kh_name from jxc_khxx where kh_sn=?"), {r.value}), in.name);
 }
 
 } // namespace

@@ -15,7 +15,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -76,6 +81,7 @@ struct SheetPart
     qint64 count = 0;
     QByteArray tail = kSheetTail;
     qint64 statedSize = -1; // the unpacked size the archive states; -1: the true one
+    QByteArray sharedStrings; // xl/sharedStrings.xml when set
 };
 
 class RawDeflate
@@ -119,6 +125,8 @@ void writeWorkbook(const QString& path, const SheetPart& sheet)
     addPart(zf, "_rels/.rels", kRootRels);
     addPart(zf, "xl/workbook.xml", kWorkbook);
     addPart(zf, "xl/_rels/workbook.xml.rels", kWorkbookRels);
+    if (!sheet.sharedStrings.isEmpty())
+        addPart(zf, "xl/sharedStrings.xml", sheet.sharedStrings);
 
     RawDeflate z;
     QByteArray head = z.pump(sheet.head, Z_FULL_FLUSH);
@@ -333,6 +341,157 @@ TEST(HostileWorkbooks, MoreCellsThanTheLimitAreRefused)
     expectRefused(path, notWorkbook(), limits);
 }
 
+// A sheet whose cells all use one shared string of 32767 characters: the workbook is small and
+// so is the reader (the string is held once), but every cell is a copy of its own in the answer.
+void writeSharedStringSheet(const QString& path, int cells)
+{
+    SheetPart part;
+    part.sharedStrings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>"
+        + QByteArray(32767, 'x') + "</t></si></sst>";
+    part.unit = "<row><c t=\"s\"><v>0</v></c></row>";
+    part.count = cells;
+    writeWorkbook(path, part);
+}
+
+// How much memory the program itself takes to read a workbook through the reader: measured in a
+// child process of the test, so the test's own earlier peaks do not count.
+struct CallerRead
+{
+    bool ok = true;
+    qint64 peakKb = -1;
+    QString error;
+};
+
+CallerRead readInFork(const QString& path)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        QList<QStringList> rows;
+        QString error;
+        const bool ok = readWorkbookInChild(path, rows, nullptr, &error, TSheetReadLimits());
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const QByteArray answer = QByteArray::number(ok ? 1 : 0) + ' ' + QByteArray::number(qint64(usage.ru_maxrss)) + ' '
+            + error.toUtf8();
+        (void)!::write(fds[1], answer.constData(), size_t(answer.size()));
+        _exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char buf[4096];
+    ssize_t got;
+    while ((got = ::read(fds[0], buf, sizeof buf)) > 0)
+        answer.append(buf, got);
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const QList<QByteArray> parts = answer.split(' ');
+    CallerRead r;
+    r.ok = parts.value(0) == "1";
+    r.peakKb = parts.value(1).toLongLong();
+    r.error = QString::fromUtf8(answer.mid(parts.value(0).size() + parts.value(1).size() + 2));
+    return r;
+}
+
+TEST(HostileWorkbooks, OneLongSharedStringInEveryCellIsRefusedInLittleMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("amplify.xlsx"));
+    writeSharedStringSheet(path, 30000); // about a thousand million characters as cells
+    ASSERT_LT(QFileInfo(path).size(), 200 * 1024);
+    // in this process (under the sanitizers) and through the reader program
+    QList<QStringList> rows;
+    QString error;
+    EXPECT_FALSE(readWorkbookHere(path, rows, nullptr, &error));
+    EXPECT_TRUE(error.contains(notWorkbook())) << error.toStdString();
+    TSheetReaderRun run;
+    expectRefused(path, notWorkbook(), TSheetReadLimits(), &run);
+    EXPECT_LT(run.elapsedMs, 20000);
+    // the program that asked stays small
+    const CallerRead caller = readInFork(path);
+    EXPECT_FALSE(caller.ok);
+    EXPECT_TRUE(caller.error.contains(notWorkbook())) << caller.error.toStdString();
+    std::cout << "  caller peak: " << caller.peakKb / 1024 << " MB\n";
+    if (!kSanitized) {
+        EXPECT_GT(caller.peakKb, 0);
+        EXPECT_LT(caller.peakKb, 200 * 1024);
+        EXPECT_LT(run.peakKb, 200 * 1024);
+    }
+}
+
+TEST(HostileWorkbooks, TheTextLimitCountsEverySharedStringCell)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hundred.xlsx"));
+    writeSharedStringSheet(path, 100);
+    struct Case
+    {
+        qint64 maxTextChars;
+        bool reads;
+    };
+    for (const Case c : {Case{32767LL * 100, true}, Case{32767LL * 100 - 1, false}}) {
+        SCOPED_TRACE(c.maxTextChars);
+        TSheetReadLimits limits;
+        limits.maxTextChars = c.maxTextChars;
+        QList<QStringList> rows;
+        QString error;
+        EXPECT_EQ(readWorkbookHere(path, rows, nullptr, &error, limits), c.reads) << error.toStdString();
+        if (c.reads) {
+            ASSERT_TRUE(readWorkbookInChild(path, rows, nullptr, &error, limits)) << error.toStdString();
+            ASSERT_EQ(rows.size(), 100);
+            EXPECT_EQ(rows.last().value(0), QString(32767, QLatin1Char('x')));
+        } else {
+            expectRefused(path, notWorkbook(), limits);
+        }
+    }
+}
+
+// The caller is told the rows read so far while the reader works, and can stop it at any time:
+// a FIFO that no one ever writes keeps the reader waiting until it is ended.
+TEST(HostileWorkbooks, TheReadingReportsRowsAndCanBeStopped)
+{
+    QTemporaryDir dir;
+    const QString many = dir.filePath(QStringLiteral("many.xlsx"));
+    SheetPart part;
+    part.unit = "<row><c><v>1</v></c></row>";
+    part.count = 40000;
+    writeWorkbook(many, part);
+    QList<qint64> told;
+    QList<QStringList> rows;
+    QString error;
+    TSheetReaderRun run;
+    ASSERT_TRUE(readWorkbookInChild(many, rows, nullptr, &error, TSheetReadLimits(), &run, [&](qint64 n) {
+        told << n;
+        return true;
+    })) << error.toStdString();
+    EXPECT_EQ(rows.size(), 40000);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.first(), 0);
+    EXPECT_EQ(told.last(), 40000);
+    EXPECT_TRUE(std::is_sorted(told.cbegin(), told.cend()));
+
+    const QString fifo = dir.filePath(QStringLiteral("never.xlsx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    int calls = 0;
+    rows = {L({"stale"})};
+    EXPECT_FALSE(readWorkbookInChild(fifo, rows, nullptr, &error, TSheetReadLimits(), &run, [&](qint64) {
+        ++calls;
+        return clock.elapsed() < 500;
+    }));
+    EXPECT_EQ(run.exit, TSheetReaderExit::Cancelled);
+    EXPECT_EQ(run.signal, SIGKILL);
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_GE(calls, 4); // at least every 100 ms
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Damaged files: refused, or read whole; never a part of the sheet without a word.
 
@@ -469,6 +628,7 @@ TEST(HostileWorkbooks, AReaderOutOfMemoryIsARefusedWorkbook)
     writeWorkbook(path, part);
     TSheetReadLimits limits;
     limits.maxRatio = 1'000'000; // the text repeats: it packs far better than a real sheet
+    limits.maxTextChars = 1'000'000'000; // the memory limit is what is tried here
     const TSheetReadLimits usual = limits;
     limits.memoryBytes = 192LL * 1024 * 1024;
     QList<QStringList> rows;

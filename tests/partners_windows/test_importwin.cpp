@@ -12,6 +12,7 @@
 #include "widgets/filedialogs.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTableWidget>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -288,6 +291,52 @@ TEST_F(ImportWinTest, CancellingTheProgressBarImportsNothing)
     prompt.messages.clear();
     click(&w, "btnImport");
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_khxx")), 4);
+}
+
+// A workbook that takes long to read (here a FIFO that no one writes: the reader waits on it
+// for ever) keeps the window alive behind a progress dialog; 取消 ends the reader at once and
+// nothing of it is kept. The line importers of the documents read through the same dialog.
+TEST_F(ImportWinTest, CancellingALongReadingEndsTheReaderAndKeepsNothing)
+{
+    const QString fifo = folder->file(QStringLiteral("never.xlsx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    files.answers << TFileChoice{true, fifo, 1};
+    TFieldImportWizard w(TFieldImportKind::Customers);
+    QString label;
+    qint64 pressedAt = -1;
+    QElapsedTimer clock;
+    clock.start();
+    // the window's event loop runs while the reader works: this timer fires and finds the dialog
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        auto* p = w.findChild<QProgressDialog*>(QStringLiteral("ProgressReadSheet"));
+        if (!p || !p->isVisible() || clock.elapsed() < 800)
+            return;
+        label = p->labelText();
+        for (QPushButton* b : p->findChildren<QPushButton*>()) {
+            if (b->text() == Q("取消")) {
+                pressedAt = clock.elapsed();
+                b->click();
+            }
+        }
+        poll.stop();
+    });
+    poll.start(50);
+    click(&w, "btnOpen");
+    poll.stop();
+    ASSERT_GE(pressedAt, 0) << "no progress dialog";
+    EXPECT_EQ(label, Q("正在读取Excel文件，已读取 0 行……"));
+    EXPECT_LT(clock.elapsed() - pressedAt, 2000); // ended, not waited for
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).toStdString();
+    EXPECT_FALSE(child<QPushButton>(&w, "btnNext3")->isEnabled());
+    EXPECT_EQ(child<QTableWidget>(&w, "cxGridView")->rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_khxx")), 1);
+
+    // the next workbook reads as usual, without a dialog left behind
+    queueBook({Q("客户名称")}, {{Q("甲")}});
+    click(&w, "btnOpen");
+    EXPECT_TRUE(child<QPushButton>(&w, "btnNext3")->isEnabled());
+    EXPECT_EQ(child<QTableWidget>(&w, "cxGridView")->rowCount(), 1);
 }
 
 TEST_F(ImportWinTest, TemplateLinksOpenTheShippedWorkbooks)

@@ -2,12 +2,13 @@
 
 #include "platform/spreadsheet/spreadsheet.h"
 
-bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message, QString* detail)
+bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message, QString* detail,
+                     const std::function<bool(qint64 rowsRead)>& progress)
 {
     *sheet = TImportSheet();
     TSheetTable table;
     QString error;
-    if (!readFirstSheet(path, table, &error)) {
+    if (!readFirstSheet(path, table, &error, progress)) {
         if (message)
             *message = kImportUnreadable;
         if (detail)
@@ -17,6 +18,6 @@ bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message,
     sheet->path = path;
     sheet->sheetName = table.sheetName;
     sheet->fields = table.fields;
-    sheet->rows = table.rows;
+    sheet->rows = std::move(table.rows);
     return true;
 }

@@ -1,5 +1,6 @@
 // Running orv_sheetreader for one workbook: spawned with its limits on the command line, its
-// answer read from a pipe within the wall-clock limit, ended when it overstays.
+// answer read from a pipe within the wall-clock limit and decoded as it comes, ended when it
+// overstays, answers too much or the caller stops it.
 #include "platform/spreadsheet/sheetchild.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,141 @@ QMutex g_mutex;
 QString g_program;
 TSheetReadLimits g_limits;
 
-// The answer of a reader is the table it read; past this much it is not believed.
-constexpr qint64 kMaxAnswerBytes = 2LL * 1024 * 1024 * 1024;
+// The reader's answer as it comes through the pipe: every complete frame is decoded at once and
+// its bytes let go, so the program holds the rows read and at most one frame more. An answer out
+// of order, cut short or not decodable is garbled; one whose texts pass the limit is refused.
+class AnswerStream
+{
+public:
+    explicit AnswerStream(qint64 maxTextChars)
+        : m_maxChars(maxTextChars),
+          // the rows of one frame are at least one row, whose texts are within the limit
+          m_maxFrame(2 * maxTextChars + 4 * 16384 + 65536)
+    {
+    }
+
+    enum class State
+    {
+        Reading,
+        Ended,    // the whole answer came
+        Garbled,
+        TooMuch,  // the texts passed the limit
+    };
+
+    void take(const char* data, qsizetype size)
+    {
+        if (m_state != State::Reading) {
+            if (m_state == State::Ended && size > 0)
+                m_state = State::Garbled; // nothing may follow the end
+            return;
+        }
+        m_buf.append(data, size);
+        qsizetype pos = 0;
+        while (m_state == State::Reading && m_buf.size() - pos >= 5) {
+            const auto* p = reinterpret_cast<const uchar*>(m_buf.constData() + pos);
+            const quint8 kind = p[0];
+            const qint64 length = (qint64(p[1]) << 24) | (qint64(p[2]) << 16) | (qint64(p[3]) << 8) | qint64(p[4]);
+            if (length > m_maxFrame) {
+                m_state = State::Garbled;
+                break;
+            }
+            if (m_buf.size() - pos - 5 < length)
+                break;
+            frame(kind, QByteArray::fromRawData(m_buf.constData() + pos + 5, qsizetype(length)));
+            pos += 5 + length;
+        }
+        if (m_state == State::Reading)
+            m_buf.remove(0, pos);
+        else
+            m_buf = QByteArray();
+    }
+
+    State state() const { return m_state; }
+    qint64 rowsSoFar() const { return std::max<qint64>(m_progress, m_rows.size()); }
+
+    bool ok = false;
+    QString error;
+    QString sheetName;
+    qint64 peakKb = -1;
+    QList<QStringList>& rows() { return m_rows; }
+
+private:
+    void frame(quint8 kind, const QByteArray& payload)
+    {
+        QDataStream ds(payload);
+        ds.setVersion(QDataStream::Qt_6_0);
+        bool sound = false;
+        switch (kind) {
+        case sheetanswer::Progress:
+            ds >> m_progress;
+            sound = !m_head;
+            break;
+        case sheetanswer::Head:
+            ds >> ok >> error >> sheetName >> m_expected;
+            sound = !m_head && m_expected >= 0 && (ok ? error.isEmpty() : !error.isEmpty() && m_expected == 0);
+            m_head = true;
+            break;
+        case sheetanswer::Rows:
+            sound = m_head && readRows(ds);
+            break;
+        case sheetanswer::End:
+            ds >> peakKb;
+            sound = m_head && m_rows.size() == m_expected;
+            if (sound && ds.status() == QDataStream::Ok && ds.atEnd()) {
+                m_state = State::Ended;
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        if (m_state == State::Reading && (!sound || ds.status() != QDataStream::Ok || !ds.atEnd()))
+            m_state = State::Garbled;
+    }
+
+    // Decoded by hand: a count is believed only as far as the bytes left can hold it.
+    bool readRows(QDataStream& ds)
+    {
+        auto left = [&] { return ds.device()->bytesAvailable(); };
+        quint32 n = 0;
+        ds >> n;
+        if (n == 0 || qint64(n) * 4 > left() || m_rows.size() + qint64(n) > m_expected)
+            return false;
+        for (quint32 i = 0; i < n; ++i) {
+            quint32 cells = 0;
+            ds >> cells;
+            if (ds.status() != QDataStream::Ok || qint64(cells) * 4 > left())
+                return false;
+            QStringList row;
+            row.reserve(cells);
+            for (quint32 c = 0; c < cells; ++c) {
+                QString text;
+                ds >> text;
+                m_chars += text.size();
+                row << text;
+            }
+            if (ds.status() != QDataStream::Ok)
+                return false;
+            if (m_chars > m_maxChars) {
+                m_state = State::TooMuch;
+                m_rows = QList<QStringList>();
+                return true;
+            }
+            m_rows << row;
+        }
+        return true;
+    }
+
+    const qint64 m_maxChars;
+    const qint64 m_maxFrame;
+    State m_state = State::Reading;
+    QByteArray m_buf;
+    bool m_head = false;
+    qint64 m_progress = 0;
+    qint64 m_expected = 0;
+    qint64 m_chars = 0;
+    QList<QStringList> m_rows;
+};
 
 QString executableFolder()
 {
@@ -67,7 +201,7 @@ void setSheetReadLimits(const TSheetReadLimits& limits)
 }
 
 bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
-                         const TSheetReadLimits& limits, TSheetReaderRun* runOut)
+                         const TSheetReadLimits& limits, TSheetReaderRun* runOut, const TSheetReadProgress& progress)
 {
     TSheetReaderRun localRun;
     TSheetReaderRun& run = runOut ? *runOut : localRun;
@@ -119,18 +253,22 @@ bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString*
         return false;
     }
 
-    QByteArray answer;
+    AnswerStream answer(limits.maxTextChars);
     bool timedOut = false;
-    bool tooLong = false;
+    bool cancelled = false;
     char buf[65536];
     for (;;) {
+        if (progress && !progress(answer.rowsSoFar())) {
+            cancelled = true;
+            break;
+        }
         const qint64 left = limits.timeoutMs - clock.elapsed();
         if (left <= 0) {
             timedOut = true;
             break;
         }
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<qint64>(left, 1000)));
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<qint64>(left, 100)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
@@ -140,14 +278,14 @@ bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString*
             continue;
         if (got <= 0)
             break;
-        answer.append(buf, got);
-        if (answer.size() > kMaxAnswerBytes) {
-            tooLong = true;
+        answer.take(buf, got);
+        if (answer.state() == AnswerStream::State::Garbled || answer.state() == AnswerStream::State::TooMuch)
             break;
-        }
     }
+    const bool tooLong = answer.state() == AnswerStream::State::TooMuch;
+    const bool garbled = answer.state() == AnswerStream::State::Garbled;
     ::close(fds[0]);
-    if (timedOut || tooLong)
+    if (timedOut || tooLong || garbled || cancelled)
         ::kill(pid, SIGKILL);
     // A reader that closed its output may still not end: it gets the rest of its time.
     int status = 0;
@@ -171,39 +309,35 @@ bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString*
     if (WIFSIGNALED(status))
         run.signal = WTERMSIG(status);
 
+    if (cancelled) {
+        run.exit = TSheetReaderExit::Cancelled;
+        *error = sheetmsg::cancelled(path);
+        return false;
+    }
     if (timedOut) {
         run.exit = TSheetReaderExit::TimedOut;
         *error = sheetmsg::timedOut(path);
         return false;
     }
-    bool ok = false;
-    QString readError;
-    QString readName;
-    QList<QStringList> readRows;
-    bool answered = false;
-    if (!tooLong && run.exitCode == 0) {
-        QDataStream ds(answer);
-        ds.setVersion(QDataStream::Qt_6_0);
-        quint32 magic = 0;
-        qint64 peak = -1;
-        ds >> magic >> ok >> readError >> readName >> peak >> readRows;
-        if (peak > 0)
-            run.peakKb = peak;
-        answered = magic == 0x4F525631 && ds.status() == QDataStream::Ok && ds.atEnd()
-            && (ok || !readError.isEmpty());
+    if (tooLong) {
+        run.exit = TSheetReaderExit::Answered;
+        *error = sheetmsg::notWorkbook(path);
+        return false;
     }
-    if (!answered) {
+    if (answer.state() != AnswerStream::State::Ended || run.exitCode != 0) {
         run.exit = TSheetReaderExit::Crashed;
         *error = sheetmsg::notWorkbook(path);
         return false;
     }
+    if (answer.peakKb > 0)
+        run.peakKb = answer.peakKb;
     run.exit = TSheetReaderExit::Answered;
-    if (!ok) {
-        *error = readError;
+    if (!answer.ok) {
+        *error = answer.error;
         return false;
     }
-    rows = std::move(readRows);
+    rows = std::move(answer.rows());
     if (sheetName)
-        *sheetName = readName;
+        *sheetName = answer.sheetName;
     return true;
 }

@@ -13,6 +13,7 @@
 // (FreeXL, minizip, zlib, the XML reader, our own code), and lets the kernel hold the time and
 // memory limits for both formats.
 #include "platform/spreadsheet/reader/workbookreader.h"
+#include "platform/spreadsheet/spreadsheet.h"
 
 enum class TSheetReaderExit
 {
@@ -20,6 +21,7 @@ enum class TSheetReaderExit
     Crashed,     // it died (a signal, an exit without an answer), or its answer was garbled
     TimedOut,    // still reading after limits.timeoutMs: ended
     NotStarted,  // the reader program is missing or could not be started
+    Cancelled,   // the caller's progress callback said stop: ended
 };
 
 // How one run of the reader went (for tests and logs).
@@ -42,6 +44,10 @@ void setSheetReaderProgram(const QString& program);
 TSheetReadLimits sheetReadLimits();
 void setSheetReadLimits(const TSheetReadLimits& limits);
 
-// Reads the first sheet through the reader program, as readFirstSheetRows does.
+// Reads the first sheet through the reader program, as readFirstSheetRows does. The rows are
+// decoded as they come; an answer whose texts pass limits.maxTextChars is refused as soon as it
+// does. progress (when set) is called on the calling thread at least every 100 ms with the rows
+// read so far; when it returns false the reader is ended and the read fails (Cancelled).
 bool readWorkbookInChild(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
-                         const TSheetReadLimits& limits, TSheetReaderRun* run = nullptr);
+                         const TSheetReadLimits& limits, TSheetReaderRun* run = nullptr,
+                         const TSheetReadProgress& progress = {});

@@ -17,16 +17,17 @@ QString TSheetTable::value(int row, const QString& field) const
     return rows.at(row).value(col);
 }
 
-bool readFirstSheetRows(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error)
+bool readFirstSheetRows(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
+                        const TSheetReadProgress& progress)
 {
-    return readWorkbookInChild(path, rows, sheetName, error, sheetReadLimits());
+    return readWorkbookInChild(path, rows, sheetName, error, sheetReadLimits(), nullptr, progress);
 }
 
-bool readFirstSheet(const QString& path, TSheetTable& table, QString* error)
+bool readFirstSheet(const QString& path, TSheetTable& table, QString* error, const TSheetReadProgress& progress)
 {
     table = TSheetTable();
     QList<QStringList> rows;
-    if (!readFirstSheetRows(path, rows, &table.sheetName, error))
+    if (!readFirstSheetRows(path, rows, &table.sheetName, error, progress))
         return false;
     if (rows.isEmpty())
         return true;
@@ -35,6 +36,6 @@ bool readFirstSheet(const QString& path, TSheetTable& table, QString* error)
         if (table.fields.at(i).isEmpty())
             table.fields[i] = QStringLiteral("F") + QString::number(i + 1);
     }
-    table.rows = rows;
+    table.rows = std::move(rows);
     return true;
 }

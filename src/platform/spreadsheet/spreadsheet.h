@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // One sheet read as text, the way the importers see it: every cell is text; numbers in plain
 // decimal form ("10", "2.5"), dates "yyyy-MM-dd" (with " HH:mm:ss" when they carry a time),
 // empty cells "".
@@ -25,15 +27,21 @@ struct TSheetTable
     QString value(int row, const QString& field) const;
 };
 
+// Called while a workbook is read with the rows read so far, on the thread that reads, at least
+// every 100 ms; returning false stops the reading (the reader process is ended, nothing is
+// returned, and the read fails with sheetmsg::cancelled).
+using TSheetReadProgress = std::function<bool(qint64 rowsRead)>;
+
 // Reads every row of the first sheet of a workbook (.xlsx or .xls, chosen by the file's
 // content, so a renamed file still reads), the first row included, as text. The table runs
 // from the first to the last row and column that hold a value (empty rows inside it stay);
 // every row is as wide as the table. Returns false with a clear Chinese message in *error when
 // the file cannot be read as a workbook.
-bool readFirstSheetRows(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error);
+bool readFirstSheetRows(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
+                        const TSheetReadProgress& progress = {});
 
 // The first sheet with its first row as field names.
-bool readFirstSheet(const QString& path, TSheetTable& table, QString* error);
+bool readFirstSheet(const QString& path, TSheetTable& table, QString* error, const TSheetReadProgress& progress = {});
 
 // Plain decimal text of a number as the importers see it: up to 15 significant digits, no
 // exponent, no trailing zeros ("10", "2.5", "0.001", "-3").

@@ -1,12 +1,17 @@
 // orv_sheetreader: reads the first sheet of one workbook for the program (see ../sheetchild.h).
 //   orv_sheetreader read1 FILE [name=value ...]     (the limits, see limitArguments)
-// It limits itself first (no core file, CPU seconds, address space), then writes its answer to
-// standard output as a QDataStream: 'ORV1', ok, error text, sheet name, its peak resident size
-// in KiB (VmHWM), rows.
+// It limits itself first (no core file, CPU seconds, address space), then answers on standard
+// output in frames (sheetanswer in workbookreader.h): the rows read so far while it reads, then
+// whether the workbook was read (or why not) with its sheet name, the rows, and its peak
+// resident size in KiB (VmHWM).
 #include "platform/spreadsheet/reader/workbookreader.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -35,6 +40,68 @@ void limit(int resource, rlim_t soft, rlim_t hard)
     setrlimit(resource, &l);
 }
 
+bool g_outputFailed = false;
+
+bool writeAll(const char* data, qint64 size)
+{
+    while (size > 0 && !g_outputFailed) {
+        const ssize_t put = ::write(STDOUT_FILENO, data, size_t(size));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            g_outputFailed = true;
+            break;
+        }
+        data += put;
+        size -= put;
+    }
+    return !g_outputFailed;
+}
+
+// One frame: kind, payload length (big-endian), payload.
+bool writeFrame(sheetanswer::Frame kind, const QByteArray& payload)
+{
+    const quint32 n = quint32(payload.size());
+    const char head[5] = {char(kind), char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    return writeAll(head, sizeof head) && writeAll(payload.constData(), payload.size());
+}
+
+template <typename Fill>
+bool writeFrame(sheetanswer::Frame kind, Fill fill)
+{
+    QByteArray payload;
+    {
+        QDataStream ds(&payload, QIODevice::WriteOnly);
+        ds.setVersion(QDataStream::Qt_6_0);
+        fill(ds);
+    }
+    return writeFrame(kind, payload);
+}
+
+// The rows in frames of about kRowsFrameBytes, each decoded by the program as it comes.
+bool writeRows(const QList<QStringList>& rows)
+{
+    qsizetype first = 0;
+    while (first < rows.size()) {
+        qint64 bytes = 0;
+        qsizetype last = first;
+        while (last < rows.size() && (last == first || bytes < sheetanswer::kRowsFrameBytes)) {
+            for (const QString& cell : rows.at(last))
+                bytes += 4 + 2 * cell.size();
+            ++last;
+        }
+        const bool ok = writeFrame(sheetanswer::Rows, [&](QDataStream& ds) {
+            ds << quint32(last - first);
+            for (qsizetype i = first; i < last; ++i)
+                ds << rows.at(i);
+        });
+        if (!ok)
+            return false;
+        first = last;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,19 +128,24 @@ int main(int argc, char** argv)
     QString sheetName;
     QString error;
     bool ok = false;
+    // How far the reading is, a few times a second, so the window can show it.
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    const TSheetRowsRead progress = [&](qint64 read) {
+        if (sinceProgress.elapsed() < 200)
+            return;
+        sinceProgress.restart();
+        writeFrame(sheetanswer::Progress, [&](QDataStream& ds) { ds << read; });
+    };
     try {
-        ok = readWorkbookHere(path, rows, &sheetName, &error, limits);
+        ok = readWorkbookHere(path, rows, &sheetName, &error, limits, progress);
     } catch (const std::bad_alloc&) {
         ok = false;
         rows = QList<QStringList>();
         error = sheetmsg::tooBig(path);
     }
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        return 3;
-    QDataStream ds(&out);
-    ds.setVersion(QDataStream::Qt_6_0);
-    ds << quint32(0x4F525631) << ok << error << sheetName << peakKb() << rows;
-    out.flush();
-    return ds.status() == QDataStream::Ok ? 0 : 3;
+    writeFrame(sheetanswer::Head, [&](QDataStream& ds) { ds << ok << error << sheetName << qint64(rows.size()); });
+    writeRows(rows);
+    writeFrame(sheetanswer::End, [&](QDataStream& ds) { ds << peakKb(); });
+    return g_outputFailed ? 3 : 0;
 }

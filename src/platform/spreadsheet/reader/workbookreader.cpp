@@ -39,13 +39,27 @@ QString cannotRead(const QString& path)
 
 struct SparseSheet
 {
+    SparseSheet(qint64 maxChars, const TSheetRowsRead& rowsRead)
+        : m_maxChars(maxChars), m_rowsRead(rowsRead)
+    {
+    }
+
     QMap<int, QMap<int, QString>> cells; // row -> column -> text (only non-empty texts)
 
-    void set(int row, int col, const QString& text)
+    // False once the texts together pass the character limit. A shared string costs nothing
+    // here, but every cell that uses it is a copy of its own in the answer.
+    bool set(int row, int col, const QString& text)
     {
         if (row < 0 || col < 0 || text.isEmpty())
-            return;
+            return true;
+        m_chars += text.size();
+        if (m_chars > m_maxChars)
+            return false;
+        const qsizetype before = cells.size();
         cells[row][col] = text;
+        if (cells.size() != before && m_rowsRead)
+            m_rowsRead(cells.size());
+        return true;
     }
 
     // Dense rows from the first row holding a value to the last; leading empty columns are
@@ -82,6 +96,11 @@ struct SparseSheet
 
     // About 100000 rows of 80 columns: far more than any import, and still fits in memory.
     static constexpr qint64 kMaxCells = 8'000'000;
+
+private:
+    qint64 m_maxChars;
+    TSheetRowsRead m_rowsRead;
+    qint64 m_chars = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -549,7 +568,7 @@ bool readSheetXml(XmlPart& part, const QStringList& shared, const QList<bool>& d
                 else
                     text = plainNumberText(v);
             }
-            sheet.set(rowIndex, colIndex, text);
+            return sheet.set(rowIndex, colIndex, text);
         }
         return true;
     });
@@ -572,7 +591,7 @@ bool readOptionalPart(XmlPart& part, const QString& name, bool named, Read read)
 }
 
 bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
-              const TSheetReadLimits& limits)
+              const TSheetReadLimits& limits, const TSheetRowsRead& rowsRead)
 {
     Package zip(path, limits);
     if (!zip.isOpen()) {
@@ -654,7 +673,7 @@ bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName,
         *error = sheetmsg::notWorkbook(path);
         return false;
     }
-    SparseSheet sheet;
+    SparseSheet sheet(limits.maxTextChars, rowsRead);
     if (part.open(sheetPart) != Package::Open::Ok
         || !readSheetXml(part, shared, dateStyles, date1904, sheet, limits.maxCells)) {
         *error = sheetmsg::notWorkbook(path);
@@ -684,7 +703,7 @@ public:
 };
 
 bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
-             const TSheetReadLimits& limits)
+             const TSheetReadLimits& limits, const TSheetRowsRead& rowsRead)
 {
     QByteArray bytes;
     {
@@ -748,7 +767,7 @@ bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, 
     }
     // Every cell FreeXL gives must be one the check found, with the same shared text, and every
     // cell the check found must come back: a reading that fell short is refused.
-    SparseSheet sheet;
+    SparseSheet sheet(limits.maxTextChars, rowsRead);
     qsizetype matched = 0;
     for (unsigned int r = 0; r < rowCount; ++r) {
         for (unsigned short c = 0; c < colCount; ++c) {
@@ -794,7 +813,10 @@ bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, 
                 *error = sheetmsg::notWorkbook(path);
                 return false;
             }
-            sheet.set(static_cast<int>(r), c, text);
+            if (!sheet.set(static_cast<int>(r), c, text)) {
+                *error = sheetmsg::notWorkbook(path);
+                return false;
+            }
         }
     }
     if (matched != check.valueCells.size()) {
@@ -802,8 +824,11 @@ bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, 
         return false;
     }
     for (auto it = check.formulaCells.cbegin(); it != check.formulaCells.cend(); ++it) {
-        if (!std::binary_search(check.valueCells.cbegin(), check.valueCells.cend(), it.key()))
-            sheet.set(static_cast<int>(it.key() >> 16), static_cast<int>(it.key() & 0xFFFF), it.value());
+        if (!std::binary_search(check.valueCells.cbegin(), check.valueCells.cend(), it.key())
+            && !sheet.set(static_cast<int>(it.key() >> 16), static_cast<int>(it.key() & 0xFFFF), it.value())) {
+            *error = sheetmsg::notWorkbook(path);
+            return false;
+        }
     }
     if (!sheet.dense(rows)) {
         rows.clear();
@@ -908,6 +933,11 @@ QString noReader(const QString& path, const QString& program)
     return cannotRead(path) + QStringLiteral("找不到读取程序“") + program + QStringLiteral("”，请重新安装本程序。");
 }
 
+QString cancelled(const QString& path)
+{
+    return QStringLiteral("已取消读取Excel文件") + fileLabel(path) + QStringLiteral("。");
+}
+
 } // namespace sheetmsg
 
 QString plainNumberText(double value)
@@ -952,6 +982,7 @@ const LimitField kLimitFields[] = {
     {"ratio-floor", &TSheetReadLimits::ratioFloorBytes}, {"ratio", &TSheetReadLimits::maxRatio},
     {"token-bytes", &TSheetReadLimits::maxTokenBytes}, {"cells", &TSheetReadLimits::maxCells},
     {"file-bytes", &TSheetReadLimits::maxFileBytes},   {"memory", &TSheetReadLimits::memoryBytes},
+    {"text-chars", &TSheetReadLimits::maxTextChars},
 };
 
 } // namespace
@@ -991,7 +1022,7 @@ bool parseLimitArgument(const QByteArray& argument, TSheetReadLimits& limits)
 }
 
 bool readWorkbookHere(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
-                      const TSheetReadLimits& limits)
+                      const TSheetReadLimits& limits, const TSheetRowsRead& rowsRead)
 {
     QString dummy;
     if (!error)
@@ -1006,9 +1037,9 @@ bool readWorkbookHere(const QString& path, QList<QStringList>& rows, QString* sh
     f.close();
     bool ok = false;
     if (magic.startsWith("PK\x03\x04"))
-        ok = readXlsx(path, rows, sheetName, error, limits);
+        ok = readXlsx(path, rows, sheetName, error, limits, rowsRead);
     else if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1"))
-        ok = readXls(path, rows, sheetName, error, limits);
+        ok = readXls(path, rows, sheetName, error, limits, rowsRead);
     else
         *error = sheetmsg::notWorkbook(path);
     if (!ok) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // ORV_ASAN: built with AddressSanitizer, which reserves terabytes of address space for itself, so
 // the reader runs without an address-space limit there.
 #if defined(__SANITIZE_ADDRESS__)
@@ -37,6 +39,10 @@ struct TSheetReadLimits
     // Cells of the sheet (every <c> element of an .xlsx, every cell record of an .xls) and
     // shared strings.
     qint64 maxCells = 8'000'000;
+    // Characters of all cell texts together, a shared string counted at every cell that uses it:
+    // a small workbook whose one long shared string fills every cell would otherwise come back
+    // as gigabytes of text.
+    qint64 maxTextChars = 64LL * 1024 * 1024;
     // .xls: the file is checked whole in memory.
     qint64 maxFileBytes = 256LL * 1024 * 1024;
     // The reader process: wall clock, CPU seconds follow it, and address space.
@@ -48,16 +54,34 @@ struct TSheetReadLimits
 QList<QByteArray> limitArguments(const TSheetReadLimits& limits);
 bool parseLimitArgument(const QByteArray& argument, TSheetReadLimits& limits);
 
+// Told, while a sheet is read, how many of its rows holding a value were read so far.
+using TSheetRowsRead = std::function<void(qint64 rows)>;
+
 // Reads every row of the first sheet (see readFirstSheetRows in spreadsheet.h). A workbook
 // that cannot be read whole is refused with the message *error; rows are then empty.
 bool readWorkbookHere(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
-                      const TSheetReadLimits& limits = TSheetReadLimits());
+                      const TSheetReadLimits& limits = TSheetReadLimits(), const TSheetRowsRead& rowsRead = {});
 
 namespace sheettext {
 // Number formats that show dates or times: the built-in ones by number, custom ones by code.
 bool isBuiltinDateFormat(int id);
 bool isDateFormatCode(const QString& code);
 } // namespace sheettext
+
+// The reader program's answer on its standard output: frames, each a kind byte, the payload's
+// length (quint32, big-endian) and the payload (QDataStream, Qt 6.0). The rows go in frames of
+// their own, so that the program decodes them as they come and never holds the answer whole.
+namespace sheetanswer {
+enum Frame : quint8
+{
+    Progress = 'P', // qint64: rows holding a value read so far (while reading)
+    Head = 'A',     // bool ok, QString error, QString sheet name, qint64 rows to follow
+    Rows = 'R',     // quint32 n, then n QStringList
+    End = 'E',      // qint64: the reader's peak resident size in KiB (VmHWM), -1 unknown
+};
+// Rows of one frame are gathered up to about this many bytes.
+inline constexpr qint64 kRowsFrameBytes = 1 << 20;
+} // namespace sheetanswer
 
 // The messages of a refused workbook, shared by the reader and the program that runs it.
 namespace sheetmsg {
@@ -68,4 +92,5 @@ QString password(const QString& path);
 QString cannotOpen(const QString& path, bool exists);
 QString timedOut(const QString& path);
 QString noReader(const QString& path, const QString& program);
+QString cancelled(const QString& path);      // the user stopped the reading
 } // namespace sheetmsg
