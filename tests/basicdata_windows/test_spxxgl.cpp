@@ -2,6 +2,9 @@
 // goods dialogs, copy and paste, disabling, flags and the export.
 #include "goodswindowfixture.h"
 
+#include "common/gui/qtwarnings.h"
+#include "common/gui/typing.h"
+
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/goodsbatch.h"
 #include "basicdata/spxxgl.h"
@@ -363,6 +366,34 @@ TEST_F(SpxxglTest, CreateRenameAndDeleteCategoriesThroughTheCore)
     EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要删除当前类别吗?"));
     EXPECT_EQ(goodsClassByKey(created).id, 0);
     EXPECT_EQ(form->tree()->nodeCount(), 5);
+}
+
+// A new category is named by renaming "新类别" in place: the edit ends with Enter in the
+// editor, and the window stores it and reads the tree again after the view's commit is over.
+TEST_F(SpxxglTest, RenamingACategoryInPlaceStoresItAndKeepsTheWindow)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->tree()->selectKey(stationery);
+    trigger(form->classMenu(), QStringLiteral("btnAdd"));
+    const int created = form->tree()->currentKey().toInt();
+    for (const QString& name : {QStringLiteral("钢笔"), QStringLiteral("Pens"), QStringLiteral("钢笔 Pens")}) {
+        TQtWarnings warnings;
+        ASSERT_TRUE(form->tree()->selectKey(created));
+        trigger(form->classMenu(), QStringLiteral("btnRename"));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the in-place editor has the focus";
+        editor->selectAll();
+        typeText(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(warnings.matching(QStringLiteral("editor")), QStringList()) << name.toStdString();
+        EXPECT_EQ(goodsClassByKey(created).gc_name, name);
+        EXPECT_EQ(form->tree()->textOf(created), name);
+        EXPECT_EQ(form->tree()->nodeCount(), 6);
+        EXPECT_TRUE(form->isVisible());
+    }
 }
 
 TEST_F(SpxxglTest, NoCategoryBelowTheFifthLevel)

@@ -79,6 +79,17 @@ TEST_F(ImportWinTest, CustomerWizardMapsImportsAndSummarises)
     EXPECT_EQ(map->item(4, 0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(qobject_cast<QComboBox*>(map->cellWidget(2, 3))->currentText(), Q("期初应收"));
     EXPECT_FALSE(map->cellWidget(4, 3)->isEnabled()); // no field for an unticked column
+    // untick and tick again: the row changes in place (the view still holds the item it edits)
+    QTableWidgetItem* tick = map->item(2, 0);
+    tick->setCheckState(Qt::Unchecked);
+    ASSERT_EQ(map->item(2, 0), tick);
+    EXPECT_FALSE(map->cellWidget(2, 3)->isEnabled());
+    EXPECT_EQ(qobject_cast<QComboBox*>(map->cellWidget(2, 3))->currentText(), QString());
+    tick->setCheckState(Qt::Checked);
+    ASSERT_EQ(map->item(2, 0), tick);
+    ASSERT_TRUE(map->cellWidget(2, 3)->isEnabled());
+    qobject_cast<QComboBox*>(map->cellWidget(2, 3))->setCurrentIndex(
+        qobject_cast<QComboBox*>(map->cellWidget(2, 3))->findText(Q("期初应收")));
     ASSERT_TRUE(child<QPushButton>(&w, "btnNext3")->isEnabled());
 
     click(&w, "btnNext3");
