@@ -155,7 +155,8 @@ void TLineImportDialog::btnOpenClick()
     QList<QStringList> rows;
     QString sheet, error;
     if (!readFirstSheetRows(file.path, rows, &sheet, &error)) {
-        showMsg(QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+        const QString noReader = sheetReaderMissingText();
+        showMsg(noReader.isEmpty() ? QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！") : noReader);
         return;
     }
     clearStaging();

@@ -13,6 +13,7 @@
 #include "shell/modules.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/spreadsheet/sheetchild.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/dateedit.h"
 #include "widgets/filedialogs.h"
@@ -159,13 +160,20 @@ TEST_F(CgjhMoreTest, ImportsLinesFromAWorkbookThroughTheWindow)
     TF_Cgjh w;
     w.show();
     FileDialogScope files;
-    files.answers = {{true, junk, 1}, {true, book, 1}};
+    files.answers = {{true, junk, 1}, {true, book, 1}, {true, book, 1}};
     QStringList notes;
     DialogRunnerScope runner([&](QDialog* d) -> int {
         EXPECT_EQ(d->objectName(), QStringLiteral("F_Cgjh_Import"));
         auto* next = child<QPushButton>(d, QStringLiteral("btnNext"));
         child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
         EXPECT_EQ(prompt.messages.last(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+        EXPECT_FALSE(next->isEnabled());
+        // without the program's own reader a good workbook fails too: that is what it says
+        setSheetReaderProgram(QStringLiteral("/nonexistent/orv_sheetreader"));
+        child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
+        setSheetReaderProgram(QString());
+        EXPECT_EQ(prompt.messages.last(), QStringLiteral("本程序的工作簿读取程序不存在，不能进行导入操作！\r\n它应在："
+                                                         "/nonexistent/orv_sheetreader\r\n请重新安装本程序。"));
         EXPECT_FALSE(next->isEnabled());
         child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
         EXPECT_TRUE(next->isEnabled());

@@ -7,6 +7,7 @@
 #include "basicdata/importwin.h"
 #include "core/importsheet.h"
 #include "forms/formkit.h"
+#include "platform/spreadsheet/sheetchild.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/dbtree.h"
 #include "widgets/filedialogs.h"
@@ -117,6 +118,32 @@ TEST_F(ImportWinTest, CustomerWizardMapsImportsAndSummarises)
     prompt.messages.clear();
     click(&w, "btnImport");
     EXPECT_EQ(cell(&w, "cxGrid4View", 0, 3), Q("导入失败,客户已经存在!"));
+}
+
+// Without the program's own workbook reader every workbook would fail: the wizard says the reader
+// is missing and where it should be, not that Excel is missing or the file is no workbook.
+TEST_F(ImportWinTest, AMissingWorkbookReaderIsNamedWithWhereItShouldBe)
+{
+    struct ReaderScope
+    {
+        ReaderScope() { setSheetReaderProgram(QStringLiteral("/nonexistent/folder/orv_sheetreader")); }
+        ~ReaderScope() { setSheetReaderProgram(QString()); }
+    };
+    queueBook({Q("客户名称")}, {{Q("华联超市")}});
+    queueBook({Q("客户名称")}, {{Q("华联超市")}});
+    TFieldImportWizard w(TFieldImportKind::Customers);
+    {
+        ReaderScope missing;
+        click(&w, "btnOpen");
+    }
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages.value(0), Q("本程序的工作簿读取程序不存在，不能进行导入操作！\r\n它应在：/nonexistent/folder/orv_sheetreader\r\n"
+                                          "请重新安装本程序。"));
+    EXPECT_FALSE(child<QPushButton>(&w, "btnNext3")->isEnabled());
+    // with the reader back the same kind of workbook reads
+    click(&w, "btnOpen");
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(child<QPushButton>(&w, "btnNext3")->isEnabled());
 }
 
 TEST_F(ImportWinTest, SupplierWizardUntickAllDisablesImportAndAnUnreadableFileIsRefused)
