@@ -1,5 +1,6 @@
 #include "forms/docwindow.h"
 
+#include "core/inboundstats.h"
 #include "core/prices.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -541,20 +542,14 @@ QWidget* TDocWindow::buildQueryTab()
     // the skins' padding would cut its one sign
     makeSmallButton(range);
     auto* rangeMenu = new QMenu(range);
-    const QDate t = QDate::currentDate();
-    const QDate lastMonth = t.addMonths(-1);
-    const QList<std::tuple<QString, QDate, QDate>> ranges = {
-        {QStringLiteral("今天(&T)"), t, t},
-        {QStringLiteral("昨天(&U)"), t.addDays(-1), t.addDays(-1)},
-        {QStringLiteral("前天(&V)"), t.addDays(-2), t.addDays(-2)},
-        {QStringLiteral("最近七天(&W)"), t.addDays(-7), t},
-        {QStringLiteral("最近一月(&X)"), QDate(lastMonth.year(), lastMonth.month(), 1), t},
-        {QStringLiteral("本月(&Y)"), QDate(t.year(), t.month(), 1), t},
-        {QStringLiteral("上月(&Z)"), QDate(lastMonth.year(), lastMonth.month(), 1),
-         QDate(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth())},
-        {QStringLiteral("所有时间(&A)"), QDate(2000, 1, 1), QDate(9999, 12, 31)}};
-    for (const auto& [text, a, b] : ranges)
-        rangeMenu->addAction(text, this, [this, a, b] { setQueryRange(a.toString(kDateFormat), b.toString(kDateFormat)); runQuery(); });
+    // the window lives until the program ends: the period is counted from the day it is chosen
+    const QStringList captions = dateMenuCaptions();
+    for (int i = 0; i < captions.size(); ++i)
+        rangeMenu->addAction(captions.at(i), this, [this, i] {
+            const TDateRange r = dateMenuRange(i);
+            setQueryRange(r.from, r.to);
+            runQuery();
+        });
     connect(range, &QPushButton::clicked, this, [range, rangeMenu] { rangeMenu->popup(range->mapToGlobal(QPoint(0, range->height()))); });
     auto* queryPartnerLabel = new QLabel(cap(QStringLiteral("tghs3"), m_spec.partnerCaption));
     top->addWidget(queryPartnerLabel);
