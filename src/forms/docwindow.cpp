@@ -166,6 +166,8 @@ QWidget* TDocWindow::buildEntryTab()
     auto* partnerLabel = new QLabel(m_spec.partnerCaption);
     head->addWidget(partnerLabel, 0, 0);
     m_partner = namedEdit(page, nm(QStringLiteral("tghs")), 32);
+    if (!m_spec.partnerHint.isEmpty())
+        m_partner->setToolTip(m_spec.partnerHint);
     if (m_spec.entryTextFiltered)
         filterTypedChars(m_partner);
     auto* partnerRow = new QHBoxLayout;
@@ -462,6 +464,8 @@ QWidget* TDocWindow::buildPendingTab()
         note->setStyleSheet(QStringLiteral("color: #1f5fa8;"));
         lrow->addWidget(note);
     }
+    if (const QString lines = cap(QStringLiteral("lbLines"), QString()); !lines.isEmpty())
+        lrow->addWidget(namedLabel(lower, QStringLiteral("lbLines"), lines));
     connect(addBtn(lrow, QStringLiteral("btnAddSp"), QStringLiteral("新增商品")), &QPushButton::clicked, this,
             &TDocWindow::btnPendingAddClick);
     connect(addBtn(lrow, QStringLiteral("btnModiSp"), QStringLiteral("修改商品")), &QPushButton::clicked, this,
@@ -506,9 +510,9 @@ QWidget* TDocWindow::buildPendingTab()
     m_actions.insert(QStringLiteral("miDeleDoc"), docActions.value(QStringLiteral("miDeleDoc")));
     connect(m_pendingGrid, &TGrid::contextMenuRequested, this, [docMenu](QPoint p) { docMenu->popup(p); });
     auto* lineMenu = new QMenu(this);
-    m_actions.insert(QStringLiteral("miAddSp"), lineMenu->addAction(QStringLiteral("增加商品(&X)"), this, &TDocWindow::btnPendingAddClick));
-    m_actions.insert(QStringLiteral("miModiSp"), lineMenu->addAction(QStringLiteral("修改商品(&Y)"), this, &TDocWindow::btnPendingModifyClick));
-    m_actions.insert(QStringLiteral("miDeleSp"), lineMenu->addAction(QStringLiteral("删除商品 (&Z)"), this, &TDocWindow::btnPendingDeleteLineClick));
+    m_actions.insert(QStringLiteral("miAddSp"), lineMenu->addAction(cap(QStringLiteral("miAddSp"), QStringLiteral("增加商品(&X)")), this, &TDocWindow::btnPendingAddClick));
+    m_actions.insert(QStringLiteral("miModiSp"), lineMenu->addAction(cap(QStringLiteral("miModiSp"), QStringLiteral("修改商品(&Y)")), this, &TDocWindow::btnPendingModifyClick));
+    m_actions.insert(QStringLiteral("miDeleSp"), lineMenu->addAction(cap(QStringLiteral("miDeleSp"), QStringLiteral("删除商品 (&Z)")), this, &TDocWindow::btnPendingDeleteLineClick));
     connect(m_pendingLinesGrid, &TGrid::contextMenuRequested, this, [lineMenu](QPoint p) { lineMenu->popup(p); });
     return page;
 }
@@ -1478,10 +1482,11 @@ void TDocWindow::docRowChanged()
     }
     if (m_view == QueryView::DocList) {
         const QString n = m_docGrid->currentText(m_spec.docListNumberField);
-        m_lowerCaption->setText(n + cap(QStringLiteral("gname"), QStringLiteral(" ")) + m_docGrid->currentText(m_spec.docListPartnerField));
+        m_lowerCaption->setText(cap(QStringLiteral("lowerDocList"), QString()) + n + cap(QStringLiteral("gname"), QStringLiteral(" "))
+                                + m_docGrid->currentText(m_spec.docListPartnerField));
         openLowerRows(m_view, n, m_from->dateText(), m_to->dateText(), m_queryPartner->text().trimmed(), q);
     } else {
-        m_lowerCaption->setText(m_summaryGrid->currentText(QStringLiteral("g_name")));
+        m_lowerCaption->setText(cap(QStringLiteral("lowerSummary"), QString()) + m_summaryGrid->currentText(QStringLiteral("g_name")));
         openLowerRows(m_view, m_summaryGrid->currentText(QStringLiteral("g_sn")), m_from->dateText(), m_to->dateText(),
                       m_queryPartner->text().trimmed(), q);
     }
