@@ -69,7 +69,6 @@ TDocWindowSpec TF_Spxs::makeSpec()
                   {QStringLiteral("tGhsKey"), QStringLiteral("查找客户(F2)：")},
                   {QStringLiteral("dateCg"), QStringLiteral("出货日期：")},
                   {QStringLiteral("tnote"), QStringLiteral("备         注：")},
-                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
                   {QStringLiteral("miView"), QStringLiteral("查看单据(&X)")},
                   {QStringLiteral("miDeleSp"), QStringLiteral("删除商品(&Z)")},
                   {QStringLiteral("tdate1"), QStringLiteral("查询时间：")},
