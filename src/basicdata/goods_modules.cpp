@@ -14,11 +14,12 @@ void registerGoodsModules()
                     [] { return checkRight(QStringLiteral("qtcz"), 1); },
                     [](QWidget* owner) -> QWidget* { return new TF_Spxxgl(owner); }, true});
     // The goods dialogs' "增加新单位..." and their colour and shelf buttons open these lists and
-    // take back the entry chosen in them.
+    // take back the entry chosen in them; an entry added there and left with 退出 is taken back
+    // too, so that it is not lost.
     setGoodsDictListOpener([](QWidget* parent, TGoodsDict dict) -> QString {
         TF_GoodsDict list(dict, parent);
-        if (execDialog(&list) != QDialog::Accepted || list.rowCount() == 0)
-            return QString();
-        return list.currentText(QStringLiteral("name"));
+        if (execDialog(&list) == QDialog::Accepted && list.rowCount() > 0)
+            return list.currentText(QStringLiteral("name"));
+        return list.addedName();
     });
 }

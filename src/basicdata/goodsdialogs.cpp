@@ -1040,14 +1040,16 @@ void TGoodsDialog::comboChosen(QComboBox* combo, TGoodsDict dict, const QString&
 
 void TGoodsDialog::dictButton(QComboBox* combo, TGoodsDict dict)
 {
+    const int extra = (dict == TGoodsDict::Unit || m_kind == TGoodsDialogKind::Sales) ? 1 : 0;
+    const QString extraText = dict == TGoodsDict::Unit ? kNewUnitItem : dict == TGoodsDict::Color ? kNewColorItem : kNewShelfItem;
+    const QString before = combo->currentText() == extraText ? QString() : combo->currentText();
     combo->setCurrentIndex(-1);
     combo->setCurrentText(QString());
     gHandOff.callerForm = ownTag();
     const QString chosen = openGoodsDictList(this, dict);
     gHandOff.callerForm = ownTag();
-    const QString keep = chosen;
-    const int extra = (dict == TGoodsDict::Unit || m_kind == TGoodsDialogKind::Sales) ? 1 : 0;
-    const QString extraText = dict == TGoodsDict::Unit ? kNewUnitItem : dict == TGoodsDict::Color ? kNewColorItem : kNewShelfItem;
+    // nothing picked or added: the box keeps what it showed
+    const QString keep = chosen.isEmpty() ? before : chosen;
     combo->clear();
     if (extra)
         combo->addItem(extraText);

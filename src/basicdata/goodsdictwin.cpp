@@ -113,9 +113,12 @@ QVariant TF_GoodsDict::addRow()
     TF_GoodsDict_Add dlg(m_dict, this);
     if (execDialog(&dlg) != QDialog::Accepted)
         return {};
+    reread();
+    // the name as stored (quotes made safe), read back by its new code
+    if (locate(QStringLiteral("sn"), dlg.newCode()))
+        m_added = currentText(QStringLiteral("name"));
     if (m_dict == TGoodsDict::Color) {
         // the new colour goes straight into the caller's box
-        reread();
         setComValue();
     }
     return {};
@@ -123,11 +126,14 @@ QVariant TF_GoodsDict::addRow()
 
 void TF_GoodsDict::deleteRow()
 {
+    const QString name = currentText(QStringLiteral("name"));
     const TGoodsResult r = deleteGoodsDictEntry(m_dict, currentText(QStringLiteral("sn")));
     if (r.refusedWithMessage())
         showMsg(r.message);
     if (!r.ok)
         return;
+    if (name == m_added && !goodsDictNames(m_dict).contains(name))
+        m_added.clear();
     reread();
     setComValue();
 }

@@ -16,6 +16,9 @@ public:
     // Refills the caller's box and selects the current entry in it.
     void setComValue();
     void btnOKClick();
+    // The name of the entry added last while the list was open (empty when none, or when it
+    // was deleted again): what the caller keeps when the list is left without a pick.
+    QString addedName() const { return m_added; }
 
 protected:
     QVariant addRow() override;
@@ -23,6 +26,7 @@ protected:
 
 private:
     TGoodsDict m_dict;
+    QString m_added;
 };
 
 // "颜色" / "增加单位" / "增加货架信息": the name of a new entry.

@@ -326,8 +326,16 @@ TFieldImportWizard::TFieldImportWizard(TFieldImportKind kind, QWidget* parent) :
     connect(cxGridView, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != 0)
             return;
-        m_import.setMappingSelected(item->row(), item->checkState() == Qt::Checked);
-        fillMapping();
+        // The tick changes inside the view's own edit of this item: the row is brought up to
+        // date in place, since refilling the table would delete the item under the view.
+        const int r = item->row();
+        m_import.setMappingSelected(r, item->checkState() == Qt::Checked);
+        if (auto* combo = qobject_cast<QComboBox*>(cxGridView->cellWidget(r, 3))) {
+            m_filling = true;
+            combo->setCurrentIndex(std::max(0, combo->findData(m_import.mapping().at(r).fieldId)));
+            combo->setEnabled(m_import.mappingEditable(r));
+            m_filling = false;
+        }
     });
     connect(cxGrid4View, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != 0)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString goodsPicturePath(const QString& sn)
 {
@@ -17,7 +18,17 @@ QString goodsPicturePath(const QString& sn)
 
 QString pictureFolderFile(const QString& fileName)
 {
-    return programPath(QStringLiteral("picture/") + fileName);
+    // Only a plain file name names a file of the folder: a goods number with a path separator
+    // or ".." (stored before numbers were checked, or written into the books by other means)
+    // names no file at all rather than one outside the folder.
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")
+        || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
+        return {};
+    const QDir folder(programPath(QStringLiteral("picture")));
+    const QString path = folder.filePath(fileName);
+    if (QFileInfo(path).absoluteDir() != folder)
+        return {};
+    return path;
 }
 
 bool goodsPictureExists(const QString& sn)

@@ -6,7 +6,8 @@
 
 // Full path of the picture of goods sn (whether it exists or not).
 QString goodsPicturePath(const QString& sn);
-// Full path of a file in the picture folder ("jxc.jpg", a viewer's picFile ...).
+// Full path of a file in the picture folder ("jxc.jpg", a viewer's picFile ...); empty for a
+// name that is not a plain file name of that folder (a separator, "..").
 QString pictureFolderFile(const QString& fileName);
 bool goodsPictureExists(const QString& sn);
 // Deletes the picture of goods sn when there is one; false when it could not be deleted.

@@ -2,6 +2,7 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
+#include "core/goods.h"
 #include "core/goodsno.h"
 #include "core/ledger.h"
 #include "core/partners.h"
@@ -468,6 +469,11 @@ TImportRun TFieldImport::runGoods(const TImportProgress& progress)
             current = unquote(numberCell.isEmpty() ? series.next() : numberCell);
             if (numbers.contains(current)) {
                 fail(QStringLiteral("导入失败,商品编号已经存在!"));
+                continue;
+            }
+            // the number names the goods picture file: no path from a workbook
+            if (!goodsNumberFileNameError(current).isEmpty()) {
+                fail(QStringLiteral("导入失败,商品编号不能包含 / \\ : * ? \" < > | 等字符!"));
                 continue;
             }
         }

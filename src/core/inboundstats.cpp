@@ -198,6 +198,24 @@ QStringList dateMenuCaptions()
             S(u"最近一月(&X)"), S(u"本月(&Y)"), S(u"上月(&Z)"), S(u"所有时间(&A)")};
 }
 
+namespace {
+std::function<QDate()>& dateMenuTodaySource()
+{
+    static std::function<QDate()> source;
+    return source;
+}
+} // namespace
+
+QDate dateMenuToday()
+{
+    return dateMenuTodaySource() ? dateMenuTodaySource()() : QDate::currentDate();
+}
+
+void setDateMenuToday(std::function<QDate()> today)
+{
+    dateMenuTodaySource() = std::move(today);
+}
+
 TDateRange dateMenuRange(int item, const QDate& today)
 {
     const QString f = QStringLiteral("yyyy-MM-dd");

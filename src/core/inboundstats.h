@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TSharedQuery;
 
@@ -72,7 +73,11 @@ struct TDateRange
     QString to;
 };
 QStringList dateMenuCaptions();
-TDateRange dateMenuRange(int item, const QDate& today = QDate::currentDate());
+// The day the date menus count from, read when an item is chosen: the computer's date, unless a
+// test has set another source (an empty function restores the computer's date).
+QDate dateMenuToday();
+void setDateMenuToday(std::function<QDate()> today);
+TDateRange dateMenuRange(int item, const QDate& today = dateMenuToday());
 
 // "查看单据": the preview of the row's document by its prefix (receipts "CJ", "SC"; returns "CT",
 // "ST"); an empty template for any other prefix (nothing to show).

@@ -24,6 +24,9 @@ TOutcome commonRefusal(const TOperatorInput& in)
         return TOutcome::refused(QStringLiteral("用户名称必须填写！"));
     if (in.pwd.trimmed() != in.pwd1.trimmed())
         return TOutcome::refused(QStringLiteral("两次密码输入不一致！"));
+    // no role is taken for granted: a role given by default could be the administrator's
+    if (in.roleSn.trimmed().isEmpty())
+        return TOutcome::refused(QStringLiteral("请选择所属角色！"));
     return TOutcome::ok();
 }
 

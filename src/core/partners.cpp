@@ -379,6 +379,10 @@ TBasicResult deleteSupplier(const QString& sn)
             return QStringLiteral("该供货商已发生过业务，不能删除！");
         if (sn == kBuiltinPartnerSn)
             return QStringLiteral("该供货商为系统内置供货商，不能删除！");
+        // its goods move to another enabled supplier: without one they would name no supplier
+        if (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where ghs_sn=? limit 1"), {sn}).isEmpty()
+            && getSqlValue(QStringLiteral("select ghs_sn from jxc_ghsxx where ghs_sn<>? and ghs_forbid=0 limit 1"), {sn}).isEmpty())
+            return QStringLiteral("没有其他未禁用的供货商接收该供货商的商品，不能删除！");
         return {};
     };
     if (const QString r = refusal(); !r.isEmpty())

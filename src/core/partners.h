@@ -201,7 +201,8 @@ TBasicResult modifySupplier(const QString& sn, const TSupplierInput& input);
 // pending documents stay.
 TBasicResult deleteCustomer(const QString& sn);
 // 删除: refuses a supplier named by any purchase-receipt header ("该供货商已发生过业务，不能删除！")
-// and the built-in one ("该供货商为系统内置供货商，不能删除！"), asks "您确定要删除当前供货商吗！",
+// and the built-in one ("该供货商为系统内置供货商，不能删除！"), one whose goods no other enabled
+// supplier could take ("没有其他未禁用的供货商接收该供货商的商品，不能删除！"), asks "您确定要删除当前供货商吗！",
 // then in one transaction deletes it, moves its goods to the default supplier as it stands after
 // the deletion (getDefaultGhsSn), and deletes its registrations and ledger rows.
 TBasicResult deleteSupplier(const QString& sn);

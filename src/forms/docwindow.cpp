@@ -1,5 +1,6 @@
 #include "forms/docwindow.h"
 
+#include "core/inboundstats.h"
 #include "core/prices.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -165,6 +166,8 @@ QWidget* TDocWindow::buildEntryTab()
     auto* partnerLabel = new QLabel(m_spec.partnerCaption);
     head->addWidget(partnerLabel, 0, 0);
     m_partner = namedEdit(page, nm(QStringLiteral("tghs")), 32);
+    if (!m_spec.partnerHint.isEmpty())
+        m_partner->setToolTip(m_spec.partnerHint);
     if (m_spec.entryTextFiltered)
         filterTypedChars(m_partner);
     auto* partnerRow = new QHBoxLayout;
@@ -461,6 +464,8 @@ QWidget* TDocWindow::buildPendingTab()
         note->setStyleSheet(QStringLiteral("color: #1f5fa8;"));
         lrow->addWidget(note);
     }
+    if (const QString lines = cap(QStringLiteral("lbLines"), QString()); !lines.isEmpty())
+        lrow->addWidget(namedLabel(lower, QStringLiteral("lbLines"), lines));
     connect(addBtn(lrow, QStringLiteral("btnAddSp"), QStringLiteral("新增商品")), &QPushButton::clicked, this,
             &TDocWindow::btnPendingAddClick);
     connect(addBtn(lrow, QStringLiteral("btnModiSp"), QStringLiteral("修改商品")), &QPushButton::clicked, this,
@@ -505,9 +510,9 @@ QWidget* TDocWindow::buildPendingTab()
     m_actions.insert(QStringLiteral("miDeleDoc"), docActions.value(QStringLiteral("miDeleDoc")));
     connect(m_pendingGrid, &TGrid::contextMenuRequested, this, [docMenu](QPoint p) { docMenu->popup(p); });
     auto* lineMenu = new QMenu(this);
-    m_actions.insert(QStringLiteral("miAddSp"), lineMenu->addAction(QStringLiteral("增加商品(&X)"), this, &TDocWindow::btnPendingAddClick));
-    m_actions.insert(QStringLiteral("miModiSp"), lineMenu->addAction(QStringLiteral("修改商品(&Y)"), this, &TDocWindow::btnPendingModifyClick));
-    m_actions.insert(QStringLiteral("miDeleSp"), lineMenu->addAction(QStringLiteral("删除商品 (&Z)"), this, &TDocWindow::btnPendingDeleteLineClick));
+    m_actions.insert(QStringLiteral("miAddSp"), lineMenu->addAction(cap(QStringLiteral("miAddSp"), QStringLiteral("增加商品(&X)")), this, &TDocWindow::btnPendingAddClick));
+    m_actions.insert(QStringLiteral("miModiSp"), lineMenu->addAction(cap(QStringLiteral("miModiSp"), QStringLiteral("修改商品(&Y)")), this, &TDocWindow::btnPendingModifyClick));
+    m_actions.insert(QStringLiteral("miDeleSp"), lineMenu->addAction(cap(QStringLiteral("miDeleSp"), QStringLiteral("删除商品 (&Z)")), this, &TDocWindow::btnPendingDeleteLineClick));
     connect(m_pendingLinesGrid, &TGrid::contextMenuRequested, this, [lineMenu](QPoint p) { lineMenu->popup(p); });
     return page;
 }
@@ -541,20 +546,14 @@ QWidget* TDocWindow::buildQueryTab()
     // the skins' padding would cut its one sign
     makeSmallButton(range);
     auto* rangeMenu = new QMenu(range);
-    const QDate t = QDate::currentDate();
-    const QDate lastMonth = t.addMonths(-1);
-    const QList<std::tuple<QString, QDate, QDate>> ranges = {
-        {QStringLiteral("今天(&T)"), t, t},
-        {QStringLiteral("昨天(&U)"), t.addDays(-1), t.addDays(-1)},
-        {QStringLiteral("前天(&V)"), t.addDays(-2), t.addDays(-2)},
-        {QStringLiteral("最近七天(&W)"), t.addDays(-7), t},
-        {QStringLiteral("最近一月(&X)"), QDate(lastMonth.year(), lastMonth.month(), 1), t},
-        {QStringLiteral("本月(&Y)"), QDate(t.year(), t.month(), 1), t},
-        {QStringLiteral("上月(&Z)"), QDate(lastMonth.year(), lastMonth.month(), 1),
-         QDate(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth())},
-        {QStringLiteral("所有时间(&A)"), QDate(2000, 1, 1), QDate(9999, 12, 31)}};
-    for (const auto& [text, a, b] : ranges)
-        rangeMenu->addAction(text, this, [this, a, b] { setQueryRange(a.toString(kDateFormat), b.toString(kDateFormat)); runQuery(); });
+    // the window lives until the program ends: the period is counted from the day it is chosen
+    const QStringList captions = dateMenuCaptions();
+    for (int i = 0; i < captions.size(); ++i)
+        rangeMenu->addAction(captions.at(i), this, [this, i] {
+            const TDateRange r = dateMenuRange(i);
+            setQueryRange(r.from, r.to);
+            runQuery();
+        });
     connect(range, &QPushButton::clicked, this, [range, rangeMenu] { rangeMenu->popup(range->mapToGlobal(QPoint(0, range->height()))); });
     auto* queryPartnerLabel = new QLabel(cap(QStringLiteral("tghs3"), m_spec.partnerCaption));
     top->addWidget(queryPartnerLabel);
@@ -1483,10 +1482,11 @@ void TDocWindow::docRowChanged()
     }
     if (m_view == QueryView::DocList) {
         const QString n = m_docGrid->currentText(m_spec.docListNumberField);
-        m_lowerCaption->setText(n + cap(QStringLiteral("gname"), QStringLiteral(" ")) + m_docGrid->currentText(m_spec.docListPartnerField));
+        m_lowerCaption->setText(cap(QStringLiteral("lowerDocList"), QString()) + n + cap(QStringLiteral("gname"), QStringLiteral(" "))
+                                + m_docGrid->currentText(m_spec.docListPartnerField));
         openLowerRows(m_view, n, m_from->dateText(), m_to->dateText(), m_queryPartner->text().trimmed(), q);
     } else {
-        m_lowerCaption->setText(m_summaryGrid->currentText(QStringLiteral("g_name")));
+        m_lowerCaption->setText(cap(QStringLiteral("lowerSummary"), QString()) + m_summaryGrid->currentText(QStringLiteral("g_name")));
         openLowerRows(m_view, m_summaryGrid->currentText(QStringLiteral("g_sn")), m_from->dateText(), m_to->dateText(),
                       m_queryPartner->text().trimmed(), q);
     }

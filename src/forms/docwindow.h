@@ -111,7 +111,11 @@ struct TDocWindowSpec
     // tyfje, tsfje, tnote, dateCg, tdate1, btnOldGoods, btnDele, btnChange, miAuditOne, ...); a caption
     // key of a field names its label (tdate1: the query range's). "gname" is the text between the number and the partner in the
     // lower list's caption.
+    // Also: "lbLines" a caption before the pending tab's line buttons, "lowerDocList" and
+    // "lowerSummary" the prefixes of the lower list's caption in those views ("" for none).
     QHash<QString, QString> objectNames, captions;
+    // The hint of the entry tab's partner field ("" for none).
+    QString partnerHint;
     // Controls a kind does not have.
     bool barcodeEntry = true;       // the barcode panel and its menu item
     bool newGoodsButton = true, importButton = true, externalNumber = true;

@@ -511,7 +511,7 @@ void TGoodsPicker::done(int r)
 {
     // Closing with goods in the basket asks whether they go into the document.
     if (!m_closing && basketCount() > 0) {
-        switch (askYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"))) {
+        switch (askYesNoCancel(m_options.closeQuestion)) {
         case TAnswer::Yes:
             btnCommitClick();
             return;

@@ -61,6 +61,8 @@ struct TPickerOptions
     bool addKey = true;        // F8 adds the selected goods
     bool basketMenu = true;    // the basket's right-click menu (修改, 删除, 删除全部)
     bool categoryHistory = false; // the category area's second page "操作历史" (the categories as a list)
+    // Asked when the picker closes with goods in the basket.
+    QString closeQuestion = QStringLiteral("当前单据还未保存，是否保存？");
 };
 
 class TGoodsPicker : public QDialog

@@ -111,6 +111,7 @@ protected:
     // to, and what the kind shows once the values are in.
     QGridLayout* fieldGrid() const { return m_fieldGrid; }
     QLabel* orderNoCaption() const { return m_orderCaption; }
+    QLabel* amountCaption() const { return m_amountCaption; }
     struct THistoryColumns
     {
         QString date, dateCaption, price, priceCaption, qty, amount;

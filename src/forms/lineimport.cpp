@@ -161,7 +161,8 @@ void TLineImportDialog::btnOpenClick()
     if (read == TSheetReadOutcome::Cancelled)
         return;
     if (read == TSheetReadOutcome::Refused) {
-        showMsg(QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+        const QString noReader = sheetReaderMissingText();
+        showMsg(noReader.isEmpty() ? QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！") : noReader);
         return;
     }
     clearStaging();

@@ -104,7 +104,9 @@ TDocWindowSpec TF_Cgth::makeSpec()
                   {QStringLiteral("tghs2"), QStringLiteral("供货商信息：")},
                   {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
                   {QStringLiteral("tghs3"), QStringLiteral("供货商/单据号：")},
-                  {QStringLiteral("gname"), QStringLiteral("  ")}};
+                  {QStringLiteral("gname"), QStringLiteral("  ")},
+                  {QStringLiteral("lowerDocList"), QStringLiteral("单据的详细信息：")},
+                  {QStringLiteral("lowerSummary"), QStringLiteral("商品退货明细：")}};
     const QList<TDocColumn> lines = {
         {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
         {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 TDocWindowSpec departmentDocSpec()
 {
@@ -66,6 +67,13 @@ bool execDepartmentMaintenance(QWidget* parent, const QString& callerForm)
 TDeptDocWindow::TDeptDocWindow(const TDocKind& kind, const TDocWindowSpec& spec, const QString& dateMode, QWidget* parent)
     : TDocWindow(kind, spec, parent), m_dateMode(dateMode)
 {
+}
+
+void TDeptDocWindow::nameIssueTabs()
+{
+    tabs()->setObjectName(QStringLiteral("cxPage"));
+    for (int i = 0; i < 3; ++i)
+        tabs()->widget(i)->setObjectName(QStringLiteral("cxTab%1").arg(i + 1));
 }
 
 void TDeptDocWindow::setUpDepartmentEntry()

@@ -40,6 +40,9 @@ protected:
     // After build(): the department is chosen from its panel only, and the entry grid's menu keeps
     // the barcode panel's item alone.
     void setUpDepartmentEntry();
+    // The issue and return windows' names of the page control and its first three tabs
+    // (cxPage; cxTab1 entry, cxTab2 pending, cxTab3 query).
+    void nameIssueTabs();
 
     void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
     void resetEntryFields() override;

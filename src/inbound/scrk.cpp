@@ -48,6 +48,11 @@ TDocWindowSpec TProductionWindow::makeSpec(bool r)
     s.importButton = false;
     s.captions.insert(QStringLiteral("btnOldGoods"), QStringLiteral("产品添加(F2)"));
     s.captions.insert(QStringLiteral("miAuditOne"), QStringLiteral("审核单据(&Z)"));
+    s.captions.insert(QStringLiteral("lbLines"), QStringLiteral("单据详细信息："));
+    s.captions.insert(QStringLiteral("tdate1"), QStringLiteral("查询日期："));
+    if (!r)
+        s.pendingNote = QStringLiteral("说明：“待审核”的入库单只有变成“已审核”状态后，\n才会使库存量、帐务等信息发生变化。“已审核”状态的单据\n"
+                                       "不允许再修改，“待审核”的单据允许修改");
     const QString pre = r ? QStringLiteral("sctk") : QStringLiteral("scrk");
     s.tplPending = pre + QStringLiteral("dsh");
     s.tplDocList = pre + QStringLiteral("djb");

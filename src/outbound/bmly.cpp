@@ -211,9 +211,7 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDeptDocWindow(deptIssueKind(), makeSpec(), 
     // a pending line is changed through its button or a double-click, never typed into
     setUpDepartmentEntry();
     // The frame's controls under the issue window's names.
-    tabs()->setObjectName(QStringLiteral("cxPage"));
-    for (int i = 0; i < 3; ++i)
-        tabs()->widget(i)->setObjectName(QStringLiteral("cxTab%1").arg(i + 1));
+    nameIssueTabs();
     renameChildren(this, {{"btnGhsOK", "btnBmOK"},       {"btnGhsAdd", "btnBmAdd"},         {"btnGhsExit", "btnBmExit"},
                           {"cxGrid1DBTableView1", "cxGridView"}, {"cxGridShdj", "cxGrid2View"}, {"cxGridShsp", "cxGrid4View"},
                           {"cxGridDjb", "cxGrid11View"}, {"cxGridLower", "cxGrid12View"},   {"cxGridHzb", "cxGrid21View"},

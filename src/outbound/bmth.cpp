@@ -226,6 +226,8 @@ TF_Bmth::TF_Bmth(QWidget* parent)
 {
     build();
     setUpDepartmentEntry();
+    // built as the issue window: its tabs under the issue window's names
+    nameIssueTabs();
     // the department panel's buttons under the names of this window
     for (const auto& [from, to] : {std::pair{"btnGhsAdd", "btnBmAdd"}, std::pair{"btnGhsOK", "btnBmOK"},
                                    std::pair{"btnGhsExit", "btnBmExit"}})

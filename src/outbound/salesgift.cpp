@@ -96,6 +96,7 @@ TF_Spxs_Add2::TF_Spxs_Add2(TEntryDoc* entry, const TSaleDialogTarget& target, QW
     o.basketEdit = false;
     o.salePrices = true;
     o.priceCaption = QStringLiteral("预设售价");
+    o.closeQuestion = QStringLiteral("所选商品还未保存，是否保存？");
     // new goods come from the goods lists' right-click menu only; the basket has no menu
     o.newGoods = false;
     o.basketMenu = false;

@@ -67,7 +67,14 @@ TDocWindowSpec TF_Spxs::makeSpec()
                   {QStringLiteral("tyfje"), QStringLiteral("应收金额：")},
                   {QStringLiteral("tsfje"), QStringLiteral("实收金额：")},
                   {QStringLiteral("tGhsKey"), QStringLiteral("查找客户(F2)：")},
-                  {QStringLiteral("dateCg"), QStringLiteral("出货日期：")}};
+                  {QStringLiteral("dateCg"), QStringLiteral("出货日期：")},
+                  {QStringLiteral("tnote"), QStringLiteral("备         注：")},
+                  {QStringLiteral("miView"), QStringLiteral("查看单据(&X)")},
+                  {QStringLiteral("miDeleSp"), QStringLiteral("删除商品(&Z)")},
+                  {QStringLiteral("tdate1"), QStringLiteral("查询时间：")},
+                  {QStringLiteral("lowerDocList"), QStringLiteral("单据的详细信息：")},
+                  {QStringLiteral("lowerSummary"), QStringLiteral("单据详细信息：")}};
+    s.partnerHint = QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询");
     s.salePrices = true;
     s.entryTextFiltered = false;
     s.pendingNote = QStringLiteral("说明：“待审核”的销售单不会使库存减少，\n不影响帐务，且允许修改。“已审核”的单据会影响\n帐务，且不允许修改。");
@@ -624,6 +631,7 @@ TF_Spxs_Sele::TF_Spxs_Sele(TSaleLineMode mode, const QString& goods, qint64 rowI
       m_mode(mode), m_goods(goods), m_rowId(rowId), m_target(target)
 {
     priceEdit()->setObjectName(QStringLiteral("tgsj"));
+    amountCaption()->setText(QStringLiteral("总计："));
     setHistoryColumns({QStringLiteral("ls_xsrq"), QStringLiteral("销售日期"), QStringLiteral("ls_dj"),
                        QStringLiteral("销售单价"), QStringLiteral("ls_sl"), QStringLiteral("ls_zje"), false});
     QGridLayout* g = fieldGrid();
@@ -861,6 +869,7 @@ TF_Spxs_Add::TF_Spxs_Add(TEntryDoc* entry, const QString& pendingNumber, const T
     o.salePrices = true;
     o.newGoods = false;
     o.addKey = false;
+    o.closeQuestion = QStringLiteral("所选商品还未保存，是否保存？");
     setOptions(o);
 }
 

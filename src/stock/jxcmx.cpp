@@ -242,10 +242,13 @@ void TF_Jxcmx::btnCopyClick()
     QApplication::clipboard()->setText(currentText(QStringLiteral("gl_djh")));
 }
 
-void showGoodsMovementDetail(const QString& goodsSn, const QDate& from, const QDate& to, QWidget* parent)
+void showGoodsMovementDetail(const QString& goodsSn, const QDate& from, const QDate& to, QWidget* parent,
+                             const QString& caption)
 {
     TF_Jxcmx w(parent);
     w.openRange(from, to);
+    if (!caption.isEmpty())
+        w.setWindowTitle(caption);
     gHandOff.mxGoods = goodsSn;
     runModalWindow(&w);
     gHandOff.mxGoods.clear();

@@ -45,5 +45,7 @@ private:
 };
 
 // The stock query's way in: the movement detail of one goods item (exact match on its number)
-// over the period, shown modally and freed afterwards. An invalid date leaves this month.
-void showGoodsMovementDetail(const QString& goodsSn, const QDate& from, const QDate& to, QWidget* parent = nullptr);
+// over the period, shown modally and freed afterwards. An invalid date leaves this month; a
+// caption, when given, is the window's.
+void showGoodsMovementDetail(const QString& goodsSn, const QDate& from, const QDate& to, QWidget* parent = nullptr,
+                             const QString& caption = QString());

@@ -1,10 +1,12 @@
 #include "shell/modules.h"
 
 #include "core/rights.h"
+#include "core/session.h"
 #include "stock/djcx.h"
 #include "stock/fhcb.h"
 #include "stock/fhdzd.h"
 #include "stock/kcbj.h"
+#include "stock/jxcmx.h"
 #include "stock/kccx.h"
 #include "stock/shdzd.h"
 #include "stock/xsmltj.h"
@@ -34,4 +36,8 @@ void registerStockQueryModules()
     registerModule({QStringLiteral("btn_Menu4_Btn6"), QStringLiteral("销售毛利统计"),
                     [] { return checkRight(QStringLiteral("tjgl"), 6); },
                     [](QWidget* owner) -> QWidget* { return new TF_Xsmltj(owner); }, true});
+    // the stock query's 查看明细: the movement detail of the goods it hands over
+    setMovementDetailOpener([](QWidget* parent, const QString& caption) {
+        showGoodsMovementDetail(gHandOff.mxGoods, QDate(), QDate(), parent, caption);
+    });
 }

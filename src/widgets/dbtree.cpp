@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -441,16 +442,19 @@ void TDbTree::onItemChanged(QStandardItem* item)
     const Node* n = nodeOf(key);
     if (!n || n->text == item->text())
         return;
+    // This runs inside the view's commit of the editor: the view still holds the item and the
+    // editor, so whatever may rebuild the tree (our own re-read, the window's reload) waits
+    // until the commit has finished.
+    const QString text = item->text();
     if (!m_writeThrough) {
-        const QString text = item->text();
         const bool wasBuilding = m_building;
         m_building = true;
         item->setText(n->text); // shown as stored until the window has stored the new text
         m_building = wasBuilding;
-        emit nodeTextEdited(key, text);
+        QTimer::singleShot(0, this, [this, key, text] { emit nodeTextEdited(key, text); });
         return;
     }
-    renameNode(key, item->text());
+    QTimer::singleShot(0, this, [this, key, text] { renameNode(key, text); });
 }
 
 void TDbTree::mousePressEvent(QMouseEvent* e)

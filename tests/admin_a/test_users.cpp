@@ -47,7 +47,7 @@ struct OperatorFields
     QString name;
     QString pwd;
     QString pwd1;
-    int role = 0;          // item of the role list
+    int role = 0;          // item of the role list (-1: none chosen)
     double zreoje = 0;
     int disabled = -1;     // -1 leave the box alone
 };
@@ -148,6 +148,13 @@ TEST_F(OperatorTest, AddedOperatorIsStoredWithHashedPasswordAndListed)
 
 TEST_F(OperatorTest, AddRefusalsLeaveTheDialogOpenAndWriteNothing)
 {
+    // the dialog opens with no role chosen, so that none is given by default
+    DialogRunnerScope peek([](QDialog* d) {
+        EXPECT_EQ(AdminTest::child<QComboBox>(d, "comRole")->currentIndex(), -1);
+        EXPECT_TRUE(AdminTest::child<QComboBox>(d, "comRole")->currentText().isEmpty());
+        return int(QDialog::Rejected);
+    });
+    list->btnAddClick();
     ASSERT_TRUE(addThroughList({QStringLiteral("a$b"), QString(), QString()}));
     const struct
     {
@@ -160,6 +167,7 @@ TEST_F(OperatorTest, AddRefusalsLeaveTheDialogOpenAndWriteNothing)
         {{QStringLiteral("admin"), QString(), QString()}, "用户名称不能重复！"},
         {{QStringLiteral(" ADMIN "), QString(), QString()}, "用户名称不能重复！"},
         {{QStringLiteral("a￥b"), QString(), QString()}, "用户名称不能重复！"}, // a$b is stored as a￥b
+        {{QStringLiteral("李四"), QStringLiteral("x"), QStringLiteral("x"), -1}, "请选择所属角色！"},
     };
     for (const auto& c : cases) {
         prompt.messages.clear();

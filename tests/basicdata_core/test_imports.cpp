@@ -56,6 +56,31 @@ const QVariant kEmpty;
 
 // ---- Field-mapped goods wizard -------------------------------------------------------------------
 
+// A goods number names the goods picture file: a number from a workbook that is a path, or
+// that a file name cannot hold, is refused row by row.
+TEST_P(ImportTest, GoodsWizardRefusesNumbersThatCannotNameThePictureFile)
+{
+    const QStringList numbers = {QStringLiteral("../UP1"), QStringLiteral("A/B"), QStringLiteral("C\\D"), QStringLiteral(".."),
+                                 QStringLiteral("E:F"), QStringLiteral("G..H"), QStringLiteral("OK-1")};
+    QList<QVariantList> rows;
+    for (const QString& n : numbers)
+        rows << QVariantList{n, Q("货") + n, Q("个")};
+    TFieldImport w(TFieldImportKind::Goods);
+    w.setCategory(QStringLiteral("2"), QStringLiteral("1000"));
+    w.setAutoNumber(false);
+    w.clearMapping();
+    w.addWorkbook(book({Q("商品编号"), Q("商品名称"), Q("单位")}, rows));
+    w.buildRows(true);
+    ASSERT_EQ(w.rows().size(), numbers.size());
+    ASSERT_TRUE(w.run().done());
+    for (int i = 0; i < numbers.size(); ++i) {
+        const bool ok = numbers.at(i) == QLatin1String("OK-1");
+        EXPECT_EQ(w.rows().at(i).status, ok ? Q("导入成功") : Q("导入失败,商品编号不能包含 / \\ : * ? \" < > | 等字符!"))
+            << numbers.at(i).toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goods where g_sn=?"), {numbers.at(i)}), ok ? 1 : 0);
+    }
+}
+
 TEST_P(ImportTest, GoodsWizardMapsByCaptionAndSummarisesEveryOutcome)
 {
     goods("EXIST1", "旧货");

@@ -2,12 +2,16 @@
 // drop-down box of the dialog that opened them.
 #include "goodswindowfixture.h"
 
+#include "basicdata/goodsdialogs.h"
 #include "basicdata/goodsdictwin.h"
 #include "forms/formkit.h"
+#include "shell/modules.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -101,6 +105,80 @@ TEST_F(DictWindowTest, OtherCallersGetNothingBack)
     addEntry(w, QStringLiteral("绿色"));
     click(&w, QStringLiteral("btnOK"));
     EXPECT_EQ(box("comColor")->count(), 0);
+}
+
+// A colour, unit or shelf added from the goods dialog's list stays chosen in the dialog's box
+// when the list is left without a pick (退出 or Esc); opening the colour or shelf list again and
+// leaving it without adding anything keeps what the box showed.
+TEST_F(DictWindowTest, AnEntryAddedFromTheGoodsDialogStaysChosenWhenTheListIsLeft)
+{
+    registerGoodsModules(); // the program's own opener of the lists
+    caller.reset();
+    gHandOff.clear();
+    gHandOff.listMode = QStringLiteral("spxxgl");
+    struct Case
+    {
+        const char* list;
+        const char* box;
+        const char* name;
+        bool esc; // else 退出
+    };
+    const Case cases[] = {
+        {"F_Color", "comColor", "湖蓝", false}, {"F_Color", "comColor", "橄榄绿", true},
+        {"F_Dwgl", "ComDw", "打", false},       {"F_Dwgl", "ComDw", "卷", true},
+        {"F_HJxx", "comHjxx", "C区", false},    {"F_HJxx", "comHjxx", "D区", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString list = QString::fromLatin1(c.list);
+        const QString name = QString::fromUtf8(c.name);
+        bool adding = true;
+        QStringList shown;
+        auto openList = [&](QDialog* d) {
+            if (list == QLatin1String("F_Dwgl")) {
+                auto* dw = child<QComboBox>(d, QStringLiteral("ComDw"));
+                dw->setCurrentIndex(dw->findText(QStringLiteral("增加新单位...")));
+                emit dw->activated(dw->currentIndex());
+            } else {
+                click(d, list == QLatin1String("F_Color") ? QStringLiteral("btnColor") : QStringLiteral("btnGgxh"));
+            }
+            shown << child<QComboBox>(d, QString::fromLatin1(c.box))->currentText();
+        };
+        DialogRunnerScope runner([&](QDialog* d) {
+            const QString n = d->objectName();
+            if (n == QLatin1String("F_Spxxgl_Add")) {
+                openList(d);
+                adding = false;
+                // the unit list opens from the box's own "增加新单位..." item, which replaces the choice
+                if (list != QLatin1String("F_Dwgl"))
+                    openList(d);
+                else
+                    shown << shown.last();
+                d->reject();
+            } else if (n == list) {
+                if (adding)
+                    click(d, QStringLiteral("btnAdd"));
+                if (c.esc) {
+                    d->show();
+                    QApplication::setActiveWindow(d);
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus ? focus : d, Qt::Key_Escape);
+                } else {
+                    click(d, QStringLiteral("btnExit"));
+                }
+                EXPECT_FALSE(d->isVisible());
+            } else if (n.endsWith(QLatin1String("_Add"))) {
+                child<QLineEdit>(d, QStringLiteral("tname"))->setText(name);
+                click(d, QStringLiteral("btnSave"));
+            } else {
+                ADD_FAILURE() << "unexpected dialog " << n.toStdString();
+            }
+            return d->result();
+        });
+        execGoodsAddDialog(nullptr);
+        EXPECT_EQ(shown, (QStringList{name, name}));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 } // namespace

@@ -2,8 +2,12 @@
 // goods dialogs, copy and paste, disabling, flags and the export.
 #include "goodswindowfixture.h"
 
+#include "common/gui/qtwarnings.h"
+#include "common/gui/typing.h"
+
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/goodsbatch.h"
+#include "basicdata/goodspicturedialogs.h"
 #include "basicdata/spxxgl.h"
 #include "core/goodspicture.h"
 #include "core/paths.h"
@@ -363,6 +367,63 @@ TEST_F(SpxxglTest, CreateRenameAndDeleteCategoriesThroughTheCore)
     EXPECT_EQ(prompt.questions.last(), QStringLiteral("您确定要删除当前类别吗?"));
     EXPECT_EQ(goodsClassByKey(created).id, 0);
     EXPECT_EQ(form->tree()->nodeCount(), 5);
+}
+
+// A number stored before numbers were checked may hold a path: the picture viewer of the goods
+// window never reads a file outside the picture folder for it.
+TEST_F(SpxxglTest, PictureOfANumberWithAPathIsNeverReadFromOutsideThePictureFolder)
+{
+    QImage outside(16, 16, QImage::Format_RGB32);
+    outside.fill(Qt::red);
+    ASSERT_TRUE(outside.save(programPath(QStringLiteral("S1.jpg")), "JPG"));
+    ASSERT_TRUE(QDir(programPath(QStringLiteral("picture"))).exists() || QDir().mkpath(programPath(QStringLiteral("picture"))));
+    for (const QString& sn : {QStringLiteral("../S1"), QStringLiteral("..\\S1")}) {
+        addGoodsRow(sn, QStringLiteral("旧号") + sn, QStringLiteral("1000"), QString(), 1);
+        form->reread();
+        ASSERT_TRUE(form->locate(QStringLiteral("g_sn"), sn));
+        bool shown = true;
+        DialogRunnerScope runner([&shown](QDialog* d) {
+            auto* viewer = qobject_cast<TF_Spxxgl_Pic2*>(d);
+            EXPECT_NE(viewer, nullptr);
+            shown = viewer && viewer->hasPicture();
+            return int(QDialog::Rejected);
+        });
+        prompt.messages.clear();
+        trigger(form->goodsMenu(), QStringLiteral("btnRPic"));
+        EXPECT_FALSE(shown) << sn.toStdString();
+        EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("图片不存在！")}) << sn.toStdString();
+    }
+    EXPECT_TRUE(pictureFolderFile(QStringLiteral("../S1.jpg")).isEmpty());
+    EXPECT_TRUE(pictureFolderFile(QStringLiteral("..")).isEmpty());
+    EXPECT_EQ(pictureFolderFile(QStringLiteral("S1.jpg")), programPath(QStringLiteral("picture/S1.jpg")));
+}
+
+// A new category is named by renaming "新类别" in place: the edit ends with Enter in the
+// editor, and the window stores it and reads the tree again after the view's commit is over.
+TEST_F(SpxxglTest, RenamingACategoryInPlaceStoresItAndKeepsTheWindow)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->tree()->selectKey(stationery);
+    trigger(form->classMenu(), QStringLiteral("btnAdd"));
+    const int created = form->tree()->currentKey().toInt();
+    for (const QString& name : {QStringLiteral("钢笔"), QStringLiteral("Pens"), QStringLiteral("钢笔 Pens")}) {
+        TQtWarnings warnings;
+        ASSERT_TRUE(form->tree()->selectKey(created));
+        trigger(form->classMenu(), QStringLiteral("btnRename"));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the in-place editor has the focus";
+        editor->selectAll();
+        typeText(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(warnings.matching(QStringLiteral("editor")), QStringList()) << name.toStdString();
+        EXPECT_EQ(goodsClassByKey(created).gc_name, name);
+        EXPECT_EQ(form->tree()->textOf(created), name);
+        EXPECT_EQ(form->tree()->nodeCount(), 6);
+        EXPECT_TRUE(form->isVisible());
+    }
 }
 
 TEST_F(SpxxglTest, NoCategoryBelowTheFifthLevel)

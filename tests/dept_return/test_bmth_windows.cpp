@@ -117,6 +117,10 @@ TEST_F(BmthWindowTest, ReturnEnteredSavedAndAuditedThroughTheWindow)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("部门退回"));
     EXPECT_EQ(w.tabs()->count(), 4);
     EXPECT_EQ(w.tabs()->tabText(3), QStringLiteral("待退回单据查询"));
+    // the tabs carry the issue window's names
+    EXPECT_EQ(w.tabs()->objectName(), QStringLiteral("cxPage"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.tabs()->widget(i)->objectName(), QStringLiteral("cxTab%1").arg(i + 1));
     EXPECT_EQ(gHandOff.context, QStringLiteral("bmth"));
     EXPECT_TRUE(w.entryNumber().startsWith(QStringLiteral("LT")));
     EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnAddOld"))->text(), QStringLiteral("退回商品添加(F2)"));

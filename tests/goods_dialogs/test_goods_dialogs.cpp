@@ -1,6 +1,8 @@
 // The goods dialogs driven as a clerk uses them: fields filled by name, buttons pressed, the
 // dialogs they open answered by the dialog runner, then the database read back.
 #include "goodsfixture.h"
+#include "common/gui/qtwarnings.h"
+#include "common/gui/typing.h"
 
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/goodspicturedialogs.h"
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QApplication>
 #include <functional>
 
 namespace {
@@ -369,12 +373,22 @@ TEST_F(GoodsDialogTest, CategoryPaneCreatesRenamesAndDeletesCategories)
         EXPECT_EQ(tree->currentKey().toString(), newKey);
         EXPECT_EQ(tree->currentText(), QStringLiteral("新类别"));
 
-        // The end of the in-place edit: stored with its short code by the core.
-        auto* model = qobject_cast<QStandardItemModel*>(tree->model());
-        ASSERT_NE(model, nullptr);
-        const QList<QStandardItem*> found = model->findItems(QStringLiteral("新类别"), Qt::MatchRecursive);
-        ASSERT_EQ(found.size(), 1);
-        found.first()->setText(QStringLiteral("五金"));
+        // The in-place edit ended with Enter: stored with its short code by the core once the
+        // view's commit is over, the tree read again without upsetting the view.
+        {
+            TQtWarnings warnings;
+            d->show();
+            QApplication::setActiveWindow(d);
+            action(QStringLiteral("重命名(&Y)"))->trigger();
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr) << "the in-place editor has the focus";
+            editor->selectAll();
+            typeText(editor, QStringLiteral("五金"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(warnings.matching(QStringLiteral("editor")), QStringList());
+        }
         EXPECT_EQ(value(QStringLiteral("select gc_name||'|'||gc_jm from jxc_goodsclass where gc_key=?"), {newKey}),
                   QStringLiteral("五金|WJ"));
         EXPECT_EQ(tree->textOf(newKey.toInt()), QStringLiteral("五金"));

@@ -4,6 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
+#include "core/inboundstats.h"
 #include "core/posting.h"
 #include "core/oplog.h"
 #include "core/paths.h"
@@ -13,6 +14,7 @@
 #include "shell/modules.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/spreadsheet/sheetchild.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/dateedit.h"
 #include "widgets/filedialogs.h"
@@ -159,13 +161,20 @@ TEST_F(CgjhMoreTest, ImportsLinesFromAWorkbookThroughTheWindow)
     TF_Cgjh w;
     w.show();
     FileDialogScope files;
-    files.answers = {{true, junk, 1}, {true, book, 1}};
+    files.answers = {{true, junk, 1}, {true, book, 1}, {true, book, 1}};
     QStringList notes;
     DialogRunnerScope runner([&](QDialog* d) -> int {
         EXPECT_EQ(d->objectName(), QStringLiteral("F_Cgjh_Import"));
         auto* next = child<QPushButton>(d, QStringLiteral("btnNext"));
         child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
         EXPECT_EQ(prompt.messages.last(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+        EXPECT_FALSE(next->isEnabled());
+        // without the program's own reader a good workbook fails too: that is what it says
+        setSheetReaderProgram(QStringLiteral("/nonexistent/orv_sheetreader"));
+        child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
+        setSheetReaderProgram(QString());
+        EXPECT_EQ(prompt.messages.last(), QStringLiteral("本程序的工作簿读取程序不存在，不能进行导入操作！\r\n它应在："
+                                                         "/nonexistent/orv_sheetreader\r\n请重新安装本程序。"));
         EXPECT_FALSE(next->isEnabled());
         child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
         EXPECT_TRUE(next->isEnabled());
@@ -469,3 +478,50 @@ TEST_F(CgjhMoreTest, PickerOnAPendingReceiptAndTheWholeReturnHandOff)
     EXPECT_EQ(gHandOff.returnDjh, audited);
     EXPECT_FALSE(w.isVisible());
 }
+
+namespace {
+
+// The window lives until the program ends: its date menu counts from the day an item is chosen,
+// not from the day the window was made (a window made before midnight, used after it).
+TEST_F(CgjhMoreTest, TheDateMenuCountsFromTheDayAnItemIsChosen)
+{
+    QDate today(2026, 1, 31);
+    setDateMenuToday([&today] { return today; });
+    struct Restore
+    {
+        ~Restore() { setDateMenuToday({}); }
+    } restore;
+    TF_Cgjh w;
+    w.show();
+    today = QDate(2026, 2, 1);
+    auto* button = child<QPushButton>(&w, QStringLiteral("btnDate"));
+    ASSERT_NE(button, nullptr);
+    auto* menu = button->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const struct
+    {
+        const char* item;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"今天(&T)", "2026-02-01", "2026-02-01"},  {"昨天(&U)", "2026-01-31", "2026-01-31"},
+        {"最近七天(&W)", "2026-01-25", "2026-02-01"}, {"本月(&Y)", "2026-02-01", "2026-02-01"},
+        {"上月(&Z)", "2026-01-01", "2026-01-31"},  {"所有时间(&A)", "2000-01-01", "9999-12-31"},
+    };
+    for (const auto& c : cases) {
+        QAction* action = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8(c.item))
+                action = a;
+        ASSERT_NE(action, nullptr) << c.item;
+        action->trigger();
+        EXPECT_EQ(child<TDateEdit>(&w, QStringLiteral("tdate1"))->date().toString(QStringLiteral("yyyy-MM-dd")),
+                  QString::fromLatin1(c.from))
+            << c.item;
+        EXPECT_EQ(child<TDateEdit>(&w, QStringLiteral("tdate2"))->date().toString(QStringLiteral("yyyy-MM-dd")),
+                  QString::fromLatin1(c.to))
+            << c.item;
+    }
+}
+
+} // namespace

@@ -530,3 +530,22 @@ TEST_F(ScrkWindowTest, TheLowerListShowsItsViewsColumnsWithoutRows)
             EXPECT_FALSE(w.lowerGrid()->isColumnVisible(f)) << f.toStdString();
     }
 }
+
+namespace {
+
+// The production receipt window's own texts on its pending and query tabs.
+TEST_F(ScrkWindowTest, TheProductionWindowsOwnTexts)
+{
+    TF_Scrk w;
+    w.show();
+    QStringList labels;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* text : {"单据详细信息：", "查询日期：",
+                             "说明：“待审核”的入库单只有变成“已审核”状态后，\n才会使库存量、帐务等信息发生变化。“已审核”状态的单据\n"
+                             "不允许再修改，“待审核”的单据允许修改"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(labels.contains(QStringLiteral("日期："))) << "the query range's label is the window's own";
+}
+
+} // namespace

@@ -395,3 +395,32 @@ TEST_F(SpxsMoreTest, TheGiftButtonsWriteAndChangeAGiftLineOfTheSaleBeingEntered)
               (TableRows{{QStringLiteral("P2"), 2.0, QStringLiteral("(赠品)")}}));
     EXPECT_TRUE(gHandOff.payDjh.isEmpty());
 }
+
+namespace {
+
+// The sales window's own texts where they differ from the purchase window it is built on.
+TEST_F(SpxsMoreTest, TheSalesWindowsOwnTexts)
+{
+    TF_Spxs w;
+    w.show();
+    QStringList labels;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* text : {"备         注：", "查询时间："})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tkh"))->toolTip(), QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
+    QStringList actions;
+    for (const QAction* a : w.findChildren<QAction*>())
+        actions << a->text();
+    for (const char* text : {"查看单据(&X)", "删除商品(&Z)"})
+        EXPECT_TRUE(actions.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(actions.contains(QStringLiteral("删除商品 (&Z)")));
+
+    TF_Spxs_Sele line(TSaleLineMode::Entry, QStringLiteral("P1"), 0, TSaleTarget{kCustomer, dayText(0)}, nullptr);
+    QStringList lineLabels;
+    for (const QLabel* l : line.findChildren<QLabel*>())
+        lineLabels << l->text();
+    EXPECT_TRUE(lineLabels.contains(QStringLiteral("总计："))) << lineLabels.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "basicdata/importwin.h"
 #include "core/importsheet.h"
 #include "forms/formkit.h"
+#include "platform/spreadsheet/sheetchild.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/dbtree.h"
 #include "widgets/filedialogs.h"
@@ -82,6 +83,17 @@ TEST_F(ImportWinTest, CustomerWizardMapsImportsAndSummarises)
     EXPECT_EQ(map->item(4, 0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(qobject_cast<QComboBox*>(map->cellWidget(2, 3))->currentText(), Q("期初应收"));
     EXPECT_FALSE(map->cellWidget(4, 3)->isEnabled()); // no field for an unticked column
+    // untick and tick again: the row changes in place (the view still holds the item it edits)
+    QTableWidgetItem* tick = map->item(2, 0);
+    tick->setCheckState(Qt::Unchecked);
+    ASSERT_EQ(map->item(2, 0), tick);
+    EXPECT_FALSE(map->cellWidget(2, 3)->isEnabled());
+    EXPECT_EQ(qobject_cast<QComboBox*>(map->cellWidget(2, 3))->currentText(), QString());
+    tick->setCheckState(Qt::Checked);
+    ASSERT_EQ(map->item(2, 0), tick);
+    ASSERT_TRUE(map->cellWidget(2, 3)->isEnabled());
+    qobject_cast<QComboBox*>(map->cellWidget(2, 3))->setCurrentIndex(
+        qobject_cast<QComboBox*>(map->cellWidget(2, 3))->findText(Q("期初应收")));
     ASSERT_TRUE(child<QPushButton>(&w, "btnNext3")->isEnabled());
 
     click(&w, "btnNext3");
@@ -109,6 +121,32 @@ TEST_F(ImportWinTest, CustomerWizardMapsImportsAndSummarises)
     prompt.messages.clear();
     click(&w, "btnImport");
     EXPECT_EQ(cell(&w, "cxGrid4View", 0, 3), Q("导入失败,客户已经存在!"));
+}
+
+// Without the program's own workbook reader every workbook would fail: the wizard says the reader
+// is missing and where it should be, not that Excel is missing or the file is no workbook.
+TEST_F(ImportWinTest, AMissingWorkbookReaderIsNamedWithWhereItShouldBe)
+{
+    struct ReaderScope
+    {
+        ReaderScope() { setSheetReaderProgram(QStringLiteral("/nonexistent/folder/orv_sheetreader")); }
+        ~ReaderScope() { setSheetReaderProgram(QString()); }
+    };
+    queueBook({Q("客户名称")}, {{Q("华联超市")}});
+    queueBook({Q("客户名称")}, {{Q("华联超市")}});
+    TFieldImportWizard w(TFieldImportKind::Customers);
+    {
+        ReaderScope missing;
+        click(&w, "btnOpen");
+    }
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages.value(0), Q("本程序的工作簿读取程序不存在，不能进行导入操作！\r\n它应在：/nonexistent/folder/orv_sheetreader\r\n"
+                                          "请重新安装本程序。"));
+    EXPECT_FALSE(child<QPushButton>(&w, "btnNext3")->isEnabled());
+    // with the reader back the same kind of workbook reads
+    click(&w, "btnOpen");
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(child<QPushButton>(&w, "btnNext3")->isEnabled());
 }
 
 TEST_F(ImportWinTest, SupplierWizardUntickAllDisablesImportAndAnUnreadableFileIsRefused)

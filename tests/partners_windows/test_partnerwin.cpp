@@ -230,6 +230,33 @@ TEST_F(PartnerListTest, SupplierAddModifyAndDeleteRefusal)
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_ghsxx")), 2);
 }
 
+// A supplier's goods move to another enabled supplier when it is deleted: with none left, the
+// delete is refused and the goods keep their supplier; once another is enabled, it goes through.
+TEST_F(PartnerListTest, SupplierWhoseGoodsNoOtherEnabledSupplierCouldTakeStays)
+{
+    TF_Ghsgl list;
+    list.formActivate();
+    ASSERT_TRUE(add(list, {Q("唯一厂家"), 0, Q("省会地区"), Q("赵六"), 1})); // 100002
+    ASSERT_TRUE(add(list, {Q("停用厂家"), 0, Q("省会地区"), Q("钱七"), 1})); // 100003
+    execSql(QStringLiteral("update jxc_ghsxx set ghs_forbid=1 where ghs_sn in ('100001','100003')"));
+    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,ghs_sn) values ('G1',?,'100002')"), {Q("螺丝")});
+    list.reread();
+    ASSERT_TRUE(list.selectPartner(QStringLiteral("100002")));
+    list.btnDeleClick();
+    EXPECT_EQ(prompt.messages, QStringList{Q("没有其他未禁用的供货商接收该供货商的商品，不能删除！")});
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_ghsxx where ghs_sn='100002'")), 1);
+    EXPECT_EQ(v(QStringLiteral("select ghs_sn from jxc_goods where g_sn='G1'")), QStringLiteral("100002"));
+
+    execSql(QStringLiteral("update jxc_ghsxx set ghs_forbid=0 where ghs_sn='100003'"));
+    prompt.messages.clear();
+    ASSERT_TRUE(list.selectPartner(QStringLiteral("100002")));
+    list.btnDeleClick();
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_ghsxx where ghs_sn='100002'")), 0);
+    EXPECT_EQ(v(QStringLiteral("select ghs_sn from jxc_goods where g_sn='G1'")), QStringLiteral("100003"));
+}
+
 TEST_F(PartnerListTest, QuickAndAdvancedSearchNarrowTheList)
 {
     TF_Khgl list;

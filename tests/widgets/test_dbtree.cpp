@@ -144,7 +144,8 @@ TEST_F(DbTreeTest, EndingAnInPlaceEditWritesTheName)
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("酒水饮料"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    QApplication::processEvents(); // the view commits the edit
+    QApplication::processEvents(); // the tree writes or reports it once the commit is over
     ASSERT_EQ(renamed.count(), 1);
     EXPECT_EQ(renamed.at(0).at(0).toInt(), 6);
     EXPECT_EQ(renamed.at(0).at(1).toString(), QStringLiteral("酒水饮料"));
@@ -155,7 +156,8 @@ TEST_F(DbTreeTest, EndingAnInPlaceEditWritesTheName)
     editor = tree.viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    QApplication::processEvents(); // the view commits the edit
+    QApplication::processEvents(); // the tree writes or reports it once the commit is over
     EXPECT_EQ(renamed.count(), 1);
 }
 
@@ -173,7 +175,8 @@ TEST_F(DbTreeTest, WithoutWriteThroughAnEditIsHandedToTheWindow)
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("酒水饮料"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    QApplication::processEvents(); // the view commits the edit
+    QApplication::processEvents(); // the tree writes or reports it once the commit is over
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited.at(0).at(0).toInt(), 6);
     EXPECT_EQ(edited.at(0).at(1).toString(), QStringLiteral("酒水饮料"));

@@ -9,8 +9,11 @@ bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message,
     TSheetTable table;
     QString error;
     if (!readFirstSheet(path, table, &error, progress)) {
+        const QString noReader = sheetReaderMissingText();
         if (message)
-            *message = kImportUnreadable;
+            *message = noReader.isEmpty() ? kImportUnreadable : noReader;
+        if (!noReader.isEmpty())
+            error.clear(); // the message says it all
         if (detail)
             *detail = error;
         return false;

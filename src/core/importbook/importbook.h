@@ -14,7 +14,8 @@
 
 // Reads the workbook. On failure returns false, leaves sheet empty, puts the message
 // "您没有安装Excel或导入文件不是Excel，不能进行导入操作！" (kImportUnreadable) into *message and the
-// reader's own reason (which file, what is wrong) into *detail; nothing is imported then.
+// reader's own reason (which file, what is wrong) into *detail; nothing is imported then. When
+// the program's workbook reader itself is missing, *message says so and where it should be.
 // progress: see TSheetReadProgress (platform/spreadsheet/spreadsheet.h).
 bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message, QString* detail = nullptr,
                      const std::function<bool(qint64 rowsRead)>& progress = {});

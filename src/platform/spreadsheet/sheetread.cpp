@@ -4,6 +4,9 @@
 
 #include "platform/spreadsheet/sheetchild.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 int TSheetTable::fieldIndex(const QString& field) const
 {
     return fields.indexOf(field);
@@ -21,6 +24,15 @@ bool readFirstSheetRows(const QString& path, QList<QStringList>& rows, QString* 
                         const TSheetReadProgress& progress)
 {
     return readWorkbookInChild(path, rows, sheetName, error, sheetReadLimits(), nullptr, progress);
+}
+
+QString sheetReaderMissingText()
+{
+    const QString program = sheetReaderProgram();
+    if (QFileInfo(program).isExecutable())
+        return {};
+    return QStringLiteral("本程序的工作簿读取程序不存在，不能进行导入操作！\r\n它应在：") + QDir::toNativeSeparators(program)
+           + QStringLiteral("\r\n请重新安装本程序。");
 }
 
 bool readFirstSheet(const QString& path, TSheetTable& table, QString* error, const TSheetReadProgress& progress)

@@ -40,6 +40,11 @@ using TSheetReadProgress = std::function<bool(qint64 rowsRead)>;
 bool readFirstSheetRows(const QString& path, QList<QStringList>& rows, QString* sheetName, QString* error,
                         const TSheetReadProgress& progress = {});
 
+// What an import says instead of its usual refusal when the program's own workbook reader is not
+// where it must be (every workbook fails then, whatever it holds): the reader is missing, and
+// where it should be. Empty when the reader is there.
+QString sheetReaderMissingText();
+
 // The first sheet with its first row as field names.
 bool readFirstSheet(const QString& path, TSheetTable& table, QString* error, const TSheetReadProgress& progress = {});
 

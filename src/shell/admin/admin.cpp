@@ -155,7 +155,11 @@ void TF_AdminEdit::fillRoles(const QString& selectSn)
 {
     fillKeyedCombo(m_fields.control<QComboBox>(QStringLiteral("comRole")), QStringLiteral("jxc_role"), QStringLiteral("r_name"),
                    QString(), QStringLiteral("id"), QStringLiteral("r_sn"));
-    m_fields.setValue(QStringLiteral("comRole"), selectSn);
+    // a new operator starts without a role: the first of the list is the administrator's
+    if (selectSn.isEmpty())
+        m_fields.control<QComboBox>(QStringLiteral("comRole"))->setCurrentIndex(-1);
+    else
+        m_fields.setValue(QStringLiteral("comRole"), selectSn);
 }
 
 TOutcome TF_AdminEdit::save(const TRecord& values)
