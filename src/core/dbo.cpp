@@ -1028,6 +1028,15 @@ QHash<QString, int> g_depth;
 int g_savepointSerial = 0;
 }
 
+bool writeTransactionOpen()
+{
+    for (auto it = g_depth.cbegin(); it != g_depth.cend(); ++it) {
+        if (it.value() > 0)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The write lock of a new transaction. While others hold it, each attempt waits the connection's
@@ -1104,8 +1113,14 @@ TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectio
 
 TransactionGuard::~TransactionGuard()
 {
+    rollback();
+}
+
+void TransactionGuard::rollback()
+{
     if (m_done)
         return;
+    m_done = true;
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     QSqlQuery q(db);
     if (m_savepoint.isEmpty()) {

@@ -245,8 +245,16 @@ void updatePendingPayable(const TDocKind& k, const QString& number, const QStrin
 // deletePendingLine in one transaction with recompute(number) of the amounts when the document stays.
 TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number));
 // Whole-document return: an empty number stops, a document not audited is refused ("单据：... 尚未审核，
-// 不能整单退货！"); otherwise the number is handed over to the return window (gHandOff.returnDjh).
-TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number);
+// 不能整单退货！"), and so is one that already has a whole return of returnKind, pending, audited or
+// still being entered (the message names that return); otherwise the number is handed over to the
+// return window (gHandOff.returnDjh). Lines returned freely do not count.
+TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number, const TDocKind& returnKind);
+// Inside the transaction of an edit of a pending document's line (price, quantity, line dialog): the
+// refusal "单据：n 已经审核，不能修改！" when another operator audited the document meanwhile, "" while
+// it is pending.
+QString auditedLineRefusal(const TDocKind& k, qint64 lineId);
+// The number of the return whose lines were taken whole from the document ("" when none).
+QString wholeReturnOf(const TDocKind& returnKind, const QString& number);
 
 // ---- Change of date, partner and note --------------------------------------------------------
 

@@ -203,6 +203,8 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
                 {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, rowId});
         break;
     case TPurchaseLineMode::Pending: {
+        if (const QString audited = auditedLineRefusal(K(), rowId); !audited.isEmpty())
+            return TDocOutcome::refused(audited);
         execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_sl=?,jh_zje=?,t_ph=?,g_zhxs=?,jh_zsl=?,dw_name=?,g_sptm=?,"
                                "t_lh=?,a_name=? where id=?"),
                 {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, gSession.a_name, rowId});
@@ -228,27 +230,33 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
 // ---- In-place edits --------------------------------------------------------------------------------
 
 
-void setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
+TDocOutcome setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
     const double p = typedGridPrice(typed);
     TransactionGuard tx;
+    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_zje=round(?*jh_sl+0.000000001,?) where id=?"),
             {p, p, amountDecimals(), lineId});
     if (pending)
         updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
     tx.commit();
+    return TDocOutcome::done();
 }
 
-void setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending)
+TDocOutcome setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending)
 {
     const double q = typedGridQty(typed);
     const double f = rowUnitFactor(QStringLiteral("jxc_jhsp"), lineId);
     TransactionGuard tx;
+    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     execSql(QStringLiteral("update jxc_jhsp set jh_sl=?,jh_zsl=?,jh_zje=round(jh_dj*?+0.000000001,?) where id=?"),
             {q, q * f, q, amountDecimals(), lineId});
     if (pending)
         updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
     tx.commit();
+    return TDocOutcome::done();
 }
 
 // ---- Goods picker -------------------------------------------------------------------------------
@@ -658,7 +666,7 @@ void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q)
 
 TDocOutcome handOverWholeReturn(const QString& number)
 {
-    return handOverAuditedDocument(K(), number);
+    return handOverAuditedDocument(K(), number, *findDocKind(QStringLiteral("CT")));
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------

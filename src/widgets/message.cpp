@@ -113,6 +113,7 @@ void installMessageBoxPrompt()
 
 TAnswer askYesNoCancel(const QString& text, const QString& title)
 {
+    notePromptInTransaction(text);
     if (g_yesNoCancel) {
         g_yesNoCancel->questions << text;
         return g_yesNoCancel->answers.isEmpty() ? g_yesNoCancel->defaultAnswer : g_yesNoCancel->answers.takeFirst();

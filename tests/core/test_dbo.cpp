@@ -129,6 +129,36 @@ TEST_F(DboTest, TransactionRollsBackUnlessCommitted)
               QStringLiteral("kept,nested"));
 }
 
+// No routine may wait for a person while it holds the write lock: a message or question asked
+// while any transaction guard is open is handed to the hook (the suites' hook fails the test), one
+// asked before or after is not, nor one after an early rollback.
+TEST_F(DboTest, PromptsInsideAWriteTransactionAreCaught)
+{
+    QStringList caught;
+    const TPromptInTransactionHook previous =
+        setPromptInTransactionHook([&caught](const QString& text) { caught << text; });
+    ScriptedPrompt answers;
+    PromptScope scope(&answers);
+    askYesNo(QStringLiteral("之前"));
+    {
+        TransactionGuard outer;
+        showMsg(QStringLiteral("消息"));
+        {
+            TransactionGuard inner;
+            askYesNoDestructive(QStringLiteral("删除"));
+            inner.commit();
+        }
+        askYesNo(QStringLiteral("提问"));
+        outer.rollback();
+        showMsg(QStringLiteral("回滚之后"));
+    }
+    askYesNo(QStringLiteral("之后"));
+    setPromptInTransactionHook(previous);
+    EXPECT_EQ(caught, (QStringList{QStringLiteral("消息"), QStringLiteral("删除"), QStringLiteral("提问")}));
+    EXPECT_EQ(answers.questions.size(), 4); // the prompts themselves are still asked
+    EXPECT_FALSE(writeTransactionOpen());
+}
+
 TEST_F(DboTest, SharedQueriesAreOneObjectPerName)
 {
     execSql(QStringLiteral("insert into t (name) values ('a'),('b')"));
