@@ -1,5 +1,7 @@
 #include "core/dbo.h"
 
+#include "core/transactioncheck.h"
+
 #include "core/dialect.h"
 #include "core/numbertext.h"
 #include "core/paths.h"
@@ -1113,14 +1115,8 @@ TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectio
 
 TransactionGuard::~TransactionGuard()
 {
-    rollback();
-}
-
-void TransactionGuard::rollback()
-{
     if (m_done)
         return;
-    m_done = true;
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     QSqlQuery q(db);
     if (m_savepoint.isEmpty()) {

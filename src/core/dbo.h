@@ -277,17 +277,12 @@ QString numberText(double value);
 // When other operators hold the write lock, the first guard tries to begin for writeBusyWait()
 // and then asks (through the prompt) whether to wait on; when the user says no it throws a
 // DbError of fault Busy before anything was written, so the caller keeps what was entered.
-// True while a transaction guard of any connection is open (a write transaction holds the lock).
-bool writeTransactionOpen();
-
 class TransactionGuard
 {
 public:
     explicit TransactionGuard(const QSqlDatabase& db = accountDb());
     ~TransactionGuard();
     void commit();
-    // Rolls back now (before a refusal is shown, so that no message waits inside the transaction).
-    void rollback();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 

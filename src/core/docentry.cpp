@@ -477,16 +477,16 @@ TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, 
     return h;
 }
 
-TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number)
+TDocOutcome finishDialogAudit(std::optional<TransactionGuard>& tx, const TDocKind& k, const QString& number)
 {
     const TAuditOutcome a = k.audit(number);
     const AuditResult result = a.result;
     if (result == AuditResult::Refused || result == AuditResult::Busy) {
-        tx.rollback(); // the reason is shown once the books are free again
+        tx.reset(); // rolled back: the reason is shown once the books are free again
         showAuditOutcome(a);
         return TDocOutcome::stopped();
     }
-    tx.commit();
+    tx->commit();
     showAuditOutcome(a);
     return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
 }

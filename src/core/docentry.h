@@ -222,9 +222,10 @@ struct TDocAuditHeader
 };
 TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
                                 bool withSettlement, const QString& number);
-// The end of an audit dialog's flow, inside tx: the kind's core audit with its refusal shown; a
-// refused or busy audit stops (tx rolls back), otherwise tx commits and value is "posted" or "already".
-TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number);
+// The end of an audit dialog's flow, inside tx: the kind's core audit; a refused or busy audit
+// stops (tx rolls back first, then the refusal is shown), otherwise tx commits and value is
+// "posted" or "already".
+TDocOutcome finishDialogAudit(std::optional<TransactionGuard>& tx, const TDocKind& k, const QString& number);
 
 // ---- Pending documents ---------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "core/prompt.h"
 
-#include "core/dbo.h"
+#include "core/transactioncheck.h"
 
 #include <QStringList>
 #include <cstdio>

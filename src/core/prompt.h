@@ -2,7 +2,6 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
-#include <functional>
 
 // Every message box and yes/no question of the program goes through here, so that the
 // core routines stay free of widgets and tests can answer the questions they raise.
@@ -25,15 +24,6 @@ public:
 // and answers No).
 IPrompt& prompt();
 void setPrompt(IPrompt* p);
-
-// No routine may wait for a person while it holds the write lock: every message and question
-// asked while a write transaction is open is handed to this hook first (tests install one that
-// fails the test; the program's default notes it on stderr). Returns the previous hook.
-using TPromptInTransactionHook = std::function<void(const QString& text)>;
-TPromptInTransactionHook setPromptInTransactionHook(TPromptInTransactionHook hook);
-// Hands text to the hook when a write transaction is open (the prompts call it; so do the boxes
-// that do not go through the prompt).
-void notePromptInTransaction(const QString& text);
 
 void showMsg(const QString& text, const QString& title = kTitleInfo);
 bool askYesNo(const QString& text, const QString& title = kTitleAsk);

@@ -526,7 +526,8 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
 {
     if (getFirstId(QStringLiteral("jxc_jhsp"), QStringLiteral("gl_djh"), number).isEmpty())
         return TDocOutcome::stopped();
-    TransactionGuard tx;
+    std::optional<TransactionGuard> tx;
+    tx.emplace();
     fixDuplicateDjh(number, QStringLiteral("CJ"));
     const QString cleanNote = safeTextLite(note.trimmed()).left(200);
     const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
@@ -536,7 +537,7 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
     const double paid = zjewsOn() ? roundTotal(paidTyped) : paidTyped;
     if (!getSqlValue(QStringLiteral("select id from jxc_jhd where gl_djh=? and j_status=1 limit 1"), {number}).isEmpty()) {
         execSql(QStringLiteral("delete from jxc_jhd where j_status=0 and gl_djh=?"), {number});
-        tx.commit();
+        tx->commit();
         return TDocOutcome::done(QStringLiteral("already"));
     }
     const double payable = getSqlDouble(QStringLiteral("select j_yfje from jxc_jhd where gl_djh=? order by id limit 1"), {number});

@@ -286,7 +286,8 @@ TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received
     if (getSqlValue(QStringLiteral("select id from jxc_thd where gl_djh=? and th_status=1 limit 1"), {number}).isEmpty()
         && !askStockShortageBefore(number, QStringLiteral("CT"), &accepted))
         return TDocOutcome::stopped();
-    TransactionGuard tx;
+    std::optional<TransactionGuard> tx;
+    tx.emplace();
     QString refusal;
     switch (prepareReturnAudit(number, &accepted, &refusal)) {
     case Ready::NoLines:
@@ -294,7 +295,7 @@ TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received
     case Ready::Stopped:
         return TDocOutcome::refused(refusal);
     case Ready::Already:
-        tx.commit();
+        tx->commit();
         return TDocOutcome::done(QStringLiteral("already"));
     case Ready::Go:
         break;

@@ -959,14 +959,15 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int
             return TDocOutcome::stopped();
     }
 
-    TransactionGuard tx;
+    std::optional<TransactionGuard> tx;
+    tx.emplace();
     fixDuplicateDjh(number, QStringLiteral("XS"));
     const Header h = readHeader();
     if (!h.found)
         return TDocOutcome::stopped();
     if (h.audited) {
         execSql(QStringLiteral("delete from jxc_lsxsd where ls_status=0 and gl_djh=?"), {number});
-        tx.commit();
+        tx->commit();
         return TDocOutcome::done(QStringLiteral("already"));
     }
     if (const QString shortage = stockShortageRefusal(number, QStringLiteral("XS"), accepted); !shortage.isEmpty())

@@ -288,7 +288,8 @@ TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, con
 {
     if (getFirstId(QStringLiteral("jxc_xsthsp"), QStringLiteral("gl_djh"), number).isEmpty())
         return TDocOutcome::stopped();
-    TransactionGuard tx;
+    std::optional<TransactionGuard> tx;
+    tx.emplace();
     fixDuplicateDjh(number, QStringLiteral("XT"));
     const QString cleanNote = safeTextLite(note.trimmed()).left(200);
     const QString date =

@@ -1,5 +1,7 @@
 #include "widgets/message.h"
 
+#include "core/transactioncheck.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QGridLayout>

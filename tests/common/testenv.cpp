@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/prompt.h"
+#include "core/transactioncheck.h"
 #include "core/session.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/prompt.h"
+#include "core/transactioncheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +132,7 @@ TEST_F(DboTest, TransactionRollsBackUnlessCommitted)
 
 // No routine may wait for a person while it holds the write lock: a message or question asked
 // while any transaction guard is open is handed to the hook (the suites' hook fails the test), one
-// asked before or after is not, nor one after an early rollback.
+// asked before or after is not.
 TEST_F(DboTest, PromptsInsideAWriteTransactionAreCaught)
 {
     QStringList caught;
@@ -149,8 +150,6 @@ TEST_F(DboTest, PromptsInsideAWriteTransactionAreCaught)
             inner.commit();
         }
         askYesNo(QStringLiteral("提问"));
-        outer.rollback();
-        showMsg(QStringLiteral("回滚之后"));
     }
     askYesNo(QStringLiteral("之后"));
     setPromptInTransactionHook(previous);
