@@ -371,16 +371,21 @@ TDocOutcome pickerAddDirect(const QStringList& goodsList, double defaultQty, con
         return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
     if (defaultQty <= 0)
         return TDocOutcome::refused(QStringLiteral("默认添加数量必须大于0！"));
-    std::optional<bool> duplicates; // the first answer holds for the rest of the batch
-    int added = 0;
-    TransactionGuard tx;
+    // the first answer holds for the rest of the batch; it is asked before the rows are written
+    std::optional<bool> duplicates;
+    QStringList chosen;
     for (const QString& goods : goodsList) {
-        if (pickerAlreadyAdded(goods, targetNumber)) {
+        if (chosen.contains(goods) || pickerAlreadyAdded(goods, targetNumber)) {
             if (!duplicates)
                 duplicates = askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"));
             if (!*duplicates)
                 continue;
         }
+        chosen << goods;
+    }
+    int added = 0;
+    TransactionGuard tx;
+    for (const QString& goods : chosen) {
         QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
         if (!g.next())
             continue;

@@ -446,21 +446,21 @@ TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(i
     } context;
 
     // The stock-shortage questions come before the transaction; inside it each cancel checks again
-    // and refuses a shortage nobody accepted.
+    // and refuses a shortage nobody accepted (with negative stock not allowed, any shortage).
     QSet<QString> accepted, declined;
     QStringList refusals;
-    for (const QString& n : documentsAfterStocktaking(date)) {
-        if (!batchKinds().contains(n.left(2).toUpper()))
-            continue;
-        const QString text = unpostShortageText(n);
-        if (text.isEmpty())
-            continue;
-        if (!gParams.on(QStringLiteral("cs_kc")))
-            refusals << text; // negative stock is not allowed: the document stays audited
-        else if (askYesNo(text, kTitleAsk))
-            accepted.insert(n);
-        if (!accepted.contains(n))
-            declined.insert(n);
+    if (gParams.on(QStringLiteral("cs_kc"))) {
+        for (const QString& n : documentsAfterStocktaking(date)) {
+            if (!batchKinds().contains(n.left(2).toUpper()))
+                continue;
+            const QString text = unpostShortageText(n);
+            if (text.isEmpty())
+                continue;
+            if (askYesNo(text, kTitleAsk))
+                accepted.insert(n);
+            else
+                declined.insert(n);
+        }
     }
 
     int cancelled = 0;

@@ -316,7 +316,7 @@ TEST_F(ProductionTest, TwoOperatorsOnOneProvisionalNumberKeepTheirLines)
     };
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         loginAs(QStringLiteral("张三"));
         TEntryDoc zhang = entry(p.isReturn);
         const QString shared = zhang.number;

@@ -207,10 +207,10 @@ TEST_F(ScrkWindowTest, ReceiptAndReturnThroughTheWindows)
                                         {QStringLiteral("sc"), QStringLiteral("B"), 3.0, 5.0, 15.0, kDept, QStringLiteral("生产部")}}));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 129);
 
-    // Query tab: 7 as entered in the document list, 29 base units in the summary.
+    // Query tab: 29 base units in the document list (2 boxes of 12 and 5 pieces, not 7) and the summary.
     w.tabs()->setCurrentIndex(2);
     ASSERT_EQ(w.queryGrid()->rowCount(), 1);
-    EXPECT_DOUBLE_EQ(w.queryGrid()->value(0, QStringLiteral("zsl")).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(w.queryGrid()->value(0, QStringLiteral("zsl")).toDouble(), 29);
     EXPECT_DOUBLE_EQ(w.queryGrid()->value(0, QStringLiteral("zje")).toDouble(), 87);
     EXPECT_EQ(w.lowerGrid()->rowCount(), 2);
     child<QPushButton>(&w, QStringLiteral("btnHzb"))->click();
@@ -542,8 +542,10 @@ TEST_F(ScrkWindowTest, ListPrintsFollowThePurchasePriceRight)
     child<QPushButton>(&w, QStringLiteral("btnPrintList"))->setEnabled(true);
     child<QPushButton>(&w, QStringLiteral("btnPrintList"))->click();
     ASSERT_EQ(capture.previews(), 2);
-    EXPECT_FALSE(capture.text().contains(QStringLiteral("50.00"))) << capture.text().toStdString();
-    EXPECT_TRUE(capture.text().contains(w.pendingGrid()->text(0, QStringLiteral("gl_djh"))));
+    const QString withheld = capture.text();
+    EXPECT_FALSE(withheld.contains(QStringLiteral("50.00"))) << withheld.toStdString();
+    // the rest of the list still prints
+    EXPECT_TRUE(withheld.contains(w.pendingGrid()->text(0, QStringLiteral("gl_djh")))) << withheld.toStdString();
     w.close();
 }
 

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
+#include "core/unpost.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/spreadsheet.h"

@@ -412,6 +412,7 @@ TEST_F(StocktakingTest, CancelAfterTheSheetAsksAboutShortagesBeforeItsTransactio
     prompt.messages.clear();
     EXPECT_EQ(cancelDocumentsAfter(dayText(-3)).value,
               QStringLiteral("取消审核完成，共2个单据，\r\n\r\n取消审核 1 个单据。\r\n\r\n"
+                             "取消审核没有完成，单据和库存均未改动。\r\n\r\n"
                              "该单据中至少一种商品库存不足，\r\n\r\n“A”：不能出库！"));
     EXPECT_TRUE(prompt.questions.isEmpty());
     EXPECT_TRUE(prompt.messages.isEmpty());
