@@ -200,8 +200,8 @@ QVariant TRegWindow::addRow()
         return {};
     const QString number = d->savedNumber();
     reread();
-    // saved and audited at once, by anyone who may save (the audit right is not asked)
-    if (gParams.on(QStringLiteral("cs_shdj")))
+    // saved and audited at once only for an operator who may audit; for anyone else it waits pending
+    if (gParams.on(QStringLiteral("cs_shdj")) && checkRight(QStringLiteral("wlzk"), regTexts(m_kind).auditRight))
         checkDJ(number);
     const std::optional<TRegRow> row = findRegistrationByNumber(m_kind, number);
     return row ? QVariant(row->id) : QVariant();

@@ -1,5 +1,7 @@
 #include "core/dbo.h"
 
+#include "core/transactioncheck.h"
+
 #include "core/dialect.h"
 #include "core/numbertext.h"
 #include "core/paths.h"
@@ -1043,6 +1045,15 @@ bool columnExists(const QString& table, const QString& column, const QSqlDatabas
 namespace {
 QHash<QString, int> g_depth;
 int g_savepointSerial = 0;
+}
+
+bool writeTransactionOpen()
+{
+    for (auto it = g_depth.cbegin(); it != g_depth.cend(); ++it) {
+        if (it.value() > 0)
+            return true;
+    }
+    return false;
 }
 
 namespace {

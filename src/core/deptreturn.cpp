@@ -113,6 +113,19 @@ void postDeptReturn(const QString& number)
         returned.exec({r.qty / r.factor, r.issueLine});
         recalc.run(r.id, false);
     }
+    // Each return is bounded by the open quantity when it is entered only: two pending returns of one
+    // issue line could together bring back more than was issued. The bound holds here, at posting.
+    {
+        QSqlQuery over = selectRows(QStringLiteral("select b.gl_djh,b.g_sn,b.ly_sl,b.ly_hhsl from jxc_bmlysp b where b.id in "
+                                                   "(select c.id2 from jxc_bmlysp c where c.gl_djh=?) "
+                                                   "and b.ly_hhsl-b.ly_sl>0.000000005 order by b.id limit 1"),
+                                    {number});
+        if (over.next())
+            throw LedgerRefusal(QStringLiteral("部门领用单：%1 中商品“%2”的退回数量合计将超过领用数量，不能审核！"
+                                               "\r\n\r\n领用数量：%3，审核后退回数量合计：%4")
+                                    .arg(over.value(0).toString(), over.value(1).toString(),
+                                         numberText(over.value(2).toDouble()), numberText(over.value(3).toDouble())));
+    }
     writeLog(QStringLiteral("部门退回单") + number + QStringLiteral("通过审核，共") + QString::number(rows.size())
              + QStringLiteral("种商品"));
 }
@@ -208,6 +221,8 @@ TDocOutcome saveDeptReturnLine(TLineTarget target, qint64 issueLineId, qint64 ro
     const TLineValues v{issue.g_sn, price, qty, amountByTotals(price * qty), safeText(remark.trimmed()).left(60),
                         issue.factor, issue.unit, issue.barcode};
     TransactionGuard tx;
+    if (const QString audited = target == TLineTarget::PendingLine ? auditedLineRefusal(deptReturnKind(), rowId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     const QString id = writeLineValues(target, QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"), rowId, v);
     if (target == TLineTarget::NewBasketRow)
         execSql(QStringLiteral("update jxc_tempspxf set ghs_sn=?,t_zp=? where id=?"),

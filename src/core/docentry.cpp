@@ -477,12 +477,17 @@ TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, 
     return h;
 }
 
-TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number)
+TDocOutcome finishDialogAudit(std::optional<TransactionGuard>& tx, const TDocKind& k, const QString& number)
 {
-    const AuditResult result = showAuditOutcome(k.audit(number));
-    if (result == AuditResult::Refused || result == AuditResult::Busy)
-        return TDocOutcome::stopped(); // rolled back; the reason was shown
-    tx.commit();
+    const TAuditOutcome a = k.audit(number);
+    const AuditResult result = a.result;
+    if (result == AuditResult::Refused || result == AuditResult::Busy) {
+        tx.reset(); // rolled back: the reason is shown once the books are free again
+        showAuditOutcome(a);
+        return TDocOutcome::stopped();
+    }
+    tx->commit();
+    showAuditOutcome(a);
     return TDocOutcome::done(result == AuditResult::Posted ? QStringLiteral("posted") : QStringLiteral("already"));
 }
 
@@ -508,10 +513,11 @@ TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number)
     return TDocOutcome::done(number);
 }
 
-TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId)
+namespace {
+
+// The delete after its question (asked before any transaction).
+TDocOutcome deleteAskedPendingLine(const TDocKind& k, qint64 lineId)
 {
-    if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
-        return TDocOutcome::stopped();
     TransactionGuard tx;
     const QString number = getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId});
     if (!getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn),
@@ -528,6 +534,15 @@ TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId)
     }
     tx.commit();
     return TDocOutcome::done(QStringLiteral("kept"));
+}
+
+} // namespace
+
+TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId)
+{
+    if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
+        return TDocOutcome::stopped();
+    return deleteAskedPendingLine(k, lineId);
 }
 
 void updatePendingPayable(const TDocKind& k, const QString& number, const QString& keepPaidParam)
@@ -551,22 +566,47 @@ void updatePendingPayable(const TDocKind& k, const QString& number, const QStrin
 
 TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number))
 {
+    if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
+        return TDocOutcome::stopped();
     TransactionGuard tx;
     const QString number = getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId});
-    const TDocOutcome r = deletePendingLine(k, lineId);
+    const TDocOutcome r = deleteAskedPendingLine(k, lineId);
     if (r.ok && r.value == QLatin1String("kept"))
         recompute(number);
     tx.commit();
     return r;
 }
 
-TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number)
+QString auditedLineRefusal(const TDocKind& k, qint64 lineId)
+{
+    const QString number = getSqlValue(QStringLiteral("select a.gl_djh from %1 a,%2 b where a.id=? and a.gl_djh=b.gl_djh "
+                                                      "and b.%3=1 limit 1")
+                                           .arg(k.lines, k.header, k.statusColumn),
+                                       {lineId});
+    if (number.isEmpty())
+        return {};
+    return QStringLiteral("单据：%1 已经审核，不能修改！").arg(number);
+}
+
+QString wholeReturnOf(const TDocKind& returnKind, const QString& number)
+{
+    return getSqlValue(QStringLiteral("select gl_djh from %1 where gl_djh2=? order by id limit 1").arg(returnKind.lines), {number});
+}
+
+TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number, const TDocKind& returnKind)
 {
     if (number.isEmpty())
         return TDocOutcome::stopped();
     if (getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn), {number})
             .isEmpty())
         return TDocOutcome::refused(QStringLiteral("单据：%1 尚未审核，不能整单退货！").arg(number));
+    if (const QString taken = wholeReturnOf(returnKind, number); !taken.isEmpty()) {
+        const bool saved = !getSqlValue(QStringLiteral("select id from %1 where gl_djh=? limit 1").arg(returnKind.header), {taken})
+                                .isEmpty();
+        return TDocOutcome::refused(QStringLiteral("单据：%1 已有整单退货的%2：%3%4，不能再次整单退货！")
+                                        .arg(number, returnKind.kindName, taken,
+                                             saved ? QString() : QStringLiteral("（尚未保存）")));
+    }
     gHandOff.returnDjh = number;
     return TDocOutcome::done(number);
 }

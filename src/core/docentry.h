@@ -222,9 +222,10 @@ struct TDocAuditHeader
 };
 TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
                                 bool withSettlement, const QString& number);
-// The end of an audit dialog's flow, inside tx: the kind's core audit with its refusal shown; a
-// refused or busy audit stops (tx rolls back), otherwise tx commits and value is "posted" or "already".
-TDocOutcome finishDialogAudit(TransactionGuard& tx, const TDocKind& k, const QString& number);
+// The end of an audit dialog's flow, inside tx: the kind's core audit; a refused or busy audit
+// stops (tx rolls back first, then the refusal is shown), otherwise tx commits and value is
+// "posted" or "already".
+TDocOutcome finishDialogAudit(std::optional<TransactionGuard>& tx, const TDocKind& k, const QString& number);
 
 // ---- Pending documents ---------------------------------------------------------------------------
 
@@ -245,8 +246,16 @@ void updatePendingPayable(const TDocKind& k, const QString& number, const QStrin
 // deletePendingLine in one transaction with recompute(number) of the amounts when the document stays.
 TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number));
 // Whole-document return: an empty number stops, a document not audited is refused ("单据：... 尚未审核，
-// 不能整单退货！"); otherwise the number is handed over to the return window (gHandOff.returnDjh).
-TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number);
+// 不能整单退货！"), and so is one that already has a whole return of returnKind, pending, audited or
+// still being entered (the message names that return); otherwise the number is handed over to the
+// return window (gHandOff.returnDjh). Lines returned freely do not count.
+TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number, const TDocKind& returnKind);
+// Inside the transaction of an edit of a pending document's line (price, quantity, line dialog): the
+// refusal "单据：n 已经审核，不能修改！" when another operator audited the document meanwhile, "" while
+// it is pending.
+QString auditedLineRefusal(const TDocKind& k, qint64 lineId);
+// The number of the return whose lines were taken whole from the document ("" when none).
+QString wholeReturnOf(const TDocKind& returnKind, const QString& number);
 
 // ---- Change of date, partner and note --------------------------------------------------------
 

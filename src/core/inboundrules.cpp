@@ -96,7 +96,19 @@ TDocOutcome addBasketRowsTestingStock(const QStringList& goodsList, bool negativ
 {
     if (goodsList.isEmpty())
         return TDocOutcome::stopped();
-    std::optional<bool> shortageAccepted; // one answer serves the whole batch
+    // One answer serves the whole batch; it is asked before the transaction, whose rows check the
+    // stock again (goods short by then are passed over unless the shortage was accepted).
+    bool shortageAccepted = false;
+    for (const QString& goods : goodsList) {
+        const QString stock = getSqlValue(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {goods});
+        if (stock.isEmpty() || stock.toDouble() >= 1)
+            continue;
+        if (!negativeAllowed)
+            showMsg(refusedText, kTitleInfo);
+        else
+            shortageAccepted = askYesNo(askedText);
+        break;
+    }
     int added = 0;
     TransactionGuard tx;
     for (const QString& goods : goodsList) {
@@ -107,18 +119,8 @@ TDocOutcome addBasketRowsTestingStock(const QStringList& goodsList, bool negativ
         const QString unit = g.value(1).toString();
         const QString barcode = g.value(2).toString();
         g.finish();
-        if (stock < 1) {
-            if (!shortageAccepted) {
-                if (!negativeAllowed) {
-                    showMsg(refusedText, kTitleInfo);
-                    shortageAccepted = false;
-                } else {
-                    shortageAccepted = askYesNo(askedText);
-                }
-            }
-            if (!*shortageAccepted)
-                continue;
-        }
+        if (stock < 1 && !shortageAccepted)
+            continue;
         const double price = priceOf(goods);
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,g_xlh,t_ph,g_zhxs,ts_zsl,"
                                "dw_name,g_sptm) values (?,?,1,?,1,?,'','',1,1,?,?)"),
@@ -224,7 +226,8 @@ QString deptNameClause(const QString& column, const QString& dept, SqlArgs& args
     return typedContainsClause(column, dept, args);
 }
 
-AuditResult auditInTransaction(const TDocKind& k, const QString& number, const std::function<bool()>& post)
+AuditResult auditInTransaction(const TDocKind& k, const QString& number, const std::function<bool()>& post,
+                               const std::function<bool()>& before)
 {
     QSqlQuery h = selectRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? order by %1 desc,id limit 1")
                                  .arg(k.statusColumn, k.dateColumn, k.header),
@@ -236,6 +239,8 @@ AuditResult auditInTransaction(const TDocKind& k, const QString& number, const s
     const QString date = h.value(1).toString();
     h.finish();
     if (!auditHookAllows(number, date))
+        return AuditResult::Refused;
+    if (before && !before())
         return AuditResult::Refused;
     try {
         TransactionGuard tx;

@@ -35,7 +35,9 @@ QString deptNameClause(const QString& column, const QString& dept, SqlArgs& args
 // The audit of a pending document of a kind that posts in one step: nothing for no header
 // (NoLines) or an audited one (AlreadyAudited); the audit hook's refusal is shown; then post runs in
 // one transaction (false: refused, rolled back) and a refusal or failure is shown and rolls all back.
-AuditResult auditInTransaction(const TDocKind& k, const QString& number, const std::function<bool()>& post);
+// before (when given) asks its questions ahead of the transaction; false stops (Refused).
+AuditResult auditInTransaction(const TDocKind& k, const QString& number, const std::function<bool()>& post,
+                               const std::function<bool()>& before = {});
 // "审核数据": audit runs for every number in list order; value = the number posted.
 TDocOutcome auditEach(const QStringList& numbers, const std::function<AuditResult(const QString&)>& audit);
 

@@ -211,6 +211,8 @@ TDocOutcome saveProductionLine(TLineTarget mode, qint64 rowId, const TProduction
     const TLineValues values{in.goods, roundMoney(in.price), in.qty, in.amount, safeText(in.remark.trimmed()).left(64),
                              factor, unit, barcode};
     TransactionGuard tx;
+    if (const QString audited = mode == TLineTarget::PendingLine ? auditedLineRefusal(productionKind(false), rowId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     const QString id = writeLineValues(mode, QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId, values);
     if (mode == TLineTarget::PendingLine)
         updateProductionPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_scrksp where id=?"), {rowId}));
@@ -331,15 +333,22 @@ void postProduction(const QString& number, bool isReturn)
 AuditResult auditProduction(const QString& number)
 {
     const bool isReturn = isProductionReturnNumber(number);
-    return auditInTransaction(productionKind(isReturn), number, [&] {
-        // Another operator's pending document of the same number keeps its lines under a number
-        // of its own instead of being posted here.
-        fixDuplicateDjh(number, isReturn ? QStringLiteral("ST") : QStringLiteral("SC"));
-        if (isReturn && !confirmStockShortage(checkStockShortage(number, QStringLiteral("ST"))))
-            return false;
-        postProduction(number, isReturn);
-        return true;
-    });
+    bool accepted = false;
+    return auditInTransaction(
+        productionKind(isReturn), number,
+        [&] {
+            // Another operator's pending document of the same number keeps its lines under a number
+            // of its own instead of being posted here.
+            fixDuplicateDjh(number, isReturn ? QStringLiteral("ST") : QStringLiteral("SC"));
+            if (isReturn) {
+                if (const QString shortage = stockShortageRefusal(number, QStringLiteral("ST"), accepted); !shortage.isEmpty())
+                    throw LedgerRefusal(shortage);
+            }
+            postProduction(number, isReturn);
+            return true;
+        },
+        // the shortage question is asked before the transaction, checked again inside it
+        [&] { return !isReturn || askStockShortageBefore(number, QStringLiteral("ST"), &accepted); });
 }
 
 TDocOutcome auditProductionList(const QStringList& numbers)
@@ -392,8 +401,8 @@ void openProductionDocList(const TDocKind& k, const QString& from, const QString
     SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"), flagOf(k), from, endOfDayText(to),
                  typedContains(key)};
     const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
-    // Receipts count the lines as entered, each in its own unit; returns count base units.
-    const QString qty = isReturn ? QStringLiteral("sum(sc_flag*sc_zsl)") : QStringLiteral("sum(sc_flag*sc_sl)");
+    // Lines of one document may be in different units: the total counts base units.
+    const QString qty = QStringLiteral("sum(sc_flag*sc_zsl)");
     openQuery(q,
               QStringLiteral("select a.*,c.de_name,e.zsl,a.sc_sfje as zje,? as scnote from jxc_scrkd a,jxc_dept c,"
                              "(select gl_djh,%1 as zsl from jxc_scrksp group by gl_djh) e where a.de_sn=c.de_sn "

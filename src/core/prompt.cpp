@@ -1,5 +1,7 @@
 #include "core/prompt.h"
 
+#include "core/transactioncheck.h"
+
 #include <QStringList>
 #include <cstdio>
 
@@ -22,6 +24,15 @@ public:
 ConsolePrompt g_console;
 IPrompt* g_prompt = &g_console;
 
+// a function's static: a test's hook may be installed before this unit's globals are made
+TPromptInTransactionHook& inTransactionHook()
+{
+    static TPromptInTransactionHook hook = [](const QString& text) {
+        std::fprintf(stderr, "prompt inside a write transaction: %s\n", qPrintable(text));
+    };
+    return hook;
+}
+
 } // namespace
 
 IPrompt& prompt()
@@ -34,18 +45,35 @@ void setPrompt(IPrompt* p)
     g_prompt = p ? p : &g_console;
 }
 
+TPromptInTransactionHook setPromptInTransactionHook(TPromptInTransactionHook hook)
+{
+    TPromptInTransactionHook prev = std::move(inTransactionHook());
+    inTransactionHook() = std::move(hook);
+    return prev;
+}
+
+void notePromptInTransaction(const QString& text)
+{
+    const TPromptInTransactionHook& hook = inTransactionHook();
+    if (hook && writeTransactionOpen())
+        hook(text);
+}
+
 void showMsg(const QString& text, const QString& title)
 {
+    notePromptInTransaction(text);
     g_prompt->showMessage(text, title);
 }
 
 bool askYesNo(const QString& text, const QString& title)
 {
+    notePromptInTransaction(text);
     return g_prompt->askYesNo(text, title);
 }
 
 bool askYesNoDestructive(const QString& text, const QString& title)
 {
+    notePromptInTransaction(text);
     return g_prompt->askYesNoDestructive(text, title);
 }
 

@@ -203,6 +203,8 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
                 {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, rowId});
         break;
     case TPurchaseLineMode::Pending: {
+        if (const QString audited = auditedLineRefusal(K(), rowId); !audited.isEmpty())
+            return TDocOutcome::refused(audited);
         execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_sl=?,jh_zje=?,t_ph=?,g_zhxs=?,jh_zsl=?,dw_name=?,g_sptm=?,"
                                "t_lh=?,a_name=? where id=?"),
                 {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, gSession.a_name, rowId});
@@ -228,27 +230,33 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
 // ---- In-place edits --------------------------------------------------------------------------------
 
 
-void setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
+TDocOutcome setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
     const double p = typedGridPrice(typed);
     TransactionGuard tx;
+    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_zje=round(?*jh_sl+0.000000001,?) where id=?"),
             {p, p, amountDecimals(), lineId});
     if (pending)
         updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
     tx.commit();
+    return TDocOutcome::done();
 }
 
-void setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending)
+TDocOutcome setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending)
 {
     const double q = typedGridQty(typed);
     const double f = rowUnitFactor(QStringLiteral("jxc_jhsp"), lineId);
     TransactionGuard tx;
+    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     execSql(QStringLiteral("update jxc_jhsp set jh_sl=?,jh_zsl=?,jh_zje=round(jh_dj*?+0.000000001,?) where id=?"),
             {q, q * f, q, amountDecimals(), lineId});
     if (pending)
         updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
     tx.commit();
+    return TDocOutcome::done();
 }
 
 // ---- Goods picker -------------------------------------------------------------------------------
@@ -363,16 +371,21 @@ TDocOutcome pickerAddDirect(const QStringList& goodsList, double defaultQty, con
         return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
     if (defaultQty <= 0)
         return TDocOutcome::refused(QStringLiteral("默认添加数量必须大于0！"));
-    std::optional<bool> duplicates; // the first answer holds for the rest of the batch
-    int added = 0;
-    TransactionGuard tx;
+    // the first answer holds for the rest of the batch; it is asked before the rows are written
+    std::optional<bool> duplicates;
+    QStringList chosen;
     for (const QString& goods : goodsList) {
-        if (pickerAlreadyAdded(goods, targetNumber)) {
+        if (chosen.contains(goods) || pickerAlreadyAdded(goods, targetNumber)) {
             if (!duplicates)
                 duplicates = askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"));
             if (!*duplicates)
                 continue;
         }
+        chosen << goods;
+    }
+    int added = 0;
+    TransactionGuard tx;
+    for (const QString& goods : chosen) {
         QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
         if (!g.next())
             continue;
@@ -518,7 +531,8 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
 {
     if (getFirstId(QStringLiteral("jxc_jhsp"), QStringLiteral("gl_djh"), number).isEmpty())
         return TDocOutcome::stopped();
-    TransactionGuard tx;
+    std::optional<TransactionGuard> tx;
+    tx.emplace();
     fixDuplicateDjh(number, QStringLiteral("CJ"));
     const QString cleanNote = safeTextLite(note.trimmed()).left(200);
     const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
@@ -528,7 +542,7 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
     const double paid = zjewsOn() ? roundTotal(paidTyped) : paidTyped;
     if (!getSqlValue(QStringLiteral("select id from jxc_jhd where gl_djh=? and j_status=1 limit 1"), {number}).isEmpty()) {
         execSql(QStringLiteral("delete from jxc_jhd where j_status=0 and gl_djh=?"), {number});
-        tx.commit();
+        tx->commit();
         return TDocOutcome::done(QStringLiteral("already"));
     }
     const double payable = getSqlDouble(QStringLiteral("select j_yfje from jxc_jhd where gl_djh=? order by id limit 1"), {number});
@@ -658,7 +672,7 @@ void openSupplierPanel(bool descending, const QString& filter, TSharedQuery* q)
 
 TDocOutcome handOverWholeReturn(const QString& number)
 {
-    return handOverAuditedDocument(K(), number);
+    return handOverAuditedDocument(K(), number, *findDocKind(QStringLiteral("CT")));
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------

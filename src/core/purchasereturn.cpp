@@ -75,8 +75,9 @@ TReturnTakeover takeOverWholeReturn(TEntryDoc& doc)
     q.finish();
     TransactionGuard tx;
     claimNumberForLines(K(), doc);
+    // the lines keep the receipt's number: it is returned whole once
     t.lines = execSql(QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph,g_zhxs,th_zsl,dw_name,"
-                                     "g_sptm) select ?,jh_dj,jh_sl,jh_zje,g_sn,?,t_ph,g_zhxs,jh_zsl,dw_name,g_sptm "
+                                     "g_sptm,gl_djh2) select ?,jh_dj,jh_sl,jh_zje,g_sn,?,t_ph,g_zhxs,jh_zsl,dw_name,g_sptm,gl_djh "
                                      "from jxc_jhsp where gl_djh=? order by id"),
                       {doc.number, gSession.a_name, receipt});
     tx.commit();
@@ -160,6 +161,8 @@ TDocOutcome savePurchaseReturnLine(TLineTarget mode, qint64 rowId, const TReturn
     const TLineValues values{in.goods, price, in.qty, amountByTotals(price * in.qty), safeText(in.remark.trimmed()).left(60),
                              factor, unit, getUnitBarcode(in.goods, unit)};
     TransactionGuard tx;
+    if (const QString audited = mode == TLineTarget::PendingLine ? auditedLineRefusal(K(), rowId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     const QString id = writeLineValues(mode, QStringLiteral("jxc_thsp"), QStringLiteral("th"), rowId, values);
     if (mode == TLineTarget::PendingLine)
         updateReturnPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_thsp where id=?"), {rowId}));
@@ -207,8 +210,9 @@ enum class Ready
 };
 
 // The steps before the posting: lines, duplicate numbers, an audit that happened meanwhile, and the
-// shortage question.
-Ready prepareReturnAudit(const QString& number)
+// shortage question. Inside a transaction (accepted given) the shortage is not asked but checked
+// again against the answer given before it; its refusal goes to *refusal.
+Ready prepareReturnAudit(const QString& number, const bool* accepted = nullptr, QString* refusal = nullptr)
 {
     if (getFirstId(QStringLiteral("jxc_thsp"), QStringLiteral("gl_djh"), number).isEmpty())
         return Ready::NoLines;
@@ -216,6 +220,10 @@ Ready prepareReturnAudit(const QString& number)
     if (!getSqlValue(QStringLiteral("select id from jxc_thd where gl_djh=? and th_status=1 limit 1"), {number}).isEmpty()) {
         execSql(QStringLiteral("delete from jxc_thd where th_status=0 and gl_djh=?"), {number});
         return Ready::Already;
+    }
+    if (accepted) {
+        *refusal = stockShortageRefusal(number, QStringLiteral("CT"), *accepted);
+        return refusal->isEmpty() ? Ready::Go : Ready::Stopped;
     }
     if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("CT"))))
         return Ready::Stopped;
@@ -273,13 +281,21 @@ TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received
     const QString hook = checkBeforeAudit(number, date);
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
-    TransactionGuard tx;
-    switch (prepareReturnAudit(number)) {
-    case Ready::NoLines:
-    case Ready::Stopped:
+    // the shortage question comes before the transaction; inside it the stock is checked again
+    bool accepted = false;
+    if (getSqlValue(QStringLiteral("select id from jxc_thd where gl_djh=? and th_status=1 limit 1"), {number}).isEmpty()
+        && !askStockShortageBefore(number, QStringLiteral("CT"), &accepted))
         return TDocOutcome::stopped();
+    std::optional<TransactionGuard> tx;
+    tx.emplace();
+    QString refusal;
+    switch (prepareReturnAudit(number, &accepted, &refusal)) {
+    case Ready::NoLines:
+        return TDocOutcome::stopped();
+    case Ready::Stopped:
+        return TDocOutcome::refused(refusal);
     case Ready::Already:
-        tx.commit();
+        tx->commit();
         return TDocOutcome::done(QStringLiteral("already"));
     case Ready::Go:
         break;

@@ -290,6 +290,7 @@ TOutcome deleteRegistration(TRegKind kind, qint64 id)
     if (row->audited)
         return TOutcome::refused(kRegAuditedDeleteRefusal);
     execSql(QStringLiteral("delete from jxc_ysyfk_dj where id=?"), {id});
+    writeRegLog(kind, QStringLiteral("删除"), row->partnerName, row->amount);
     if (kind == TRegKind::Receipt && !row->source.isEmpty()) {
         execSql(QStringLiteral("update jxc_lsxsd set ls_hkje=ls_hkje-? where gl_djh=?"), {row->amount, row->source});
         execSql(QStringLiteral("update jxc_lsxsd set ls_hkje=0 where ls_hkje<0 and gl_djh=?"), {row->source});

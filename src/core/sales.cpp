@@ -429,6 +429,8 @@ TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput&
     const QString orderNo = safeText(in.orderNo.trimmed());
 
     TransactionGuard tx;
+    if (const QString audited = mode == TSaleLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     QString id = QString::number(rowId);
     switch (mode) {
     case TSaleLineMode::Entry:
@@ -511,6 +513,8 @@ TDocOutcome saveGiftLine(TSaleLineMode mode, qint64 rowId, const TSaleTarget& ta
     const QString orderNo = safeText(in.orderNo.trimmed());
 
     TransactionGuard tx;
+    if (const QString audited = mode == TSaleLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     QString id = QString::number(rowId);
     switch (mode) {
     case TSaleLineMode::Entry:
@@ -656,13 +660,13 @@ TDocOutcome salePickerAddDirect(const QStringList& goodsList, double defaultQty,
         return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
     if (defaultQty <= 0)
         return TDocOutcome::refused(QStringLiteral("默认添加数量必须大于0！"));
-    // The first answer to each question holds for the rest of the batch.
+    // The first answer to each question holds for the rest of the batch; the questions are all
+    // asked before the rows are written.
     std::optional<bool> duplicates;
     std::optional<bool> shortStock;
-    int added = 0;
-    TransactionGuard tx;
+    QStringList chosen;
     for (const QString& goods : goodsList) {
-        if (!(duplicates && *duplicates) && salePickerAlreadyAdded(goods, targetNumber)) {
+        if (!(duplicates && *duplicates) && (chosen.contains(goods) || salePickerAlreadyAdded(goods, targetNumber))) {
             if (!duplicates)
                 duplicates = askYesNo(QStringLiteral("该商品已添加，需要重复添加吗？"));
             if (!*duplicates)
@@ -681,11 +685,13 @@ TDocOutcome salePickerAddDirect(const QStringList& goodsList, double defaultQty,
             if (!*shortStock)
                 continue;
         }
-        appendSaleBasketRow(goods, defaultQty, target);
-        ++added;
+        chosen << goods;
     }
+    TransactionGuard tx;
+    for (const QString& goods : chosen)
+        appendSaleBasketRow(goods, defaultQty, target);
     tx.commit();
-    return TDocOutcome::done(QString::number(added));
+    return TDocOutcome::done(QString::number(chosen.size()));
 }
 
 TDocOutcome giftPickerCheck(const QString& goods)
@@ -756,28 +762,34 @@ TDocOutcome commitSaleBasket(TEntryDoc* entry, const QString& pendingNumber)
 
 // ---- In-place edits ------------------------------------------------------------------------------
 
-void setSaleLinePrice(qint64 lineId, const QString& typed, bool pending)
+TDocOutcome setSaleLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
     const double p = typedGridPrice(typed);
     TransactionGuard tx;
+    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     execSql(QStringLiteral("update jxc_lsxssp set ls_dj=?,ls_zje=round(?*ls_sl*ls_dzl+0.000000001,?) where id=?"),
             {p, p, amountDecimals(), lineId});
     if (pending)
         updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId}));
     tx.commit();
+    return TDocOutcome::done();
 }
 
-void setSaleLineQty(qint64 lineId, const QString& typed, bool pending)
+TDocOutcome setSaleLineQty(qint64 lineId, const QString& typed, bool pending)
 {
     const double q = typedGridQty(typed);
     const double f = rowUnitFactor(QStringLiteral("jxc_lsxssp"), lineId);
     TransactionGuard tx;
+    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     execSql(QStringLiteral("update jxc_lsxssp set ls_sl=?,ls_zsl=?,ls_zcb=round(ls_cbj*?+0.000000001,?),"
                            "ls_zje=round(ls_dj*?*ls_dzl+0.000000001,?) where id=?"),
             {q, q * f, q, amountDecimals(), q, amountDecimals(), lineId});
     if (pending)
         updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId}));
     tx.commit();
+    return TDocOutcome::done();
 }
 
 void setSaleLineDiscount(qint64 lineId, const QString& typed)
@@ -907,33 +919,60 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int
 {
     if (getFirstId(QStringLiteral("jxc_lsxssp"), QStringLiteral("gl_djh"), number).isEmpty())
         return TDocOutcome::stopped();
-    TransactionGuard tx;
-    fixDuplicateDjh(number, QStringLiteral("XS"));
     const QString cleanNote = safeTextLite(note.trimmed()).left(200);
-    QSqlQuery h = selectRows(QStringLiteral("select ls_xsrq,kh_sn,ls_yfje,ls_status from jxc_lsxsd where gl_djh=? "
-                                            "order by ls_status desc,id limit 1"),
-                             {number});
-    if (!h.next())
+    struct Header
+    {
+        bool found = false;
+        QString date, customer;
+        double owed = 0;
+        bool audited = false;
+    };
+    const auto readHeader = [&number] {
+        Header r;
+        QSqlQuery h = selectRows(QStringLiteral("select ls_xsrq,kh_sn,ls_yfje,ls_status from jxc_lsxsd where gl_djh=? "
+                                                "order by ls_status desc,id limit 1"),
+                                 {number});
+        if (h.next()) {
+            r.found = true;
+            r.date = dayOf(h.value(0).toString());
+            r.customer = h.value(1).toString();
+            r.owed = h.value(2).toDouble();
+            r.audited = variantText(h.value(3)) == QLatin1String("1");
+        }
+        return r;
+    };
+    // The hook and the questions come before the transaction; inside it the document and its stock
+    // are read again.
+    Header before = readHeader();
+    if (!before.found)
         return TDocOutcome::stopped();
-    const QString date = dayOf(h.value(0).toString());
-    const QString customer = h.value(1).toString();
-    const double storedOwed = h.value(2).toDouble();
-    const bool audited = variantText(h.value(3)) == QLatin1String("1");
-    h.finish();
-    const QString hook = checkBeforeAudit(number, date);
+    const QString hook = checkBeforeAudit(number, before.date);
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
-    if (audited) {
+    const double paid = amountByTotals(paidTyped);
+    bool accepted = false;
+    if (!before.audited) {
+        if (!askStockShortageBefore(number, QStringLiteral("XS"), &accepted))
+            return TDocOutcome::stopped();
+        // The settlement chosen in the dialog decides whether the rest goes to the balance.
+        if (settlement == 1 && !confirmPrepaid(before.customer, before.owed, paid))
+            return TDocOutcome::stopped();
+    }
+
+    std::optional<TransactionGuard> tx;
+    tx.emplace();
+    fixDuplicateDjh(number, QStringLiteral("XS"));
+    const Header h = readHeader();
+    if (!h.found)
+        return TDocOutcome::stopped();
+    if (h.audited) {
         execSql(QStringLiteral("delete from jxc_lsxsd where ls_status=0 and gl_djh=?"), {number});
-        tx.commit();
+        tx->commit();
         return TDocOutcome::done(QStringLiteral("already"));
     }
-    if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("XS"))))
-        return TDocOutcome::stopped();
-    const double paid = amountByTotals(paidTyped);
-    // The settlement chosen in the dialog decides whether the rest goes to the balance.
-    if (settlement == 1 && !confirmPrepaid(customer, storedOwed, paid))
-        return TDocOutcome::stopped();
+    if (const QString shortage = stockShortageRefusal(number, QStringLiteral("XS"), accepted); !shortage.isEmpty())
+        return TDocOutcome::refused(shortage);
+    const double storedOwed = h.owed;
     const bool spread = settlement == 0 && gParams.value(QStringLiteral("cs_xsjgts")) == QLatin1String("0");
     execSql(QStringLiteral("update jxc_lsxsd set ls_sfje=?,ls_yhje=0,ls_jsfs=?,ls_note=?,ls_yfje=? where gl_djh=? and ls_status=0"),
             {paid, settlement, cleanNote, spread ? paid : storedOwed, number});
@@ -1008,7 +1047,7 @@ void openSaleSummary(const QString& from, const QString& to, const QString& cust
     const QString c = customerSearchPattern(customerText);
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
-                             "from jxc_goods a,(select d.g_sn,sum(d.ls_sl) as sl,sum(d.ls_zje) as zje from jxc_lsxssp d,"
+                             "from jxc_goods a,(select d.g_sn,sum(d.ls_zsl) as sl,sum(d.ls_zje) as zje from jxc_lsxssp d,"
                              "jxc_lsxsd f,jxc_khxx e where f.kh_sn=e.kh_sn and d.gl_djh=f.gl_djh and f.ls_status=1 "
                              "and f.ls_xsrq>=? and f.ls_xsrq<=? and %1 group by d.g_sn) b where a.g_sn=b.g_sn order by a.id")
                   .arg(customerMatch(QStringLiteral("e"))),
@@ -1060,7 +1099,7 @@ void openCustomerPanel(bool descending, const QString& filter, TSharedQuery* q)
 
 TDocOutcome handOverWholeSaleReturn(const QString& number)
 {
-    return handOverAuditedDocument(K(), number);
+    return handOverAuditedDocument(K(), number, *findDocKind(QStringLiteral("XT")));
 }
 
 // ---- Printing ---------------------------------------------------------------------------------------

@@ -228,8 +228,9 @@ TDocOutcome commitSaleBasket(TEntryDoc* entry, const QString& pendingNumber = QS
 
 // Price (empty or negative: 0), quantity (empty, 0 or negative: 1; base quantity, cost amount and
 // amount follow), discount (entry grid; typedGridDiscount). pending: the sale's amounts follow.
-void setSaleLinePrice(qint64 lineId, const QString& typed, bool pending);
-void setSaleLineQty(qint64 lineId, const QString& typed, bool pending);
+// A pending line of a sale another operator audited meanwhile is refused (auditedLineRefusal).
+TDocOutcome setSaleLinePrice(qint64 lineId, const QString& typed, bool pending);
+TDocOutcome setSaleLineQty(qint64 lineId, const QString& typed, bool pending);
 void setSaleLineDiscount(qint64 lineId, const QString& typed);
 
 // ---- Save ------------------------------------------------------------------------------------------
@@ -300,7 +301,7 @@ void openSalePending(const QString& customerText, const QString& keyText, TShare
 void openSalePendingLines(const QString& number, TSharedQuery* q = nullptr);
 QString pendingCustomerName(const QString& number);
 // Query tab over audited sales dated from .. to: document list (Q_KhDj), summary per goods
-// (Q_GXsHZ, in line units), ledger detail with profit (Q_GList2), a goods item's sale ledger rows
+// (Q_GXsHZ, in base units: lines of different units add up), ledger detail with profit (Q_GList2), a goods item's sale ledger rows
 // (Q_GList). "全部客户" and "当前客户" count as no customer text.
 void openSaleDocList(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q = nullptr);
 void openSaleSummary(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q = nullptr);

@@ -57,10 +57,11 @@ TWholeSaleReturn takeOverWholeSaleReturn(TEntryDoc& doc)
     h.finish();
     TransactionGuard tx;
     claimNumberForLines(K(), doc);
+    // the lines keep the sale's number: it is returned whole once
     r.lines = execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph,"
-                                     "g_zhxs,th_zsl,dw_name,g_sptm,th_cbj,th_zcb) select ?,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zje,g_sn,"
-                                     "?,g_xlh,t_ph,g_zhxs,ls_zsl,dw_name,g_sptm,ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=? "
-                                     "order by id"),
+                                     "g_zhxs,th_zsl,dw_name,g_sptm,th_cbj,th_zcb,gl_djh2) select ?,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zje,"
+                                     "g_sn,?,g_xlh,t_ph,g_zhxs,ls_zsl,dw_name,g_sptm,ls_cbj,ls_zcb,gl_djh from jxc_lsxssp "
+                                     "where gl_djh=? order by id"),
                       {doc.number, gSession.a_name, sale});
     tx.commit();
     gHandOff.returnDjh.clear();
@@ -128,6 +129,8 @@ TDocOutcome saveReturnLine(TReturnLineMode mode, qint64 rowId, const QString& da
     const QString remark = safeText(in.remark.trimmed());
 
     TransactionGuard tx;
+    if (const QString audited = mode == TReturnLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
     QString id = QString::number(rowId);
     switch (mode) {
     case TReturnLineMode::Entry:
@@ -285,7 +288,8 @@ TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, con
 {
     if (getFirstId(QStringLiteral("jxc_xsthsp"), QStringLiteral("gl_djh"), number).isEmpty())
         return TDocOutcome::stopped();
-    TransactionGuard tx;
+    std::optional<TransactionGuard> tx;
+    tx.emplace();
     fixDuplicateDjh(number, QStringLiteral("XT"));
     const QString cleanNote = safeTextLite(note.trimmed()).left(200);
     const QString date =
@@ -372,7 +376,7 @@ void openReturnSummary(const QString& from, const QString& to, const QString& ke
     const QString k = sqlLikeContains(safeText(keyText.trimmed()));
     openQuery(q,
               QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
-                             "from jxc_goods a,(select c.g_sn,sum(c.th_sl) as sl,sum(c.th_zje) as zje from jxc_xsthsp c,"
+                             "from jxc_goods a,(select c.g_sn,sum(c.th_zsl) as sl,sum(c.th_zje) as zje from jxc_xsthsp c,"
                              "jxc_xsthd d,jxc_khxx e where c.gl_djh=d.gl_djh and d.kh_sn=e.kh_sn and d.th_status=1 "
                              "and d.th_xsrq>=? and d.th_xsrq<=? and (d.gl_djh like ? escape '\\' or e.kh_name like ? escape '\\' "
                              "or e.kh_jm like ? escape '\\') group by c.g_sn) b where a.g_sn=b.g_sn order by a.id"),

@@ -137,7 +137,7 @@ void openReturnDocList(const QString& from, const QString& to, const QString& ke
 // The lines of an audited return under the document list (Q_Xsth2), their price, quantity and
 // amount also under the ledger rows' names gl_dj, sl and zje, so that one grid shows either.
 void openReturnDocLines(const QString& number, TSharedQuery* q = nullptr);
-// Summary per goods (Q_GoodsKhHZ, in line units), a goods item's return ledger rows (Q_GoodsXsth) and
+// Summary per goods (Q_GoodsKhHZ, in base units), a goods item's return ledger rows (Q_GoodsXsth) and
 // the ledger detail (Q_GoodsList); ledger quantities and amounts come negated as sl and zje.
 void openReturnSummary(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q = nullptr);
 void openReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& keyText,

@@ -120,7 +120,7 @@ const RawTable kAccountTables[] = {
      "gl_djh varchar (16)|g_sn varchar (32)|th_dj numeric(28,8)|th_sl numeric(28,8)|"
      "th_zje numeric(28,8)|a_name nvarchar (32)|th_zsl numeric(28,8)|g_zhxs numeric(28,8)|"
      "id2 int|g_tmbz nvarchar (32)|dw_name nvarchar (64)|g_sptm varchar (64)|"
-     "t_ph nvarchar (64)|t_scrq varchar (16)|g_xlh text"},
+     "t_ph nvarchar (64)|t_scrq varchar (16)|g_xlh text|gl_djh2 varchar (16)"},
     {"jxc_log",
      "log_time varchar (32)|a_name nvarchar (32)|log_note nvarchar (200)"},
     {"jxc_lsxssp",
@@ -143,7 +143,7 @@ const RawTable kAccountTables[] = {
      "th_zje numeric(28,8)|a_name nvarchar (32)|th_dzl numeric(28,8)|th_zhje numeric(28,8)|"
      "th_cbj numeric(28,8)|th_zcb numeric(28,8)|th_zsl numeric(28,8)|g_zhxs numeric(28,8)|"
      "id2 int|g_tmbz nvarchar (32)|dw_name nvarchar (64)|g_sptm varchar (64)|"
-     "t_ph nvarchar (64)|t_scrq varchar (16)|g_xlh text"},
+     "t_ph nvarchar (64)|t_scrq varchar (16)|g_xlh text|gl_djh2 varchar (16)"},
     {"jxc_xsthd",
      "gl_djh varchar (16)|kh_sn varchar (8)|ck_sn varchar (8)|th_xsrq varchar (32)|"
      "th_yfje numeric(28,8)|th_sfje numeric(28,8)|th_hkje numeric(28,8)|u_sn varchar (8)|"

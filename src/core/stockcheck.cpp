@@ -31,25 +31,40 @@ const ShortageKind kShortageKinds[] = {
 
 } // namespace
 
-QString checkStockShortage(const QString& djh, const QString& kind)
+namespace {
+
+// The first goods item of the document its stock does not cover ("" when none), with the kind's texts.
+QString shortGoods(const QString& djh, const QString& kind, const ShortageKind** found)
 {
     for (const ShortageKind& k : kShortageKinds) {
         if (kind != QLatin1String(k.kind))
             continue;
+        *found = &k;
         // Quantities are REAL here, where the books were exact decimals of 8 places: a sum that
         // exceeds the stock by less than half of the last place is equal, not short.
         const QString sql = QStringLiteral("select a.g_sn from (select g_sn,sum(%2) as sl from %1 where gl_djh=? "
                                            "group by g_sn) a,jxc_goods b where a.g_sn=b.g_sn "
                                            "and a.sl-b.g_kc>0.000000005 order by a.g_sn limit 1")
                                 .arg(QLatin1String(k.lines), QLatin1String(k.qty));
-        const QString goods = getSqlValue(sql, {djh});
-        if (goods.isEmpty())
-            return {};
-        const bool negativeAllowed = gParams.on(QStringLiteral("cs_kc"));
-        return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods
-               + QString::fromUtf8(negativeAllowed ? k.question : k.refusal);
+        return getSqlValue(sql, {djh});
     }
     return {};
+}
+
+QString shortageText(const QString& goods, const char* tail)
+{
+    return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods + QString::fromUtf8(tail);
+}
+
+} // namespace
+
+QString checkStockShortage(const QString& djh, const QString& kind)
+{
+    const ShortageKind* k = nullptr;
+    const QString goods = shortGoods(djh, kind, &k);
+    if (goods.isEmpty())
+        return {};
+    return shortageText(goods, gParams.on(QStringLiteral("cs_kc")) ? k->question : k->refusal);
 }
 
 bool confirmStockShortage(const QString& shortageText)
@@ -60,6 +75,29 @@ bool confirmStockShortage(const QString& shortageText)
         return askYesNo(shortageText, kTitleAsk);
     showMsg(shortageText, kTitleInfo);
     return false;
+}
+
+bool askStockShortageBefore(const QString& djh, const QString& kind, bool* accepted)
+{
+    const QString text = checkStockShortage(djh, kind);
+    const bool go = confirmStockShortage(text);
+    if (accepted)
+        *accepted = go && !text.isEmpty();
+    return go;
+}
+
+QString stockShortageRefusal(const QString& djh, const QString& kind, bool accepted)
+{
+    const ShortageKind* k = nullptr;
+    const QString goods = shortGoods(djh, kind, &k);
+    if (goods.isEmpty())
+        return {};
+    if (!gParams.on(QStringLiteral("cs_kc")))
+        return shortageText(goods, k->refusal);
+    if (accepted)
+        return {};
+    // the stock fell short after the question was answered (or asked nothing)
+    return QStringLiteral("库存在确认之后发生了变化，") + shortageText(goods, k->refusal);
 }
 
 namespace {

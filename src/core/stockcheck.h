@@ -13,6 +13,15 @@ QString checkStockShortage(const QString& djh, const QString& kind);
 // text is asked and Yes passes; with it off the text is shown and nothing passes.
 bool confirmStockShortage(const QString& shortageText);
 
+// No question waits inside a write transaction: the shortage is asked (or shown) before the
+// transaction with askStockShortageBefore, and checked again inside it with stockShortageRefusal.
+// false stops; *accepted tells whether a shortage was asked and answered Yes.
+bool askStockShortageBefore(const QString& djh, const QString& kind, bool* accepted);
+// Inside the transaction: "" when the document may go on. A shortage passes only when negative
+// stock is allowed and the operator accepted one before; otherwise its text is the refusal (the
+// stock changed since the question).
+QString stockShortageRefusal(const QString& djh, const QString& kind, bool accepted);
+
 // Cost per base unit of the goods on the date: the fixed cost g_jj for fixed-cost goods, else the
 // ledger average after the last row on or before the date (else of the first later row; a missing
 // or "0" value falls back to the goods' g_pjjj). Rounded to the money decimals.

@@ -12,6 +12,7 @@
 #include "core/unpost.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -119,7 +120,8 @@ TStocktakingSaveResult saveStocktaking(TEntryDoc& doc, const QString& note)
         r.outcome = TDocOutcome::refused(QStringLiteral("在【") + d + QStringLiteral("】日期之后已发生业务，不能盘点！"));
         return r;
     }
-    const bool atOnce = auditAtSave();
+    // audited at once only for an operator with the audit right; anyone else's sheet waits pending
+    const bool atOnce = auditAtSave() && checkRight(QStringLiteral("kcgl"), 2);
     if (atOnce) {
         // a sheet of a settled period is refused before anything is written
         if (const QString closed = closedDateRefusal(doc.number, d, false); !closed.isEmpty()) {
@@ -197,15 +199,20 @@ TAuditOutcome auditStocktaking(const QString& number)
         execSql(QStringLiteral("update jxc_kcpd set pd_status=1,pd_checker=?,pd_chkrq=? where id=?"),
                 {gSession.a_name, today, headerId});
         execSql(QStringLiteral("delete from jxc_kcpd where pd_status=0 and gl_djh=?"), {number});
+        // A goods item on several lines (an import repeats it) is one count: the lines' sum against
+        // the book quantity of its latest line, posted as one difference.
         execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,"
                                "gl_zje,gl_lr,a_name,ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,"
                                "gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph) "
-                               "select 'pd',b.gl_djh,?,b.g_sn,d.g_name,d.g_jm,d.dw_name,d.g_pjjj,b.pd_sl-b.kc_sl,"
-                               "round(d.g_pjjj*(b.pd_sl-b.kc_sl)+0.000000001,?),0,b.a_name,d.ghs_sn,'库存盘点',"
-                               "d.gg_name,d.color_name,b.pd_sl-b.kc_sl,'',0,'库存盘点',0,0,0,?,?,0,0,'' "
-                               "from jxc_kcpdsp b,jxc_goods d where b.g_sn=d.g_sn and b.pd_sl<>b.kc_sl "
-                               "and b.gl_djh=? order by b.id"),
-                {date, gParams.totalDecimals(), gSession.a_name, today, number});
+                               "select 'pd',?,?,t.g_sn,d.g_name,d.g_jm,d.dw_name,d.g_pjjj,t.cy,"
+                               "round(d.g_pjjj*t.cy+0.000000001,?),0,t.a_name,d.ghs_sn,'库存盘点',"
+                               "d.gg_name,d.color_name,t.cy,'',0,'库存盘点',0,0,0,?,?,0,0,'' "
+                               "from (select s.g_sn,s.first_id,s.pd-(select c.kc_sl from jxc_kcpdsp c where c.id=s.last_id) "
+                               "as cy,(select c.a_name from jxc_kcpdsp c where c.id=s.first_id) as a_name "
+                               "from (select g_sn,sum(pd_sl) as pd,min(id) as first_id,max(id) as last_id from jxc_kcpdsp "
+                               "where gl_djh=? group by g_sn) s) t,jxc_goods d "
+                               "where t.g_sn=d.g_sn and abs(t.cy)>0.000000001 order by t.first_id"),
+                {number, date, gParams.totalDecimals(), gSession.a_name, today, number});
 
         struct Row
         {
@@ -385,16 +392,79 @@ QStringList documentsAfterStocktaking(const QString& date)
     return out;
 }
 
-TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(int, int)>& progress)
+namespace {
+
+const QStringList& batchKinds()
 {
     static const QStringList kinds = {QStringLiteral("CJ"), QStringLiteral("CT"), QStringLiteral("XS"), QStringLiteral("XT"),
                                       QStringLiteral("SC"), QStringLiteral("ST"), QStringLiteral("LY"), QStringLiteral("LT")};
+    return kinds;
+}
+
+} // namespace
+
+QStringList stocktakingBlockingRows(const QString& date)
+{
+    QStringList out;
+    // the same comparison as the cancel of the sheet: a row of its day with a time of day is later
+    QSqlQuery q = selectRows(QStringLiteral("select gl_flag,gl_djh,min(gl_kdrq) as rq from jxc_goodslist where gl_kdrq>? "
+                                            "and (gl_flag='qc' or upper(substr(gl_djh,1,2)) not in (?,?,?,?,?,?,?,?)) "
+                                            "group by gl_flag,gl_djh order by rq,gl_djh"),
+                             [&date] {
+                                 SqlArgs args{date};
+                                 for (const QString& k : batchKinds())
+                                     args << k;
+                                 return args;
+                             }());
+    while (q.next()) {
+        const QString flag = q.value(0).toString();
+        const QString number = q.value(1).toString();
+        const QString day = q.value(2).toString();
+        if (flag == QLatin1String("qc") || number.isEmpty())
+            out << QStringLiteral("结转的期初库存，日期：") + day;
+        else
+            out << QStringLiteral("单号：") + number + QStringLiteral("，日期：") + day;
+    }
+    return out;
+}
+
+TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(int, int)>& progress)
+{
+    // Rows the batch cannot take away would keep the sheet from being cancelled after all: with any,
+    // nothing is cancelled.
+    if (const QStringList blocking = stocktakingBlockingRows(date); !blocking.isEmpty()) {
+        const int shown = std::min<int>(int(blocking.size()), 10);
+        QString text = QStringLiteral("在【") + date + QStringLiteral("】日期之后有以下记录不能取消审核，")
+                       + QStringLiteral("盘点单之后的单据都没有取消审核：\r\n\r\n") + blocking.mid(0, shown).join(QStringLiteral("\r\n"));
+        if (blocking.size() > shown)
+            text += QStringLiteral("\r\n……共%1条").arg(blocking.size());
+        return TDocOutcome::refused(text);
+    }
     // the batch answers each routine's confirmation itself; it is cleared however the batch ends
     struct ContextScope
     {
         ContextScope() { gHandOff.context = QStringLiteral("kcpd"); }
         ~ContextScope() { gHandOff.context.clear(); }
     } context;
+
+    // The stock-shortage questions come before the transaction; inside it each cancel checks again
+    // and refuses a shortage nobody accepted (with negative stock not allowed, any shortage).
+    QSet<QString> accepted, declined;
+    QStringList refusals;
+    if (gParams.on(QStringLiteral("cs_kc"))) {
+        for (const QString& n : documentsAfterStocktaking(date)) {
+            if (!batchKinds().contains(n.left(2).toUpper()))
+                continue;
+            const QString text = unpostShortageText(n);
+            if (text.isEmpty())
+                continue;
+            if (askYesNo(text, kTitleAsk))
+                accepted.insert(n);
+            else
+                declined.insert(n);
+        }
+    }
+
     int cancelled = 0;
     QStringList numbers;
     {
@@ -402,21 +472,25 @@ TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(i
         numbers = documentsAfterStocktaking(date);
         for (int i = 0; i < numbers.size(); ++i) {
             const QString& n = numbers.at(i);
-            if (kinds.contains(n.left(2).toUpper())) {
-                gHandOff.unpostResult.clear();
-                unpostByNumber(n);
-                if (gHandOff.unpostResult == QLatin1String("ok"))
+            if (batchKinds().contains(n.left(2).toUpper()) && !declined.contains(n)) {
+                const QString refusal = unpostInBatch(n, accepted.contains(n));
+                if (refusal.isEmpty())
                     ++cancelled;
-                gHandOff.unpostResult.clear();
+                else
+                    refusals << refusal;
             }
             if (progress)
                 progress(i + 1, int(numbers.size()));
         }
         tx.commit();
     }
-    return TDocOutcome::done(QStringLiteral("取消审核完成，共") + QString::number(numbers.size()) + QStringLiteral("个单据，")
-                             + QStringLiteral("\r\n\r\n") + QStringLiteral("取消审核 ") + QString::number(cancelled)
-                             + QStringLiteral(" 个单据。"));
+    QString text = QStringLiteral("取消审核完成，共") + QString::number(numbers.size()) + QStringLiteral("个单据，")
+                   + QStringLiteral("\r\n\r\n") + QStringLiteral("取消审核 ") + QString::number(cancelled)
+                   + QStringLiteral(" 个单据。");
+    // the refusals the routines would have shown one by one, after the books are free again
+    for (const QString& r : refusals)
+        text += QStringLiteral("\r\n\r\n") + r;
+    return TDocOutcome::done(text);
 }
 
 // ---- Quantity dialog ---------------------------------------------------------------------------
@@ -469,6 +543,8 @@ TDocOutcome saveStocktakingQty(TStocktakingTarget target, qint64 rowId, const QS
         execSql(QStringLiteral("update jxc_tempspxf set ts_sl=? where id=? and a_name=?"), {qty, rowId, gSession.a_name});
         break;
     case TStocktakingTarget::PendingLine: {
+        if (const QString audited = auditedLineRefusal(K(), rowId); !audited.isEmpty())
+            return TDocOutcome::refused(audited);
         const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_kcpdsp where id=?"), {rowId});
         execSql(QStringLiteral("update jxc_kcpdsp set pd_sl=?,a_name=? where id=?"), {qty, gSession.a_name, rowId});
         updateStocktakingPendingTotals(number);

@@ -1,7 +1,7 @@
 #pragma once
 // Stocktaking ("PD"): a sheet lists goods with the counted quantity (pd_sl) and the book quantity
 // (kc_sl, the goods' stock when the line was made). Its audit writes one stock-ledger row "pd" per
-// line whose count differs from the book, carrying the signed difference at the goods' average
+// goods item whose count (the sum of its lines) differs from the book, carrying the signed difference at the goods' average
 // cost, and recomputes each goods item's ledger from the sheet's date on. A sheet can only be
 // saved for a day on or after every other sheet and not before the latest stock movement, so
 // that the difference it posts is the difference on that day.
@@ -104,11 +104,18 @@ QString cancelLaterQuestion(const TLastStocktaking& last);
 // The audited documents with stock movements after the sheet's date (its own day's rows with a
 // time of day included), by number; stocktaking and opening rows are not among them.
 QStringList documentsAfterStocktaking(const QString& date);
-// "取消盘点之后的全部单据" after the question: with gHandOff.context "kcpd" (no confirmation of each),
-// every document of documentsAfterStocktaking of a known kind (CJ CT XS XT SC ST LY LT) has its
-// audit cancelled by its own routine, whose refusals leave it audited. All of it runs in one
-// transaction: a failure of the database anywhere undoes every cancel. progress(done, total) is
-// told after each document. value = the result text "取消审核完成，共N个单据，...取消审核 c 个单据。".
+// Stock-ledger rows dated after the sheet's date that the batch below cannot take away (a
+// carried-forward opening, a registration's rounding-off row "YS"/"YF", another sheet's row), one
+// text each ("单号：n，日期：d"); empty when none stands in the way.
+QStringList stocktakingBlockingRows(const QString& date);
+// "取消盘点之后的全部单据" after the question: refused, with nothing changed, while
+// stocktakingBlockingRows names a row (the sheet could not be cancelled afterwards). Otherwise the
+// stock-shortage questions of the documents are asked first (a No leaves that document audited);
+// then in one transaction every document of documentsAfterStocktaking of a known kind (CJ CT XS XT
+// SC ST LY LT) has its audit cancelled by its own routine without a question or message (refusals,
+// a shortage that nobody accepted included, leave it audited and are collected). A failure of the
+// database anywhere undoes every cancel. progress(done, total) is told after each document. value
+// = "取消审核完成，共N个单据，...取消审核 c 个单据。" followed by the collected refusals.
 TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(int, int)>& progress = {});
 
 // ---- Quantity dialog ---------------------------------------------------------------------------

@@ -237,10 +237,25 @@ QString returnedIssueRefusal(const UnpostKind& k, const QString& djh)
            + QStringLiteral("），请先取消该退回单的审核！");
 }
 
-void unpostDocument(const UnpostKind& k, const QString& djh)
+// batch: the cancel runs inside the stocktaking batch's transaction; it asks nothing and shows
+// nothing (its refusal goes to batch->refusal), and a stock shortage passes only when the batch's
+// question before the transaction accepted it (batch->shortageAccepted).
+struct UnpostBatch
 {
+    bool shortageAccepted = false;
+    QString refusal;
+};
+
+void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch = nullptr)
+{
+    const auto refuse = [batch](const QString& text) {
+        if (batch)
+            batch->refusal = text;
+        else
+            showMsg(text, kTitleInfo);
+    };
     if (!checkRight(k.rights, k.position)) {
-        showMsg(k.refusal, kTitleInfo);
+        refuse(k.refusal);
         return;
     }
 
@@ -255,7 +270,7 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
     {
         QSqlQuery q = selectRows(headerSql, {djh});
         if (!q.next()) {
-            showMsg(notAuditedText(djh), kTitleInfo);
+            refuse(notAuditedText(djh));
             return;
         }
         checker = q.value(0).toString();
@@ -266,30 +281,32 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
     }
 
     if (const QString refusal = checkerRefusal(k, djh, checker); !refusal.isEmpty()) {
-        showMsg(refusal, kTitleInfo);
+        refuse(refusal);
         return;
     }
 
     const QString hook = checkBeforeUnpost(djh);
     if (hook != QLatin1String("ok")) {
-        showMsg(hook, kTitleInfo);
+        refuse(hook);
         return;
     }
 
     if (const QString closed = closedPeriodRefusal(k.header, djh, true); !closed.isEmpty()) {
-        showMsg(closed, kTitleInfo);
+        refuse(closed);
         return;
     }
 
     if (const QString returned = returnedIssueRefusal(k, djh); !returned.isEmpty()) {
-        showMsg(returned, kTitleInfo);
+        refuse(returned);
         return;
     }
 
-    if (k.shortage && !confirmStockShortage(checkStockShortage(djh, k.kind)))
+    // the shortage is asked before the transaction and checked again inside it
+    bool shortageAccepted = batch && batch->shortageAccepted;
+    if (k.shortage && !batch && !askStockShortageBefore(djh, k.kind, &shortageAccepted))
         return;
 
-    if (gHandOff.context != QLatin1String("kcpd")
+    if (!batch && gHandOff.context != QLatin1String("kcpd")
         && !askYesNo(QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？"), kTitleAsk))
         return;
 
@@ -312,9 +329,8 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
             throw LedgerRefusal(refusal);
         if (const QString returned = returnedIssueRefusal(k, djh); !returned.isEmpty())
             throw LedgerRefusal(returned);
-        if (k.shortage && !gParams.on(QStringLiteral("cs_kc"))) {
-            const QString shortage = checkStockShortage(djh, k.kind);
-            if (!shortage.isEmpty())
+        if (k.shortage) {
+            if (const QString shortage = stockShortageRefusal(djh, k.kind, shortageAccepted); !shortage.isEmpty())
                 throw LedgerRefusal(shortage);
         }
         execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
@@ -335,7 +351,7 @@ void unpostDocument(const UnpostKind& k, const QString& djh)
         writeLog(k.logText + djh);
         tx.commit();
     } catch (const DbError& e) {
-        showMsg(failedText(e.message()), kTitleInfo);
+        refuse(failedText(e.message()));
         return;
     }
     gHandOff.unpostResult = QStringLiteral("ok");
@@ -479,4 +495,43 @@ bool unpostByNumber(const QString& djh)
     else
         return false;
     return true;
+}
+
+namespace {
+
+const UnpostKind* unpostKindOf(const QString& djh)
+{
+    static const UnpostKind* const kinds[] = {&kCJ, &kCT, &kSC, &kST, &kXS, &kXT, &kLY, &kLT};
+    const QString prefix = djh.left(2).toUpper();
+    for (const UnpostKind* k : kinds) {
+        if (k->kind == prefix)
+            return k;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString unpostInBatch(const QString& djh, bool shortageAccepted)
+{
+    const UnpostKind* k = unpostKindOf(djh);
+    if (!k)
+        return QStringLiteral("单据：%1，不能在这里取消审核！").arg(djh);
+    UnpostBatch batch;
+    batch.shortageAccepted = shortageAccepted;
+    gHandOff.unpostResult.clear();
+    unpostDocument(*k, djh, &batch);
+    const bool ok = gHandOff.unpostResult == QLatin1String("ok");
+    gHandOff.unpostResult.clear();
+    if (ok)
+        return {};
+    return batch.refusal.isEmpty() ? failedText(QString()) : batch.refusal;
+}
+
+QString unpostShortageText(const QString& djh)
+{
+    const UnpostKind* k = unpostKindOf(djh);
+    if (!k || !k->shortage)
+        return {};
+    return checkStockShortage(djh, k->kind);
 }

@@ -20,3 +20,12 @@ void unpostStocktaking(const QString& djh);       // "PD"
 // The routine of a document number's prefix (CJ, CT, SC, ST, XS, XT, LY, LT, PD); false when the
 // prefix names none.
 bool unpostByNumber(const QString& djh);
+
+// The stocktaking batch's cancel of one document of a kind CJ CT SC ST XS XT LY LT, inside the
+// batch's transaction: it asks nothing and shows nothing. "" when cancelled, else the refusal (an
+// unknown prefix gives one too). shortageAccepted: the batch asked the document's stock shortage
+// before its transaction and the operator accepted it; a shortage not accepted refuses.
+QString unpostInBatch(const QString& djh, bool shortageAccepted);
+// The stock shortage question the cancel of djh would ask now ("" when there is none, or the
+// kind's cancel asks none).
+QString unpostShortageText(const QString& djh);

@@ -521,6 +521,11 @@ QList<TUpgradeStep> makeSteps()
     // The indexes the reports read their period by (partner and document lookups, status and date
     // of every document header listed by date).
     step("2026-12-15", nullptr, createIndexes);
+    // A return's lines name the document they were taken from whole, so that it is returned whole once.
+    step("2026-12-17", nullptr, [](const Ctx&) {
+        for (const char* t : {"jxc_thsp", "jxc_xsthsp"})
+            addColumn(QString::fromLatin1(t), QStringLiteral("gl_djh2"), QStringLiteral("varchar (16)"));
+    });
     return s;
 }
 

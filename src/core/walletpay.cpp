@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 #include "core/pagedquery.h"
 #include "core/paths.h"
+#include "core/rights.h"
 #include "core/session.h"
 #include "core/text.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -567,5 +569,16 @@ TSelect walletRecordList(const TWalletRecordFilter& filter)
 
 bool deleteWalletRecord(qint64 id)
 {
-    return execSql(QStringLiteral("delete from jxc_wxfk where id=?"), {id}) > 0;
+    TransactionGuard tx;
+    QSqlQuery q = selectRows(QStringLiteral("select out_trade_no,gl_djh,total_fee from jxc_wxfk where id=?"), {id});
+    if (!q.next())
+        return false;
+    // logged like every other delete: the payment's own number, its document and amount
+    const QString note = QStringLiteral("删除移动支付记录：") + q.value(0).toString() + QStringLiteral("，单号：")
+                         + q.value(1).toString() + QStringLiteral("，金额：") + numberText(q.value(2).toDouble() / 100.0);
+    q.finish();
+    execSql(QStringLiteral("delete from jxc_wxfk where id=?"), {id});
+    writeLog(note);
+    tx.commit();
+    return true;
 }

@@ -33,11 +33,20 @@ bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent)
 }
 
 void previewGridList(const QString& listTemplate, const TGrid* grid, const QMap<QString, QString>& variables,
-                     QWidget* parent)
+                     QWidget* parent, const QStringList& withheld)
 {
     TReport r;
     r.load(programPath(QStringLiteral("report/") + listTemplate + QStringLiteral(".fr3")));
-    r.setDataSet(listTemplate, TReportDataSet(grid->sourceFields(), grid->shownRows()));
+    const QStringList fields = grid->sourceFields();
+    QList<QVariantList> rows = grid->shownRows();
+    for (int f = 0; f < fields.size(); ++f) {
+        if (!withheld.contains(fields.at(f), Qt::CaseInsensitive))
+            continue;
+        for (QVariantList& row : rows)
+            if (f < row.size())
+                row[f] = QVariant();
+    }
+    r.setDataSet(listTemplate, TReportDataSet(fields, rows));
     r.setVariables(variables);
     r.preview(parent);
 }

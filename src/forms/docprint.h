@@ -15,6 +15,7 @@ enum class TPrintMode { Preview, PrintDialog, PrintDirect };
 // Runs the job; false when the template could not be laid out or the print was cancelled, and
 // (doing nothing) for an empty job: no template, no document of a kind that prints.
 bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent);
-// "打印" of a list: the grid's rows under the data set named listTemplate, previewed.
+// "打印" of a list: the grid's rows under the data set named listTemplate, previewed. The withheld
+// fields print empty whatever the template asks (prices the operator may not see).
 void previewGridList(const QString& listTemplate, const TGrid* grid, const QMap<QString, QString>& variables,
-                     QWidget* parent);
+                     QWidget* parent, const QStringList& withheld = {});

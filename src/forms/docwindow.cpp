@@ -442,7 +442,8 @@ QWidget* TDocWindow::buildPendingTab()
             &TDocWindow::btnChangeDocClick);
     connect(addBtn(top, QStringLiteral("btnPrintList"), QStringLiteral("打印")), &QPushButton::clicked, this, [this] {
         if (m_pendingGrid->rowCount() > 0 && !m_spec.tplPending.isEmpty())
-            previewGridList(m_spec.tplPending, m_pendingGrid, listPrintVariables(m_spec.tplPending, QString(), QString()), this);
+            previewGridList(m_spec.tplPending, m_pendingGrid, listPrintVariables(m_spec.tplPending, QString(), QString()), this,
+                            withheldPriceFields());
     });
     connect(addBtn(top, QStringLiteral("btnExport"), QStringLiteral("导出")), &QPushButton::clicked, this,
             [this] { m_pendingGrid->exportToExcel(); });
@@ -508,6 +509,7 @@ QWidget* TDocWindow::buildPendingTab()
         docMenu->addAction(docActions.value(key));
     m_actions.insert(QStringLiteral("miAuditOne"), docActions.value(QStringLiteral("miAuditOne")));
     m_actions.insert(QStringLiteral("miDeleDoc"), docActions.value(QStringLiteral("miDeleDoc")));
+    m_actions.insert(QStringLiteral("miPrintList"), docActions.value(QStringLiteral("miPrintList")));
     connect(m_pendingGrid, &TGrid::contextMenuRequested, this, [docMenu](QPoint p) { docMenu->popup(p); });
     auto* lineMenu = new QMenu(this);
     m_actions.insert(QStringLiteral("miAddSp"), lineMenu->addAction(cap(QStringLiteral("miAddSp"), QStringLiteral("增加商品(&X)")), this, &TDocWindow::btnPendingAddClick));
@@ -774,6 +776,7 @@ void TDocWindow::formActivate()
     m_actions.value(QStringLiteral("miUnpost"))->setEnabled(right(m_spec.rightUnpost));
     btn(QStringLiteral("btnDeleDoc"))->setEnabled(right(m_spec.rightDeleteDoc));
     m_actions.value(QStringLiteral("miDeleDoc"))->setEnabled(right(m_spec.rightDeleteDoc));
+    btn(QStringLiteral("btnChange"))->setEnabled(right(m_spec.rightPendingEdit));
     bool ret = false;
     for (int p : m_spec.rightsReturn)
         ret = ret || right(p);
@@ -917,13 +920,14 @@ void TDocWindow::updateButtons()
     const bool pending = m_pendingGrid->rowCount() > 0;
     const bool add = pending && (m_spec.rightPendingAdd == 0 || checkRight(m_kind.rightsColumn, m_spec.rightPendingAdd));
     const bool dele = pending && btn(QStringLiteral("btnDeleDoc"))->isEnabled();
+    const bool edit = pending && (m_spec.rightPendingEdit == 0 || checkRight(m_kind.rightsColumn, m_spec.rightPendingEdit));
     btn(QStringLiteral("btnAddSp"))->setEnabled(add);
-    btn(QStringLiteral("btnModiSp"))->setEnabled(pending);
+    btn(QStringLiteral("btnModiSp"))->setEnabled(edit);
     btn(QStringLiteral("btnDeleSp"))->setEnabled(dele);
     m_actions.value(QStringLiteral("miAddSp"))->setEnabled(add);
-    m_actions.value(QStringLiteral("miModiSp"))->setEnabled(pending);
+    m_actions.value(QStringLiteral("miModiSp"))->setEnabled(edit);
     m_actions.value(QStringLiteral("miDeleSp"))->setEnabled(dele);
-    m_pendingLinesGrid->setReadOnly(!pending);
+    m_pendingLinesGrid->setReadOnly(!edit);
 
     // Audited documents: print with the price right only.
     btn(QStringLiteral("btnExport2"))->setEnabled(true);
@@ -1354,7 +1358,7 @@ void TDocWindow::auditSelectedClick()
 void TDocWindow::btnChangeDocClick()
 {
     const QString number = currentPendingNumber();
-    if (number.isEmpty())
+    if (number.isEmpty() || !btn(QStringLiteral("btnChange"))->isEnabled())
         return;
     const QString saved = changeDocument(number);
     if (saved.isEmpty())
@@ -1403,7 +1407,7 @@ void TDocWindow::btnPendingAddClick()
 
 void TDocWindow::btnPendingModifyClick()
 {
-    if (m_pendingLinesGrid->rowCount() == 0)
+    if (m_pendingLinesGrid->rowCount() == 0 || !btn(QStringLiteral("btnModiSp"))->isEnabled())
         return;
     const qint64 id = m_pendingLinesGrid->currentValue(QStringLiteral("id")).toLongLong();
     gHandOff.listMode = m_spec.listModePending;
@@ -1524,6 +1528,21 @@ void TDocWindow::btnWholeReturnClick()
         close();
 }
 
+QStringList TDocWindow::withheldPriceFields() const
+{
+    const bool prices = m_spec.salePrices ? gSession.canSeeSj : gSession.canSeeJj;
+    QStringList out;
+    if (prices)
+        return out;
+    for (const QList<TDocColumn>* cols :
+         {&m_spec.entryColumns, &m_spec.pendingColumns, &m_spec.pendingLineColumns, &m_spec.docListColumns,
+          &m_spec.summaryColumns, &m_spec.detailColumns, &m_spec.lowerColumns, &m_spec.lowerSummaryColumns})
+        for (const TDocColumn& c : *cols)
+            if (c.price && !out.contains(c.field))
+                out << c.field;
+    return out;
+}
+
 void TDocWindow::btnPrintListClick()
 {
     if (!btn(QStringLiteral("btnPrint2"))->isEnabled())
@@ -1532,7 +1551,8 @@ void TDocWindow::btnPrintListClick()
                                                      : (m_view == QueryView::Summary ? m_spec.tplSummary : m_spec.tplDetail);
     if (tpl.isEmpty() || queryGrid()->rowCount() == 0)
         return;
-    previewGridList(tpl, queryGrid(), listPrintVariables(tpl, m_from->dateText(), m_to->dateText()), this);
+    previewGridList(tpl, queryGrid(), listPrintVariables(tpl, m_from->dateText(), m_to->dateText()), this,
+                    withheldPriceFields());
 }
 
 void TDocWindow::openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,

@@ -92,6 +92,8 @@ struct TDocWindowSpec
     // rights: positions in kind.rightsColumn (0: no right needed)
     int rightOldGoods = 1, rightNewGoods = 18, rightAudit = 2, rightUnpost = 12, rightDeleteDoc = 17,
         rightPendingAdd = 16, rightQueryTab = 19;
+    // the pending tab's changes of a document: its lines' dialog and in-place edits and 修改 (0: none)
+    int rightPendingEdit = 0;
     QList<int> rightsReturn;     // any of them shows 整单退货 (empty: no such button)
     // shared query names of the lists
     QString qEntry, qPending, qPendingLines, qDocList, qSummary, qDetail, qLower, qPartners;
@@ -252,6 +254,9 @@ protected:
     // line dialog on an entry line (pending false) or a pending line
     virtual void runLineDialog(qint64 lineId, const QString& goods, bool pending) = 0;
     virtual void setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending) = 0;
+    // The price columns of every list, for an operator without the price right: a list print leaves
+    // them empty whatever its template asks.
+    QStringList withheldPriceFields() const;
     virtual void saveDocument() = 0;
     virtual void openPending(const QString& partner, const QString& key, TSharedQuery* q) = 0;
     virtual void openPendingLines(const QString& number, TSharedQuery* q) = 0;

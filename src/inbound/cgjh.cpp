@@ -186,10 +186,13 @@ void TF_Cgjh::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 
 void TF_Cgjh::setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending)
 {
+    TDocOutcome r = TDocOutcome::stopped();
     if (field == QLatin1String("jh_dj"))
-        setPurchaseLinePrice(lineId, typed, pending);
+        r = setPurchaseLinePrice(lineId, typed, pending);
     else if (field == QLatin1String("jh_sl"))
-        setPurchaseLineQty(lineId, typed, pending);
+        r = setPurchaseLineQty(lineId, typed, pending);
+    if (r.refusedWithMessage())
+        showMsg(r.message);
 }
 
 void TF_Cgjh::saveDocument()

@@ -173,6 +173,9 @@ TProductionWindow::TProductionWindow(bool isReturn, QWidget* parent)
 void TProductionWindow::formActivate()
 {
     TDocWindow::formActivate();
+    // both 打印 of the lists follow the purchase-price right: the pending list carries the costs too
+    btn(QStringLiteral("btnPrintList"))->setEnabled(gSession.canSeeJj);
+    action(QStringLiteral("miPrintList"))->setEnabled(gSession.canSeeJj);
     // the picker and the line dialog know by it which production window they serve
     gHandOff.newGoods = m_return ? QStringLiteral("sctk") : QStringLiteral("scrk");
 }

@@ -1,5 +1,6 @@
 #include "outbound/bmth.h"
 
+#include "core/rights.h"
 #include "core/inboundstats.h"
 #include "core/production.h"
 #include "core/session.h"
@@ -375,6 +376,8 @@ void TF_Bmth::formActivate()
     applyListColumns(cxGrid42, issueLineColumns());
     // the department can be chosen again once no line is left
     m_partnerButton->setEnabled(entryGrid()->rowCount() == 0);
+    // writing the open remainder off decides the return: it takes the return entry right
+    findChild<QPushButton*>(QStringLiteral("btn_Qxck"))->setEnabled(checkRight(QStringLiteral("xsgl"), 7));
 }
 
 void TF_Bmth::closeEvent(QCloseEvent* e)
@@ -570,7 +573,8 @@ void TF_Bmth::btn_Zdrk4Click()
 
 void TF_Bmth::btn_QxckClick()
 {
-    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0)
+    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0
+        || !findChild<QPushButton*>(QStringLiteral("btn_Qxck"))->isEnabled())
         return;
     const TDocOutcome r = writeOffOpenIssue(cxGrid41->currentText(QStringLiteral("gl_djh")));
     if (r.refusedWithMessage())

@@ -391,10 +391,13 @@ void TF_Spxs::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 
 void TF_Spxs::setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending)
 {
+    TDocOutcome r = TDocOutcome::stopped();
     if (field == QLatin1String("ls_dj"))
-        setSaleLinePrice(lineId, typed, pending);
+        r = setSaleLinePrice(lineId, typed, pending);
     else if (field == QLatin1String("ls_sl"))
-        setSaleLineQty(lineId, typed, pending);
+        r = setSaleLineQty(lineId, typed, pending);
+    if (r.refusedWithMessage())
+        showMsg(r.message);
     else if (field == QLatin1String("ls_dzl") && !pending)
         setSaleLineDiscount(lineId, typed);
 }

@@ -95,8 +95,10 @@ TDocWindowSpec TF_Xsth::makeSpec()
     s.rightNewGoods = 3;
     s.rightAudit = 4;
     s.rightUnpost = 13;
-    s.rightDeleteDoc = 0;
-    s.rightPendingAdd = 0;
+    // a pending return is changed or deleted with the return entry right
+    s.rightDeleteDoc = 3;
+    s.rightPendingAdd = 3;
+    s.rightPendingEdit = 3;
     s.rightQueryTab = 0;
     s.qEntry = QStringLiteral("Q_Xsth");
     s.qPending = QStringLiteral("Q_Shdj");

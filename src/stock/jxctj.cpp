@@ -2,6 +2,7 @@
 
 #include "core/dbo.h"
 #include "core/prompt.h"
+#include "core/rights.h"
 #include "forms/formkit.h"
 #include "widgets/dateedit.h"
 
@@ -27,6 +28,15 @@ QGroupBox* explanation(QWidget* parent, const QStringList& lines)
     auto* l = new QVBoxLayout(box);
     l->addWidget(text);
     return box;
+}
+
+// The synchronisation rewrites the goods' outbound costs: it takes the right to change average costs.
+bool costSyncAllowed()
+{
+    if (checkRight(QStringLiteral("tjgl"), 9))
+        return true;
+    showMsg(QStringLiteral("您没有修改商品均价的权限，不能同步出库成本价！"));
+    return false;
 }
 
 // The run under a progress dialog (shown once it lasts); the books change all at once or not at
@@ -120,6 +130,8 @@ TF_Jxctj_Tb::TF_Jxctj_Tb(QWidget* parent) : QDialog(parent)
 
 void TF_Jxctj_Tb::btnSaveClick()
 {
+    if (!costSyncAllowed())
+        return;
     if (!askYesNoDestructive(QStringLiteral("价格同步会修改数据，\r\n\r\n并且不可恢复。现在是否同步？"))) {
         reject();
         return;
@@ -169,6 +181,8 @@ TF_Jxctj_Cehd::TF_Jxctj_Cehd(const TDifferenceSource& source, QWidget* parent) :
 
 void TF_Jxctj_Cehd::btnSaveClick()
 {
+    if (!costSyncAllowed())
+        return;
     if (!askYesNoDestructive(QStringLiteral("金额核对会修改数据，\r\n\r\n并且不可恢复。现在是否核对？"))) {
         reject();
         return;

@@ -109,13 +109,15 @@ TDocWindowSpec TF_Kcpd::makeSpec()
     s.docListNumberField = QStringLiteral("gl_djh");
     s.docListPartnerField = QStringLiteral("pd_rq");
     s.pendingPartnerField = QStringLiteral("pd_rq");
-    // rights of column kcgl: 1 entry, 2 audit, 5 cancel of audit; nothing else is guarded
+    // rights of column kcgl: 1 entry, 2 audit, 5 cancel of audit; a pending sheet is changed or
+    // deleted with the entry right, as the sheet was made with it
     s.rightOldGoods = 1;
     s.rightNewGoods = 1;
     s.rightAudit = 2;
     s.rightUnpost = 5;
-    s.rightDeleteDoc = 0;
-    s.rightPendingAdd = 0;
+    s.rightDeleteDoc = 1;
+    s.rightPendingAdd = 1;
+    s.rightPendingEdit = 1;
     s.rightQueryTab = 0;
     s.qEntry = QStringLiteral("Q_Kcpdsp");
     s.qPending = QStringLiteral("Q_Kcpd");
@@ -448,7 +450,7 @@ void TF_Kcpd::btnUnChkAllClick()
             progress.setValue(std::min(done, progress.maximum()));
         });
         progress.close();
-        showMsg(r.value);
+        showMsg(r.ok ? r.value : r.message);
     } catch (const DbError& e) {
         progress.close();
         showMsg(QStringLiteral("取消审核没有完成，所有单据保持原状：\r\n\r\n") + e.message());

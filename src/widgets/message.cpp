@@ -1,5 +1,7 @@
 #include "widgets/message.h"
 
+#include "core/transactioncheck.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QGridLayout>
@@ -113,6 +115,7 @@ void installMessageBoxPrompt()
 
 TAnswer askYesNoCancel(const QString& text, const QString& title)
 {
+    notePromptInTransaction(text);
     if (g_yesNoCancel) {
         g_yesNoCancel->questions << text;
         return g_yesNoCancel->answers.isEmpty() ? g_yesNoCancel->defaultAnswer : g_yesNoCancel->answers.takeFirst();

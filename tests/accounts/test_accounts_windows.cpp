@@ -200,6 +200,24 @@ TEST_F(AccountsWinTest, SaveWithAuditAuditsAtOnceOnlyWhatTheListShows)
     EXPECT_EQ(count("select count(*) from jxc_ysyfk_dj where k_djlx='YF' and k_check=0"), 1);
 }
 
+// The audit at save is an audit: an operator without the kind's audit right saves it pending.
+TEST_F(AccountsWinTest, SaveWithAuditNeedsTheAuditRight)
+{
+    gParams.values[QStringLiteral("cs_shdj")] = QStringLiteral("1");
+    execSql(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl,xsgl,kcgl,tjgl,wlzk,qtcz) "
+                           "values ('300009','登记员','','','','','11111111011','')"));
+    const QString savedRole = gSession.r_sn;
+    gSession.r_sn = QStringLiteral("300009"); // all but 应付登记审核 (position 9)
+    TF_Yfkdj w;
+    w.formActivate();
+    pick(&w, w.lookup(), Q("远东"));
+    add(w, {300});
+    ASSERT_EQ(w.rowCount(), 1);
+    EXPECT_EQ(w.currentText(QStringLiteral("k_check")), QStringLiteral("0"));
+    EXPECT_EQ(d("select ghs_lwje from jxc_ghsxx where ghs_sn=?", {ghs}), 0);
+    gSession.r_sn = savedRole;
+}
+
 TEST_F(AccountsWinTest, AuditAllOfReceiptsWithRoundingOff)
 {
     for (double rounding : {0.0, 0.5}) {

@@ -188,6 +188,8 @@ TEST_F(RegistrationTest, OnlyPendingRowsAreChangedOrDeleted)
     ASSERT_TRUE(cancelRegistrationAudit(TRegKind::Receipt, sk).isOk());
     ASSERT_TRUE(deleteRegistration(TRegKind::Receipt, row->id).isOk());
     EXPECT_EQ(count("select count(*) from jxc_ysyfk_dj where gl_djh=?", {sk}), 0);
+    // logged like every other delete
+    EXPECT_EQ(count("select count(*) from jxc_log where log_note=?", {Q("删除收款，客户：") + row->partnerName + Q("，金额：45")}), 1);
 }
 
 TEST_F(RegistrationTest, DeletingAReceiptOfASaleGivesItsAmountBackNeverBelowZero)

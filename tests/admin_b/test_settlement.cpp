@@ -121,7 +121,7 @@ TEST_F(SettlementTest, CarriesForwardWhatTheLedgersSaidAndDeletesTheSettledYear)
         TableRows full;
         TableRows record;
         {
-            TransactionGuard scratch; // rolled back
+            ScratchTransaction scratch; // rolled back
             recalcStockLedger(stored.first().first().toString(), QStringLiteral("0"));
             full = rows(running, {g});
             record = rows(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), {g});

@@ -197,7 +197,7 @@ protected:
             const TableRows storedRecord = rows(record, {g});
             TableRows full, fullRecord;
             {
-                TransactionGuard scratch; // rolled back
+                ScratchTransaction scratch; // rolled back
                 recalcStockLedger(stored.first().first().toString(), QStringLiteral("0"));
                 full = rows(running, {g});
                 fullRecord = rows(record, {g});
@@ -222,7 +222,7 @@ protected:
             const TableRows stored = rows(ljje, {kind, sn});
             TableRows full, fullMasters;
             {
-                TransactionGuard scratch; // rolled back
+                ScratchTransaction scratch; // rolled back
                 recalcBalances(sn, kind, QStringLiteral("0000-00-00"));
                 full = rows(ljje, {kind, sn});
                 fullMasters = rows(masters);

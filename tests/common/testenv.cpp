@@ -2,10 +2,23 @@
 
 #include "core/dbo.h"
 #include "core/paths.h"
+#include "core/prompt.h"
+#include "core/transactioncheck.h"
 #include "core/session.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+namespace {
+// Every suite that links the common test code fails a test that shows a message or asks a question
+// while a write transaction is open: no routine may keep the books locked while it waits for a person.
+const bool g_promptCheckInstalled = [] {
+    setPromptInTransactionHook([](const QString& text) {
+        ADD_FAILURE() << "message or question inside an open write transaction: " << text.toStdString();
+    });
+    return true;
+}();
+} // namespace
 
 TestProgramFolder::TestProgramFolder() : m_dir(std::make_unique<QTemporaryDir>())
 {

@@ -5,6 +5,25 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "core/dbo.h"
+#include "core/transactioncheck.h"
+
+// A transaction a test opens around a case only to roll the case back. The routines under test run
+// inside it, so their questions would count as asked inside a write transaction: the check is off
+// while it lives (the routine's own transactions are checked by the tests that run without one).
+class ScratchTransaction
+{
+public:
+    ScratchTransaction() : m_hook(setPromptInTransactionHook({})) {}
+    ~ScratchTransaction() { setPromptInTransactionHook(m_hook); }
+    ScratchTransaction(const ScratchTransaction&) = delete;
+    ScratchTransaction& operator=(const ScratchTransaction&) = delete;
+
+private:
+    TPromptInTransactionHook m_hook;
+    TransactionGuard m_guard;
+};
+
 class TestProgramFolder
 {
 public:

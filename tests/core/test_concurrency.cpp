@@ -288,7 +288,7 @@ TEST_F(TwoOperatorsTest, RefusalsHoldForWhatOthersDidWhileTheQuestionWasOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const QString djh = c.document();
         ASSERT_FALSE(HasFatalFailure());
         acting.messages.clear();

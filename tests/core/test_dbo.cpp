@@ -4,6 +4,7 @@
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/prompt.h"
+#include "core/transactioncheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,34 @@ TEST_F(DboTest, TransactionRollsBackUnlessCommitted)
     }
     EXPECT_EQ(getSqlValue(QStringLiteral("select group_concat(name,',') from (select name from t order by id)")),
               QStringLiteral("kept,nested"));
+}
+
+// No routine may wait for a person while it holds the write lock: a message or question asked
+// while any transaction guard is open is handed to the hook (the suites' hook fails the test), one
+// asked before or after is not.
+TEST_F(DboTest, PromptsInsideAWriteTransactionAreCaught)
+{
+    QStringList caught;
+    const TPromptInTransactionHook previous =
+        setPromptInTransactionHook([&caught](const QString& text) { caught << text; });
+    ScriptedPrompt answers;
+    PromptScope scope(&answers);
+    askYesNo(QStringLiteral("之前"));
+    {
+        TransactionGuard outer;
+        showMsg(QStringLiteral("消息"));
+        {
+            TransactionGuard inner;
+            askYesNoDestructive(QStringLiteral("删除"));
+            inner.commit();
+        }
+        askYesNo(QStringLiteral("提问"));
+    }
+    askYesNo(QStringLiteral("之后"));
+    setPromptInTransactionHook(previous);
+    EXPECT_EQ(caught, (QStringList{QStringLiteral("消息"), QStringLiteral("删除"), QStringLiteral("提问")}));
+    EXPECT_EQ(answers.questions.size(), 4); // the prompts themselves are still asked
+    EXPECT_FALSE(writeTransactionOpen());
 }
 
 TEST_F(DboTest, SharedQueriesAreOneObjectPerName)

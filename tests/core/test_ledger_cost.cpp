@@ -58,7 +58,7 @@ TEST_F(StockCheckTest, ShortageNamesTheSmallestShortGoodsInTheKindsWords)
         for (const Lines& c : cases) {
             for (const bool allowed : {true, false}) {
                 SCOPED_TRACE(std::string(k.kind) + " " + c.name + (allowed ? " allowed" : " refused"));
-                TransactionGuard scratch;
+                ScratchTransaction scratch;
                 setParam(QStringLiteral("cs_kc"), allowed ? 1 : 0);
                 for (const auto& l : c.lines)
                     execSql(QStringLiteral("insert into %1 (gl_djh,g_sn,%2) values ('DOC1',?,?)")

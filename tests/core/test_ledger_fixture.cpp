@@ -344,7 +344,7 @@ void LedgerTest::expectLedgerConsistent()
         TableRows full;
         QVariantList goodsAfter;
         {
-            TransactionGuard scratch; // rolled back: the check leaves the books as they are
+            ScratchTransaction scratch; // rolled back: the check leaves the books as they are
             recalcStockLedger(incremental.first().first().toString(), QStringLiteral("0"));
             full = rows(running, {g});
             goodsAfter = rows(QStringLiteral("select g_kc,g_pjjj,g_hyj from jxc_goods where g_sn=?"), {g}).value(0);

@@ -185,7 +185,7 @@ protected:
             SCOPED_TRACE(seed);
             QString broken;
             {
-                TransactionGuard scratch; // every seed starts from the same books
+                ScratchTransaction scratch; // every seed starts from the same books
                 broken = run(plan);
             }
             if (!broken.isEmpty()) {
@@ -214,7 +214,7 @@ protected:
     // Runs the plan in a transaction that is rolled back, so that the books are as before.
     QString runAndRollBack(const std::vector<Action>& plan)
     {
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         return run(plan);
     }
 
@@ -366,7 +366,7 @@ private:
             TableRows full;
             QVariantList goodsAfter;
             {
-                TransactionGuard scratch;
+                ScratchTransaction scratch;
                 recalcStockLedger(stored.first().first().toString(), QStringLiteral("0"));
                 full = rows(running, {g});
                 goodsAfter = rows(goodsSql, {g}).value(0);
@@ -407,7 +407,7 @@ private:
                 TableRows full;
                 double masterAfter = 0;
                 {
-                    TransactionGuard scratch;
+                    ScratchTransaction scratch;
                     recalcBalances(p, kind, QStringLiteral("1900-01-01")); // from the first row
                     full = rows(balances, {kind, p});
                     masterAfter = getSqlDouble(masterSql, {p});
@@ -432,7 +432,7 @@ TEST_F(LedgerRandomTest, BooksHoldTogetherAfterEveryRandomStep)
         const std::vector<Action> plan = makePlan(seed, 150);
         QString broken;
         {
-            TransactionGuard scratch; // every seed starts from the same books
+            ScratchTransaction scratch; // every seed starts from the same books
             broken = run(plan);
         }
         if (!broken.isEmpty()) {

@@ -160,7 +160,7 @@ TEST_F(LedgerScenarioTest, OrderOfEntryDoesNotChangeTheResult)
     };
     TableRows inOrder;
     {
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         inOrder = runAll({0, 1, 2, 3, 4, 5});
     }
     const TableRows scrambled = runAll({5, 2, 0, 4, 1, 3});

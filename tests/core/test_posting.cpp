@@ -135,7 +135,7 @@ TEST_F(PostingTest, EveryLedgerColumnOfTheFourKinds)
                                                 {QStringLiteral("g_xlh"), QStringLiteral("SN-1")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const QString djh = c.make();
         const QString lineTable = QString::fromLatin1(c.lines);
         const QString headerTable = QString::fromLatin1(c.header);
@@ -205,7 +205,7 @@ TEST_F(PostingTest, SettlementModeDecidesWhatTheSupplierIsOwed)
     };
     for (const Case& c : {Case{0, 80, 0, 20}, Case{1, 100, 20, 0}}) {
         SCOPED_TRACE(c.mode);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const double before = supplierBalance(QStringLiteral("200001"));
         const QString djh = newReceipt(dayText(-10), QStringLiteral("200001"), {{QStringLiteral("A"), 10, 10}}, c.mode, 80);
         audit(djh);
@@ -285,7 +285,7 @@ TEST_F(PostingTest, SaleSettlementModes)
 {
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const double before = customerBalance(QStringLiteral("300001"));
         audit(newSale(dayText(-10), QStringLiteral("300001"), {{QStringLiteral("A"), 5, 20}}, mode, 70));
         EXPECT_EQ(customerBalance(QStringLiteral("300001")) - before, mode == 0 ? 0.0 : 30.0);
@@ -387,7 +387,7 @@ TEST_F(PostingTest, PurchasePaidDifference)
     };
     for (const SpreadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         setParam(QStringLiteral("cs_xsjgts"), QString::fromLatin1(c.mode));
         QList<DocLine> lines;
         for (double a : c.amounts)
@@ -505,7 +505,7 @@ TEST_F(PostingTest, UnitFactorOfZeroOrLessIsRefused)
     for (const Kind& k : kinds) {
         for (const double factor : {0.0, -2.0}) {
             SCOPED_TRACE(std::string(k.lines) + " " + std::to_string(factor));
-            TransactionGuard scratch;
+            ScratchTransaction scratch;
             const QString djh = k.make();
             execSql(QStringLiteral("update %1 set g_zhxs=? where gl_djh=? and g_sn='B'").arg(QString::fromLatin1(k.lines)),
                     {factor, djh});

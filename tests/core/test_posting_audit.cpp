@@ -75,7 +75,7 @@ TEST_F(DuplicateNumberTest, AUniqueNumberIsLeftAlone)
     for (const Kind& k : kinds()) {
         for (const int st : {0, 1}) {
             SCOPED_TRACE(std::string(k.kind) + " status " + std::to_string(st));
-            TransactionGuard scratch;
+            ScratchTransaction scratch;
             const QString n = number(k, 10001);
             header(k, n, QStringLiteral("张三"), st, day);
             line(k, n, QStringLiteral("李四"), QStringLiteral("A")); // lines of others do not count
@@ -90,7 +90,7 @@ TEST_F(DuplicateNumberTest, TheAuditingOperatorKeepsTheNumber)
 {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const QString n = number(k, 10001);
         // the other operator saved first: his header has the lower id
         const qint64 other = header(k, n, QStringLiteral("张三"), 0, day);
@@ -111,7 +111,7 @@ TEST_F(DuplicateNumberTest, WithoutTheKeepersDocumentTheFirstEnteredKeepsIt)
 {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const QString n = number(k, 10001);
         const qint64 first = header(k, n, QStringLiteral("王五"), 0, day);
         const qint64 second = header(k, n, QStringLiteral("张三"), 0, day);
@@ -126,7 +126,7 @@ TEST_F(DuplicateNumberTest, AnAuditedDocumentKeepsItAndItsAuthorsLeftoversGo)
 {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const QString n = number(k, 10001);
         const qint64 audited = header(k, n, QStringLiteral("张三"), 1, day);
         const qint64 leftover = header(k, n, QStringLiteral("张三"), 0, day);
@@ -141,7 +141,7 @@ TEST_F(DuplicateNumberTest, AnAuditedDocumentSendsEveryOtherOperatorToANewNumber
 {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const QString n = number(k, 10001);
         header(k, n, QStringLiteral("admin"), 1, day);
         // the auditing operator himself is among the pending ones: the audited number stays taken
@@ -162,7 +162,7 @@ TEST_F(DuplicateNumberTest, RenumberedDocumentsWithoutLinesGetDistinctNumbers)
 {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const QString n = number(k, 10001);
         header(k, n, QStringLiteral("admin"), 1, day);
         const qint64 a = header(k, n, QStringLiteral("王五"), 0, day);
@@ -178,7 +178,7 @@ TEST_F(DuplicateNumberTest, AnOperatorsSecondPendingHeaderIsDropped)
 {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         const QString n = number(k, 10001);
         header(k, n, QStringLiteral("admin"), 0, day);
         const qint64 first = header(k, n, QStringLiteral("张三"), 0, day);

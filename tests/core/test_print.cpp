@@ -60,7 +60,7 @@ TEST_F(PrintTest, SalesAndReceiptsFillTheLastPage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.lines) + " lines, " + std::to_string(c.rowsPerPage));
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         setParam(QString::fromLatin1(c.parameter), c.rowsPerPage);
         const bool sale = QString::fromLatin1(c.kind) == QLatin1String("XS");
         const QString djh = sale ? newSale(dayText(-1), QStringLiteral("300001"), manyLines(c.lines))

@@ -201,7 +201,8 @@ TEST_F(ProductionTest, ListsCountLinesAsEnteredAndInBaseUnits)
     TSharedQuery q(QStringLiteral("t"));
     openProductionDocList(productionKind(false), from, to, QString(), QString(), &q);
     ASSERT_EQ(q.rowCount(), 1);
-    EXPECT_DOUBLE_EQ(q.value(0, QStringLiteral("zsl")).toDouble(), 7);
+    // the document's total counts base units: 2 boxes of 12 and 5 pieces are 29, not 7
+    EXPECT_DOUBLE_EQ(q.value(0, QStringLiteral("zsl")).toDouble(), 29);
     EXPECT_DOUBLE_EQ(q.value(0, QStringLiteral("zje")).toDouble(), 87);
     EXPECT_EQ(q.value(0, QStringLiteral("scnote")).toString(), QStringLiteral("入库单"));
     openProductionSummary(productionKind(false), from, to, QString(), QString(), &q);
@@ -315,7 +316,7 @@ TEST_F(ProductionTest, TwoOperatorsOnOneProvisionalNumberKeepTheirLines)
     };
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         loginAs(QStringLiteral("张三"));
         TEntryDoc zhang = entry(p.isReturn);
         const QString shared = zhang.number;

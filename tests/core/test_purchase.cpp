@@ -201,7 +201,7 @@ TEST_F(PurchaseTest, SettlementModesAndPaidDifferences)
     for (const Case& c : cases) {
         for (const bool viaDialog : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (viaDialog ? " (audit dialog)" : " (save and audit)"));
-            TransactionGuard scratch;
+            ScratchTransaction scratch;
             setParam(QStringLiteral("cs_xsjgts"), QString::fromLatin1(c.xsjgts));
             setParam(QStringLiteral("cs_shdj"), viaDialog ? 0 : 1);
             TEntryDoc doc = newEntry();
@@ -292,7 +292,7 @@ TEST_F(PurchaseTest, EveryEntryPathMovesTheOperatorsEarlierLinesOffAClash)
     };
     for (const auto& [name, add] : paths) {
         SCOPED_TRACE(name);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         TEntryDoc zhang = newEntry();
         TEntryDoc li = newEntry();
         ASSERT_EQ(zhang.number, li.number);
@@ -327,7 +327,7 @@ TEST_F(PurchaseTest, TwoOperatorsUnderOneNumberKeepTheirLinesApartAtSaveAndAudit
 
     // Save: the later operator takes a fresh number with only his lines.
     {
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         TEntryDoc zhang = newEntry(), li = newEntry();
         const QString shared = zhang.number;
         lineOf(QStringLiteral("张三"), shared, QStringLiteral("A"), 10);

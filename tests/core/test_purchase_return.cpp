@@ -7,6 +7,7 @@
 #include "core/purchase.h"
 #include "core/purchasereturn.h"
 #include "core/session.h"
+#include "core/stockcheck.h"
 #include "core/unpost.h"
 
 namespace {
@@ -98,6 +99,10 @@ TEST_F(PurchaseReturnTest, WholeReceiptTakenOverSavedAuditedAndCancelled)
     // the slot is empty now: the next opening starts empty
     TEntryDoc next = entry();
     EXPECT_FALSE(takeOverWholeReturn(next).found);
+    // the receipt is returned whole once: a second whole return names the first
+    EXPECT_EQ(handOverWholeReturn(cj).message,
+              QStringLiteral("单据：%1 已有整单退货的%2：%3（尚未保存），不能再次整单退货！")
+                  .arg(cj, purchaseReturnKind().kindName, d.number));
 
     // 90 back, 70 received: the supplier is owed 20 less than before
     const TPurchaseReturnSaveResult saved = savePurchaseReturn(d, save(70));
@@ -123,6 +128,9 @@ TEST_F(PurchaseReturnTest, WholeReceiptTakenOverSavedAuditedAndCancelled)
     expectLedgerConsistent();
     expectBalancesConsistent();
     EXPECT_EQ(auditPurchaseReturnWithDialog(saved.number, 80, QString()).value, QStringLiteral("already"));
+
+    EXPECT_EQ(handOverWholeReturn(cj).message, QStringLiteral("单据：%1 已有整单退货的%2：%3，不能再次整单退货！")
+                                                    .arg(cj, purchaseReturnKind().kindName, saved.number));
 
     unpostPurchaseReturn(saved.number);
     EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
@@ -166,7 +174,8 @@ TEST_F(PurchaseReturnTest, LineDialogTestsTheStockInBaseUnits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TransactionGuard scratch;
+        // each case from an empty basket (no transaction is held around the dialog's question)
+        execSql(QStringLiteral("delete from jxc_tempspxf"));
         setParam(QStringLiteral("cs_kc"), c.negativeAllowed ? 1 : 0);
         prompt.questions.clear();
         prompt.defaultAnswer = c.answer;
@@ -196,9 +205,11 @@ TEST_F(PurchaseReturnTest, PickerAsksOnceForTheBatchAndListsByTheSettings)
     const QStringList five{QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3"), QStringLiteral("G4"), QStringLiteral("G5")};
 
     setParam(QStringLiteral("cs_kc"), 1);
+    // each round starts from an empty basket (no transaction is held around the questions)
+    const auto emptyBasket = [] { execSql(QStringLiteral("delete from jxc_tempspxf")); };
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "yes" : "no");
-        TransactionGuard scratch;
+        emptyBasket();
         prompt.questions.clear();
         prompt.defaultAnswer = yes;
         EXPECT_EQ(purchaseReturnPickerAdd(five).value, yes ? QStringLiteral("5") : QStringLiteral("3"));
@@ -206,7 +217,7 @@ TEST_F(PurchaseReturnTest, PickerAsksOnceForTheBatchAndListsByTheSettings)
     }
     setParam(QStringLiteral("cs_kc"), 0);
     {
-        TransactionGuard scratch;
+        emptyBasket();
         prompt.messages.clear();
         EXPECT_EQ(purchaseReturnPickerAdd(five).value, QStringLiteral("3"));
         EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("库存数量小于退货数量，不能退货！")});
@@ -340,4 +351,42 @@ TEST_F(PurchaseReturnTest, SaveRefusesAnEmptyDocumentAndAMissingSupplier)
     prompt.defaultAnswer = false;
     EXPECT_FALSE(savePurchaseReturn(d, save(0)).outcome.ok);
     EXPECT_TRUE(getSqlValue(QStringLiteral("select id from jxc_thd")).isEmpty());
+}
+
+// A pending line whose document another operator audited meanwhile is not changed: the receipt's
+// in-place price and quantity, the return's line dialog.
+TEST_F(PurchaseReturnTest, PendingLineEditsAfterAnotherAuditAreRefused)
+{
+    goods(QStringLiteral("A"), 4, 50);
+    const QString cj = newReceipt(dayText(-2), kSupplier, {DocLine(QStringLiteral("A"), 10, 4)});
+    const QString ct = pendingReturn({{QStringLiteral("A"), 5}}, 20);
+    const qint64 receiptLine = getSqlValue(QStringLiteral("select id from jxc_jhsp where gl_djh=?"), {cj}).toLongLong();
+    const qint64 returnLine = getSqlValue(QStringLiteral("select id from jxc_thsp where gl_djh=?"), {ct}).toLongLong();
+    EXPECT_TRUE(setPurchaseLineQty(receiptLine, QStringLiteral("11"), true).ok); // pending: taken
+    audit(cj);
+    prompt.defaultAnswer = true;
+    ASSERT_EQ(checkPurchaseReturn(ct), AuditResult::Posted);
+    const auto before = snapshot();
+    const QString receiptRefusal = QStringLiteral("单据：%1 已经审核，不能修改！").arg(cj);
+    EXPECT_EQ(setPurchaseLinePrice(receiptLine, QStringLiteral("9"), true).message, receiptRefusal);
+    EXPECT_EQ(setPurchaseLineQty(receiptLine, QStringLiteral("3"), true).message, receiptRefusal);
+    EXPECT_EQ(savePurchaseReturnLine(TLineTarget::PendingLine, returnLine, {QStringLiteral("A"), 4, 2, QString(), QString()}).message,
+              QStringLiteral("单据：%1 已经审核，不能修改！").arg(ct));
+    expectSameDatabase(before, snapshot());
+}
+
+// The shortage inside a transaction: it passes only when negative stock is allowed and was accepted
+// before the transaction; a shortage nobody was asked about refuses, saying the stock changed.
+TEST_F(PurchaseReturnTest, ShortageRecheckedInsideTheTransaction)
+{
+    goods(QStringLiteral("A"), 4, 10);
+    const QString ct = pendingReturn({{QStringLiteral("A"), 8}}, 32);
+    EXPECT_TRUE(stockShortageRefusal(ct, QStringLiteral("CT"), false).isEmpty());
+    addOpening(QStringLiteral("A"), dayText(-20), -5, 4); // another operator took stock
+    setParam(QStringLiteral("cs_kc"), 1);
+    EXPECT_TRUE(stockShortageRefusal(ct, QStringLiteral("CT"), true).isEmpty());
+    EXPECT_EQ(stockShortageRefusal(ct, QStringLiteral("CT"), false),
+              QStringLiteral("库存在确认之后发生了变化，该单据中至少一种商品库存不足，\r\n\r\n“A”：不能退货！"));
+    setParam(QStringLiteral("cs_kc"), 0);
+    EXPECT_EQ(stockShortageRefusal(ct, QStringLiteral("CT"), true), QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“A”：不能退货！"));
 }

@@ -4,6 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
+#include "core/sales.h"
 #include "core/salesreturn.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
@@ -139,4 +140,83 @@ TEST_F(SalesReturnTest, ListsTakeTheWholeLastDay)
     EXPECT_EQ(q.rowCount(), 1);
     openReturnDocList(dayText(-3), dayText(-1), QString(), &q);
     EXPECT_EQ(q.rowCount(), 0) << "the day after the range stays out";
+}
+
+// The summaries per goods add base units: 3 boxes of 12 and 36 pieces are 72 pieces, not 39.
+TEST_F(SalesReturnTest, SummariesPerGoodsAddBaseUnits)
+{
+    audit(newSale(dayText(-2), kCustomer, {DocLine(QStringLiteral("B"), 3, 110, 12), DocLine(QStringLiteral("B"), 36, 10)}));
+    audit(newSalesReturn(dayText(-1), kCustomer, {DocLine(QStringLiteral("B"), 1, 110, 12), DocLine(QStringLiteral("B"), 6, 10)}));
+    TSharedQuery q(QStringLiteral("summary"));
+    openSaleSummary(dayText(-3), dayText(0), QString(), &q);
+    ASSERT_EQ(q.rowCount(), 1);
+    EXPECT_EQ(q.value(0, QStringLiteral("dw_name")).toString(), QStringLiteral("个"));
+    EXPECT_DOUBLE_EQ(q.value(0, QStringLiteral("sl")).toDouble(), 72);
+    openReturnSummary(dayText(-3), dayText(0), QString(), &q);
+    ASSERT_EQ(q.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(q.value(0, QStringLiteral("sl")).toDouble(), 18);
+}
+
+// A sale is returned whole once: a second whole return is refused with the return it already has
+// named, whether that return is still being entered, pending or audited; goods returned freely
+// do not stand in the way.
+TEST_F(SalesReturnTest, ASaleIsReturnedWholeOnce)
+{
+    const QString sale = newSale(dayText(-2), kCustomer, {DocLine(QStringLiteral("B"), 2, 10), DocLine(QStringLiteral("C"), 3, 10)});
+    audit(sale);
+    const QString other = newSale(dayText(-2), kCustomer, {DocLine(QStringLiteral("B"), 1, 10)});
+    audit(other);
+    // a free return of the same goods first
+    audit(newSalesReturn(dayText(-1), kCustomer, {DocLine(QStringLiteral("B"), 1, 10)}));
+
+    ASSERT_TRUE(handOverWholeSaleReturn(sale).ok);
+    TEntryDoc doc = newEntry();
+    const TWholeSaleReturn taken = takeOverWholeSaleReturn(doc);
+    ASSERT_TRUE(taken.found);
+    EXPECT_EQ(taken.lines, 2);
+
+    const QString unsaved = QStringLiteral("单据：%1 已有整单退货的%2：%3（尚未保存），不能再次整单退货！")
+                                .arg(sale, salesReturnKind().kindName, doc.number);
+    EXPECT_EQ(handOverWholeSaleReturn(sale).message, unsaved);
+    EXPECT_TRUE(gHandOff.returnDjh.isEmpty());
+
+    setParam(QStringLiteral("cs_shdj"), 0);
+    const TReturnSaveResult saved = saveSalesReturn(doc, {QStringLiteral("城东超市"), kCustomer, QString(), 0});
+    ASSERT_TRUE(saved.outcome.ok) << saved.outcome.message.toStdString();
+    const QString refusal = QStringLiteral("单据：%1 已有整单退货的%2：%3，不能再次整单退货！")
+                                .arg(sale, salesReturnKind().kindName, saved.number);
+    EXPECT_EQ(handOverWholeSaleReturn(sale).message, refusal); // pending
+    audit(saved.number);
+    EXPECT_EQ(handOverWholeSaleReturn(sale).message, refusal); // audited
+    // another sale stays free
+    EXPECT_TRUE(handOverWholeSaleReturn(other).ok);
+    gHandOff.returnDjh.clear();
+}
+
+// A pending line whose document another operator audited meanwhile keeps its values: a price or
+// quantity typed into the pending list and the line dialogs are refused, as deletes are.
+TEST_F(SalesReturnTest, PendingLineEditsAfterAnotherAuditAreRefused)
+{
+    const QString sale = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("B"), 2, 10)});
+    const QString back = newSalesReturn(dayText(-1), kCustomer, {DocLine(QStringLiteral("B"), 1, 10)});
+    const qint64 saleLine = getSqlValue(QStringLiteral("select id from jxc_lsxssp where gl_djh=?"), {sale}).toLongLong();
+    const qint64 returnLine = getSqlValue(QStringLiteral("select id from jxc_xsthsp where gl_djh=?"), {back}).toLongLong();
+    // while pending the edits go through
+    EXPECT_TRUE(setSaleLinePrice(saleLine, QStringLiteral("11"), true).ok);
+    // another operator audits both
+    audit(sale);
+    audit(back);
+    const auto before = snapshot();
+    const QString saleRefusal = QStringLiteral("单据：%1 已经审核，不能修改！").arg(sale);
+    EXPECT_EQ(setSaleLinePrice(saleLine, QStringLiteral("12"), true).message, saleRefusal);
+    EXPECT_EQ(setSaleLineQty(saleLine, QStringLiteral("5"), true).message, saleRefusal);
+    TSaleLineInput in;
+    in.goods = QStringLiteral("B");
+    in.price = 12;
+    in.qty = 5;
+    in.amount = 60;
+    EXPECT_EQ(saveSaleLine(TSaleLineMode::Pending, saleLine, in).message, saleRefusal);
+    EXPECT_EQ(saveReturnLine(TReturnLineMode::Pending, returnLine, dayText(-1), {QStringLiteral("B"), 12, 3, QString(), {}}).message,
+              QStringLiteral("单据：%1 已经审核，不能修改！").arg(back));
+    expectSameDatabase(before, snapshot());
 }

@@ -65,7 +65,7 @@ jxc_thd: gl_djh varchar (16); ghs_sn varchar (8); ck_sn varchar (8); th_thrq var
 jxc_thsp: gl_djh varchar (16); g_sn varchar (32); th_dj numeric(28,8); th_sl numeric(28,8);
     th_zje numeric(28,8); a_name nvarchar (32); th_zsl numeric(28,8); g_zhxs numeric(28,8); id2 int;
     g_tmbz nvarchar (32); dw_name nvarchar (64); g_sptm varchar (64); t_ph nvarchar (64);
-    t_scrq varchar (16); g_xlh text
+    t_scrq varchar (16); g_xlh text; gl_djh2 varchar (16)
 jxc_lsxsd: gl_djh varchar (16); kh_sn varchar (8); ck_sn varchar (8); ls_xsrq varchar (32);
     ls_yfje numeric(28,8); ls_sfje numeric(28,8); u_sn varchar (8); ls_note nvarchar (200);
     ls_status int; ls_checker nvarchar (32); ls_chkrq varchar (16); ls_zftype varchar (32);
@@ -88,7 +88,7 @@ jxc_xsthsp: gl_djh varchar (16); g_sn varchar (32); th_dj numeric(28,8); th_sl n
     th_zje numeric(28,8); a_name nvarchar (32); th_dzl numeric(28,8); th_zhje numeric(28,8);
     th_cbj numeric(28,8); th_zcb numeric(28,8); th_zsl numeric(28,8); g_zhxs numeric(28,8); id2 int;
     g_tmbz nvarchar (32); dw_name nvarchar (64); g_sptm varchar (64); t_ph nvarchar (64);
-    t_scrq varchar (16); g_xlh text
+    t_scrq varchar (16); g_xlh text; gl_djh2 varchar (16)
 jxc_scrkd: gl_djh varchar (16); ghs_sn varchar (8); de_sn varchar (8); ck_sn varchar (8);
     sc_rq varchar (32); sc_yfje numeric(28,8); sc_sfje numeric(28,8); sc_status int;
     sc_checker nvarchar (32); sc_chkrq varchar (32); sc_flag int; u_sn varchar (8);

@@ -137,7 +137,7 @@ TEST_F(UnpostTest, YesRestoresTheBooksExactly)
 {
     for (const UnpostCase& c : unpostCases()) {
         SCOPED_TRACE(c.kind);
-        TransactionGuard scratch; // every case starts from the same books
+        ScratchTransaction scratch; // every case starts from the same books
         prepare(QString::fromLatin1(c.kind));
         const auto before = books();
         const QString djh = auditedDocument(QString::fromLatin1(c.kind));
@@ -173,7 +173,7 @@ TEST_F(UnpostTest, NoChangesNothing)
 {
     for (const UnpostCase& c : unpostCases()) {
         SCOPED_TRACE(c.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         prepare(QString::fromLatin1(c.kind));
         const QString djh = auditedDocument(QString::fromLatin1(c.kind));
         ASSERT_FALSE(HasFatalFailure());
@@ -192,7 +192,7 @@ TEST_F(UnpostTest, WithoutTheOwnRightNothingHappens)
 {
     for (const UnpostCase& c : unpostCases()) {
         SCOPED_TRACE(c.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         prepare(QString::fromLatin1(c.kind));
         const QString djh = auditedDocument(QString::fromLatin1(c.kind));
         ASSERT_FALSE(HasFatalFailure());
@@ -236,7 +236,7 @@ TEST_F(UnpostTest, CheckerRule)
     for (const UnpostCase& c : unpostCases()) {
         for (const Who& w : cases) {
             SCOPED_TRACE(std::string(c.kind) + " " + w.name);
-            TransactionGuard scratch;
+            ScratchTransaction scratch;
             prepare(QString::fromLatin1(c.kind));
             const QString djh = auditedDocument(QString::fromLatin1(c.kind));
             ASSERT_FALSE(HasFatalFailure());
@@ -275,7 +275,7 @@ TEST_F(UnpostTest, ADocumentWithoutAuditedHeaderIsRefused)
 {
     for (const UnpostCase& c : unpostCases()) {
         SCOPED_TRACE(c.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         prepare(QString::fromLatin1(c.kind));
         const QString djh = auditedDocument(QString::fromLatin1(c.kind));
         ASSERT_FALSE(HasFatalFailure());
@@ -300,7 +300,7 @@ TEST_F(UnpostTest, BatchContextSkipsOnlyTheConfirmation)
 {
     for (const UnpostCase& c : unpostCases()) {
         SCOPED_TRACE(c.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         prepare(QString::fromLatin1(c.kind));
         const QString djh = auditedDocument(QString::fromLatin1(c.kind));
         ASSERT_FALSE(HasFatalFailure());
@@ -320,7 +320,7 @@ TEST_F(UnpostTest, AFailureHalfWayLeavesTheDocumentAudited)
 {
     for (const UnpostCase& c : unpostCases()) {
         SCOPED_TRACE(c.kind);
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         prepare(QString::fromLatin1(c.kind));
         const QString djh = auditedDocument(QString::fromLatin1(c.kind));
         ASSERT_FALSE(HasFatalFailure());
@@ -362,7 +362,7 @@ TEST_F(UnpostTest, ShortageOfTheStockTheCancelTakesOut)
     for (const ShortageCase& c : cases) {
         for (const bool negativeAllowed : {true, false}) {
             SCOPED_TRACE(std::string(c.kind) + (negativeAllowed ? " asks" : " refuses"));
-            TransactionGuard scratch;
+            ScratchTransaction scratch;
             setParam(QStringLiteral("cs_kc"), negativeAllowed ? 1 : 0);
             prepare(QString::fromLatin1(c.kind));
             const QString djh = auditedDocument(QString::fromLatin1(c.kind));
@@ -399,7 +399,7 @@ TEST_F(UnpostTest, ChecksRunInTheirOrder)
         SCOPED_TRACE(c.kind);
         const QString column = QString::fromLatin1(c.rights);
         const bool hasShortageCheck = QStringList{"CJ", "SC", "XT", "LT"}.contains(QString::fromLatin1(c.kind));
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         setParam(QStringLiteral("cs_kc"), 1);
         prepare(QString::fromLatin1(c.kind));
         const QString djh = auditedDocument(QString::fromLatin1(c.kind));
@@ -472,7 +472,7 @@ TEST_F(UnpostTest, StocktakingCannotBeCancelledAfterLaterBusiness)
     // not block either
     addOpening(QStringLiteral("B"), dayText(-3), 1, 20);
     {
-        TransactionGuard scratch;
+        ScratchTransaction scratch;
         prompt.answers = {true};
         gHandOff.unpostResult.clear();
         unpostStocktaking(pd);

@@ -512,9 +512,13 @@ TEST_F(WalletRecordsTest, CentsShowAsYuanAndDeleteRemovesOne)
     EXPECT_DOUBLE_EQ(q->value(0, QStringLiteral("xsje")).toDouble(), 0.01);
     EXPECT_DOUBLE_EQ(q->value(0, QStringLiteral("thje")).toDouble(), 0.0);
     const qint64 id = q->value(0, QStringLiteral("id")).toLongLong();
+    const QString tradeNo = q->value(0, QStringLiteral("out_trade_no")).toString();
     EXPECT_TRUE(deleteWalletRecord(id));
     EXPECT_FALSE(deleteWalletRecord(id));
     EXPECT_EQ(getSqlValue(QStringLiteral("select gl_djh from jxc_wxfk")), QStringLiteral("XS26120110001"));
+    // logged like every other delete, once
+    EXPECT_EQ(getSqlValue(QStringLiteral("select log_note from jxc_log")),
+              QStringLiteral("删除移动支付记录：") + tradeNo + QStringLiteral("，单号：XS26120110002，金额：0.01"));
 }
 
 // ---- a payment belongs to its sale -------------------------------------------------------------

@@ -264,6 +264,14 @@ TEST_F(BmthWindowTest, OpenIssuesTabReturnsAWholeIssueAndWritesOff)
     child<QPushButton>(&w, QStringLiteral("btn_Qxck"))->click();
     EXPECT_EQ(issues->rowCount(), 1);
     EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select ly_qxsl from jxc_bmlysp where gl_djh=?"), {b}), 4);
+    // writing off takes the return entry right
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btn_Qxck"))->isEnabled());
+    QString xsgl(20, QLatin1Char('1'));
+    xsgl[6] = QLatin1Char('0');
+    addOperator(QStringLiteral("审核员"), QStringLiteral("300003"), QString(60, QLatin1Char('1')), xsgl);
+    loginAs(QStringLiteral("审核员"));
+    w.formActivate();
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btn_Qxck"))->isEnabled());
     // discarding the entry on close
     prompt.answers = {false};
     w.close();

@@ -436,8 +436,9 @@ TEST_F(DeptReturnTest, ChangeOfDateRenumbersAPendingReturn)
 
 namespace {
 
-TEST_F(DeptReturnTest, TwoPendingReturnsOfOneLineAreBoundedWhenEnteredOnly)
+TEST_F(DeptReturnTest, TwoPendingReturnsOfOneLineCannotTogetherReturnMoreThanIssued)
 {
+    // each return is within the open 6 when entered; together they would bring back 12
     const QString issue = auditedDeptIssue(dayText(-5), {DocLine(QStringLiteral("G2"), 10)});
     const qint64 line = issueLine(issue, QStringLiteral("G2"));
     execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=4 where id=?"), {line});
@@ -449,16 +450,25 @@ TEST_F(DeptReturnTest, TwoPendingReturnsOfOneLineAreBoundedWhenEnteredOnly)
     const QString b = savedReturn(second);
     ASSERT_NE(a, b);
     EXPECT_EQ(auditDeptReturn(a), AuditResult::Posted);
-    EXPECT_EQ(auditDeptReturn(b), AuditResult::Posted);
-    EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 16);
-    // the line is closed for the picker, and the cancel of one return opens it again
-    EXPECT_EQ(openIssueLinesCount(kDept, QString(), QString()), 0);
-    unpostDeptReturn(b);
     EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 10);
+
+    // the second audit is refused inside its transaction and leaves everything as it was
+    const auto before = snapshot();
+    prompt.messages.clear();
+    EXPECT_EQ(auditDeptReturn(b), AuditResult::Refused);
+    expectSameDatabase(before, snapshot());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("退回数量合计将超过领用数量"))) << prompt.messages[0].toStdString();
+    EXPECT_TRUE(prompt.messages[0].contains(issue));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select ly_status from jxc_bmlyd where gl_djh=?"), {b}), QStringLiteral("0"));
     EXPECT_EQ(openIssueLinesCount(kDept, QString(), QString()), 0);
+
+    // once the first return's audit is cancelled the second one fits
     unpostDeptReturn(a);
     EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 4);
-    EXPECT_EQ(openIssueLinesCount(kDept, QString(), QString()), 1);
+    EXPECT_EQ(auditDeptReturn(b), AuditResult::Posted);
+    EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 10);
+    // a return of exactly the open quantity passes (the bound is not strict)
     expectLedgerConsistent();
 }
 

@@ -21,6 +21,7 @@
 #include "widgets/message.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -206,10 +207,10 @@ TEST_F(ScrkWindowTest, ReceiptAndReturnThroughTheWindows)
                                         {QStringLiteral("sc"), QStringLiteral("B"), 3.0, 5.0, 15.0, kDept, QStringLiteral("生产部")}}));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 129);
 
-    // Query tab: 7 as entered in the document list, 29 base units in the summary.
+    // Query tab: 29 base units in the document list (2 boxes of 12 and 5 pieces, not 7) and the summary.
     w.tabs()->setCurrentIndex(2);
     ASSERT_EQ(w.queryGrid()->rowCount(), 1);
-    EXPECT_DOUBLE_EQ(w.queryGrid()->value(0, QStringLiteral("zsl")).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(w.queryGrid()->value(0, QStringLiteral("zsl")).toDouble(), 29);
     EXPECT_DOUBLE_EQ(w.queryGrid()->value(0, QStringLiteral("zje")).toDouble(), 87);
     EXPECT_EQ(w.lowerGrid()->rowCount(), 2);
     child<QPushButton>(&w, QStringLiteral("btnHzb"))->click();
@@ -505,6 +506,49 @@ TEST_F(ScrkWindowTest, PrintsTheReturnAsARework)
 
 // With no audited document the lower list of each view still shows only that view's columns:
 // the document's lines under the document list, the goods' rows under the summary.
+// The production cost is a purchase price: without that right both list prints of the window are
+// off (the pending tab's 打印 and its right-click 打印(&Z) too), and the frame's list print leaves
+// the cost columns empty whatever its template asks.
+TEST_F(ScrkWindowTest, ListPrintsFollowThePurchasePriceRight)
+{
+    ASSERT_TRUE(TPdfCapture::copyTemplates({"scrkdsh.fr3"}));
+    TPdfCapture capture;
+    goods(QStringLiteral("A"), 2);
+    TF_Scrk w;
+    w.show();
+    pick(w, {{QStringLiteral("A"), QString(), QStringLiteral("4"), QStringLiteral("12.5")}});
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    child<QPushButton>(&w, QStringLiteral("btnPrintList"))->click();
+    ASSERT_EQ(capture.previews(), 1);
+    EXPECT_TRUE(capture.text().contains(QStringLiteral("50.00"))) << capture.text().toStdString();
+
+    gSession.canSeeJj = false;
+    w.formActivate();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnPrintList"))->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnPrint2"))->isEnabled());
+    const QList<QAction*> menu = w.findChildren<QAction*>();
+    const auto print = std::find_if(menu.begin(), menu.end(), [](QAction* a) { return a->text() == QStringLiteral("打印(&Z)"); });
+    ASSERT_NE(print, menu.end());
+    EXPECT_FALSE((*print)->isEnabled());
+    (*print)->trigger();
+    EXPECT_EQ(capture.previews(), 1);
+
+    // the list print itself withholds the cost from such an operator
+    QFile::remove(capture.pdf());
+    child<QPushButton>(&w, QStringLiteral("btnPrintList"))->setEnabled(true);
+    child<QPushButton>(&w, QStringLiteral("btnPrintList"))->click();
+    ASSERT_EQ(capture.previews(), 2);
+    const QString withheld = capture.text();
+    EXPECT_FALSE(withheld.contains(QStringLiteral("50.00"))) << withheld.toStdString();
+    // the rest of the list still prints
+    EXPECT_TRUE(withheld.contains(w.pendingGrid()->text(0, QStringLiteral("gl_djh")))) << withheld.toStdString();
+    w.close();
+}
+
 TEST_F(ScrkWindowTest, TheLowerListShowsItsViewsColumnsWithoutRows)
 {
     TF_Scrk w;

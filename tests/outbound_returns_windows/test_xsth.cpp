@@ -312,7 +312,7 @@ TEST_F(XsthWindowTest, PendingReturnRedatedToAnotherCustomerAndLinesDeleted)
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_xsthd where gl_djh=?"), {moved}), QStringLiteral("0"));
 }
 
-TEST_F(XsthWindowTest, RightsGuardAddingAuditAndCancelOnly)
+TEST_F(XsthWindowTest, RightsGuardEntryAuditAndCancel)
 {
     struct Case
     {
@@ -333,9 +333,10 @@ TEST_F(XsthWindowTest, RightsGuardAddingAuditAndCancelOnly)
         EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnAddOld"))->isEnabled(), c.add);
         EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnAudit"))->isEnabled(), c.audit);
         EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnUnpost"))->isEnabled(), c.unpost);
-        // nothing else is guarded: the query tab and the pending document buttons stay
+        // the query tab stays; a pending return is changed or deleted with the entry right
         EXPECT_TRUE(w.tabs()->isTabVisible(2));
-        EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnDeleDoc"))->isEnabled());
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnDeleDoc"))->isEnabled(), c.add);
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("btnChange"))->isEnabled(), c.add);
     }
 }
 

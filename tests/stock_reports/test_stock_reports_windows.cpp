@@ -424,3 +424,22 @@ TEST_F(StockReportWindowTest, SummaryExportHasTheBandsAboveTheCaptions)
     EXPECT_DOUBLE_EQ(rows[3].value(in + 1).toDouble(), 184);
     EXPECT_EQ(rows[6].value(0), QStringLiteral("记录数：4"));
 }
+
+// The synchronisation rewrites outbound costs: without the right to change average costs (tjgl 9)
+// it is refused before its question, and the books stay as they are.
+TEST_F(StockReportWindowTest, CostSynchronisationTakesTheAverageCostRight)
+{
+    addOperator(QStringLiteral("统计员"), QStringLiteral("100009"), QString(60, u'1'), QString(60, u'1'));
+    execSql(QStringLiteral("update jxc_role set tjgl='1111111101' where r_sn='100009'"));
+    loginAs(QStringLiteral("统计员"));
+    const auto before = getSqlValue(QStringLiteral("select group_concat(gl_cbj,',') from (select gl_cbj from jxc_goodslist order by id)"));
+    TF_Jxctj_Tb dialog;
+    prompt.defaultAnswer = true;
+    prompt.destructive.clear();
+    prompt.messages.clear();
+    click(&dialog, "btnSave");
+    EXPECT_TRUE(prompt.destructive.isEmpty());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("您没有修改商品均价的权限，不能同步出库成本价！")});
+    EXPECT_EQ(getSqlValue(QStringLiteral("select group_concat(gl_cbj,',') from (select gl_cbj from jxc_goodslist order by id)")),
+              before);
+}

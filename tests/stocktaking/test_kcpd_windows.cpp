@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
+#include "core/unpost.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/spreadsheet.h"
@@ -19,6 +20,7 @@
 #include "widgets/message.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -295,6 +297,100 @@ TEST_F(KcpdWindowTest, CancelEveryDocumentAfterTheLastSheet)
     w.formActivate();
     EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btnUnChkAll"))->isEnabled());
     EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btn_UnChk"))->isEnabled());
+    w.close();
+}
+
+// A carried-forward opening or a registration's rounding-off row after the sheet cannot be cancelled
+// by the batch, and the sheet could not be cancelled after it: nothing is cancelled, and the
+// message names the rows in the way.
+TEST_F(KcpdWindowTest, CancelAfterTheSheetChangesNothingWhileRowsStandInTheWay)
+{
+    const QString pd = [] {
+        TEntryDoc d{provisionalNumber(stocktakingKind(), dayText(-3)), dayText(-3)};
+        EXPECT_TRUE(stocktakingPickerAddDirect({QStringLiteral("A")}, d.number).ok);
+        EXPECT_TRUE(commitStocktakingBasket(&d, QString()).ok);
+        const TStocktakingSaveResult r = saveStocktaking(d, QString());
+        EXPECT_EQ(auditStocktaking(r.number).result, AuditResult::Posted);
+        return r.number;
+    }();
+    const QString receipt = newReceipt(dayText(-1), kSupplier, {{QStringLiteral("A"), 5, 2}});
+    audit(receipt);
+    const QString rounding = QStringLiteral("YS") + QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"))
+                             + QStringLiteral("0001");
+    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_zje) values ('xs',?,?,'00000000',0,-0.5)"),
+            {rounding, dayText(-1)});
+    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_zje) values ('qc','',?,'B',0,0)"),
+            {dayText(-2)});
+
+    TF_Kcpd w;
+    w.show();
+    w.tabs()->setCurrentIndex(2);
+    w.setQueryRange(dayText(-30), dayText(0));
+    w.runQuery();
+    ASSERT_EQ(w.queryGrid()->rowCount(), 1);
+    const auto before = snapshot();
+    prompt.messages.clear();
+    child<QPushButton>(&w, QStringLiteral("btnUnChkAll"))->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0], QStringLiteral("在【") + dayText(-3) + QStringLiteral("】日期之后有以下记录不能取消审核，")
+                                      + QStringLiteral("盘点单之后的单据都没有取消审核：\r\n\r\n结转的期初库存，日期：")
+                                      + dayText(-2) + QStringLiteral("\r\n单号：") + rounding + QStringLiteral("，日期：")
+                                      + dayText(-1));
+    expectSameDatabase(before, snapshot());
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), receipt), QStringLiteral("1"));
+
+    // with the rows gone the batch cancels, and then the sheet itself can be cancelled
+    execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=? or gl_flag='qc' and gl_kdrq=?"), {rounding, dayText(-2)});
+    child<QPushButton>(&w, QStringLiteral("btnUnChkAll"))->click();
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("取消审核完成，共1个单据，\r\n\r\n取消审核 1 个单据。"));
+    gHandOff.unpostResult.clear();
+    unpostStocktaking(pd);
+    EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
+    w.close();
+}
+
+// The rights the tree has for a sheet guard it where the frame left it open: an audit at save needs
+// the audit right (the sheet is saved pending without it), and a pending sheet is changed or
+// deleted with the entry right.
+TEST_F(KcpdWindowTest, SaveAndPendingChangesFollowTheRights)
+{
+    setParam(QStringLiteral("cs_shdj"), 1);
+    addOperator(QStringLiteral("录入员"), QStringLiteral("300001"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')),
+                QStringLiteral("1000000000"));
+    loginAs(QStringLiteral("录入员"));
+    TF_Kcpd w;
+    w.show();
+    const QString number = w.entryNumber();
+    pick(w, {{QStringLiteral("A"), QStringLiteral("95")}}, QStringLiteral("btnAddOld"));
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("单据保存后处于“未审核”状态"))) << prompt.questions.last().toStdString();
+    EXPECT_EQ(status(QStringLiteral("jxc_kcpd"), QStringLiteral("pd_status"), number), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 100);
+
+    // the entry operator may change the pending sheet ...
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    for (const char* b : {"btn_Dele", "btn_Date", "btnAdd", "btnTab2Modi", "btnDele"})
+        EXPECT_TRUE(child<QPushButton>(&w, QLatin1String(b))->isEnabled()) << b;
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("btn_Check"))->isEnabled());
+
+    // ... an operator who may only audit may not, and a double-click on a line opens nothing
+    addOperator(QStringLiteral("审核员"), QStringLiteral("300002"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')),
+                QStringLiteral("0100000000"));
+    loginAs(QStringLiteral("审核员"));
+    w.formActivate();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    for (const char* b : {"btn_Dele", "btn_Date", "btnAdd", "btnTab2Modi", "btnDele"})
+        EXPECT_FALSE(child<QPushButton>(&w, QLatin1String(b))->isEnabled()) << b;
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btn_Check"))->isEnabled());
+    DialogRunnerScope none([](QDialog* d) {
+        ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_EQ(w.pendingLinesGrid()->rowCount(), 1);
+    emit w.pendingLinesGrid()->rowDoubleClicked(0);
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 1);
     w.close();
 }
 

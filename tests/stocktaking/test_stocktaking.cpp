@@ -291,6 +291,44 @@ TEST_F(StocktakingTest, ImportStagesByPositionAndImportsTheGoodRows)
     EXPECT_EQ(commitStocktakingImport(d, TLineImportRun{}).message, QStringLiteral("模板中没有数据，不能进行导入操作！"));
 }
 
+TEST_F(StocktakingTest, AGoodsItemOnSeveralLinesIsOneCount)
+{
+    // a workbook that counts a goods item on two shelves repeats it: A 100 in stock counted as 40 and
+    // 60, C 10 counted as 4 and 3, B counted once (A keeps the ledger's own average: no row moves it)
+    execSql(QStringLiteral("update jxc_goods set g_pjjj=3.33 where g_sn='A'"));
+    TEntryDoc d = entry(dayText(-1));
+    TLineImportRun run;
+    ASSERT_TRUE(stageStocktakingImport({{QStringLiteral("40"), QStringLiteral("A")},
+                                        {QStringLiteral("4"), QStringLiteral("C")},
+                                        {QStringLiteral("60"), QStringLiteral("A")},
+                                        {QStringLiteral("48"), QStringLiteral("B")},
+                                        {QStringLiteral("3"), QStringLiteral("C")}},
+                                       &run)
+                    .ok);
+    ASSERT_TRUE(commitStocktakingImport(d, run).ok);
+    ASSERT_EQ(stocktakingLineCount(d.number), 5);
+    const TStocktakingSaveResult r = saveStocktaking(d, QString());
+    ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+
+    const TAuditOutcome a = auditStocktaking(r.number);
+    ASSERT_EQ(a.result, AuditResult::Posted) << a.reason.toStdString();
+    // one row per goods item whose count differs, in the order of its first line
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,gl_sl,gl_sysl,gl_zje from jxc_goodslist where gl_djh=? order by id"), {r.number}),
+              (TableRows{{QStringLiteral("C"), -3.0, -3.0, -3.0}, {QStringLiteral("B"), -2.0, -2.0, -4.0}}));
+    EXPECT_EQ(stockOf(QStringLiteral("A")), 100);
+    EXPECT_EQ(stockOf(QStringLiteral("B")), 48);
+    EXPECT_EQ(stockOf(QStringLiteral("C")), 7);
+    EXPECT_EQ(lastLog(), QStringLiteral("库存盘点单通过") + r.number + QStringLiteral("审核，共2个商品"));
+    expectLedgerConsistent();
+
+    // its cancel takes the one difference back
+    gHandOff.unpostResult.clear();
+    unpostStocktaking(r.number);
+    EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
+    EXPECT_EQ(stockOf(QStringLiteral("C")), 10);
+    expectLedgerConsistent();
+}
+
 TEST_F(StocktakingTest, CancelEveryDocumentAfterTheLastSheet)
 {
     const QString older = saved({{QStringLiteral("C"), 9}}, dayText(-5));
@@ -336,6 +374,50 @@ TEST_F(StocktakingTest, CancelEveryDocumentAfterTheLastSheet)
     gHandOff.unpostResult.clear();
     unpostStocktaking(pd);
     EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
+}
+
+// The stock-shortage question of a document the batch cancels is asked before the batch's
+// transaction (the suites fail a question asked inside one); No leaves that document audited, and
+// with negative stock not allowed the refusal comes with the result instead of a box per document.
+TEST_F(StocktakingTest, CancelAfterTheSheetAsksAboutShortagesBeforeItsTransaction)
+{
+    const QString pd = saved({{QStringLiteral("A"), 100}}, dayText(-3));
+    ASSERT_EQ(auditStocktaking(pd).result, AuditResult::Posted);
+    const QString receipt = newReceipt(dayText(-2), kSupplier, {{QStringLiteral("A"), 5, 4}});
+    audit(receipt);
+    const QString sale = newSale(dayText(-1), QStringLiteral("100001"), {{QStringLiteral("A"), 104, 9}});
+    audit(sale);
+    ASSERT_EQ(stockOf(QStringLiteral("A")), 1); // the receipt's cancel, first by number, would leave -4
+
+    setParam(QStringLiteral("cs_kc"), 1);
+    prompt.questions.clear();
+    prompt.answers = {false};
+    EXPECT_EQ(cancelDocumentsAfter(dayText(-3)).value, QStringLiteral("取消审核完成，共2个单据，\r\n\r\n取消审核 1 个单据。"));
+    EXPECT_EQ(prompt.questions,
+              QStringList{QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“A”：出库将会出现负库存，是否继续？")});
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), receipt), QStringLiteral("1"));
+    EXPECT_EQ(status(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), sale), QStringLiteral("0"));
+
+    audit(sale);
+    prompt.answers = {true};
+    EXPECT_EQ(cancelDocumentsAfter(dayText(-3)).value, QStringLiteral("取消审核完成，共2个单据，\r\n\r\n取消审核 2 个单据。"));
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), receipt), QStringLiteral("0"));
+    expectLedgerConsistent();
+
+    // negative stock not allowed: nothing is asked, the refusal follows the result
+    audit(receipt);
+    audit(sale);
+    setParam(QStringLiteral("cs_kc"), 0);
+    prompt.questions.clear();
+    prompt.messages.clear();
+    EXPECT_EQ(cancelDocumentsAfter(dayText(-3)).value,
+              QStringLiteral("取消审核完成，共2个单据，\r\n\r\n取消审核 1 个单据。\r\n\r\n"
+                             "取消审核没有完成，单据和库存均未改动。\r\n\r\n"
+                             "该单据中至少一种商品库存不足，\r\n\r\n“A”：不能出库！"));
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), receipt), QStringLiteral("1"));
+    expectLedgerConsistent();
 }
 
 TEST_F(StocktakingTest, ListsShowDifferenceAndCurrentCostAmount)
