@@ -57,10 +57,8 @@ const TLedgerTexts& ledgerTexts(TPartnerKind kind)
     return kind == TPartnerKind::Customer ? customer : supplier;
 }
 
-void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& f, TSharedQuery* q)
+TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& f)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Ysk"));
     const Names n = names(kind);
     const QString opening = ledgerTexts(kind).openingText;
     const QString to = endOfDay(f.to);
@@ -96,14 +94,28 @@ void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& f, TSharedQuer
                + kNonZero.arg(lastRowBefore(QStringLiteral("k_ljje"), QStringLiteral("a.k_ghskh"), QStringLiteral("<=")));
         args << n.type << to;
     }
-    sql += QStringLiteral(") t order by k_ghskh,k_rq,dsort,id");
-    openQuery(q, sql, args);
+    sql += QStringLiteral(") t");
+    TSelect s;
+    s.sql = sql;
+    s.args = args;
+    // an opening row carries the id of a row before the period, so the id alone is unique
+    s.order = {{QStringLiteral("k_ghskh"), false, false}, {QStringLiteral("k_rq"), false, false},
+               {QStringLiteral("dsort"), false, false}};
+    s.key = QStringLiteral("id");
+    s.tables = {QStringLiteral("jxc_ysyfk"), n.table};
+    return s;
 }
 
-void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPartners, TSharedQuery* q)
+void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& f, TSharedQuery* q)
 {
     if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Yskhz"));
+        q = F_DataModule()->query(QStringLiteral("Q_Ysk"));
+    const TSelect s = ledgerDetailSelect(kind, f);
+    openQuery(q, s.sql + QStringLiteral(" order by k_ghskh,k_rq,dsort,id"), s.args);
+}
+
+TSelect ledgerSummarySelect(TPartnerKind kind, const TLedgerViewFilter& f, bool allPartners)
+{
     const Names n = names(kind);
     const QString to = endOfDay(f.to);
     const QString op = gSession.a_name;
@@ -151,8 +163,21 @@ void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPa
     sql += QStringLiteral(" group by a.id,a.%1,a.%2) s) t").arg(n.name, n.sn);
     if (f.hideZero)
         sql += QStringLiteral(" where ") + kNonZero.arg(QStringLiteral("wfje"));
-    sql += QStringLiteral(" order by k_ghskh");
-    openQuery(q, sql, args);
+    TSelect s;
+    s.sql = sql;
+    s.args = args;
+    s.order = {};
+    s.key = QStringLiteral("k_ghskh"); // one row per partner
+    s.tables = {QStringLiteral("jxc_ysyfk"), n.table};
+    return s;
+}
+
+void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPartners, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Yskhz"));
+    const TSelect s = ledgerSummarySelect(kind, f, allPartners);
+    openQuery(q, s.sql + QStringLiteral(" order by k_ghskh"), s.args);
 }
 
 bool ledgerRowHasDocument(TPartnerKind kind, const QString& number)
