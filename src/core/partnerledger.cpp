@@ -63,12 +63,18 @@ TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& f)
     const QString opening = ledgerTexts(kind).openingText;
     const QString to = endOfDay(f.to);
     SqlArgs args;
-    // the opening rows: per enabled partner the one row its balance stands on before the period
+    // the opening rows: per enabled partner the one row its balance stands on before the period.
+    // Their constants are cast to the types of the ledger's columns: with the same column types
+    // on both sides SQLite merges the two parts in the order of the ledger index, instead of
+    // sorting the rest of the period for every page.
     QString sql = QStringLiteral(
-                      "select * from (select a.id,a.k_ghskh,'' as a_name,'' as u_sn,cast(? as varchar(32)) as k_fkfs,"
-                      "0 as k_sfje,0 as k_yhje,a.k_ljje as k_qcje,a.k_ljje,0 as k_yfje,'' as k_type,"
-                      "cast(? as varchar(32)) as k_djlx,cast(? as varchar(32)) as k_djtxt,'' as k_note,0 as k_flag,"
-                      "cast(? as varchar(32)) as k_rq,'' as gl_djh,b.%1,1 as dsort from %2 b,jxc_ysyfk a "
+                      "select * from (select a.id,a.k_ghskh,cast('' as varchar(32)) as a_name,"
+                      "cast('' as varchar(32)) as u_sn,cast(? as varchar(32)) as k_fkfs,"
+                      "cast(0 as double precision) as k_sfje,cast(0 as double precision) as k_yhje,a.k_ljje as k_qcje,"
+                      "a.k_ljje,cast(0 as double precision) as k_yfje,cast('' as varchar(32)) as k_type,"
+                      "cast(? as varchar(32)) as k_djlx,cast(? as varchar(32)) as k_djtxt,cast('' as varchar(32)) as k_note,"
+                      "cast(0 as integer) as k_flag,cast(? as varchar(32)) as k_rq,cast('' as varchar(32)) as gl_djh,"
+                      "b.%1,1 as dsort from %2 b,jxc_ysyfk a "
                       "where b.%3=0 and a.id=")
                       .arg(n.name, n.table, n.forbid)
                   + lastRowBefore(QStringLiteral("id"), QStringLiteral("b.") + n.sn, QStringLiteral("<"));
