@@ -126,6 +126,51 @@ int main(int argc, char** argv)
                QStringLiteral("%1 rows").arg(shared.rowCount()));
     }
 
+    // the windows read the same rows a page at a time: count and first page, a further page, the
+    // footer sums of the three amounts
+    for (const auto& p : periods) {
+        const TLedgerViewFilter f = ledgerFilter(p.from, today);
+        const struct
+        {
+            const char* name;
+            std::function<TSelect()> select;
+            QStringList sums;
+        } lists[] = {
+            {"应收款管理 detail", [&] { return ledgerDetailSelect(TPartnerKind::Customer, f); },
+             {QStringLiteral("k_qcje"), QStringLiteral("k_yfje"), QStringLiteral("k_sfje")}},
+            {"应收款管理 summary with 所有客户", [&] { return ledgerSummarySelect(TPartnerKind::Customer, f, true); },
+             {QStringLiteral("qcje"), QStringLiteral("yfje"), QStringLiteral("sfje"), QStringLiteral("wfje")}},
+            {"应付款管理 detail", [&] { return ledgerDetailSelect(TPartnerKind::Supplier, f); },
+             {QStringLiteral("k_qcje"), QStringLiteral("k_yfje"), QStringLiteral("k_sfje")}},
+        };
+        for (const auto& l : lists) {
+            TPagedQuery page;
+            const double first = medianMs([&] {
+                page.setSelect(l.select());
+                page.open();
+            });
+            SqlArgs args;
+            const QString next = page.nextPageSql(&args);
+            const double further = medianMs([&] {
+                page.fetchMore();
+            });
+            const double sums = medianMs([&] {
+                for (const QString& field : l.sums)
+                    page.sum(field);
+            });
+            const QString name = QString::fromUtf8(l.name) + QStringLiteral(", %1, paged").arg(QLatin1String(p.name));
+            report(qPrintable(name + QStringLiteral(": count + first page")), first,
+                   QStringLiteral("%1 rows").arg(page.totalCount()));
+            report(qPrintable(name + QStringLiteral(": a further page")), further);
+            report(qPrintable(name + QStringLiteral(": the footer sums")), sums);
+            if (QLatin1String(p.name) == QLatin1String("year") && QString::fromUtf8(l.name).endsWith(QLatin1String("detail"))
+                && QString::fromUtf8(l.name).startsWith(QStringLiteral("应收")))
+                plan("应收款管理 detail, a further page", next, args);
+        }
+    }
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("receivables"))
+        return 0; // the receivables views only
+
     for (const auto& p : periods) {
         TStockSummaryFilter f;
         f.from = dateText(p.from);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,14 +38,6 @@ QPair<QDate, QDate> menuPeriod(int item)
     return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
 }
 
-TSharedQuery* detailQuery()
-{
-    return F_DataModule()->query(QStringLiteral("Q_Ysk"));
-}
-TSharedQuery* summaryQuery()
-{
-    return F_DataModule()->query(QStringLiteral("Q_Yskhz"));
-}
 TSharedQuery* linesQuery()
 {
     return F_DataModule()->query(QStringLiteral("Q_GoodsList"));
@@ -156,7 +149,10 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
     cxGrid1->setFooter(QStringLiteral("k_ghskh"), TGrid::FooterKind::Count, kRowCountCaption);
     for (const char* f : {"k_qcje", "k_yfje", "k_sfje"})
         cxGrid1->setFooter(QString::fromLatin1(f), TGrid::FooterKind::Sum);
-    bindQuery(cxGrid1, detailQuery());
+    // the detail and the summary are read a page at a time; their footers are sums on the database
+    m_detail = new TPagedQuery(this);
+    m_detail->setObjectName(QStringLiteral("Q_Ysk"));
+    cxGrid1->setModel(m_detail);
 
     cxGrid3 = new TGrid(this);
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
@@ -211,7 +207,9 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
     cxGrid2->setFooter(QStringLiteral("k_ghskh"), TGrid::FooterKind::Count, kRowCountCaption);
     for (const char* f : {"qcje", "yfje", "sfje", "wfje"})
         cxGrid2->setFooter(QString::fromLatin1(f), TGrid::FooterKind::Sum);
-    bindQuery(cxGrid2, summaryQuery());
+    m_summary = new TPagedQuery(this);
+    m_summary->setObjectName(QStringLiteral("Q_Yskhz"));
+    cxGrid2->setModel(m_summary);
     cxGrid2->hide();
 
     auto* root = new QVBoxLayout(this);
@@ -272,8 +270,8 @@ void TLedgerWindow::resizeEvent(QResizeEvent* e)
 
 void TLedgerWindow::closeEvent(QCloseEvent* e)
 {
-    detailQuery()->close();
-    summaryQuery()->close();
+    m_detail->close();
+    m_summary->close();
     linesQuery()->close();
     QDialog::closeEvent(e);
 }
@@ -333,14 +331,17 @@ void TLedgerWindow::btnSearch1Click()
 {
     m_lookup->hidePanel();
     if (summaryShown()) {
-        openLedgerSummary(m_kind, filter(), chkAll->isChecked());
+        m_summary->setSelect(ledgerSummarySelect(m_kind, filter(), chkAll->isChecked()));
+        m_summary->open();
         return;
     }
-    openLedgerDetail(m_kind, filter());
+    m_detail->setSelect(ledgerDetailSelect(m_kind, filter()));
+    m_detail->open();
     if (cxGrid1->rowCount() > 0)
         cxGrid1->setCurrentRow(0);
     setDjxxList();
-    cxGrid1->setFocus();
+    // the keys go to the list itself (the grid's frame takes none)
+    cxGrid1->view()->setFocus();
 }
 
 void TLedgerWindow::rMxbClick()
@@ -391,10 +392,7 @@ void TLedgerWindow::btn_CxjsClick()
         execDialog(&d);
     }
     if (!gHandOff.mode.isEmpty()) {
-        if (summaryShown())
-            summaryQuery()->refresh();
-        else
-            detailQuery()->refresh();
+        (summaryShown() ? m_summary : m_detail)->reload();
     }
     gHandOff.mode.clear();
 }
@@ -405,7 +403,9 @@ void TLedgerWindow::btn_PrinClick()
     const TListPrint p = ledgerListPrint(m_kind, summary, tdate11->dateText(), tdate12->dateText());
     TReport r;
     r.load(programPath(QStringLiteral("report/") + p.templateFile));
-    r.setDataSet(p.dataSet, summary ? *summaryQuery() : *detailQuery());
+    // every row of the list, read page by page
+    const TGrid* g = summary ? cxGrid2 : cxGrid1;
+    r.setDataSet(p.dataSet, TReportDataSet(g->sourceFields(), g->shownRows()));
     r.setVariables(p.variables);
     r.preview(this);
 }

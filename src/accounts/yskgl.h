@@ -16,6 +16,7 @@ class QPushButton;
 class QRadioButton;
 class TDateEdit;
 class TGrid;
+class TPagedQuery;
 class TPartnerLookup;
 
 class TLedgerWindow : public QDialog
@@ -41,6 +42,8 @@ public:
     TGrid* detailGrid() const { return cxGrid1; }
     TGrid* summaryGrid() const { return cxGrid2; }
     TGrid* linesGrid() const { return cxGrid3; }
+    TPagedQuery* detailList() const { return m_detail; }
+    TPagedQuery* summaryList() const { return m_summary; }
     TDateEdit* dateFrom() const { return tdate11; }
     TDateEdit* dateTo() const { return tdate12; }
     bool summaryShown() const;
@@ -70,6 +73,8 @@ private:
     QFrame* pnlLines = nullptr;
     QLabel* lblDjxx = nullptr;
     QMenu* PopupMenu_Layout = nullptr;
+    TPagedQuery* m_detail = nullptr;
+    TPagedQuery* m_summary = nullptr;
 };
 
 class TF_Yskgl : public TLedgerWindow

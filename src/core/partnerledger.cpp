@@ -57,20 +57,24 @@ const TLedgerTexts& ledgerTexts(TPartnerKind kind)
     return kind == TPartnerKind::Customer ? customer : supplier;
 }
 
-void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& f, TSharedQuery* q)
+TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& f)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Ysk"));
     const Names n = names(kind);
     const QString opening = ledgerTexts(kind).openingText;
     const QString to = endOfDay(f.to);
     SqlArgs args;
-    // the opening rows: per enabled partner the one row its balance stands on before the period
+    // the opening rows: per enabled partner the one row its balance stands on before the period.
+    // Their constants are cast to the types of the ledger's columns: with the same column types
+    // on both sides SQLite merges the two parts in the order of the ledger index, instead of
+    // sorting the rest of the period for every page.
     QString sql = QStringLiteral(
-                      "select * from (select a.id,a.k_ghskh,'' as a_name,'' as u_sn,cast(? as varchar(32)) as k_fkfs,"
-                      "0 as k_sfje,0 as k_yhje,a.k_ljje as k_qcje,a.k_ljje,0 as k_yfje,'' as k_type,"
-                      "cast(? as varchar(32)) as k_djlx,cast(? as varchar(32)) as k_djtxt,'' as k_note,0 as k_flag,"
-                      "cast(? as varchar(32)) as k_rq,'' as gl_djh,b.%1,1 as dsort from %2 b,jxc_ysyfk a "
+                      "select * from (select a.id,a.k_ghskh,cast('' as varchar(32)) as a_name,"
+                      "cast('' as varchar(32)) as u_sn,cast(? as varchar(32)) as k_fkfs,"
+                      "cast(0 as double precision) as k_sfje,cast(0 as double precision) as k_yhje,a.k_ljje as k_qcje,"
+                      "a.k_ljje,cast(0 as double precision) as k_yfje,cast('' as varchar(32)) as k_type,"
+                      "cast(? as varchar(32)) as k_djlx,cast(? as varchar(32)) as k_djtxt,cast('' as varchar(32)) as k_note,"
+                      "cast(0 as integer) as k_flag,cast(? as varchar(32)) as k_rq,cast('' as varchar(32)) as gl_djh,"
+                      "b.%1,1 as dsort from %2 b,jxc_ysyfk a "
                       "where b.%3=0 and a.id=")
                       .arg(n.name, n.table, n.forbid)
                   + lastRowBefore(QStringLiteral("id"), QStringLiteral("b.") + n.sn, QStringLiteral("<"));
@@ -96,14 +100,28 @@ void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& f, TSharedQuer
                + kNonZero.arg(lastRowBefore(QStringLiteral("k_ljje"), QStringLiteral("a.k_ghskh"), QStringLiteral("<=")));
         args << n.type << to;
     }
-    sql += QStringLiteral(") t order by k_ghskh,k_rq,dsort,id");
-    openQuery(q, sql, args);
+    sql += QStringLiteral(") t");
+    TSelect s;
+    s.sql = sql;
+    s.args = args;
+    // an opening row carries the id of a row before the period, so the id alone is unique
+    s.order = {{QStringLiteral("k_ghskh"), false, false}, {QStringLiteral("k_rq"), false, false},
+               {QStringLiteral("dsort"), false, false}};
+    s.key = QStringLiteral("id");
+    s.tables = {QStringLiteral("jxc_ysyfk"), n.table};
+    return s;
 }
 
-void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPartners, TSharedQuery* q)
+void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& f, TSharedQuery* q)
 {
     if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Yskhz"));
+        q = F_DataModule()->query(QStringLiteral("Q_Ysk"));
+    const TSelect s = ledgerDetailSelect(kind, f);
+    openQuery(q, s.sql + QStringLiteral(" order by k_ghskh,k_rq,dsort,id"), s.args);
+}
+
+TSelect ledgerSummarySelect(TPartnerKind kind, const TLedgerViewFilter& f, bool allPartners)
+{
     const Names n = names(kind);
     const QString to = endOfDay(f.to);
     const QString op = gSession.a_name;
@@ -151,8 +169,21 @@ void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPa
     sql += QStringLiteral(" group by a.id,a.%1,a.%2) s) t").arg(n.name, n.sn);
     if (f.hideZero)
         sql += QStringLiteral(" where ") + kNonZero.arg(QStringLiteral("wfje"));
-    sql += QStringLiteral(" order by k_ghskh");
-    openQuery(q, sql, args);
+    TSelect s;
+    s.sql = sql;
+    s.args = args;
+    s.order = {};
+    s.key = QStringLiteral("k_ghskh"); // one row per partner
+    s.tables = {QStringLiteral("jxc_ysyfk"), n.table};
+    return s;
+}
+
+void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& f, bool allPartners, TSharedQuery* q)
+{
+    if (!q)
+        q = F_DataModule()->query(QStringLiteral("Q_Yskhz"));
+    const TSelect s = ledgerSummarySelect(kind, f, allPartners);
+    openQuery(q, s.sql + QStringLiteral(" order by k_ghskh"), s.args);
 }
 
 bool ledgerRowHasDocument(TPartnerKind kind, const QString& number)

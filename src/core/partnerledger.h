@@ -5,6 +5,7 @@
 // partners that did not move), the goods lines and preview of the document behind a row, the
 // prints, and the recomputation of the running balances. Every value is a bound parameter.
 #include "core/inboundstats.h"
+#include "core/pagedquery.h"
 #include "core/partners.h"
 #include "core/purchase.h"
 
@@ -43,12 +44,17 @@ const TLedgerTexts& ledgerTexts(TPartnerKind kind);
 // partner, date, dsort, id. With hideZero an opening row only for a balance other than 0, and
 // ledger rows only of partners whose balance at the end of the period is not 0.
 void openLedgerDetail(TPartnerKind kind, const TLedgerViewFilter& filter, TSharedQuery* q = nullptr);
+// The same rows as a list read a page at a time (keyset pages along partner, date, dsort, id).
+TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& filter);
 
 // The summary (Q_Yskhz unless q is given): one row per enabled partner with ledger rows in the
 // period: qcje (the balance before from), yfje and sfje (the period's sums), wfje = qcje + yfje -
 // sfje. With allPartners also the partners (disabled ones too) with a balance before from and
 // no row in the period, through the operator's rows of jxc_jxchz, which are written again first.
 void openLedgerSummary(TPartnerKind kind, const TLedgerViewFilter& filter, bool allPartners, TSharedQuery* q = nullptr);
+// The same rows as a list read a page at a time, by partner; with allPartners the work rows are
+// written when it is called.
+TSelect ledgerSummarySelect(TPartnerKind kind, const TLedgerViewFilter& filter, bool allPartners);
 
 // True when a row's number names a document whose goods lines the window shows: sales "XS" and
 // sales returns "XT" for customers, purchase receipts "CJ" and returns "CT" for suppliers.

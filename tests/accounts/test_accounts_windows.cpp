@@ -9,6 +9,7 @@
 #include "accounts/yskdj.h"
 #include "accounts/yskgl.h"
 #include "accounts/ysksk.h"
+#include "core/pagedquery.h"
 #include "core/partners.h"
 #include "core/paths.h"
 #include "core/receivables.h"
@@ -33,6 +34,8 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
+#include <QApplication>
 
 namespace {
 
@@ -344,6 +347,79 @@ TEST_F(LedgerWinTest, DetailWithItsOpeningRowAndTheLinesOfASale)
     EXPECT_TRUE(all->isHidden());
     EXPECT_FALSE(all->isChecked());
     EXPECT_EQ(w.detailGrid()->rowCount(), 4);
+}
+
+TEST_F(LedgerWinTest, ALongPeriodShowsAPageAtATimeWithFootersOverEveryRow)
+{
+    // a year of rows of two customers: a few pages of the detail
+    TCustomerInput c;
+    c.name = Q("东方商场");
+    c.typeSn = QStringLiteral("1000");
+    ASSERT_TRUE(addCustomer(c).ok);
+    const QString kh2 = getSqlValue(QStringLiteral("select max(kh_sn) from jxc_khxx"));
+    ASSERT_NE(kh2, kh);
+    const QDate start = QDate::currentDate().addYears(-1);
+    {
+        TransactionGuard t;
+        for (int i = 0; i < 1000; ++i)
+            execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_yfje,k_sfje,k_qcje,k_ljje,k_type,k_djlx,k_djtxt,"
+                                   "k_ghskh) values (?,?,?,?,0,0,'kh','YS',?,?)"),
+                    {QStringLiteral("N%1").arg(i), start.addDays(i % 360).toString(QStringLiteral("yyyy-MM-dd")),
+                     10 + i % 7, (i % 3) * 2.5, Q("应收款登记"), i % 2 ? kh : kh2});
+        t.commit();
+    }
+    recalcAll();
+
+    TF_Yskgl w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.dateFrom()->setDate(start.addDays(20)); // rows before the period: opening rows
+    click(&w, "btnSearch1");
+    TPagedQuery* list = w.detailList();
+    TGrid* g = w.detailGrid();
+    const int page = list->pageSize();
+    ASSERT_GT(list->totalCount(), 2 * page);
+    EXPECT_EQ(g->rowCount(), page); // the first page only
+
+    // the rows and sums of the whole statement, read at once
+    TLedgerViewFilter f;
+    f.from = w.dateFrom()->dateText();
+    f.to = w.dateTo()->dateText();
+    TSharedQuery whole(QStringLiteral("whole"));
+    openLedgerDetail(TPartnerKind::Customer, f, &whole);
+    while (whole.canFetchMore())
+        whole.fetchMore();
+    ASSERT_EQ(whole.rowCount(), list->totalCount());
+    for (int i = 0; i < page; ++i)
+        ASSERT_EQ(g->text(i, QStringLiteral("id")), whole.value(i, QStringLiteral("id")).toString()) << i;
+    EXPECT_EQ(g->text(0, QStringLiteral("k_djtxt")), Q("期初应收"));
+    EXPECT_EQ(g->footerText(QStringLiteral("k_ghskh")), Q("记录数：") + QString::number(whole.rowCount()));
+    for (const char* f : {"k_qcje", "k_yfje", "k_sfje"}) {
+        const QString field = QString::fromLatin1(f);
+        double sum = 0;
+        for (int i = 0; i < whole.rowCount(); ++i)
+            sum += whole.value(i, field).toDouble();
+        EXPECT_GT(sum, 0) << f;
+        EXPECT_NEAR(list->sum(field), sum, 1e-6) << f;
+        EXPECT_NEAR(g->footerText(field).remove(QLatin1Char(',')).toDouble(), sum, 0.005) << f;
+    }
+
+    // Ctrl+End in the grid reaches the end of what is read: the next page comes
+    ASSERT_EQ(QApplication::focusWidget(), g->view());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 50 && g->rowCount() < 2 * page; ++i)
+        QTest::qWait(20); // the view fetches when its scroll bar has moved to the end
+    EXPECT_GE(g->rowCount(), 2 * page);
+    EXPECT_EQ(g->text(page, QStringLiteral("id")), whole.value(page, QStringLiteral("id")).toString());
+
+    // the summary too: its footers over every partner
+    child<QRadioButton>(&w, "rHzb")->click();
+    TGrid* s = w.summaryGrid();
+    ASSERT_EQ(s->rowCount(), 2);
+    EXPECT_NEAR(s->footerText(QStringLiteral("yfje")).remove(QLatin1Char(',')).toDouble(),
+                s->value(0, QStringLiteral("yfje")).toDouble() + s->value(1, QStringLiteral("yfje")).toDouble(), 0.005);
+    w.close();
 }
 
 TEST_F(LedgerWinTest, RecomputeRepairsAPlantedBalanceAndCancelLeavesIt)

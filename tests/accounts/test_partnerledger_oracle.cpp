@@ -1,5 +1,6 @@
 // The detail and summary of the ledger windows against the statements they replaced (each
-// partner's earlier rows searched once per row), over a random history: the same rows and sums.
+// partner's earlier rows searched once per row), over a random history: the same rows and sums,
+// read whole or a page at a time.
 #include "accountsfixture.h"
 
 #include "core/partnerledger.h"
@@ -150,6 +151,31 @@ QStringList rowsOf(const TSharedQuery& q)
     return out;
 }
 
+// The rows of the list the windows show, read in small pages so that every page boundary (a
+// partner's opening row, rows of one date) is crossed.
+QStringList pagedRowsOf(const TSelect& select)
+{
+    TPagedQuery list;
+    list.setPageSize(7);
+    list.setSelect(select);
+    list.open();
+    while (list.canFetchMore())
+        list.fetchMore();
+    QStringList out;
+    for (int i = 0; i < list.rowCount(); ++i) {
+        QStringList cells;
+        for (const QString& field : list.fields()) {
+            const QVariant v = list.value(i, field);
+            bool isNumber = false;
+            const double d = v.toDouble(&isNumber);
+            cells << field + QLatin1Char('=') + (isNumber && !v.isNull() ? QString::number(d + 0.0, 'f', 6) : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(out.size(), list.totalCount());
+    return out;
+}
+
 class PartnerLedgerOracleTest : public AccountsTest
 {
 protected:
@@ -226,12 +252,15 @@ TEST_F(PartnerLedgerOracleTest, DetailAndSummaryGiveTheFormerRows)
                     oldLedgerDetail(kind, f, &oldQ);
                     openLedgerDetail(kind, f, &newQ);
                     EXPECT_EQ(rowsOf(newQ), rowsOf(oldQ)) << "detail " << what;
+                    EXPECT_EQ(pagedRowsOf(ledgerDetailSelect(kind, f)), rowsOf(oldQ)) << "paged detail " << what;
                     nonEmpty += oldQ.rowCount() > 0 ? 1 : 0;
                     for (const bool all : {false, true}) {
                         oldLedgerSummary(kind, f, all, &oldQ);
                         const QStringList expected = rowsOf(oldQ);
                         openLedgerSummary(kind, f, all, &newQ);
                         EXPECT_EQ(rowsOf(newQ), expected) << "summary all " << all << ' ' << what;
+                        EXPECT_EQ(pagedRowsOf(ledgerSummarySelect(kind, f, all)), expected)
+                            << "paged summary all " << all << ' ' << what;
                         nonEmpty += expected.isEmpty() ? 0 : 1;
                         ++compared;
                     }
