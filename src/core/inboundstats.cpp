@@ -2,6 +2,7 @@
 
 #include "core/dbo.h"
 #include "core/goods.h"
+#include "core/pagedquery.h"
 #include "core/production.h"
 #include "core/outboundstats.h"
 #include "core/purchasereturn.h"
@@ -81,15 +82,24 @@ void openStatsPartners(const QString& filterText, TSharedQuery* q)
               {p, p, p});
 }
 
-void openStatsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
-                      const QString& partner, TSharedQuery* q)
+QString ledgerPeriodIds(const QString& alias, const QString& from, const QString& end, SqlArgs& args)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Rktj"));
+    args << from << end << from << end;
+    return QStringLiteral(" and %1id between (select min(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?) "
+                          "and (select max(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?)")
+        .arg(alias);
+}
+
+TSelect statsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
+                     const QString& partner, const QString& flag)
+{
     const bool receipts = wideKeyword(kind);
     const QString k = sqlLikeContains(safeText(key.trimmed()));
-    SqlArgs args{from, to + QStringLiteral(" 23:59:59")};
+    TSelect s;
+    s.args = {from, to + QStringLiteral(" 23:59:59")};
+    SqlArgs& args = s.args;
     QString sql = QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=?");
+    sql += ledgerPeriodIds(QString(), from, to + QStringLiteral(" 23:59:59"), args);
     if (receipts) {
         sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or gg_name like ? escape '\\' "
                               "or g_jm like ? escape '\\' or gl_note like ? escape '\\' or t_ph like ? escape '\\')");
@@ -111,7 +121,16 @@ void openStatsListing(TStatsKind kind, const QString& from, const QString& to, c
         sql += QStringLiteral(" and gl_flag=? and ghs_sn=?");
         args << purchaseFlag << partner;
     }
-    openQuery(q, sql + QStringLiteral(" order by id desc"), args);
+    if (!flag.isEmpty()) {
+        sql += QStringLiteral(" and gl_flag=?");
+        args << flag;
+    }
+    s.sql = sql;
+    // newest row first
+    s.order = {{QStringLiteral("id"), true, false}};
+    s.key = QStringLiteral("id");
+    s.tables = {QStringLiteral("jxc_goodslist")};
+    return s;
 }
 
 QStringList statsKindFilterCaptions(TStatsKind kind)
