@@ -5,6 +5,7 @@
 // see bench/README.md.
 //
 //   bench_reports [books...]     books: 10k 100k 1m 5000kh (default: all four)
+//   ORV_BENCH_ONLY=<text>        only the reports whose name contains the text
 //
 // The books are made once into $ORV_BENCH_DIR/data (default <temp>/orvanta-bench) and reused;
 // delete a book's file to make it again.
@@ -310,8 +311,18 @@ int sharedRows(TSharedQuery& q)
     return n;
 }
 
-void report(const char* book, const char* name, const char* period, const Figures& f)
+// ORV_BENCH_ONLY: only the reports whose name contains it.
+bool wanted(const char* name)
 {
+    const QString only = qEnvironmentVariable("ORV_BENCH_ONLY");
+    return only.isEmpty() || QString::fromUtf8(name).contains(only);
+}
+
+void report(const char* book, const char* name, const char* period, const std::function<Figures()>& measure)
+{
+    if (!wanted(name))
+        return;
+    const Figures f = measure();
     std::printf("| %s | %s | %s | %d | %.1f | %s | %.0f |\n", book, name, period, f.rows, f.firstMs,
                 f.nextMs > 0 ? qPrintable(QString::number(f.nextMs, 'f', 1)) : "-", f.peak);
     std::fflush(stdout);
@@ -373,8 +384,8 @@ void run(const Book& book, bool plans)
         };
         for (const Statement& s : statements) {
             const TSelect select = statementListing(s.kind, s.view, f);
-            report(book.name, s.name, p.name, timePaged(select, s.sums));
-            if (plans && p.name == QLatin1String("year")) {
+            report(book.name, s.name, p.name, [&] { return timePaged(select, s.sums); });
+            if (plans && p.name == QLatin1String("year") && wanted(s.name)) {
                 TPagedQuery q;
                 q.setSelect(select);
                 q.open();
@@ -382,20 +393,28 @@ void run(const Book& book, bool plans)
             }
         }
         // one customer's delivery statement: the partner panel's choice
-        report(book.name, "发货对帐单 一个客户", p.name,
-               timePaged(statementListing(TStatementKind::Delivery, TStatementView::Documents,
-                                          {p.from, p.to, {}, {}, QStringLiteral("300001")}),
-                         docSums));
+        {
+            const TSelect select = statementListing(TStatementKind::Delivery, TStatementView::Documents,
+                                                    {p.from, p.to, {}, {}, QStringLiteral("300001")});
+            report(book.name, "发货对帐单 一个客户", p.name, [&] { return timePaged(select, docSums); });
+            if (plans && p.name == QLatin1String("year") && wanted("发货对帐单 一个客户")) {
+                TPagedQuery q;
+                q.setSelect(select);
+                q.open();
+                printPlan("发货对帐单 一个客户", q);
+            }
+        }
         const QList<QPair<const char*, TStatsKind>> stats{{"入库统计", TStatsKind::Receipts},
                                                          {"退货统计", TStatsKind::Returns},
                                                          {"出库统计", TStatsKind::Issues},
                                                          {"退库统计", TStatsKind::ReturnsIn}};
         for (const auto& [name, kind] : stats)
-            report(book.name, name, p.name, timePaged(statsListing(kind, p.from, p.to, QString(), QString()), docSums));
+            report(book.name, name, p.name,
+                   [&] { return timePaged(statsListing(kind, p.from, p.to, QString(), QString()), docSums); });
         {
             const TSelect select = documentQueryList(p.from, p.to, QString());
-            report(book.name, "单据查询", p.name, timePaged(select, {}));
-            if (plans && p.name == QLatin1String("year")) {
+            report(book.name, "单据查询", p.name, [&] { return timePaged(select, {}); });
+            if (plans && p.name == QLatin1String("year") && wanted("单据查询")) {
                 TPagedQuery q;
                 q.setSelect(select);
                 q.open();
@@ -410,49 +429,51 @@ void run(const Book& book, bool plans)
             TLedgerViewFilter lf;
             lf.from = p.from;
             lf.to = p.to;
-            report(book.name, detail, p.name, timeWhole([&] {
+            report(book.name, detail, p.name, [&] { return timeWhole([&] {
                        TSharedQuery q(QStringLiteral("Q_Ysk"));
                        openLedgerDetail(kind, lf, &q);
                        return sharedRows(q);
-                   }));
-            report(book.name, summary, p.name, timeWhole([&] {
+                   }); });
+            report(book.name, summary, p.name, [&] { return timeWhole([&] {
                        TSharedQuery q(QStringLiteral("Q_Yskhz"));
                        openLedgerSummary(kind, lf, false, &q);
                        return sharedRows(q);
-                   }));
+                   }); });
         }
         {
             TStockMovementFilter mf;
             mf.from = p.from;
             mf.to = p.to;
-            report(book.name, "进销存明细", p.name, timePaged(stockMovementSelect(mf), {}));
+            report(book.name, "进销存明细", p.name, [&] { return timePaged(stockMovementSelect(mf), {}); });
         }
         {
             TStockSummaryFilter sf;
             sf.from = p.from;
             sf.to = p.to;
-            Figures built;
-            resetPeak();
-            QElapsedTimer t;
-            t.start();
-            buildStockSummary(sf);
-            const double buildMs = t.nsecsElapsed() / 1e6;
-            Figures shown = timePaged(stockSummarySelect(sf), {QStringLiteral("rkzje"), QStringLiteral("ckzje")});
-            shown.firstMs += buildMs;
-            report(book.name, "进销存汇总", p.name, shown);
+            // the summary's search builds the work rows, then the list shows them
+            report(book.name, "进销存汇总", p.name, [&] {
+                resetPeak();
+                QElapsedTimer t;
+                t.start();
+                buildStockSummary(sf);
+                const double buildMs = t.nsecsElapsed() / 1e6;
+                Figures shown = timePaged(stockSummarySelect(sf), {QStringLiteral("rkzje"), QStringLiteral("ckzje")});
+                shown.firstMs += buildMs;
+                return shown;
+            });
         }
         if (p.name == QLatin1String("month")) {
-            report(book.name, "今日事件提醒 应收", "-", timePaged(receivableReminderList(std::nullopt), {}));
-            report(book.name, "今日事件提醒 客户", "-", timePaged(reminderCustomerList(), {}));
+            report(book.name, "今日事件提醒 应收", "-", [&] { return timePaged(receivableReminderList(std::nullopt), {}); });
+            report(book.name, "今日事件提醒 客户", "-", [&] { return timePaged(reminderCustomerList(), {}); });
         }
     }
     // the cost synchronisation writes (the costs it finds), so it runs last, a month then a year
     for (const Period& p : periods) {
-        report(book.name, "出库成本价同步", p.name, timeWhole([&] {
+        report(book.name, "出库成本价同步", p.name, [&] { return timeWhole([&] {
                    const QStringList goods = costSyncGoods(p.from);
                    syncOutboundCosts(goods, p.from, false);
                    return int(goods.size());
-               }));
+               }); });
     }
     F_DataModule()->closeAccountDb();
 }

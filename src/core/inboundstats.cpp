@@ -9,6 +9,8 @@
 #include "core/session.h"
 #include "core/text.h"
 
+#include <limits>
+
 namespace {
 
 QString S(const char16_t* s)
@@ -84,10 +86,28 @@ void openStatsPartners(const QString& filterText, TSharedQuery* q)
 
 QString ledgerPeriodIds(const QString& alias, const QString& from, const QString& end, SqlArgs& args)
 {
-    args << from << end << from << end;
-    return QStringLiteral(" and %1id between (select min(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?) "
-                          "and (select max(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?)")
-        .arg(alias);
+    // The first id of the period, read once: rows written later have higher ids, so it never
+    // keeps a new row out. An empty period has none: no bound then.
+    QString sql;
+    const QVariant first =
+        getSqlVariant(QStringLiteral("select min(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"), {from, end});
+    if (!first.isNull()) {
+        sql += QStringLiteral(" and %1id>=?").arg(alias);
+        args << first;
+    }
+    // The last id only matters when the ledger goes on after the period; read when the statement
+    // runs, so that a row back-dated into the period meanwhile is listed too.
+    const QString lastDate = getSqlValue(QStringLiteral("select max(gl_kdrq) from jxc_goodslist"));
+    if (!lastDate.isEmpty() && lastDate > end) {
+        sql += QStringLiteral(" and %1id<=(select max(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?)").arg(alias);
+        args << from << end;
+    } else if (!first.isNull()) {
+        // open above; bounded all the same, so that the planner walks the ids rather than
+        // sorting the period's rows off the date index for every page
+        sql += QStringLiteral(" and %1id<=?").arg(alias);
+        args << std::numeric_limits<qint64>::max();
+    }
+    return sql;
 }
 
 TSelect statsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
@@ -99,7 +119,9 @@ TSelect statsListing(TStatsKind kind, const QString& from, const QString& to, co
     s.args = {from, to + QStringLiteral(" 23:59:59")};
     SqlArgs& args = s.args;
     QString sql = QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=?");
-    sql += ledgerPeriodIds(QString(), from, to + QStringLiteral(" 23:59:59"), args);
+    // one partner's rows come off the (partner, date) index instead
+    if (partner.isEmpty())
+        sql += ledgerPeriodIds(QString(), from, to + QStringLiteral(" 23:59:59"), args);
     if (receipts) {
         sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or gg_name like ? escape '\\' "
                               "or g_jm like ? escape '\\' or gl_note like ? escape '\\' or t_ph like ? escape '\\')");

@@ -44,10 +44,11 @@ void openStatsPartners(const QString& filterText = QString(), TSharedQuery* q = 
 TSelect statsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
                      const QString& partner, const QString& flag = QString());
 
-// The period's rows of the stock ledger by their ids: " and <alias>id between" the first and the
-// last id dated from .. end (both read off the date index when the statement runs). A listing in
-// id order then walks only the ids of its period, page by page, instead of sorting the period's
-// rows for every page or walking the later ledger; the rows it lists are the same.
+// The period's rows of the stock ledger by their ids: " and <alias>id>=" the first id dated
+// from .. end, and, when the ledger goes on after the period, "<=" its last (both off the date
+// index). A listing in id order then walks only the ids of its period, page by page, instead of
+// sorting the period's rows for every page or walking the later ledger; the date condition stays,
+// so the rows it lists are the same.
 QString ledgerPeriodIds(const QString& alias, const QString& from, const QString& end, SqlArgs& args);
 
 // The kind filter "数据过滤": item 0 "所有单据(&X)", 1 the purchase kind, 2 the production kind. The

@@ -458,7 +458,8 @@ QList<TSeedRow> seedsFor(const QString& table, const QList<QPair<QString, QStrin
 QStringList indexesFor(const QString& table)
 {
     static const QHash<QString, QStringList> idx = {
-        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq")}},
+        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq"),
+                                           QStringLiteral("ghs_sn,gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
         {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn"),
                                        QStringLiteral("g_jy,g_cgpl,g_sn"), QStringLiteral("g_jy,g_xspl,g_sn")}},

@@ -153,7 +153,9 @@ TSelect statementListing(TStatementKind kind, TStatementView view, const TStatem
               QStringLiteral(" from jxc_goodslist a,jxc_goods b,jxc_goodsclass c where a.gl_djh<>'' and a.g_sn=b.g_sn "
                              "and b.gc_sn=c.gc_sn and a.gl_kdrq>=? and a.gl_kdrq<=?");
         args << f.from << end;
-        sql += ledgerPeriodIds(QStringLiteral("a."), f.from, end, args);
+        // one partner's rows come off the (partner, date) index instead
+        if (f.partner.isEmpty())
+            sql += ledgerPeriodIds(QStringLiteral("a."), f.from, end, args);
         sql += categoryCondition(kind, QStringLiteral("b.gc_sn"), f.category, args);
         sql += keyCondition(keyFields, f.key, args);
         sql += partnerCondition(kind, QStringLiteral("a."), f.partner, args);

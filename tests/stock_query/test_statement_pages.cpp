@@ -457,8 +457,10 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
         if (statementHasSummary(kind))
             check(statementListing(kind, TStatementView::Summary, {from, to, {}, {}, {}}), {"jxc_goodslist"}, {"zsl"});
     }
-    for (TStatsKind kind : {TStatsKind::Receipts, TStatsKind::Returns, TStatsKind::Issues, TStatsKind::ReturnsIn})
+    for (TStatsKind kind : {TStatsKind::Receipts, TStatsKind::Returns, TStatsKind::Issues, TStatsKind::ReturnsIn}) {
         check(statsListing(kind, from, to, QString(), QString()), {"jxc_goodslist"}, {"gl_sl"});
+        check(statsListing(kind, from, to, QString(), QStringLiteral("d100002")), {"jxc_goodslist"}, {"gl_sl"});
+    }
     // the document query: each kind's headers by status and date, its partner by code
     check(documentQueryList(from, to, QString()), {"a", "b", "jxc_jhd", "jxc_thd", "jxc_lsxsd", "jxc_xsthd", "jxc_scrkd",
                                                   "jxc_bmlyd", "jxc_khxx", "jxc_ghsxx", "jxc_dept"},
