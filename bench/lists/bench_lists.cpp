@@ -27,7 +27,8 @@
 namespace {
 
 const QString kLedgerDb = QStringLiteral("bench_1m.mdb");
-const QString kGoodsDb = QStringLiteral("bench_goods50k.mdb");
+// its own goods: bench_goods makes bench_goods50k.mdb with other goods and names
+const QString kGoodsDb = QStringLiteral("bench_lists_goods50k.mdb");
 constexpr int kGoods = 50000;
 
 std::map<std::string, double> g_ms; // figures for the summary

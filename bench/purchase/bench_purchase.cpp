@@ -213,11 +213,13 @@ void registerAll()
         const TDocOutcome r = scanSaleBarcode(doc, QStringLiteral("100001"), barcodeOf(43210));
         execSql(QStringLiteral("delete from jxc_lsxssp where id=?"), {r.value});
     });
+    // With "同一条码重复扫描时数量自动累加" on (set for this run in main): the second scan raises
+    // the first line instead of writing a second one; every line of the entry is taken out again.
     reg("sales: two scans of one code (the second raises the line)", [today] {
         TEntryDoc doc{provisionalNumber(saleKind(), today), today};
-        const TDocOutcome r = scanSaleBarcode(doc, QStringLiteral("100001"), barcodeOf(43211));
         benchmark::DoNotOptimize(scanSaleBarcode(doc, QStringLiteral("100001"), barcodeOf(43211)));
-        execSql(QStringLiteral("delete from jxc_lsxssp where id=?"), {r.value});
+        benchmark::DoNotOptimize(scanSaleBarcode(doc, QStringLiteral("100001"), barcodeOf(43211)));
+        execSql(QStringLiteral("delete from jxc_lsxssp where gl_djh=?"), {doc.number});
     });
     reg("sales picker: opening (count and first page, most sold first)", [today] {
         TSalePickerFilter f;
@@ -243,11 +245,19 @@ int main(int argc, char** argv)
     generate();
     if (F_DataModule()->accountFile() != kDb)
         F_DataModule()->connectAccountDb(kDb);
+    // the sales scans run with repeated scans added up, as a scanning shop sets it; the
+    // database's own setting comes back afterwards
+    const QString barcodeSetting = getSqlValue(QStringLiteral("select cs_barcode from jxc_xtcs"));
+    execSql(QStringLiteral("update jxc_xtcs set cs_barcode=1"));
+    // lines an earlier run left in today's sales entry would be raised instead of written
+    execSql(QStringLiteral("delete from jxc_lsxssp where gl_djh=?"),
+            {provisionalNumber(saleKind(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))});
     loadSystemParameters();
     registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    execSql(QStringLiteral("update jxc_xtcs set cs_barcode=?"), {barcodeSetting.isEmpty() ? QVariant() : QVariant(barcodeSetting)});
     F_DataModule()->closeAccountDb();
     destroyDataModule();
     return 0;

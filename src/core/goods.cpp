@@ -771,7 +771,10 @@ static QPair<QString, SqlArgs> goodsListBody(const TGoodsListFilter& f)
                                  "join jxc_goodsclass b on a.gc_sn=b.gc_sn where 1=1 ");
     SqlArgs args{gParams.cs_cbjs};
     if (!f.showDisabled) {
-        sql += QStringLiteral(" and a.g_jy=0 and a.g_sn<>? ");
+        // with a category, "+" keeps the planner on the category's range instead of the pickers'
+        // (g_jy, ...) index, which would read every enabled goods item
+        sql += f.categoryCode.isEmpty() ? QStringLiteral(" and a.g_jy=0 and a.g_sn<>? ")
+                                        : QStringLiteral(" and +a.g_jy=0 and a.g_sn<>? ");
         args << kPseudoGoodsSn;
     }
     const QString t = f.searchText.trimmed().toUpper();
@@ -822,7 +825,8 @@ void openGoodsList(const TGoodsListFilter& f, TSharedQuery* q)
 
 double goodsStockTotal(const QString& searchText, const QString& categoryCode)
 {
-    QString sql = QStringLiteral("select sum(g_kc) as gkc from jxc_goods where g_jy=0 ");
+    QString sql = categoryCode.isEmpty() ? QStringLiteral("select sum(g_kc) as gkc from jxc_goods where g_jy=0 ")
+                                         : QStringLiteral("select sum(g_kc) as gkc from jxc_goods where +g_jy=0 ");
     SqlArgs args;
     const QString t = searchText.trimmed().toUpper();
     if (!t.isEmpty()) {

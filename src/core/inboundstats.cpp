@@ -2,11 +2,14 @@
 
 #include "core/dbo.h"
 #include "core/goods.h"
+#include "core/pagedquery.h"
 #include "core/production.h"
 #include "core/outboundstats.h"
 #include "core/purchasereturn.h"
 #include "core/session.h"
 #include "core/text.h"
+
+#include <limits>
 
 namespace {
 
@@ -81,15 +84,44 @@ void openStatsPartners(const QString& filterText, TSharedQuery* q)
               {p, p, p});
 }
 
-void openStatsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
-                      const QString& partner, TSharedQuery* q)
+QString ledgerPeriodIds(const QString& alias, const QString& from, const QString& end, SqlArgs& args)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Rktj"));
+    // The first id of the period, read once: rows written later have higher ids, so it never
+    // keeps a new row out. An empty period has none: no bound then.
+    QString sql;
+    const QVariant first =
+        getSqlVariant(QStringLiteral("select min(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"), {from, end});
+    if (!first.isNull()) {
+        sql += QStringLiteral(" and %1id>=?").arg(alias);
+        args << first;
+    }
+    // The last id only matters when the ledger goes on after the period; read when the statement
+    // runs, so that a row back-dated into the period meanwhile is listed too.
+    const QString lastDate = getSqlValue(QStringLiteral("select max(gl_kdrq) from jxc_goodslist"));
+    if (!lastDate.isEmpty() && lastDate > end) {
+        sql += QStringLiteral(" and %1id<=(select max(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?)").arg(alias);
+        args << from << end;
+    } else if (!first.isNull()) {
+        // open above; bounded all the same, so that the planner walks the ids rather than
+        // sorting the period's rows off the date index for every page
+        sql += QStringLiteral(" and %1id<=?").arg(alias);
+        args << std::numeric_limits<qint64>::max();
+    }
+    return sql;
+}
+
+TSelect statsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
+                     const QString& partner, const QString& flag)
+{
     const bool receipts = wideKeyword(kind);
     const QString k = sqlLikeContains(safeText(key.trimmed()));
-    SqlArgs args{from, to + QStringLiteral(" 23:59:59")};
+    TSelect s;
+    s.args = {from, to + QStringLiteral(" 23:59:59")};
+    SqlArgs& args = s.args;
     QString sql = QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=?");
+    // one partner's rows come off the (partner, date) index instead
+    if (partner.isEmpty())
+        sql += ledgerPeriodIds(QString(), from, to + QStringLiteral(" 23:59:59"), args);
     if (receipts) {
         sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or gg_name like ? escape '\\' "
                               "or g_jm like ? escape '\\' or gl_note like ? escape '\\' or t_ph like ? escape '\\')");
@@ -111,7 +143,16 @@ void openStatsListing(TStatsKind kind, const QString& from, const QString& to, c
         sql += QStringLiteral(" and gl_flag=? and ghs_sn=?");
         args << purchaseFlag << partner;
     }
-    openQuery(q, sql + QStringLiteral(" order by id desc"), args);
+    if (!flag.isEmpty()) {
+        sql += QStringLiteral(" and gl_flag=?");
+        args << flag;
+    }
+    s.sql = sql;
+    // newest row first
+    s.order = {{QStringLiteral("id"), true, false}};
+    s.key = QStringLiteral("id");
+    s.tables = {QStringLiteral("jxc_goodslist")};
+    return s;
 }
 
 QStringList statsKindFilterCaptions(TStatsKind kind)

@@ -14,6 +14,7 @@
 #include <functional>
 
 class TSharedQuery;
+struct TSelect;
 
 enum class TStatsKind
 {
@@ -37,12 +38,19 @@ void openStatsCustomers(const QString& filterText = QString(), TSharedQuery* q =
 // code, ordered by key; rows whose name, short code or key contains filterText ("" for all).
 void openStatsPartners(const QString& filterText = QString(), TSharedQuery* q = nullptr);
 
-// The listing (Q_Rktj): the kinds' ledger rows dated from .. to (inclusive), newest row first.
-// key: goods number, name, short code (receipts also model, document and line remark);
-// partner: "" all, a supplier code (purchase rows of it only) or "d" + department code (production
-// rows of it only).
-void openStatsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
-                      const QString& partner, TSharedQuery* q = nullptr);
+// The listing (Q_Rktj), read a page at a time: the kinds' ledger rows dated from .. to
+// (inclusive), newest row first (key id). key: goods number, name, short code (receipts also model,
+// document and line remark); partner: "" all, a supplier code (purchase rows of it only) or "d" +
+// department code (production rows of it only); flag: the kind filter ("" every kind).
+TSelect statsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key,
+                     const QString& partner, const QString& flag = QString());
+
+// The period's rows of the stock ledger by their ids: " and <alias>id>=" the first id dated
+// from .. end, and, when the ledger goes on after the period, "<=" its last (both off the date
+// index). A listing in id order then walks only the ids of its period, page by page, instead of
+// sorting the period's rows for every page or walking the later ledger; the date condition stays,
+// so the rows it lists are the same.
+QString ledgerPeriodIds(const QString& alias, const QString& from, const QString& end, SqlArgs& args);
 
 // The kind filter "数据过滤": item 0 "所有单据(&X)", 1 the purchase kind, 2 the production kind. The
 // menu's captions, and the gl_flag values a row must have to stay (empty: every row stays).

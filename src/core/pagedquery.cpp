@@ -237,11 +237,26 @@ void TPagedQuery::readPage(int rows, bool reset)
         m_rowCount = 0;
         m_atEnd = false;
         SqlArgs args = m_select.args;
-        QString sql = QStringLiteral("select count(*)") + outerFrom();
+        QString sql = QStringLiteral("select count(*)");
+        for (const QString& f : std::as_const(m_sumFields))
+            sql += QStringLiteral(",sum(q.") + f + QLatin1Char(')');
+        sql += outerFrom();
         const QString search = searchCondition(&args);
         if (!search.isEmpty())
             sql += QStringLiteral(" where ") + search;
-        m_total = PreparedSql(sql, databaseOf(m_select)).value<int>(args, 0);
+        m_sums.clear();
+        if (m_sumFields.isEmpty()) {
+            m_total = PreparedSql(sql, databaseOf(m_select)).value<int>(args, 0);
+        } else {
+            PreparedSql totals(sql, databaseOf(m_select));
+            QSqlQuery& q = totals.exec(args);
+            if (q.next()) {
+                m_total = q.value(0).toInt();
+                for (int i = 0; i < m_sumFields.size(); ++i)
+                    m_sums.insert(m_sumFields.at(i).toLower(), q.value(i + 1).toDouble());
+            }
+            q.finish();
+        }
     }
     int wanted = rows;
     while (wanted > 0 && !m_atEnd) {
@@ -328,10 +343,18 @@ void TPagedQuery::sortByField(const QString& field, Qt::SortOrder order)
     setOrder({TSortKey{field, order == Qt::DescendingOrder, true}});
 }
 
+void TPagedQuery::setSumFields(const QStringList& fields)
+{
+    m_sumFields = fields;
+    m_sums.clear();
+}
+
 double TPagedQuery::sum(const QString& field) const
 {
     if (!m_active || fieldIndex(field) < 0)
         return 0;
+    if (const auto it = m_sums.constFind(field.toLower()); it != m_sums.constEnd())
+        return it.value();
     SqlArgs args = m_select.args;
     QString sql = QStringLiteral("select sum(q.") + field + QStringLiteral(")") + outerFrom();
     const QString search = searchCondition(&args);

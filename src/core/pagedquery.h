@@ -19,6 +19,7 @@
 #include "core/dbo.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,9 @@ public:
     int totalCount() const { return m_total; }
     // Sum of a field over the whole result (with the search).
     double sum(const QString& field) const;
+    // The fields a footer sums: read with the count, in one statement, at every reading from the
+    // start, so that a footer of several sums costs one pass over the result instead of one each.
+    void setSumFields(const QStringList& fields);
 
     QStringList fields() const { return m_fields; }
     int fieldIndex(const QString& field) const;
@@ -144,6 +148,8 @@ private:
     bool m_active = false;
     bool m_atEnd = true;
     int m_total = 0;
+    QStringList m_sumFields;
+    QHash<QString, double> m_sums; // by lower-case field, read with the count
     QStringList m_fields;
     mutable QVector<Page> m_pages; // pages let go of are read again when asked for
     int m_rowCount = 0;

@@ -458,12 +458,15 @@ QList<TSeedRow> seedsFor(const QString& table, const QList<QPair<QString, QStrin
 QStringList indexesFor(const QString& table)
 {
     static const QHash<QString, QStringList> idx = {
-        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq")}},
+        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq"),
+                                           QStringLiteral("ghs_sn,gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
         {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn"),
                                        QStringLiteral("g_jy,g_cgpl,g_sn"), QStringLiteral("g_jy,g_xspl,g_sn")}},
         {QStringLiteral("jxc_goodsclass"), {QStringLiteral("gc_sn")}},
         {QStringLiteral("jxc_ghsxx"), {QStringLiteral("ghs_sn")}},
+        {QStringLiteral("jxc_khxx"), {QStringLiteral("kh_sn")}},
+        {QStringLiteral("jxc_dept"), {QStringLiteral("de_sn")}},
         {QStringLiteral("jxc_tempspxf"), {QStringLiteral("a_name")}},
         {QStringLiteral("jxc_goodstm"), {QStringLiteral("g_sptm"), QStringLiteral("g_sn")}},
         {QStringLiteral("jxc_goodsdw"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm")}},
@@ -487,6 +490,16 @@ QStringList indexesFor(const QString& table)
     // Sales the same way, by customer.
     if (table == QLatin1String("jxc_lsxsd"))
         return {QStringLiteral("gl_djh"), QStringLiteral("ls_status,ls_xsrq"), QStringLiteral("kh_sn")};
+    // The other headers the document query and their own lists read by status and date.
+    static const QHash<QString, QString> statusDate = {
+        {QStringLiteral("jxc_thd"), QStringLiteral("th_status,th_thrq")},
+        {QStringLiteral("jxc_xsthd"), QStringLiteral("th_status,th_xsrq")},
+        {QStringLiteral("jxc_scrkd"), QStringLiteral("sc_status,sc_rq")},
+        {QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status,ly_rq")},
+        {QStringLiteral("jxc_kcpd"), QStringLiteral("pd_status,pd_rq")},
+    };
+    if (statusDate.contains(table))
+        return {QStringLiteral("gl_djh"), statusDate.value(table)};
     static const QStringList documentTables = {
         QStringLiteral("jxc_jhd"),   QStringLiteral("jxc_jhsp"),   QStringLiteral("jxc_thd"),    QStringLiteral("jxc_thsp"),
         QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_xsthd"),  QStringLiteral("jxc_xsthsp"),

@@ -1,6 +1,7 @@
 #include "core/statements.h"
 
 #include "core/dbo.h"
+#include "core/pagedquery.h"
 #include "core/session.h"
 #include "core/stockquery.h"
 #include "core/text.h"
@@ -131,16 +132,16 @@ QString statementQueryName(TStatementView view, TStatementKind kind)
     return kind == TStatementKind::GrossProfit ? QStringLiteral("Q_Mltj") : QStringLiteral("Q_Fhtj");
 }
 
-void openStatementListing(TStatementKind kind, TStatementView view, const TStatementFilter& f, TSharedQuery* q)
+TSelect statementListing(TStatementKind kind, TStatementView view, const TStatementFilter& f)
 {
     if (view == TStatementView::Summary && !statementHasSummary(kind))
         view = TStatementView::Documents;
-    if (!q)
-        q = F_DataModule()->query(statementQueryName(view, kind));
     const bool profit = kind == TStatementKind::GrossProfit;
     const QString end = f.to + QStringLiteral(" 23:59:59");
-    SqlArgs args;
-    QString sql;
+    TSelect s;
+    SqlArgs& args = s.args;
+    QString& sql = s.sql;
+    s.tables = {QStringLiteral("jxc_goodslist"), QStringLiteral("jxc_goods"), QStringLiteral("jxc_goodsclass")};
     if (view == TStatementView::Documents) {
         QStringList keyFields{QStringLiteral("a.g_sn"), QStringLiteral("a.g_name"), QStringLiteral("a.g_jm")};
         if (profit)
@@ -152,10 +153,19 @@ void openStatementListing(TStatementKind kind, TStatementView view, const TState
               QStringLiteral(" from jxc_goodslist a,jxc_goods b,jxc_goodsclass c where a.gl_djh<>'' and a.g_sn=b.g_sn "
                              "and b.gc_sn=c.gc_sn and a.gl_kdrq>=? and a.gl_kdrq<=?");
         args << f.from << end;
+        // one partner's rows come off the (partner, date) index instead
+        if (f.partner.isEmpty())
+            sql += ledgerPeriodIds(QStringLiteral("a."), f.from, end, args);
         sql += categoryCondition(kind, QStringLiteral("b.gc_sn"), f.category, args);
         sql += keyCondition(keyFields, f.key, args);
         sql += partnerCondition(kind, QStringLiteral("a."), f.partner, args);
-        sql += QStringLiteral(" order by a.id desc");
+        if (!f.flag.isEmpty()) {
+            sql += QStringLiteral(" and a.gl_flag=?");
+            args << f.flag;
+        }
+        // newest row first
+        s.order = {{QStringLiteral("id"), true, false}};
+        s.key = QStringLiteral("id");
     } else if (profit) {
         QString inner = QStringLiteral("select g_sn,ghs_sn,sum(gl_zcb) as glzcb,sum(gl_sl) as zsl,sum(gl_zje) as zje,"
                                        "sum(gl_lr) as zlr from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?");
@@ -167,23 +177,26 @@ void openStatementListing(TStatementKind kind, TStatementView view, const TState
         // groups whose partner is not a customer drop out through the join
         sql = QStringLiteral("select a.g_name,b.gc_name,a.dw_name,a.gg_name,a.color_name,c.kh_name,c.kh_address,d.*,") +
               profitRate(QStringLiteral("d.zlr"), QStringLiteral("d.zje")) +
-              QStringLiteral(" as lrl from jxc_goods a,jxc_goodsclass b,jxc_khxx c,(") + inner +
+              QStringLiteral(" as lrl,d.g_sn||'|'||d.ghs_sn as rkey from jxc_goods a,jxc_goodsclass b,jxc_khxx c,(") + inner +
               QStringLiteral(" group by g_sn,ghs_sn) d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
         sql += categoryCondition(kind, QStringLiteral("b.gc_sn"), f.category, args);
-        sql += QStringLiteral(" order by a.g_sn desc,c.kh_name");
+        s.order = {{QStringLiteral("g_sn"), true, false}, {QStringLiteral("kh_name"), false, true}};
+        s.key = QStringLiteral("rkey");
+        s.tables << QStringLiteral("jxc_khxx");
     } else {
         QString inner = QStringLiteral("select g_sn,ghs_name,sum(gl_sl) as zsl,sum(gl_zcb) as zje from jxc_goodslist "
                                        "where gl_kdrq>=? and gl_kdrq<=?");
         args << f.from << end;
         inner += keyCondition({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm")}, f.key, args);
         inner += partnerCondition(kind, QString(), f.partner, args);
-        sql = QStringLiteral("select a.g_name,a.dw_name,a.gg_name,a.color_name,c.gc_name,b.* from jxc_goods a,"
-                             "jxc_goodsclass c,(") +
+        sql = QStringLiteral("select a.g_name,a.dw_name,a.gg_name,a.color_name,c.gc_name,b.*,"
+                             "b.g_sn||'|'||coalesce(b.ghs_name,'') as rkey from jxc_goods a,jxc_goodsclass c,(") +
               inner + QStringLiteral(" group by g_sn,ghs_name) b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
         sql += categoryCondition(kind, QStringLiteral("a.gc_sn"), f.category, args);
-        sql += QStringLiteral(" order by a.g_sn,b.ghs_name");
+        s.order = {{QStringLiteral("g_sn"), false, false}, {QStringLiteral("ghs_name"), false, true}};
+        s.key = QStringLiteral("rkey");
     }
-    openQuery(q, sql, args);
+    return s;
 }
 
 QStringList statementFilterCaptions(TStatementKind kind)

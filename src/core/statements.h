@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class TSharedQuery;
+struct TSelect;
 
 enum class TStatementKind
 {
@@ -36,6 +37,8 @@ struct TStatementFilter
     QString category; // gc_sn ("" none): the category alone, or with those below it for the gross profit
     // "" every partner; a supplier's or customer's code; "d" + a department's code
     QString partner;
+    // the kind filter of the document view: "" every row, else the gl_flag a row must hold
+    QString flag = QString();
 };
 
 // Whether the kind has a summary view.
@@ -51,10 +54,10 @@ void openStatementPartners(TStatementKind kind, TSharedQuery* q = nullptr);
 QString statementPartnerKeyField(TStatementKind kind);
 QString statementPartnerNameField(TStatementKind kind);
 
-// The listing of a view (Q_Rktj for the documents, Q_Mltj / Q_Fhtj for the summaries): the
-// documents newest row first; the summaries by goods number (descending for the gross profit).
-void openStatementListing(TStatementKind kind, TStatementView view, const TStatementFilter& filter,
-                          TSharedQuery* q = nullptr);
+// The listing of a view, read a page at a time (Q_Rktj for the documents, Q_Mltj / Q_Fhtj for
+// the summaries): the documents newest row first (key id); the summaries by goods number
+// (descending for the gross profit) and partner name, keyed rkey (goods number "|" partner).
+TSelect statementListing(TStatementKind kind, TStatementView view, const TStatementFilter& filter);
 QString statementQueryName(TStatementView view, TStatementKind kind);
 
 // The kind filter "数据过滤" of the document view: its captions, and the gl_flag a row must hold

@@ -219,7 +219,9 @@ TSelect documentQueryList(const QString& from, const QString& to, const QString&
             sql += QStringLiteral(" and ") + anyContains({QStringLiteral("a.gl_djh"), QStringLiteral("a.") + note}, k, s.args);
         selects << sql;
     }
-    s.sql = QStringLiteral("select * from (") + selects.join(QStringLiteral(" union ")) + QStringLiteral(") docs");
+    // the kinds never share a number: "union all" lets each page's condition reach every kind's
+    // (status, date) index instead of merging and sorting the whole period again
+    s.sql = QStringLiteral("select * from (") + selects.join(QStringLiteral(" union all ")) + QStringLiteral(") docs");
     s.order = {{QStringLiteral("dsort"), false, false}};
     s.key = QStringLiteral("djh");
     s.tables = {QStringLiteral("jxc_jhd"),  QStringLiteral("jxc_thd"),   QStringLiteral("jxc_lsxsd"),

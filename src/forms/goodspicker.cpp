@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QScreen>
@@ -229,14 +230,25 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
         if (m_goodsTabs->currentIndex() == 1)
             reloadGoods();
     });
+    // The list follows the search once typing pauses: a count and a page per key would lag
+    // behind a fast typist on a large goods table. Enter and every use of the list take the
+    // text at once.
+    m_searchPause = new QTimer(this);
+    m_searchPause->setSingleShot(true);
+    m_searchPause->setInterval(kSearchPauseMs);
+    connect(m_searchPause, &QTimer::timeout, this, &TGoodsPicker::reloadGoods);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         if (!gParams.on(QStringLiteral("cs_hcj")))
-            reloadGoods();
+            m_searchPause->start();
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (gParams.on(QStringLiteral("cs_hcj")))
+        if (gParams.on(QStringLiteral("cs_hcj")) || m_searchPause->isActive())
             reloadGoods();
         m_goods->setFocus();
+    });
+    connect(m_search, &QLineEdit::editingFinished, this, [this] {
+        if (m_searchPause->isActive()) // leaving the box for the list
+            reloadGoods();
     });
     connect(m_goods, &TGrid::requerySortRequested, this, [this](const QString& field, const QString&, Qt::SortOrder o) {
         m_sortField = field;
@@ -415,6 +427,7 @@ QString TGoodsPicker::currentCategory() const
 
 void TGoodsPicker::reloadGoods()
 {
+    m_searchPause->stop();
     const QString search = m_search->text().trimmed().toUpper();
     const bool only = m_partnerOnly->isChecked();
     const QString category = currentCategory();
@@ -435,8 +448,16 @@ void TGoodsPicker::reloadBasket()
     m_basket->setModel(q);
 }
 
+bool TGoodsPicker::searchPending() const
+{
+    return m_searchPause->isActive();
+}
+
 void TGoodsPicker::btnAddSelectedClick()
 {
+    // the goods chosen are those of the text typed, not of the list before the pause
+    if (m_searchPause->isActive())
+        reloadGoods();
     if (m_goods->rowCount() == 0)
         return;
     const QList<int> rows = m_goods->selectedRows();

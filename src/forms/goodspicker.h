@@ -87,6 +87,9 @@ public:
     QTabBar* goodsTabs() const { return m_goodsTabs; }
     QTreeWidget* categoryTree() const { return m_tree; }
     TPagedRowsModel* goodsModel() const { return m_goodsModel; }
+    // The search typed is not yet in the list (the list follows a pause in typing).
+    bool searchPending() const;
+    static constexpr int kSearchPauseMs = 250;
     // the goods lists' right-click menu (a kind may re-caption or add to it)
     QMenu* goodsMenu() const { return m_goodsMenu; }
 
@@ -140,6 +143,7 @@ private:
     QString m_sortField;
     bool m_sortDesc = false;
     bool m_closing = false;
+    class QTimer* m_searchPause = nullptr;
     TPickerOptions m_options;
     QString m_keyField = QStringLiteral("g_sn");
     QWidget* m_defaultQtyCaption = nullptr;

@@ -1,6 +1,7 @@
 #include "inbound/statswindow.h"
 
 #include "core/dbo.h"
+#include "core/pagedquery.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "forms/docprint.h"
@@ -8,7 +9,6 @@
 #include "forms/partnerpanel.h"
 #include "forms/statsdatebar.h"
 #include "forms/statstoprow.h"
-#include "platform/report/report.h"
 #include "widgets/smallbutton.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
@@ -119,14 +119,16 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
     search->addWidget(tKey, 1);
     search->addWidget(btnSearch2);
 
-    // the listing, over the shared query (its columns exist before any showing)
+    // the listing, read a page at a time (its columns exist before any showing)
+    Q_Rktj = new TPagedQuery(this);
     cxGrid1 = new TGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
     cxGrid1->setAutoColumnWidths(true);
     buildColumns();
     applyColumns();
-    cxGrid1->setModel(F_DataModule()->query(QStringLiteral("Q_Rktj")));
+    cxGrid1->setSortMode(TGrid::SortMode::Requery);
+    cxGrid1->setModel(Q_Rktj);
     PopupMenu_Grid = new QMenu(this);
     PopupMenu_Grid->setObjectName(QStringLiteral("PopupMenu_Grid"));
     PopupMenu_Grid->addAction(QStringLiteral("复制单据号(&Z)"), this, &TStatsWindow::btnCopyClick);
@@ -189,6 +191,7 @@ void TStatsWindow::buildColumns()
     cxGrid1->setFooter(QStringLiteral("gl_kdrq"), TGrid::FooterKind::Count);
     cxGrid1->setFooter(QStringLiteral("gl_sl"), TGrid::FooterKind::Sum);
     cxGrid1->setFooter(QStringLiteral("gl_zje"), TGrid::FooterKind::Sum);
+    Q_Rktj->setSumFields({QStringLiteral("gl_sl"), QStringLiteral("gl_zje")});
 }
 
 // Prices by the purchase-price right, colour and remark by their parameters, the number
@@ -248,18 +251,24 @@ void TStatsWindow::btnSearch2Click()
     RzPanel_Ghs->hide();
     if (tGhsName->text().trimmed().isEmpty())
         partnerSlot().clear();
-    cxGrid1->clearFilter();
-    openStatsListing(m_config.kind, dayText(tdate1), dayText(tdate2), tKey->text().trimmed(), partnerSlot());
+    m_flag.clear();
+    openListing();
+}
+
+void TStatsWindow::openListing()
+{
+    Q_Rktj->setSelect(
+        statsListing(m_config.kind, dayText(tdate1), dayText(tdate2), tKey->text().trimmed(), partnerSlot(), m_flag));
+    Q_Rktj->open();
     if (cxGrid1->rowCount() > 0)
         cxGrid1->setCurrentRow(0);
 }
 
 void TStatsWindow::filterPopUpMenu(int item)
 {
-    cxGrid1->clearFilter();
-    const QStringList flags = statsKindFilterFlags(m_config.kind, item);
-    if (!flags.isEmpty())
-        cxGrid1->setLikeFilter(QStringLiteral("gl_flag"), flags.first());
+    // the kind filter narrows the last search on the database: the footers sum what is listed
+    m_flag = statsKindFilterFlags(m_config.kind, item).value(0);
+    openListing();
 }
 
 bool TStatsWindow::partnerPanelShown() const
@@ -315,12 +324,7 @@ void TStatsWindow::btn_PrinClick()
     if (!statsPricesVisible(m_config.kind))
         return;
     const TListPrint p = statsListPrint(m_config.kind, dayText(tdate1), dayText(tdate2));
-    TSharedQuery* rows = F_DataModule()->query(QStringLiteral("Q_Rktj"));
-    TReport report;
-    report.load(programPath(QStringLiteral("report/") + p.templateFile));
-    report.setDataSet(p.dataSet, *rows);
-    report.setVariables(p.variables);
-    report.preview(this);
+    previewGridList(p.dataSet, cxGrid1, p.variables, this);
 }
 
 void TStatsWindow::btn_ExportClick()

@@ -12,6 +12,7 @@ class QPushButton;
 class QToolButton;
 class TDateEdit;
 class TGrid;
+class TPagedQuery;
 class TPartnerPanel;
 
 struct TStatsWindowConfig
@@ -29,8 +30,8 @@ public:
     // At every showing: the form font, this month, all partners, the search, the columns.
     void formActivate();
     void btnSearch2Click();
-    // Kind filter item: 0 every row, 1 the purchase kind, 2 the production kind (a filter of the
-    // grid; the next search clears it).
+    // Kind filter item: 0 every row, 1 the purchase kind, 2 the production kind (narrows the
+    // listing; the next search clears it).
     void filterPopUpMenu(int item);
     void btnGhsSeleClick();
     // Narrows the partner panel to the box's text and shows it.
@@ -57,12 +58,16 @@ protected:
 
 private:
     void buildColumns();
+    // Reads the listing's first page for the search row and the kind filter.
+    void openListing();
     void applyColumns();
     void escPressed();
     // The hand-off slot of the chosen partner: ghs_sn, or kh_sn for the outbound kinds.
     QString& partnerSlot() const;
 
     TStatsWindowConfig m_config;
+    QString m_flag; // the kind filter chosen since the last search
+    TPagedQuery* Q_Rktj = nullptr;
     TDateEdit* tdate1 = nullptr;
     TDateEdit* tdate2 = nullptr;
     QPushButton* btnMenu = nullptr;

@@ -1,6 +1,7 @@
 #include "stock/statementwindow.h"
 
 #include "core/dbo.h"
+#include "core/pagedquery.h"
 #include "core/paths.h"
 #include "core/prompt.h"
 #include "core/session.h"
@@ -46,14 +47,6 @@ int widthOf(const QString& field)
         {QStringLiteral("kh_name"), 120}, {QStringLiteral("g_name"), 130}, {QStringLiteral("dw_name"), 45},
         {QStringLiteral("color_name"), 50}, {QStringLiteral("ck_name"), 120}, {QStringLiteral("kh_address"), 120}};
     return widths.value(field, 75);
-}
-
-// Sorting re-queries: the goods columns are read from the goods ledger's alias.
-QString sortExprOf(const QString& field)
-{
-    static const QStringList goods{QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("dw_name"),
-                                   QStringLiteral("gg_name"), QStringLiteral("color_name")};
-    return goods.contains(field) ? QStringLiteral("a.") + field : field;
 }
 
 } // namespace
@@ -128,7 +121,9 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     search->addWidget(tKey, 1);
     search->addWidget(btnSearch2);
 
-    // the views over the shared queries (their columns exist before any showing)
+    // the views, each read a page at a time (their columns exist before any showing)
+    m_documents = new TPagedQuery(this);
+    m_summary = new TPagedQuery(this);
     m_views = new QStackedWidget(this);
     cxGrid1 = new TGrid(m_views);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -202,13 +197,16 @@ void TStatementWindow::buildGrid(TGrid* grid, TStatementView view)
     grid->setAutoColumnWidths(true);
     grid->setSortMode(TGrid::SortMode::Requery);
     const QList<TStatementColumn> cols = statementColumns(m_config.kind, view);
+    QStringList sums;
     for (const TStatementColumn& c : cols) {
-        TGrid::Column& col = grid->addColumn(c.field, c.caption, widthOf(c.field),
-                                             c.format.isEmpty() ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
-        col.sortExpr = sortExprOf(c.field);
-        if (c.sum)
+        grid->addColumn(c.field, c.caption, widthOf(c.field),
+                        c.format.isEmpty() ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
+        if (c.sum) {
             grid->setFooter(c.field, TGrid::FooterKind::Sum);
+            sums << c.field;
+        }
     }
+    (view == TStatementView::Documents ? m_documents : m_summary)->setSumFields(sums);
     if (view == TStatementView::Documents) {
         for (const QString& f : statementHiddenFields()) {
             if (grid->column(f))
@@ -222,7 +220,7 @@ void TStatementWindow::buildGrid(TGrid* grid, TStatementView view)
         grid->setFooter(cols.first().field, TGrid::FooterKind::Count, kRowCountCaption);
     }
     grid->columnsChanged();
-    grid->setModel(F_DataModule()->query(statementQueryName(view, m_config.kind)));
+    grid->setModel(view == TStatementView::Documents ? m_documents : m_summary);
 }
 
 // Prices by the rights, colour and remark by their parameters, number formats by the decimals:
@@ -318,12 +316,21 @@ void TStatementWindow::btnSearch2Click()
     // the gross profit takes the tree's node only while its box names one; the others always
     if (m_config.kind != TStatementKind::GrossProfit || !m_category->box()->text().isEmpty())
         f.category = m_category->currentCode();
-    cxGrid1->clearFilter();
-    const TStatementView v = view();
-    openStatementListing(m_config.kind, v, f);
     // the delivery statement keeps the kind filter chosen last on the new rows
-    if (m_config.kind == TStatementKind::Delivery && !m_flag.isEmpty())
-        cxGrid1->setLikeFilter(QStringLiteral("gl_flag"), QLatin1Char('%') + m_flag + QLatin1Char('%'));
+    if (m_config.kind != TStatementKind::Delivery)
+        m_flag.clear();
+    m_filter = f;
+    openListing();
+}
+
+void TStatementWindow::openListing()
+{
+    const TStatementView v = view();
+    TStatementFilter f = m_filter;
+    f.flag = v == TStatementView::Documents ? m_flag : QString();
+    TPagedQuery* rows = v == TStatementView::Documents ? m_documents : m_summary;
+    rows->setSelect(statementListing(m_config.kind, v, f));
+    rows->open();
     TGrid* g = shownGrid();
     if (g->rowCount() > 0)
         g->setCurrentRow(0);
@@ -333,10 +340,9 @@ void TStatementWindow::filterPopUpMenu(int item)
 {
     if (view() == TStatementView::Summary)
         return;
+    // the kind filter narrows the last search on the database: the footers sum what is listed
     m_flag = statementFilterFlag(m_config.kind, item);
-    cxGrid1->clearFilter();
-    if (!m_flag.isEmpty())
-        cxGrid1->setLikeFilter(QStringLiteral("gl_flag"), QLatin1Char('%') + m_flag + QLatin1Char('%'));
+    openListing();
 }
 
 bool TStatementWindow::partnerPanelShown() const

@@ -18,6 +18,7 @@ class QToolButton;
 class TCategoryPanel;
 class TDateEdit;
 class TGrid;
+class TPagedQuery;
 class TPartnerPanel;
 
 struct TStatementWindowConfig
@@ -64,12 +65,17 @@ protected:
 
 private:
     void buildGrid(TGrid* grid, TStatementView view);
+    // Reads the shown view's first page for the last search and the kind filter.
+    void openListing();
     void applyColumns();
     void escPressed();
     TGrid* shownGrid() const;
 
     TStatementWindowConfig m_config;
     QString m_flag; // the kind filter chosen last
+    TStatementFilter m_filter; // the last search
+    TPagedQuery* m_documents = nullptr;
+    TPagedQuery* m_summary = nullptr;
     TDateEdit* tdate1 = nullptr;
     TDateEdit* tdate2 = nullptr;
     QMenu* m_dateMenu = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/dialect.h"
 #include "core/inboundstats.h"
+#include "core/pagedquery.h"
 #include "core/production.h"
 #include "core/session.h"
 
@@ -40,7 +41,7 @@ protected:
         audit(old);
     }
 
-    static QStringList numbers(TSharedQuery& q)
+    static QStringList numbers(TPagedQuery& q)
     {
         QStringList n;
         for (int i = 0; i < q.rowCount(); ++i)
@@ -71,7 +72,12 @@ TEST_F(InboundStatsTest, PartnersAreEnabledSuppliersAndDepartmentsKeyedD)
 
 TEST_F(InboundStatsTest, ListingByKindPartnerAndKeyword)
 {
-    TSharedQuery q(QStringLiteral("Q_Rktj"));
+    TPagedQuery q;
+    const auto openStatsListing = [&q](TStatsKind kind, const QString& from, const QString& to, const QString& key,
+                                       const QString& partner, const QString& flag = QString()) {
+        q.setSelect(statsListing(kind, from, to, key, partner, flag));
+        q.open();
+    };
     const QString from = dayText(-7), to = dayText(0);
     struct Case
     {
@@ -96,16 +102,20 @@ TEST_F(InboundStatsTest, ListingByKindPartnerAndKeyword)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openStatsListing(c.kind, from, to, c.key, c.partner, &q);
+        openStatsListing(c.kind, from, to, c.key, c.partner);
         EXPECT_EQ(numbers(q), c.expect);
     }
+    // the kind filter narrows on the database, so the footers sum what is listed
+    openStatsListing(TStatsKind::Receipts, from, to, QString(), QString(), QStringLiteral("sc"));
+    EXPECT_EQ(numbers(q), QStringList{sc + "/A"});
+    EXPECT_DOUBLE_EQ(q.sum(QStringLiteral("gl_sl")), 3);
     // the quantities as the posting stored them: returns negative
-    openStatsListing(TStatsKind::Returns, from, to, QString(), QString(), &q);
+    openStatsListing(TStatsKind::Returns, from, to, QString(), QString());
     EXPECT_DOUBLE_EQ(q.value(1, QStringLiteral("gl_sl")).toDouble(), -2);
     // the whole period finds the old receipt; the end day counts in full
-    openStatsListing(TStatsKind::Receipts, QStringLiteral("2000-01-01"), QStringLiteral("9999-12-31"), QString(), QString(), &q);
+    openStatsListing(TStatsKind::Receipts, QStringLiteral("2000-01-01"), QStringLiteral("9999-12-31"), QString(), QString());
     EXPECT_EQ(q.rowCount(), 4);
-    openStatsListing(TStatsKind::Receipts, dayText(-3), dayText(-3), QString(), QString(), &q);
+    openStatsListing(TStatsKind::Receipts, dayText(-3), dayText(-3), QString(), QString());
     EXPECT_EQ(q.rowCount(), 2);
 }
 

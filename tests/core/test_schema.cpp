@@ -314,7 +314,10 @@ TEST_F(SchemaTest, LookupIndexesExist)
         {"jxc_lsxssp", "gl_djh"},             {"jxc_xsthd", "gl_djh"},    {"jxc_xsthsp", "gl_djh"},
         {"jxc_scrkd", "gl_djh"},              {"jxc_scrksp", "gl_djh"},   {"jxc_bmlyd", "gl_djh"},
         {"jxc_bmlysp", "gl_djh"},             {"jxc_kcpd", "gl_djh"},     {"jxc_kcpdsp", "gl_djh"},
-        {"jxc_ysyfk_dj", "gl_djh"},
+        {"jxc_ysyfk_dj", "gl_djh"},           {"jxc_khxx", "kh_sn"},      {"jxc_dept", "de_sn"},
+        {"jxc_thd", "th_status,th_thrq"},     {"jxc_xsthd", "th_status,th_xsrq"},
+        {"jxc_scrkd", "sc_status,sc_rq"},     {"jxc_bmlyd", "ly_status,ly_rq"},
+        {"jxc_kcpd", "pd_status,pd_rq"},      {"jxc_goodslist", "ghs_sn,gl_kdrq"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.columns);
@@ -369,7 +372,8 @@ TEST_F(SchemaTest, SingleCreatorResetsItsTableOnly)
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_khxx")), QStringLiteral("2"));
     // its indexes come back with it
     createGoodslistTable();
-    EXPECT_EQ(indexColumns(accountDb(), QStringLiteral("jxc_goodslist")).size(), 3);
+    EXPECT_EQ(indexColumns(accountDb(), QStringLiteral("jxc_goodslist")).size(),
+              findTableDef(QStringLiteral("jxc_goodslist"))->indexes.size());
 }
 
 // A failure in the middle leaves the database as it was: here a view takes the name of the index

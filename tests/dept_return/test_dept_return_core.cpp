@@ -7,6 +7,7 @@
 #include "core/deptreturn.h"
 #include "core/production.h"
 #include "core/inboundstats.h"
+#include "core/pagedquery.h"
 #include "core/session.h"
 #include "core/settlement.h"
 #include "core/unpost.h"
@@ -360,9 +361,12 @@ TEST_F(DeptReturnTest, OutboundStatisticsListTheirKindsByCustomerOrDepartment)
     audit(sale);
 
     const auto flags = [](TStatsKind kind, const QString& partner) {
-        TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_Rktj"));
-        openStatsListing(kind, dayText(-30), dayText(0), QString(), partner, q);
-        QStringList out = column(q, QStringLiteral("gl_flag"));
+        TPagedQuery q;
+        q.setSelect(statsListing(kind, dayText(-30), dayText(0), QString(), partner));
+        q.open();
+        QStringList out;
+        for (int i = 0; i < q.rowCount(); ++i)
+            out << q.text(i, QStringLiteral("gl_flag"));
         out.sort();
         return out;
     };

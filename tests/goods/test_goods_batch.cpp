@@ -1,11 +1,15 @@
 #include "goodsfixture.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/goodspicture.h"
+#include "core/pagedquery.h"
 #include "core/paths.h"
 #include "core/session.h"
 
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QFile>
 
 namespace {
@@ -188,3 +192,30 @@ TEST_F(GoodsBatchTest, GoodsListSearchesAndFilters)
 }
 
 } // namespace
+
+// A chosen category reads the goods of its code range off the category index; the pickers'
+// (g_jy, ...) index would read every enabled goods item instead.
+TEST_F(GoodsBatchTest, GoodsListOfACategoryReadsTheCategoryRange)
+{
+    if (isPostgres(accountDb()))
+        GTEST_SKIP() << "the file engine's planner";
+    const auto plan = [](const TSelect& s) {
+        QSqlQuery q(accountDb());
+        q.prepare(QStringLiteral("explain query plan ") + s.sql);
+        for (const QVariant& v : s.args)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QString detail;
+        while (q.next())
+            detail += q.value(3).toString() + QLatin1Char(';');
+        return detail;
+    };
+    TGoodsListFilter f;
+    f.categoryCode = QStringLiteral("1000100");
+    const QString category = plan(goodsListSelect(f));
+    EXPECT_TRUE(category.contains(QStringLiteral("(gc_sn>? AND gc_sn<?)"))) << category.toStdString();
+    EXPECT_FALSE(category.contains(QStringLiteral("g_jy="))) << category.toStdString();
+    // the whole list keeps the enabled goods' index
+    const QString all = plan(goodsListSelect({}));
+    EXPECT_TRUE(all.contains(QStringLiteral("g_jy="))) << all.toStdString();
+}

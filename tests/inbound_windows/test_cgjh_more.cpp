@@ -353,6 +353,7 @@ TEST_F(CgjhMoreTest, PickerListsByCategoryAndStaysPagedOnFiftyThousandGoods)
         // a search on the whole list
         p->goodsTabs()->setCurrentIndex(0);
         p->searchEdit()->setText(QStringLiteral("批量商品4999"));
+        QTest::keyClick(p->searchEdit(), Qt::Key_Return); // without waiting for a pause in typing
         EXPECT_EQ(p->goodsModel()->total(), 11); // 4999 and 49990..49999
         return QDialog::Rejected;
     });

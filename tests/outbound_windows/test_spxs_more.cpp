@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -424,3 +425,43 @@ TEST_F(SpxsMoreTest, TheSalesWindowsOwnTexts)
 }
 
 } // namespace
+
+TEST_F(SpxsMoreTest, ThePickersListFollowsTheSearchOnceTypingPauses)
+{
+    TF_Spxs w;
+    w.show();
+    bool opened = false;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        if (d->objectName() != QLatin1String("F_Spxs_Add")) {
+            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+            return QDialog::Rejected;
+        }
+        opened = true;
+        auto* picker = static_cast<TF_Spxs_Add*>(d);
+        QLineEdit* search = picker->searchEdit();
+        EXPECT_GT(picker->goodsModel()->total(), 1);
+        int reloads = 0;
+        QObject::connect(picker->goodsModel(), &QAbstractItemModel::modelReset, d, [&reloads] { ++reloads; });
+        // typing reads nothing until the typist pauses; then the list is read once
+        QTest::keyClicks(search, QStringLiteral("p2"));
+        EXPECT_EQ(reloads, 0);
+        EXPECT_TRUE(picker->searchPending());
+        QElapsedTimer waited;
+        waited.start();
+        while (picker->searchPending() && waited.elapsed() < 5000)
+            QTest::qWait(20);
+        EXPECT_EQ(reloads, 1);
+        EXPECT_EQ(picker->goodsModel()->total(), 1);
+        EXPECT_EQ(picker->goodsGrid()->text(0, QStringLiteral("g_sn")), QStringLiteral("P2"));
+        // Enter takes the text at once, and the list gets the focus
+        QTest::keyClick(search, Qt::Key_Backspace);
+        EXPECT_TRUE(picker->searchPending());
+        QTest::keyClick(search, Qt::Key_Return);
+        EXPECT_FALSE(picker->searchPending());
+        EXPECT_EQ(reloads, 2);
+        EXPECT_GE(picker->goodsModel()->total(), 2); // P1 and P2
+        return QDialog::Rejected;
+    });
+    child<QPushButton>(&w, QStringLiteral("btnOldGoods"))->click();
+    EXPECT_TRUE(opened);
+}

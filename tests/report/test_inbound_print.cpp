@@ -5,6 +5,7 @@
 
 #include "core/dbo.h"
 #include "core/inboundstats.h"
+#include "core/pagedquery.h"
 #include "core/paths.h"
 #include "core/production.h"
 #include "core/purchasereturn.h"
@@ -49,6 +50,12 @@ protected:
             EXPECT_EQ(auditProduction(r.number), AuditResult::Posted);
         }
         return r.number;
+    }
+
+    // The statistics' rows as the window prints them, newest first.
+    static void openListing(TSharedQuery* q, const TSelect& s)
+    {
+        openQuery(q, QStringLiteral("select * from (") + s.sql + QStringLiteral(") q order by id desc"), s.args);
     }
 
     QString print(const QString& templateFile, const QString& dataSet, TSharedQuery* q, const QMap<QString, QString>& vars,
@@ -107,8 +114,8 @@ TEST_F(InboundPrintTest, TheListsPrintTheirRows)
         {"sctkdjb", [&](TSharedQuery* q) { openProductionDocList(ST, from, to, QString(), QString(), q); }, {st, "-22.50"}, u"次品返工单据表"},
         {"sctkhzb", [&](TSharedQuery* q) { openProductionSummary(ST, from, to, QString(), QString(), q); }, {"不锈钢内六角螺丝", "-22.50"}, u"次品返工汇总表"},
         {"sctkmxb", [&](TSharedQuery* q) { openProductionDetail(ST, from, to, QString(), QString(), q); }, {st, "-22.50"}, u"次品返工明细表"},
-        {"rktjb", [&](TSharedQuery* q) { openStatsListing(TStatsKind::Receipts, from, to, QString(), QString(), q); }, {cj, sc, "85.00", "生产部"}, u"入库统计表"},
-        {"thtjb", [&](TSharedQuery* q) { openStatsListing(TStatsKind::Returns, from, to, QString(), QString(), q); }, {ct, st, "-37.50", "宁波紧固件制造厂"}, u"退货统计表"},
+        {"rktjb", [&](TSharedQuery* q) { openListing(q, statsListing(TStatsKind::Receipts, from, to, QString(), QString())); }, {cj, sc, "85.00", "生产部"}, u"入库统计表"},
+        {"thtjb", [&](TSharedQuery* q) { openListing(q, statsListing(TStatsKind::Returns, from, to, QString(), QString())); }, {ct, st, "-37.50", "宁波紧固件制造厂"}, u"退货统计表"},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.file);
@@ -126,7 +133,7 @@ TEST_F(InboundPrintTest, TheListsPrintTheirRows)
     // the statistics print goes through its own call
     const TListPrint p = statsListPrint(TStatsKind::Receipts, from, to);
     TSharedQuery q(p.dataSet);
-    openStatsListing(TStatsKind::Receipts, from, to, QString(), QStringLiteral("d100002"), &q);
+    openListing(&q, statsListing(TStatsKind::Receipts, from, to, QString(), QStringLiteral("d100002")));
     const QString text = print(p.templateFile, p.dataSet, &q, p.variables);
     EXPECT_TRUE(containsIgnoringSpaces(text, sc));
     EXPECT_FALSE(containsIgnoringSpaces(text, cj));

@@ -42,18 +42,6 @@ QStringList column(const QList<QStringList>& rows, int i = 0)
     return c;
 }
 
-QList<QStringList> shared(TSharedQuery& q, const QStringList& fields)
-{
-    QList<QStringList> out;
-    for (int i = 0; i < q.rowCount(); ++i) {
-        QStringList row;
-        for (const QString& f : fields)
-            row << q.text(i, f);
-        out << row;
-    }
-    return out;
-}
-
 using StockQueryTest = StockBooksTest;
 
 } // namespace
@@ -194,11 +182,11 @@ TEST_F(StockQueryTest, DocumentQueryPrintsByKindAndRight)
 
 TEST_F(StockQueryTest, ReceivingAndDeliveryStatements)
 {
-    TSharedQuery q(QStringLiteral("Q_Rktj"));
     const auto rowsOf = [&](TStatementKind kind, const QString& partner, const QString& category, const QString& key) {
-        openStatementListing(kind, TStatementView::Documents, {dayText(-30), dayText(0), key, category, partner}, &q);
         QStringList r;
-        for (const QStringList& row : shared(q, {"gl_djh", "g_sn"}))
+        for (const QStringList& row :
+             read(statementListing(kind, TStatementView::Documents, {dayText(-30), dayText(0), key, category, partner}),
+                  {"gl_djh", "g_sn"}))
             r << row.join(u'/');
         return r;
     };
@@ -231,48 +219,49 @@ TEST_F(StockQueryTest, ReceivingAndDeliveryStatements)
 
 TEST_F(StockQueryTest, GrossProfitNetOfReturns)
 {
-    TSharedQuery q(QStringLiteral("Q_Mltj"));
     const auto G = TStatementKind::GrossProfit;
-    openStatementListing(G, TStatementView::Summary, {dayText(-30), dayText(0), {}, {}, {}}, &q);
+    const TSelect all = statementListing(G, TStatementView::Summary, {dayText(-30), dayText(0), {}, {}, {}});
     // 2 sold at 10 with a cost of 6, one returned: 1, 10, 6, 4, 40 %; K2's sale and whole return: rate 0
-    EXPECT_EQ(shared(q, {"kh_name", "g_sn", "zsl", "zje", "glzcb", "zlr"}),
+    EXPECT_EQ(read(all, {"kh_name", "g_sn", "zsl", "zje", "glzcb", "zlr"}),
               (QList<QStringList>{{"停用客户", "C", "1", "5", "3", "2"},
                                   {"东方五金店", "B", "5", "15", "10", "5"},
                                   {"西湖建材", "B", "0", "0", "0", "0"},
                                   {"东方五金店", "A", "1", "10", "6", "4"}}));
     QStringList rates;
-    for (int i = 0; i < q.rowCount(); ++i)
-        rates << QString::number(q.value(i, QStringLiteral("lrl")).toDouble(), 'f', 2);
+    for (const QStringList& r : read(all, {"lrl"}))
+        rates << QString::number(r.value(0).toDouble(), 'f', 2);
     EXPECT_EQ(rates, (QStringList{"40.00", "33.33", "0.00", "40.00"}));
     // the key finds the customer's stored address; the root category applies no condition
-    openStatementListing(G, TStatementView::Summary, {dayText(-30), dayText(0), QStringLiteral("中山"), {}, {}}, &q);
-    EXPECT_EQ(q.rowCount(), 2);
-    openStatementListing(G, TStatementView::Summary, {dayText(-30), dayText(0), {}, QStringLiteral("1001"), kK1}, &q);
-    EXPECT_EQ(q.rowCount(), 2); // a category and the ones below it
-    openStatementListing(G, TStatementView::Documents, {dayText(-30), dayText(0), {}, QStringLiteral("10010001"), {}}, &q);
-    EXPECT_EQ(shared(q, {"gl_djh", "gl_sl", "gl_zje", "gl_zcb", "gl_lr", "lrl"}),
+    EXPECT_EQ(read(statementListing(G, TStatementView::Summary, {dayText(-30), dayText(0), QStringLiteral("中山"), {}, {}}),
+                   {"g_sn"}).size(),
+              2);
+    EXPECT_EQ(read(statementListing(G, TStatementView::Summary, {dayText(-30), dayText(0), {}, QStringLiteral("1001"), kK1}),
+                   {"g_sn"}).size(),
+              2); // a category and the ones below it
+    EXPECT_EQ(read(statementListing(G, TStatementView::Documents, {dayText(-30), dayText(0), {}, QStringLiteral("10010001"), {}}),
+                   {"gl_djh", "gl_sl", "gl_zje", "gl_zcb", "gl_lr", "lrl"}),
               (QList<QStringList>{{xt, "-1", "-10", "-6", "-4", "40"}, {xs1, "2", "20", "12", "8", "40"}}));
 }
 
 TEST_F(StockQueryTest, DeliveryCostByPartner)
 {
-    TSharedQuery q(QStringLiteral("Q_Fhtj"));
-    const auto C = TStatementKind::DeliveryCost;
-    openStatementListing(C, TStatementView::Summary, {dayText(-30), dayText(0), {}, {}, {}}, &q);
+    const auto rowsOf = [](TStatementView v, const TStatementFilter& f, const QStringList& fields) {
+        return read(statementListing(TStatementKind::DeliveryCost, v, f), fields);
+    };
     QStringList rows;
-    for (const QStringList& r : shared(q, {"g_sn", "ghs_name", "zsl", "zje"}))
+    for (const QStringList& r : rowsOf(TStatementView::Summary, {dayText(-30), dayText(0), {}, {}, {}}, {"g_sn", "ghs_name", "zsl", "zje"}))
         rows << r.join(u'/');
     EXPECT_TRUE(rows.contains(QStringLiteral("A/东方五金店/1/6"))) << rows.join(u' ').toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("B/西湖建材/0/0")));
     EXPECT_TRUE(rows.contains(QStringLiteral("C/停用客户/1/3")));
     // a department: its issues only; a customer: its sales and returns only
-    openStatementListing(C, TStatementView::Documents, {dayText(-30), dayText(0), {}, {}, QStringLiteral("d100003")}, &q);
-    EXPECT_EQ(column(shared(q, {"gl_flag"})), QStringList{"ly"});
-    openStatementListing(C, TStatementView::Documents, {dayText(-30), dayText(0), {}, {}, kK2}, &q);
-    EXPECT_EQ(column(shared(q, {"gl_flag"})), (QStringList{"xt", "xs"}));
+    const auto D = TStatementView::Documents;
+    EXPECT_EQ(column(rowsOf(D, {dayText(-30), dayText(0), {}, {}, QStringLiteral("d100003")}, {"gl_flag"})), QStringList{"ly"});
+    EXPECT_EQ(column(rowsOf(D, {dayText(-30), dayText(0), {}, {}, kK2}, {"gl_flag"})), (QStringList{"xt", "xs"}));
+    // the kind filter
+    EXPECT_EQ(column(rowsOf(D, {dayText(-30), dayText(0), {}, {}, kK2, QStringLiteral("xs")}, {"gl_flag"})), QStringList{"xs"});
     // the category is matched exactly
-    openStatementListing(C, TStatementView::Documents, {dayText(-30), dayText(0), {}, QStringLiteral("1001"), {}}, &q);
-    EXPECT_EQ(column(shared(q, {"g_sn"})), (QStringList{"B", "B", "B"}));
+    EXPECT_EQ(column(rowsOf(D, {dayText(-30), dayText(0), {}, QStringLiteral("1001"), {}}, {"g_sn"})), (QStringList{"B", "B", "B"}));
 }
 
 TEST_F(StockQueryTest, StatementColumnsFollowRightsAndPrints)

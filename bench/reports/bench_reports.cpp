@@ -1,0 +1,506 @@
+// The reports against generated books of 10,000, 100,000 and 1,000,000 stock-ledger rows (and one
+// of 100,000 rows with 5,000 customers): each report's first page (with its count and footer
+// sums) and a further page, for a month and for a year, with the peak memory of the process while
+// the report runs. The reports are opened through the core calls their windows make. Run by hand:
+// see bench/README.md.
+//
+//   bench_reports [books...]     books: 10k 100k 1m 5000kh (default: all four)
+//   ORV_BENCH_ONLY=<text>        only the reports whose name contains the text
+//
+// The books are made once into $ORV_BENCH_DIR/data (default <temp>/orvanta-bench) and reused;
+// delete a book's file to make it again.
+#include "../ledger/benchbooks.h"
+
+#include "core/costsync.h"
+#include "core/dbo.h"
+#include "core/inboundstats.h"
+#include "core/ledger.h"
+#include "core/pagedquery.h"
+#include "core/partnerledger.h"
+#include "core/prompt.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/statements.h"
+#include "core/stockquery.h"
+#include "core/stocksummary.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kGoods = 2000;
+constexpr int kSuppliers = 150;
+constexpr int kDays = 730;
+constexpr int kLinesPerDocument = 5;
+
+struct Book
+{
+    const char* name;  // on the command line
+    QString file;
+    qint64 ledgerRows;
+    int customers;
+};
+
+const QList<Book>& books()
+{
+    static const QList<Book> b{{"10k", QStringLiteral("bench_reports_10k.mdb"), 10000, 150},
+                               {"100k", QStringLiteral("bench_reports_100k.mdb"), 100000, 150},
+                               {"1m", QStringLiteral("bench_reports_1m.mdb"), 1000000, 150},
+                               {"5000kh", QStringLiteral("bench_reports_100k_5000kh.mdb"), 100000, 5000}};
+    return b;
+}
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Peak resident memory of the process in MB (VmHWM), and its reset (Linux: "5" to clear_refs).
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The document kinds of the generated books: the ledger flag, its share in 100, and its header.
+struct Kind
+{
+    const char* flag;
+    int share;
+};
+const Kind kKinds[] = {{"cj", 38}, {"xs", 38}, {"ct", 4}, {"xt", 4}, {"sc", 5}, {"st", 2}, {"ly", 6}, {"lt", 3}};
+
+void generate(const Book& book)
+{
+    const QString done = dataPath(book.file) + QStringLiteral(".complete");
+    if (QFile::exists(done) && QFile::exists(dataPath(book.file)))
+        return;
+    std::fprintf(stderr, "generating %s (%lld ledger rows, %d customers) ...\n", qPrintable(dataPath(book.file)),
+                 static_cast<long long>(book.ledgerRows), book.customers);
+    QElapsedTimer made;
+    made.start();
+    F_DataModule()->closeAccountDb();
+    QFile::remove(dataPath(book.file));
+    F_DataModule()->connectAccountDb(book.file);
+    createAllTables();
+    loadSystemParameters();
+
+    std::mt19937 rng(20261213);
+    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<double> price(kGoods + 1);
+    {
+        TransactionGuard tx;
+        PreparedSql category(QStringLiteral("insert into jxc_goodsclass (gc_name,gc_pid,gc_cid,gc_sn,gc_jm,gc_key) "
+                                            "values (?,1,?,?,'',?)"));
+        for (int c = 1; c <= 10; ++c)
+            category.exec({QStringLiteral("类别%1").arg(c), c + 2, QStringLiteral("1000%1").arg(c, 2, 10, QLatin1Char('0')), c + 2});
+        PreparedSql goods(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_zhxs,g_jj,g_sj,g_kc,g_cgpl,g_xspl,g_jy,"
+                                         "g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_dzll,g_hyj,g_gdcbj) "
+                                         "values (?,?,?,1,?,?,0,0,0,0,?,'100001',2,?,'个','','',1,0,0)"));
+        for (int i = 1; i <= kGoods; ++i) {
+            price[i] = uniform(500, 10000) / 100.0;
+            goods.exec({benchGoodsSn(i), QStringLiteral("商品%1").arg(i), QStringLiteral("SP%1").arg(i), price[i],
+                        price[i] * 1.3, price[i], QStringLiteral("1000%1").arg(1 + i % 10, 2, 10, QLatin1Char('0'))});
+        }
+        PreparedSql supplier(QStringLiteral("insert into jxc_ghsxx (ghs_sn,ghs_name,ghs_jm,ghs_lwje,ghs_default,ghs_forbid) "
+                                            "values (?,?,'',0,0,0)"));
+        for (int i = 1; i <= kSuppliers; ++i)
+            supplier.exec({QString::number(200000 + i), QStringLiteral("供应商%1").arg(i)});
+        PreparedSql customer(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_address,kh_lwje,kh_default,"
+                                            "kh_forbid,kt_sn) values (?,?,'',?,0,0,0,'1000')"));
+        for (int i = 1; i <= book.customers; ++i)
+            customer.exec({QString::number(300000 + i), QStringLiteral("客户%1").arg(i), QStringLiteral("地址%1").arg(i)});
+        tx.commit();
+    }
+
+    const qint64 documents = book.ledgerRows / kLinesPerDocument;
+    const QDate first = QDate::currentDate().addDays(-(kDays - 1));
+    {
+        TransactionGuard tx;
+        PreparedSql row(QStringLiteral(
+            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_cbj,gl_zcb,gl_sl,gl_zje,"
+            "gl_lr,ghs_sn,ghs_name,ck_name,gg_name,color_name,t_ph,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,"
+            "gl_chkrq,a_name) values (?,?,?,?,?,?,'个',?,?,?,?,?,?,?,?,?,'','','','',0,0,0,0,0,'admin',?,'admin')"));
+        PreparedSql partner(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,"
+                                           "k_flag,k_type,k_djlx,k_djtxt,k_ghskh,a_name,u_sn) "
+                                           "values (?,?,'',?,?,0,0,0,1,?,?,?,?,'admin','')"));
+        PreparedSql jhd(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,"
+                                       "j_status,j_checker,j_chkrq,j_yhje,j_th) values (?,?,'',?,?,?,'','','admin',1,'admin',?,0,0)"));
+        PreparedSql thd(QStringLiteral("insert into jxc_thd (gl_djh,ghs_sn,ck_sn,th_thrq,th_yfje,th_sfje,u_sn,th_note,"
+                                       "th_status,th_checker,th_chkrq,a_name) values (?,?,'',?,?,?,'','',1,'admin',?,'admin')"));
+        PreparedSql lsxsd(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_note,"
+                                         "ls_status,ls_checker,ls_chkrq,a_name,ls_yhje) values (?,?,'',?,?,?,'','',1,'admin',?,'admin',0)"));
+        PreparedSql xsthd(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,"
+                                         "th_status,th_checker,th_chkrq,a_name) values (?,?,'',?,?,?,'','',1,'admin',?,'admin')"));
+        PreparedSql scrkd(QStringLiteral("insert into jxc_scrkd (gl_djh,ghs_sn,de_sn,ck_sn,sc_rq,sc_status,sc_checker,"
+                                         "sc_chkrq,sc_flag,u_sn,sc_note,a_name) values (?,'',?,'',?,1,'admin',?,?,'','','admin')"));
+        PreparedSql bmlyd(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_sl,ly_zje,ly_checker,ly_chkrq,"
+                                         "ly_status,u_sn,ly_note,a_name) values (?,'',?,?,?,?,'admin',?,1,'','','admin')"));
+        QDate previous;
+        int serial = 0;
+        for (qint64 d = 0; d < documents; ++d) {
+            const QDate day = first.addDays(static_cast<int>(d * kDays / documents));
+            if (day != previous)
+                serial = 0;
+            previous = day;
+            ++serial;
+            const QString date = dateText(day);
+            int pick = uniform(0, 99);
+            const Kind* kind = kKinds;
+            while (pick >= kind->share) {
+                pick -= kind->share;
+                ++kind;
+            }
+            const QString flag = QLatin1String(kind->flag);
+            const bool purchase = flag == QLatin1String("cj") || flag == QLatin1String("ct");
+            const bool sale = flag == QLatin1String("xs") || flag == QLatin1String("xt");
+            const bool isReturn = flag.endsWith(u't');
+            QString partnerSn, partnerName;
+            if (purchase) {
+                const int s = uniform(1, kSuppliers);
+                partnerSn = QString::number(200000 + s);
+                partnerName = QStringLiteral("供应商%1").arg(s);
+            } else if (sale) {
+                const int c = uniform(1, book.customers);
+                partnerSn = QString::number(300000 + c);
+                partnerName = QStringLiteral("客户%1").arg(c);
+            } else {
+                const int dept = uniform(1, 5);
+                partnerSn = QString::number(100000 + dept);
+                partnerName = QStringLiteral("部门%1").arg(dept);
+            }
+            const QString djh = flag.toUpper() + day.toString(QStringLiteral("yyMMdd")) + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
+            const double sign = isReturn ? -1.0 : 1.0;
+            double total = 0, qtyTotal = 0;
+            for (int l = 0; l < kLinesPerDocument; ++l) {
+                const int g = uniform(1, kGoods);
+                const double qty = purchase || flag == QLatin1String("sc") ? uniform(1, 20) : uniform(1, 10);
+                const double unit = sale ? price[g] * 1.3 : price[g];
+                total += qty * unit;
+                qtyTotal += qty;
+                // returns are stored negative, as posting stores them
+                const double movement = sign;
+                row.exec({flag, djh, date, benchGoodsSn(g), QStringLiteral("商品%1").arg(g), QStringLiteral("SP%1").arg(g), unit,
+                          price[g], movement * qty * price[g], movement * qty, movement * qty * unit,
+                          sale ? movement * qty * (unit - price[g]) : 0.0, partnerSn, partnerName,
+                          sale ? QStringLiteral("地址") + partnerSn.right(4) : QString(), date});
+            }
+            const double paid = total * uniform(0, 100) / 100.0;
+            if (purchase || sale) {
+                const QString kindText = flag.toUpper();
+                partner.exec({djh, date, sign * total, sign * paid, purchase ? QStringLiteral("ghs") : QStringLiteral("kh"),
+                              kindText, kindText, partnerSn});
+            }
+            if (flag == QLatin1String("cj"))
+                jhd.exec({djh, partnerSn, date, total, paid, date});
+            else if (flag == QLatin1String("ct"))
+                thd.exec({djh, partnerSn, date, -total, -paid, date});
+            else if (flag == QLatin1String("xs"))
+                lsxsd.exec({djh, partnerSn, date, total, paid, date});
+            else if (flag == QLatin1String("xt"))
+                xsthd.exec({djh, partnerSn, date, -total, -paid, date});
+            else if (flag == QLatin1String("sc") || flag == QLatin1String("st"))
+                scrkd.exec({djh, partnerSn, date, date, flag == QLatin1String("sc") ? 1 : -1});
+            else
+                bmlyd.exec({djh, partnerSn, date, sign * qtyTotal, sign * total, date});
+        }
+        tx.commit();
+    }
+    {
+        // both ledgers' running columns from their first rows
+        TransactionGuard tx;
+        StockLedgerRecalc stock;
+        QSqlQuery firsts = selectRows(QStringLiteral("select min(id) from jxc_goodslist group by g_sn"));
+        std::vector<qint64> ids;
+        while (firsts.next())
+            ids.push_back(firsts.value(0).toLongLong());
+        firsts.finish();
+        for (qint64 id : ids)
+            stock.run(id, false);
+        PartnerBalanceRecalc balances;
+        QSqlQuery partners = selectRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
+        std::vector<std::pair<QString, QString>> list;
+        while (partners.next())
+            list.emplace_back(partners.value(0).toString(), partners.value(1).toString());
+        partners.finish();
+        for (const auto& p : list)
+            balances.run(p.second, p.first, QStringLiteral("0000-00-00"));
+        tx.commit();
+    }
+    checkpointDatabase();
+    QFile marker(done);
+    marker.open(QIODevice::WriteOnly);
+    std::fprintf(stderr, "  made in %.1f s\n", made.elapsed() / 1000.0);
+}
+
+struct Figures
+{
+    double firstMs = 0;  // first page with its count and footer sums
+    double nextMs = 0;   // the slowest of the next five pages (0: no further page)
+    int rows = 0;        // rows of the whole report
+    double peak = 0;     // peak resident memory, MB
+};
+
+// A paged report: opened as its window opens it (count, footer sums, first page), then five
+// further pages read as a scrolling grid reads them.
+Figures timePaged(const TSelect& select, const QStringList& sums)
+{
+    Figures f;
+    resetPeak();
+    TPagedQuery q;
+    q.setSumFields(sums);
+    q.setSelect(select);
+    QElapsedTimer t;
+    t.start();
+    q.open();
+    for (const QString& s : sums)
+        (void)q.sum(s);
+    f.firstMs = t.nsecsElapsed() / 1e6;
+    f.rows = q.totalCount();
+    for (int page = 0; page < 5 && q.canFetchMore(); ++page) {
+        t.restart();
+        q.fetchMore();
+        f.nextMs = std::max(f.nextMs, t.nsecsElapsed() / 1e6);
+    }
+    f.peak = peakMb();
+    return f;
+}
+
+// A report the window reads whole (its rows into a shared query).
+Figures timeWhole(const std::function<int()>& open)
+{
+    Figures f;
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    f.rows = open();
+    f.firstMs = t.nsecsElapsed() / 1e6;
+    f.peak = peakMb();
+    return f;
+}
+
+int sharedRows(TSharedQuery& q)
+{
+    while (q.canFetchMore())
+        q.fetchMore();
+    const int n = q.rowCount();
+    q.close();
+    return n;
+}
+
+// ORV_BENCH_ONLY: only the reports whose name contains it.
+bool wanted(const char* name)
+{
+    const QString only = qEnvironmentVariable("ORV_BENCH_ONLY");
+    return only.isEmpty() || QString::fromUtf8(name).contains(only);
+}
+
+void report(const char* book, const char* name, const char* period, const std::function<Figures()>& measure)
+{
+    if (!wanted(name))
+        return;
+    const Figures f = measure();
+    std::printf("| %s | %s | %s | %d | %.1f | %s | %.0f |\n", book, name, period, f.rows, f.firstMs,
+                f.nextMs > 0 ? qPrintable(QString::number(f.nextMs, 'f', 1)) : "-", f.peak);
+    std::fflush(stdout);
+}
+
+// The EXPLAIN QUERY PLAN of a paged report's next page, printed once per report on the big book.
+void printPlan(const char* name, TPagedQuery& q)
+{
+    SqlArgs args;
+    const QString sql = q.nextPageSql(&args);
+    QSqlQuery plan(accountDb());
+    plan.prepare(QStringLiteral("explain query plan ") + sql);
+    for (const QVariant& v : args)
+        plan.addBindValue(v);
+    if (!plan.exec())
+        return;
+    std::printf("plan of %s (a further page):\n", name);
+    while (plan.next())
+        std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+}
+
+void run(const Book& book, bool plans)
+{
+    F_DataModule()->connectAccountDb(book.file);
+    gSession.a_name = QStringLiteral("admin");
+    gSession.r_sn = QStringLiteral("100001");
+    gSession.canSeeJj = true;
+    gSession.canSeeSj = true;
+    loadSystemParameters();
+    const QDate today = QDate::currentDate();
+    struct Period
+    {
+        const char* name;
+        QString from, to;
+    };
+    const QList<Period> periods{{"month", dateText(today.addDays(-30)), dateText(today)},
+                                {"year", dateText(today.addDays(-365)), dateText(today)}};
+    const QStringList docSums{QStringLiteral("gl_sl"), QStringLiteral("gl_zje")};
+    for (const Period& p : periods) {
+        const TStatementFilter f{p.from, p.to, {}, {}, {}};
+        struct Statement
+        {
+            const char* name;
+            TStatementKind kind;
+            TStatementView view;
+            QStringList sums;
+        };
+        const QList<Statement> statements{
+            {"收货对帐单", TStatementKind::Receiving, TStatementView::Documents, docSums},
+            {"发货对帐单", TStatementKind::Delivery, TStatementView::Documents, docSums},
+            {"销售毛利统计 单据表", TStatementKind::GrossProfit, TStatementView::Documents,
+             docSums + QStringList{QStringLiteral("gl_zcb"), QStringLiteral("gl_lr")}},
+            {"销售毛利统计 汇总表", TStatementKind::GrossProfit, TStatementView::Summary,
+             {QStringLiteral("glzcb"), QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zlr")}},
+            {"发货成本统计 单据表", TStatementKind::DeliveryCost, TStatementView::Documents,
+             docSums + QStringList{QStringLiteral("gl_zcb")}},
+            {"发货成本统计 汇总表", TStatementKind::DeliveryCost, TStatementView::Summary,
+             {QStringLiteral("zsl"), QStringLiteral("zje")}},
+        };
+        for (const Statement& s : statements) {
+            const TSelect select = statementListing(s.kind, s.view, f);
+            report(book.name, s.name, p.name, [&] { return timePaged(select, s.sums); });
+            if (plans && p.name == QLatin1String("year") && wanted(s.name)) {
+                TPagedQuery q;
+                q.setSelect(select);
+                q.open();
+                printPlan(s.name, q);
+            }
+        }
+        // one customer's delivery statement: the partner panel's choice
+        {
+            const TSelect select = statementListing(TStatementKind::Delivery, TStatementView::Documents,
+                                                    {p.from, p.to, {}, {}, QStringLiteral("300001")});
+            report(book.name, "发货对帐单 一个客户", p.name, [&] { return timePaged(select, docSums); });
+            if (plans && p.name == QLatin1String("year") && wanted("发货对帐单 一个客户")) {
+                TPagedQuery q;
+                q.setSelect(select);
+                q.open();
+                printPlan("发货对帐单 一个客户", q);
+            }
+        }
+        const QList<QPair<const char*, TStatsKind>> stats{{"入库统计", TStatsKind::Receipts},
+                                                         {"退货统计", TStatsKind::Returns},
+                                                         {"出库统计", TStatsKind::Issues},
+                                                         {"退库统计", TStatsKind::ReturnsIn}};
+        for (const auto& [name, kind] : stats)
+            report(book.name, name, p.name,
+                   [&] { return timePaged(statsListing(kind, p.from, p.to, QString(), QString()), docSums); });
+        {
+            const TSelect select = documentQueryList(p.from, p.to, QString());
+            report(book.name, "单据查询", p.name, [&] { return timePaged(select, {}); });
+            if (plans && p.name == QLatin1String("year") && wanted("单据查询")) {
+                TPagedQuery q;
+                q.setSelect(select);
+                q.open();
+                printPlan("单据查询", q);
+            }
+        }
+
+        // the ledger-history reports, through the calls their windows make
+        for (TPartnerKind kind : {TPartnerKind::Customer, TPartnerKind::Supplier}) {
+            const char* detail = kind == TPartnerKind::Customer ? "应收款管理 明细" : "应付款管理 明细";
+            const char* summary = kind == TPartnerKind::Customer ? "应收款管理 汇总" : "应付款管理 汇总";
+            TLedgerViewFilter lf;
+            lf.from = p.from;
+            lf.to = p.to;
+            report(book.name, detail, p.name, [&] { return timeWhole([&] {
+                       TSharedQuery q(QStringLiteral("Q_Ysk"));
+                       openLedgerDetail(kind, lf, &q);
+                       return sharedRows(q);
+                   }); });
+            report(book.name, summary, p.name, [&] { return timeWhole([&] {
+                       TSharedQuery q(QStringLiteral("Q_Yskhz"));
+                       openLedgerSummary(kind, lf, false, &q);
+                       return sharedRows(q);
+                   }); });
+        }
+        {
+            TStockMovementFilter mf;
+            mf.from = p.from;
+            mf.to = p.to;
+            report(book.name, "进销存明细", p.name, [&] { return timePaged(stockMovementSelect(mf), {}); });
+        }
+        {
+            TStockSummaryFilter sf;
+            sf.from = p.from;
+            sf.to = p.to;
+            // the summary's search builds the work rows, then the list shows them
+            report(book.name, "进销存汇总", p.name, [&] {
+                resetPeak();
+                QElapsedTimer t;
+                t.start();
+                buildStockSummary(sf);
+                const double buildMs = t.nsecsElapsed() / 1e6;
+                Figures shown = timePaged(stockSummarySelect(sf), {QStringLiteral("rkzje"), QStringLiteral("ckzje")});
+                shown.firstMs += buildMs;
+                return shown;
+            });
+        }
+        if (p.name == QLatin1String("month")) {
+            report(book.name, "今日事件提醒 应收", "-", [&] { return timePaged(receivableReminderList(std::nullopt), {}); });
+            report(book.name, "今日事件提醒 客户", "-", [&] { return timePaged(reminderCustomerList(), {}); });
+        }
+    }
+    // the cost synchronisation writes (the costs it finds), so it runs last, a month then a year
+    for (const Period& p : periods) {
+        report(book.name, "出库成本价同步", p.name, [&] { return timeWhole([&] {
+                   const QStringList goods = costSyncGoods(p.from);
+                   syncOutboundCosts(goods, p.from, false);
+                   return int(goods.size());
+               }); });
+    }
+    F_DataModule()->closeAccountDb();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    startBenchProgram();
+    ScriptedPrompt answers;
+    answers.defaultAnswer = true;
+    PromptScope scope(&answers);
+    QStringList wanted;
+    for (int i = 1; i < argc; ++i)
+        wanted << QString::fromLocal8Bit(argv[i]);
+    if (wanted.isEmpty())
+        for (const Book& b : books())
+            wanted << QLatin1String(b.name);
+    std::printf("| Book | Report | Period | Rows | First page with count and footer, ms | Further page, ms (slowest of 5) | Peak RSS, MB |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
+    for (const Book& b : books()) {
+        if (!wanted.contains(QLatin1String(b.name)))
+            continue;
+        generate(b);
+        run(b, b.ledgerRows >= 1000000);
+    }
+    destroyDataModule();
+    return 0;
+}

@@ -1,0 +1,468 @@
+// The statements and statistics read a page at a time must list what the statements they replaced
+// listed: the replaced statements stand here as the oracle, run over a random ledger, and the new
+// ones are paged through in small pages (every page boundary a keyset seek) and summed by SQL.
+#include "test_ledger_fixture.h"
+
+#include "core/dbo.h"
+#include "core/goods.h"
+#include "core/inboundstats.h"
+#include "core/pagedquery.h"
+#include "core/session.h"
+#include "core/statements.h"
+#include "core/stockquery.h"
+#include "core/dialect.h"
+#include "core/text.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <random>
+
+namespace {
+
+QString S(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+// --- the replaced statements, as they read every row at once ---------------------------------
+
+struct Statement
+{
+    QString sql;
+    SqlArgs args;
+};
+
+QStringList oldFlags(TStatementKind kind, int which) // 0 all, 1 partner, 2 department
+{
+    switch (kind) {
+    case TStatementKind::Receiving:
+        return QList<QStringList>{{"cj", "sc", "ct", "st"}, {"cj", "ct"}, {"sc", "st"}}.at(which);
+    case TStatementKind::GrossProfit:
+        return {"xs", "xt"};
+    default:
+        return QList<QStringList>{{"xs", "ly", "xt", "lt"}, {"xs", "xt"}, {"ly", "lt"}}.at(which);
+    }
+}
+
+QString oldFlagCondition(const QString& column, const QStringList& flags, SqlArgs& args)
+{
+    QStringList parts;
+    for (const QString& f : flags) {
+        parts << column + QStringLiteral("=?");
+        args << f;
+    }
+    return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+QString oldPartner(TStatementKind kind, const QString& alias, const QString& partner, SqlArgs& args)
+{
+    const QString flag = alias + QStringLiteral("gl_flag");
+    if (partner.isEmpty())
+        return oldFlagCondition(flag, oldFlags(kind, 0), args);
+    const bool department = kind != TStatementKind::GrossProfit && partner.startsWith(u'd');
+    QString sql = oldFlagCondition(flag, oldFlags(kind, department ? 2 : 1), args);
+    sql += QStringLiteral(" and ") + alias + QStringLiteral("ghs_sn=?");
+    args << (department ? partner.mid(1) : partner);
+    return sql;
+}
+
+QString oldKey(const QStringList& fields, const QString& key, SqlArgs& args)
+{
+    const QString k = safeText(key.trimmed());
+    if (k.isEmpty())
+        return {};
+    QStringList parts;
+    for (const QString& f : fields) {
+        parts << containsCondition(f);
+        args << containsArgument(k);
+    }
+    return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+QString oldCategory(TStatementKind kind, const QString& column, const QString& category, SqlArgs& args)
+{
+    if (category.isEmpty())
+        return {};
+    if (kind == TStatementKind::GrossProfit) {
+        args << category + QLatin1Char('%');
+        return QStringLiteral(" and ") + column + QStringLiteral(" like ? escape '\\'");
+    }
+    args << category;
+    return QStringLiteral(" and ") + column + QStringLiteral("=?");
+}
+
+QString oldRate(const QString& profit, const QString& amount)
+{
+    return QStringLiteral("case when %2<>0 then %1*100.0/%2 else 0 end").arg(profit, amount);
+}
+
+Statement oldStatementListing(TStatementKind kind, TStatementView view, const TStatementFilter& f)
+{
+    const bool profit = kind == TStatementKind::GrossProfit;
+    const QString end = f.to + QStringLiteral(" 23:59:59");
+    Statement s;
+    SqlArgs& args = s.args;
+    QString& sql = s.sql;
+    if (view == TStatementView::Documents) {
+        QStringList keyFields{QStringLiteral("a.g_sn"), QStringLiteral("a.g_name"), QStringLiteral("a.g_jm")};
+        if (profit)
+            keyFields << QStringLiteral("a.ck_name");
+        sql = QStringLiteral("select a.*,c.gc_name") +
+              (profit ? QStringLiteral(",") + oldRate(QStringLiteral("a.gl_lr"), QStringLiteral("a.gl_zje")) +
+                            QStringLiteral(" as lrl")
+                      : QString()) +
+              QStringLiteral(" from jxc_goodslist a,jxc_goods b,jxc_goodsclass c where a.gl_djh<>'' and a.g_sn=b.g_sn "
+                             "and b.gc_sn=c.gc_sn and a.gl_kdrq>=? and a.gl_kdrq<=?");
+        args << f.from << end;
+        sql += oldCategory(kind, QStringLiteral("b.gc_sn"), f.category, args);
+        sql += oldKey(keyFields, f.key, args);
+        sql += oldPartner(kind, QStringLiteral("a."), f.partner, args);
+        sql += QStringLiteral(" order by a.id desc");
+    } else if (profit) {
+        QString inner = QStringLiteral("select g_sn,ghs_sn,sum(gl_zcb) as glzcb,sum(gl_sl) as zsl,sum(gl_zje) as zje,"
+                                       "sum(gl_lr) as zlr from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?");
+        args << f.from << end;
+        inner += oldPartner(kind, QString(), f.partner, args);
+        inner += oldKey({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("ck_name")},
+                        f.key, args);
+        sql = QStringLiteral("select a.g_name,b.gc_name,a.dw_name,a.gg_name,a.color_name,c.kh_name,c.kh_address,d.*,") +
+              oldRate(QStringLiteral("d.zlr"), QStringLiteral("d.zje")) +
+              QStringLiteral(" as lrl from jxc_goods a,jxc_goodsclass b,jxc_khxx c,(") + inner +
+              QStringLiteral(" group by g_sn,ghs_sn) d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
+        sql += oldCategory(kind, QStringLiteral("b.gc_sn"), f.category, args);
+        sql += QStringLiteral(" order by a.g_sn desc,c.kh_name");
+    } else {
+        QString inner = QStringLiteral("select g_sn,ghs_name,sum(gl_sl) as zsl,sum(gl_zcb) as zje from jxc_goodslist "
+                                       "where gl_kdrq>=? and gl_kdrq<=?");
+        args << f.from << end;
+        inner += oldKey({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm")}, f.key, args);
+        inner += oldPartner(kind, QString(), f.partner, args);
+        sql = QStringLiteral("select a.g_name,a.dw_name,a.gg_name,a.color_name,c.gc_name,b.* from jxc_goods a,"
+                             "jxc_goodsclass c,(") +
+              inner + QStringLiteral(" group by g_sn,ghs_name) b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
+        sql += oldCategory(kind, QStringLiteral("a.gc_sn"), f.category, args);
+        sql += QStringLiteral(" order by a.g_sn,b.ghs_name");
+    }
+    return s;
+}
+
+Statement oldStatsListing(TStatsKind kind, const QString& from, const QString& to, const QString& key, const QString& partner)
+{
+    const bool wide = kind == TStatsKind::Receipts || kind == TStatsKind::Issues;
+    const QString k = sqlLikeContains(safeText(key.trimmed()));
+    Statement s;
+    s.args = {from, to + QStringLiteral(" 23:59:59")};
+    s.sql = QStringLiteral("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>=? and gl_kdrq<=?");
+    if (wide) {
+        s.sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or gg_name like ? escape '\\' "
+                                "or g_jm like ? escape '\\' or gl_note like ? escape '\\' or t_ph like ? escape '\\')");
+        s.args << k << k << k << k << k << k;
+    } else {
+        s.sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')");
+        s.args << k << k << k;
+    }
+    const QMap<TStatsKind, QPair<QString, QString>> flags{{TStatsKind::Receipts, {"cj", "sc"}},
+                                                          {TStatsKind::Returns, {"ct", "st"}},
+                                                          {TStatsKind::Issues, {"xs", "ly"}},
+                                                          {TStatsKind::ReturnsIn, {"xt", "lt"}}};
+    const auto [purchase, production] = flags.value(kind);
+    if (partner.isEmpty()) {
+        s.sql += QStringLiteral(" and (gl_flag=? or gl_flag=?)");
+        s.args << purchase << production;
+    } else if (partner.startsWith(u'd')) {
+        s.sql += QStringLiteral(" and gl_flag=? and ghs_sn=?");
+        s.args << production << partner.mid(1);
+    } else {
+        s.sql += QStringLiteral(" and gl_flag=? and ghs_sn=?");
+        s.args << purchase << partner;
+    }
+    s.sql += QStringLiteral(" order by id desc");
+    return s;
+}
+
+// --- reading both -------------------------------------------------------------------------------
+
+using Rows = QList<QStringList>;
+
+QString cell(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("null");
+    bool number = false;
+    const double d = v.toDouble(&number);
+    // engines give sums and rates as integers or reals: compare their values
+    if (number && v.typeId() != QMetaType::QString)
+        return QString::number(d, 'f', 6);
+    return variantText(v);
+}
+
+Rows oldRows(const Statement& s, const QStringList& fields, const QString& flag = QString())
+{
+    Rows out;
+    for (const TRecord& r : readRecords(s.sql, s.args)) {
+        // the kind filter was the grid's filter over the rows read
+        if (!flag.isEmpty() && variantText(r.value(QStringLiteral("gl_flag"))) != flag)
+            continue;
+        QStringList row;
+        for (const QString& f : fields)
+            row << cell(r.value(f));
+        out << row;
+    }
+    return out;
+}
+
+// Every row through pages of five, and the footers by SQL (read with the count).
+Rows pagedRows(TPagedQuery& q, const TSelect& s, const QStringList& fields, const QStringList& sums = {})
+{
+    q.setSumFields(sums);
+    q.setPageSize(5);
+    q.setResidentPages(2);
+    q.setSelect(s);
+    q.open();
+    while (q.canFetchMore())
+        q.fetchMore();
+    Rows out;
+    for (int i = 0; i < q.rowCount(); ++i) {
+        QStringList row;
+        for (const QString& f : fields)
+            row << cell(q.value(i, f));
+        out << row;
+    }
+    EXPECT_LE(q.residentPageCount(), 2);
+    return out;
+}
+
+double columnSum(const Rows& rows, int column)
+{
+    double t = 0;
+    for (const QStringList& r : rows)
+        t += r.value(column).toDouble();
+    return t;
+}
+
+class StatementPagesTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (IsSkipped())
+            return;
+        execSql(QStringLiteral("insert into jxc_goodsclass (gc_name,gc_pid,gc_cid,gc_sn,gc_jm,gc_key) values "
+                               "('五金',1,3,'1001','WJ',3)"));
+        execSql(QStringLiteral("insert into jxc_goodsclass (gc_name,gc_pid,gc_cid,gc_sn,gc_jm,gc_key) values "
+                               "('螺丝',3,4,'10010001','LS',4)"));
+        addSupplier(QStringLiteral("200001"), S(u"宁波紧固件制造厂"));
+        addSupplier(QStringLiteral("200002"), S(u"温州标准件厂"));
+        addCustomer(QStringLiteral("300001"), S(u"东方五金店"), S(u"中山路8号"));
+        addCustomer(QStringLiteral("300002"), S(u"西湖建材"), S(u"文三路"));
+        addCustomer(QStringLiteral("300003"), S(u"停用客户"));
+        const QStringList categories{"1000", "1001", "10010001"};
+        const QStringList names{S(u"内六角螺丝"), S(u"平垫片"), S(u"弹簧"), S(u"螺母"), S(u"扳手"), S(u"钻头")};
+        for (int g = 0; g < names.size(); ++g) {
+            addGoods(QStringLiteral("G%1").arg(g), names.at(g));
+            execSql(QStringLiteral("update jxc_goods set gc_sn=?,g_jm=? where g_sn=?"),
+                    {categories.at(g % 3), QStringLiteral("JM%1").arg(g), QStringLiteral("G%1").arg(g)});
+        }
+
+        // rows of every kind over two months, some back-dated, some at the end of a day
+        std::mt19937 rng(22);
+        const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        const QStringList flags{"cj", "ct", "sc", "st", "xs", "xt", "ly", "lt"};
+        const QStringList addresses{S(u"中山路8号"), S(u"文三路"), QString()};
+        TransactionGuard tx;
+        PreparedSql row(QStringLiteral(
+            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_cbj,gl_zcb,gl_sl,gl_zje,"
+            "gl_lr,ghs_sn,ghs_name,ck_name,gg_name,color_name,t_ph,gl_note) values (?,?,?,?,?,?,'个',?,?,?,?,?,?,?,?,?,'','','','')"));
+        for (int i = 0; i < 400; ++i) {
+            const QString flag = flags.at(pick(flags.size()));
+            const int g = pick(names.size());
+            QString partner, partnerName;
+            if (flag == QLatin1String("cj") || flag == QLatin1String("ct")) {
+                partner = QStringLiteral("20000%1").arg(1 + pick(2));
+                partnerName = partner;
+            } else if (flag == QLatin1String("xs") || flag == QLatin1String("xt")) {
+                partner = QStringLiteral("30000%1").arg(1 + pick(4)); // 300004 is no customer
+                partnerName = partner;
+            } else {
+                partner = QStringLiteral("10000%1").arg(1 + pick(3));
+                partnerName = QStringLiteral("dept") + partner;
+            }
+            const bool back = flag.endsWith(u't');
+            const double qty = (back ? -1 : 1) * (1 + pick(9));
+            const double price = 1 + pick(40) / 4.0;
+            const double cost = 1 + pick(30) / 4.0;
+            QString date = QDate::currentDate().addDays(-pick(60)).toString(QStringLiteral("yyyy-MM-dd"));
+            if (pick(4) == 0)
+                date += QStringLiteral(" 23:59:59");
+            const QString number = pick(40) == 0 ? QString() : flag.toUpper() + QString::number(100000 + i / 3);
+            row.exec({flag, number, date, QStringLiteral("G%1").arg(g), names.at(g), QStringLiteral("JM%1").arg(g), price,
+                      cost, qty * cost, qty, qty * price, qty * (price - cost), partner, partnerName, addresses.at(pick(3))});
+        }
+        tx.commit();
+    }
+};
+
+} // namespace
+
+TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
+{
+    const QString from = dayText(-45), to = dayText(-3);
+    const QList<TStatementFilter> filters{
+        {from, to, {}, {}, {}},
+        {dayText(-70), dayText(0), {}, {}, {}},
+        {from, to, {}, {}, QStringLiteral("300001")},
+        {from, to, {}, {}, QStringLiteral("200002")},
+        {from, to, {}, {}, QStringLiteral("d100002")},
+        {from, to, {}, QStringLiteral("1001"), {}},
+        {from, to, S(u"螺"), {}, {}},
+        {from, to, S(u"中山"), {}, {}},
+        {dayText(-10), dayText(-10), {}, {}, {}},
+    };
+    const QList<TStatementKind> kinds{TStatementKind::Receiving, TStatementKind::Delivery, TStatementKind::GrossProfit,
+                                      TStatementKind::DeliveryCost};
+    TPagedQuery q;
+    int compared = 0;
+    for (TStatementKind kind : kinds) {
+        for (TStatementView view : {TStatementView::Documents, TStatementView::Summary}) {
+            if (view == TStatementView::Summary && !statementHasSummary(kind))
+                continue;
+            QStringList fields;
+            QStringList sums;
+            for (const TStatementColumn& c : statementColumns(kind, view)) {
+                fields << c.field;
+                if (c.sum)
+                    sums << c.field;
+            }
+            if (view == TStatementView::Documents)
+                fields << QStringLiteral("id") << QStringLiteral("gl_flag");
+            for (const TStatementFilter& f : filters) {
+                SCOPED_TRACE(QStringLiteral("kind %1 view %2 partner %3 category %4 key %5 from %6")
+                                 .arg(int(kind)).arg(int(view)).arg(f.partner, f.category, f.key, f.from).toStdString());
+                const Rows before = oldRows(oldStatementListing(kind, view, f), fields);
+                const Rows after = pagedRows(q, statementListing(kind, view, f), fields, sums);
+                EXPECT_EQ(after, before);
+                EXPECT_EQ(q.totalCount(), before.size());
+                for (const QString& s : sums)
+                    EXPECT_NEAR(q.sum(s), columnSum(before, int(fields.indexOf(s))), 1e-6) << s.toStdString();
+                compared += int(before.size());
+                // the kind filter, on the database now
+                if (view == TStatementView::Documents) {
+                    const QString flag = statementFilterFlag(kind, 2);
+                    TStatementFilter narrowed = f;
+                    narrowed.flag = flag;
+                    EXPECT_EQ(pagedRows(q, statementListing(kind, view, narrowed), fields),
+                              oldRows(oldStatementListing(kind, view, f), fields, flag));
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000) << "the random ledger gives the statements rows to compare";
+}
+
+TEST_F(StatementPagesTest, StatisticsListAndSumWhatTheReplacedStatementsDid)
+{
+    const QStringList fields{"id", "gl_djh", "gl_kdrq", "ghs_name", "g_sn", "gl_dj", "gl_sl", "gl_zje", "gl_flag"};
+    struct Case
+    {
+        QString from, to, key, partner;
+    };
+    const QList<Case> cases{{dayText(-45), dayText(-3), {}, {}},
+                            {dayText(-70), dayText(0), {}, {}},
+                            {dayText(-45), dayText(-3), {}, QStringLiteral("200001")},
+                            {dayText(-45), dayText(-3), {}, QStringLiteral("300002")},
+                            {dayText(-45), dayText(-3), {}, QStringLiteral("d100003")},
+                            {dayText(-45), dayText(-3), QStringLiteral("jm2"), {}},
+                            {dayText(-20), dayText(-20), {}, {}}};
+    TPagedQuery q;
+    int compared = 0;
+    for (TStatsKind kind : {TStatsKind::Receipts, TStatsKind::Returns, TStatsKind::Issues, TStatsKind::ReturnsIn}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("kind %1 partner %2 key %3 from %4").arg(int(kind)).arg(c.partner, c.key, c.from).toStdString());
+            const Rows before = oldRows(oldStatsListing(kind, c.from, c.to, c.key, c.partner), fields);
+            EXPECT_EQ(pagedRows(q, statsListing(kind, c.from, c.to, c.key, c.partner), fields, {"gl_sl", "gl_zje"}), before);
+            EXPECT_NEAR(q.sum(QStringLiteral("gl_sl")), columnSum(before, 6), 1e-6);
+            EXPECT_NEAR(q.sum(QStringLiteral("gl_zje")), columnSum(before, 7), 1e-6);
+            compared += int(before.size());
+            const QString flag = statsKindFilterFlags(kind, 2).value(0);
+            EXPECT_EQ(pagedRows(q, statsListing(kind, c.from, c.to, c.key, c.partner, flag), fields),
+                      oldRows(oldStatsListing(kind, c.from, c.to, c.key, c.partner), fields, flag));
+        }
+    }
+    EXPECT_GT(compared, 500);
+}
+
+namespace {
+
+// The file engine's plan of a statement, one detail per step.
+QStringList planOf(const QString& sql, const SqlArgs& args)
+{
+    QSqlQuery q(accountDb());
+    q.prepare(QStringLiteral("explain query plan ") + sql);
+    for (const QVariant& v : args)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+    QStringList steps;
+    while (q.next())
+        steps << q.value(3).toString();
+    return steps;
+}
+
+// Whether a step reads a whole table under any of the names.
+bool scansAny(const QStringList& steps, const QStringList& names)
+{
+    for (const QString& s : steps) {
+        for (const QString& n : names) {
+            if (s == QStringLiteral("SCAN ") + n || s.startsWith(QStringLiteral("SCAN ") + n + QLatin1Char(' ')))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// No statement of a bounded period reads the whole ledger or a document table: not the first page,
+// not a further page, not the count and footer sums.
+TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
+{
+    if (isPostgres(accountDb()))
+        GTEST_SKIP() << "the file engine's planner";
+    TPagedQuery q;
+    const auto check = [&q](const TSelect& s, const QStringList& ledgerNames, const QStringList& sums) {
+        q.close();
+        q.setSelect(s);
+        q.setSumFields(sums);
+        q.setPageSize(3);
+        // the first page, then a further one (after the last row read)
+        for (int page = 0; page < 2; ++page) {
+            SqlArgs args;
+            const QStringList steps = planOf(q.nextPageSql(&args), args);
+            EXPECT_FALSE(scansAny(steps, ledgerNames)) << steps.join(u'|').toStdString();
+            if (page == 0)
+                q.open();
+        }
+        const QStringList totals = planOf(QStringLiteral("select count(*) from (") + s.sql + QStringLiteral(") q"), s.args);
+        EXPECT_FALSE(scansAny(totals, ledgerNames)) << totals.join(u'|').toStdString();
+    };
+    const QString from = dayText(-30), to = dayText(0);
+    for (TStatementKind kind : {TStatementKind::Receiving, TStatementKind::Delivery, TStatementKind::GrossProfit,
+                                TStatementKind::DeliveryCost}) {
+        SCOPED_TRACE(int(kind));
+        check(statementListing(kind, TStatementView::Documents, {from, to, {}, {}, {}}), {"a", "jxc_goodslist"},
+              {"gl_sl", "gl_zje"});
+        check(statementListing(kind, TStatementView::Documents, {from, to, {}, {}, QStringLiteral("300001")}),
+              {"a", "jxc_goodslist"}, {});
+        if (statementHasSummary(kind))
+            check(statementListing(kind, TStatementView::Summary, {from, to, {}, {}, {}}), {"jxc_goodslist"}, {"zsl"});
+    }
+    for (TStatsKind kind : {TStatsKind::Receipts, TStatsKind::Returns, TStatsKind::Issues, TStatsKind::ReturnsIn}) {
+        check(statsListing(kind, from, to, QString(), QString()), {"jxc_goodslist"}, {"gl_sl"});
+        check(statsListing(kind, from, to, QString(), QStringLiteral("d100002")), {"jxc_goodslist"}, {"gl_sl"});
+    }
+    // the document query: each kind's headers by status and date, its partner by code
+    check(documentQueryList(from, to, QString()), {"a", "b", "jxc_jhd", "jxc_thd", "jxc_lsxsd", "jxc_xsthd", "jxc_scrkd",
+                                                  "jxc_bmlyd", "jxc_khxx", "jxc_ghsxx", "jxc_dept"},
+          {"yfje"});
+}
