@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,11 +187,30 @@ public:
     QString savedNumber() const { return m_savedSn; }
 
 protected:
-    // A click into the category name opens the category pane.
+    // A click into the category name opens the category pane, and so does Down or F4 there;
+    // in the pane's tree Enter takes the category as 确认 does.
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == m_fields.control(QStringLiteral("gc_name")) && e->type() == QEvent::MouseButtonPress)
+        QWidget* gcName = m_fields.control(QStringLiteral("gc_name"));
+        if (watched == gcName && e->type() == QEvent::MouseButtonPress)
             showClassPane();
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (watched == gcName && (key == Qt::Key_Down || key == Qt::Key_F4)) {
+                showClassPane();
+                return true;
+            }
+            // (a rename in the tree has its own editor, which gets its own Enter)
+            if (watched == DBTreeView && (key == Qt::Key_Return || key == Qt::Key_Enter) && RzPanel_Class->isVisible()) {
+                setGoodsSN();
+                if (!RzPanel_Class->isVisible()) {
+                    // on to the field after the category
+                    gcName->setFocus();
+                    focusNextChild();
+                }
+                return true;
+            }
+        }
         return QDialog::eventFilter(watched, e);
     }
 
@@ -719,6 +739,7 @@ void TGoodsDialog::buildClassPane()
     connect(actDelete, &QAction::triggered, this, [this] { deleteClass(); });
 
     connect(btnOK, &QPushButton::clicked, this, [this] { setGoodsSN(); });
+    DBTreeView->installEventFilter(this);
     connect(DBTreeView, &QTreeView::doubleClicked, this, [this] { setGoodsSN(); });
     connect(btnQuit, &QPushButton::clicked, RzPanel_Class, &QWidget::hide);
     connect(btnOperate, &QPushButton::clicked, this,

@@ -113,7 +113,7 @@ TDocOutcome addBasketRowsTestingStock(const QStringList& goodsList, bool negativ
                     showMsg(refusedText, kTitleInfo);
                     shortageAccepted = false;
                 } else {
-                    shortageAccepted = askYesNo(askedText);
+                    shortageAccepted = askYesNoDestructive(askedText);
                 }
             }
             if (!*shortageAccepted)

@@ -188,6 +188,8 @@ public:
     void btnModifyLineClick();
     void btnDeleteLineClick();
     void barcodeEntered();
+    // The barcode box's hint and tip say whether a repeated scan adds up (cs_barcode).
+    void showRepeatScanState();
     void dateLeft();
     // Pending tab
     void searchPending();
@@ -212,6 +214,8 @@ public:
     // Partner panel of the entry tab
     void showPartnerPanel(const QString& filter);
     void takePartner();
+    // The focus where the entry of a document starts (after opening and after a save).
+    void focusEntryStart();
     bool partnerPanelOpen() const;
     void btnPartnerAddClick();
     void btnPartnerModifyClick();

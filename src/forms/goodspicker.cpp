@@ -236,6 +236,9 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         if (gParams.on(QStringLiteral("cs_hcj")))
             reloadGoods();
+        // the next Enter takes the first goods found, the arrows move from it
+        if (m_goods->currentRow() < 0 && m_goods->rowCount() > 0)
+            m_goods->setCurrentRow(0);
         m_goods->setFocus();
     });
     connect(m_goods, &TGrid::requerySortRequested, this, [this](const QString& field, const QString&, Qt::SortOrder o) {

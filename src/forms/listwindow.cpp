@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -67,8 +68,12 @@ TListWindow::TListWindow(const TListSpec& spec, QWidget* parent) : QDialog(paren
         case TListButton::Role::Menu:
             break;
         }
-        if (b.key != 0)
+        if (b.key != 0) {
             TKeyPreview::of(this)->bind(b.key, button);
+            // the caption stays as it is; the key shows where the mouse rests
+            button->setToolTip(b.caption + QStringLiteral("（") + QKeySequence(b.key).toString(QKeySequence::NativeText)
+                               + QStringLiteral("）"));
+        }
     }
     top->addStretch();
 
