@@ -11,6 +11,8 @@
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
 #include "inbound/cgjh.h"
+#include "inbound/scrk.h"
+#include "outbound/bmly.h"
 #include "outbound/spxs.h"
 #include "shell/admin/xtsd.h"
 #include "widgets/dbtree.h"
@@ -24,6 +26,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+// The return windows, whose headers cannot share a unit.
+TDocWindow* newPurchaseReturnWindow();
+TDocWindow* newSalesReturnWindow();
 
 namespace {
 
@@ -388,5 +394,77 @@ TEST_F(KeyboardTest, APurchaseAndASaleFromTheKeyboardAlone)
         EXPECT_EQ(getSqlValue(QStringLiteral("select ls_status from jxc_lsxsd where gl_djh=?"), {number}).toInt(), 1);
         EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 10);
         EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 0);
+    }
+}
+
+// Each document window's save, a line added from the keyboard first: the focus goes where the
+// next document starts (the scan box, else the partner or the goods button), and the window's
+// keys still work there.
+TEST_F(KeyboardTest, AfterEachSaveTheFocusIsWhereTheNextDocumentStarts)
+{
+    goods(QStringLiteral("A"), 5, 9, QStringLiteral("6901"));
+    addOpening(QStringLiteral("A"), dayText(-30), 50, 4);
+    struct Case
+    {
+        const char* name;
+        std::function<TDocWindow*()> make;
+        QString partnerField, partnerText, picker, lineDialog;
+    };
+    const QList<Case> cases = {
+        {"purchase", [] { return new TF_Cgjh; }, QString(), QString(), QString(), QString()},
+        {"purchase return", [] { return newPurchaseReturnWindow(); }, QStringLiteral("tghs"), kSupplier, QStringLiteral("F_Cgth_Add"),
+         QStringLiteral("F_Cgth_Sele")},
+        {"production", [] { return new TF_Scrk; }, QString(), QString(), QStringLiteral("F_Scrk_Add"), QStringLiteral("F_Scrk_Sele")},
+        {"sale", [] { return new TF_Spxs; }, QString(), QString(), QString(), QString()},
+        {"sales return", [] { return newSalesReturnWindow(); }, QStringLiteral("tkh"), kCustomer, QStringLiteral("F_Xsth_Add"),
+         QStringLiteral("F_Xsth_Sele")},
+        {"department issue", [] { return new TF_Bmly; }, QString(), QString(), QStringLiteral("F_Bmly_Add"),
+         QStringLiteral("F_Bmly_Sele")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TDocWindow> w(c.make());
+        activate(w.get());
+        if (!c.partnerField.isEmpty()) {
+            ASSERT_TRUE(tabTo(c.partnerField, true));
+            type(c.partnerText);
+            press(Qt::Key_Return);
+            EXPECT_FALSE(w->partnerPanelOpen());
+            EXPECT_EQ(focused(), w->btn(QStringLiteral("btnOldGoods"))) << "the goods come after the partner";
+        }
+        if (c.picker.isEmpty()) {
+            scanKeys(QStringLiteral("6901"));
+        } else {
+            KeyRunner run;
+            run.on(c.picker, [](QDialog* d) {
+                type(QStringLiteral("A"));
+                press(Qt::Key_Return);
+                press(Qt::Key_Return);
+                if (d->isVisible())
+                    press(Qt::Key_F5);
+            });
+            run.on(c.lineDialog, [](QDialog* d) {
+                type(QStringLiteral("3"));
+                for (int i = 0; i < 10 && d->isVisible(); ++i)
+                    press(Qt::Key_Return);
+                EXPECT_EQ(d->result(), QDialog::Accepted);
+            });
+            // the goods button has the focus after the partner; elsewhere F2 opens the picker
+            press(focused() == w->btn(QStringLiteral("btnOldGoods")) ? Qt::Key_Space : Qt::Key_F2);
+            EXPECT_EQ(run.seen, (QStringList{c.picker, c.lineDialog}));
+        }
+        ASSERT_EQ(w->entryGrid()->rowCount(), 1);
+        const QString number = w->entryNumber();
+        prompt.messages.clear();
+        press(Qt::Key_F5);
+        EXPECT_EQ(w->entryGrid()->rowCount(), 0) << prompt.messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_NE(focused(), nullptr);
+        EXPECT_EQ(focused()->window(), w.get());
+        const QStringList starts = {QStringLiteral("tSptm"), c.partnerField, w->btn(QStringLiteral("btnOldGoods"))->objectName()};
+        EXPECT_TRUE(starts.contains(focusName())) << focusName().toStdString();
+        // the window's keys reach it from there
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(w->tabs()->currentIndex(), 1);
+        w->close();
     }
 }
