@@ -185,6 +185,8 @@ public:
     bool formActivate();
     bool saveValue();
     QString savedNumber() const { return m_savedSn; }
+    // The field a clerk fills first: the goods name (the number follows from the category).
+    void focusFirstField() { f<QWidget>("g_name")->setFocus(); }
 
 protected:
     // A click into the category name opens the category pane, and so does Down or F4 there;
@@ -1392,6 +1394,7 @@ bool TGoodsDialog::saveValue()
     // From the goods window: cleared for the next goods item of the same category and unit.
     setValue();
     setGoodsSN();
+    focusFirstField();
     return true;
 }
 
@@ -1405,6 +1408,7 @@ int runGoodsDialog(TGoodsDialogKind kind, QWidget* parent)
             gHandOff.context.clear();
             return QDialog::Rejected;
         }
+        d.focusFirstField();
         result = execDialog(&d);
         saved = d.savedNumber();
     }

@@ -1250,10 +1250,13 @@ void TDocWindow::takePartner()
         return;
     if (m_partnerGrid->currentRow() < 0)
         m_partnerGrid->setCurrentRow(0);
+    const QString before = m_partnerCode;
     m_partner->setText(m_partnerGrid->currentText(m_spec.partnerColumns.value(1).field));
     m_partnerCode = m_partnerGrid->currentText(m_spec.partnerColumns.value(0).field);
     setPartnerSlot(m_partnerCode);
     m_partnerPanel->hide();
+    if (!m_spec.partnerChangeNote.isEmpty() && before != m_partnerCode && m_entryGrid->rowCount() > 0)
+        showMsg(m_spec.partnerChangeNote);
     // the panel had the focus: the goods come next
     if (m_barcodePanel->isVisibleTo(this))
         m_barcode->setFocus();

@@ -130,6 +130,8 @@ struct TDocWindowSpec
     QString settlementText;
     // The partner can change only while the entry document has no line.
     bool partnerLockedWithLines = false;
+    // Said when another partner is taken while the entry document has lines ("" says nothing).
+    QString partnerChangeNote;
     // The date of the previous document stays within one opening (cs_djrq "1").
     bool keepsLastDate = true;
     // The query range starts on the first day of last month (else of this month).

@@ -170,6 +170,13 @@ void TListWindow::formActivate()
             m_grid->applyFormat(c.field, c.format);
     }
     reread();
+    // what is typed first goes into the search, else the keys move in the list
+    if (!focusWidget() || !focusWidget()->isVisibleTo(this)) {
+        if (m_searchEdit && m_searchEdit->isVisibleTo(this))
+            m_searchEdit->setFocus();
+        else
+            m_grid->setFocus();
+    }
 }
 
 void TListWindow::reread()

@@ -15,10 +15,13 @@
 #include "outbound/bmly.h"
 #include "outbound/spxs.h"
 #include "shell/admin/xtsd.h"
+#include "stock/kccx.h"
+#include "core/goodsdict.h"
 #include "widgets/dbtree.h"
 #include "widgets/grid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -467,4 +470,76 @@ TEST_F(KeyboardTest, AfterEachSaveTheFocusIsWhereTheNextDocumentStarts)
         EXPECT_EQ(w->tabs()->currentIndex(), 1);
         w->close();
     }
+}
+
+TEST_F(KeyboardTest, ASaleSaysWhenTheCustomerChangesUnderItsLines)
+{
+    goods(QStringLiteral("A"), 5, 9, QStringLiteral("6901"));
+    TF_Spxs w;
+    activate(&w);
+    // no line yet: nothing to say
+    ASSERT_TRUE(tabTo(QStringLiteral("tkh"), true));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(kCustomer);
+    press(Qt::Key_Return);
+    EXPECT_EQ(w.customer(), kCustomer);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    // a line at this customer's price, then another customer
+    addCustomer(QStringLiteral("300002"), QStringLiteral("百货公司"));
+    scanKeys(QStringLiteral("6901"));
+    ASSERT_EQ(w.entryGrid()->rowCount(), 1);
+    ASSERT_TRUE(tabTo(QStringLiteral("tkh"), true));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("300002"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(w.customer(), QStringLiteral("300002"));
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("客户已更换：已录入商品的价格不变，此后添加的商品按该客户的价格计算。")});
+    // the same customer again says nothing
+    ASSERT_TRUE(tabTo(QStringLiteral("tkh"), true));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("300002"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(prompt.messages.size(), 1);
+    execSql(QStringLiteral("delete from jxc_lsxssp"));
+    w.entryGrid()->close();
+}
+
+TEST_F(KeyboardTest, TheGoodsDialogAndTheStockQueryOpenWhereTheClerkTypesFirst)
+{
+    (void)addGoodsDictEntry(TGoodsDict::Unit, QStringLiteral("个"));
+    {
+        TF_Kccx query;
+        activate(&query);
+        EXPECT_EQ(focusName(), QStringLiteral("tkey"));
+    }
+    TF_Spxxgl list;
+    activate(&list);
+    KeyRunner run;
+    run.on(QStringLiteral("F_Spxxgl_Add"), [this](QDialog* d) {
+        EXPECT_EQ(focusName(), QStringLiteral("g_name"));
+        type(QStringLiteral("KB1"));
+        // the category from its pane: Down opens it, Enter takes the node and moves on
+        ASSERT_TRUE(tabTo(QStringLiteral("gc_name")));
+        press(Qt::Key_Down);
+        auto* pane = d->findChild<QWidget*>(QStringLiteral("RzPanel_Class"));
+        ASSERT_TRUE(pane && pane->isVisible());
+        EXPECT_EQ(focusName(), QStringLiteral("DBTreeView"));
+        press(Qt::Key_Return);
+        EXPECT_FALSE(pane->isVisible());
+        EXPECT_FALSE(d->findChild<QLineEdit*>(QStringLiteral("gc_name"))->text().isEmpty());
+        EXPECT_NE(focusName(), QStringLiteral("gc_name"));
+        auto* unit = d->findChild<QComboBox*>(QStringLiteral("ComDw"));
+        ASSERT_NE(unit, nullptr);
+        unit->setFocus();
+        unit->setCurrentIndex(unit->findText(QStringLiteral("个")));
+        press(Qt::Key_F5);
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_name='KB1'")).toInt(), 1)
+            << prompt.messages.join(QLatin1Char('|')).toStdString();
+        // the dialog stays for the next goods item, ready at its first field
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(focusName(), QStringLiteral("g_name"));
+        press(Qt::Key_Escape);
+    });
+    press(Qt::Key_F8);
+    EXPECT_EQ(run.seen, QStringList{QStringLiteral("F_Spxxgl_Add")});
 }
