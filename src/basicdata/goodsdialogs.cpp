@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,13 +185,34 @@ public:
     bool formActivate();
     bool saveValue();
     QString savedNumber() const { return m_savedSn; }
+    // The field a clerk fills first: the goods name (the number follows from the category).
+    void focusFirstField() { f<QWidget>("g_name")->setFocus(); }
 
 protected:
-    // A click into the category name opens the category pane.
+    // A click into the category name opens the category pane, and so does Down or F4 there;
+    // in the pane's tree Enter takes the category as 确认 does.
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == m_fields.control(QStringLiteral("gc_name")) && e->type() == QEvent::MouseButtonPress)
+        QWidget* gcName = m_fields.control(QStringLiteral("gc_name"));
+        if (watched == gcName && e->type() == QEvent::MouseButtonPress)
             showClassPane();
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (watched == gcName && (key == Qt::Key_Down || key == Qt::Key_F4)) {
+                showClassPane();
+                return true;
+            }
+            // (a rename in the tree has its own editor, which gets its own Enter)
+            if (watched == DBTreeView && (key == Qt::Key_Return || key == Qt::Key_Enter) && RzPanel_Class->isVisible()) {
+                setGoodsSN();
+                if (!RzPanel_Class->isVisible()) {
+                    // on to the field after the category
+                    gcName->setFocus();
+                    focusNextChild();
+                }
+                return true;
+            }
+        }
         return QDialog::eventFilter(watched, e);
     }
 
@@ -719,6 +741,7 @@ void TGoodsDialog::buildClassPane()
     connect(actDelete, &QAction::triggered, this, [this] { deleteClass(); });
 
     connect(btnOK, &QPushButton::clicked, this, [this] { setGoodsSN(); });
+    DBTreeView->installEventFilter(this);
     connect(DBTreeView, &QTreeView::doubleClicked, this, [this] { setGoodsSN(); });
     connect(btnQuit, &QPushButton::clicked, RzPanel_Class, &QWidget::hide);
     connect(btnOperate, &QPushButton::clicked, this,
@@ -1373,6 +1396,7 @@ bool TGoodsDialog::saveValue()
     // From the goods window: cleared for the next goods item of the same category and unit.
     setValue();
     setGoodsSN();
+    focusFirstField();
     return true;
 }
 
@@ -1386,6 +1410,7 @@ int runGoodsDialog(TGoodsDialogKind kind, QWidget* parent)
             gHandOff.context.clear();
             return QDialog::Rejected;
         }
+        d.focusFirstField();
         result = execDialog(&d);
         saved = d.savedNumber();
     }

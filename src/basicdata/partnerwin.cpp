@@ -82,8 +82,8 @@ TListSpec partnerSpec(TPartnerKind k)
     if (kh) {
         s.columns << hidden(QStringLiteral("kt_sn")) << hidden(QStringLiteral("kt_name"));
     }
-    s.buttons = {{QStringLiteral("btn_Add"), QStringLiteral("增加"), TListButton::Role::Add},
-                 {QStringLiteral("btn_Modi"), QStringLiteral("修改"), TListButton::Role::Modify},
+    s.buttons = {{QStringLiteral("btn_Add"), QStringLiteral("增加"), TListButton::Role::Add, Qt::Key_F8},
+                 {QStringLiteral("btn_Modi"), QStringLiteral("修改"), TListButton::Role::Modify, Qt::Key_F9},
                  {QStringLiteral("btn_Dele"), QStringLiteral("删除"), TListButton::Role::Delete}};
     if (kh)
         s.buttons << TListButton{QStringLiteral("btnBj"), QStringLiteral("报价")};

@@ -38,8 +38,8 @@ QList<TListButton> goodsButtons()
 {
     using R = TListButton::Role;
     return {
-        {QStringLiteral("btnAdd2"), QStringLiteral("增加"), R::Add},
-        {QStringLiteral("btnModi2"), QStringLiteral("修改"), R::Modify},
+        {QStringLiteral("btnAdd2"), QStringLiteral("增加"), R::Add, Qt::Key_F8},
+        {QStringLiteral("btnModi2"), QStringLiteral("修改"), R::Modify, Qt::Key_F9},
         {QStringLiteral("btnDele2"), QStringLiteral("删除"), R::Other},
         {QStringLiteral("btnExport2"), QStringLiteral("导出"), R::Other},
         {QStringLiteral("btnImport2"), QStringLiteral("导入"), R::Other},

@@ -76,7 +76,7 @@ TDocOutcome scanDeptIssueBarcode(TEntryDoc& doc, const QString& scanned)
     if (stock < factor) {
         if (textParamOff(QStringLiteral("cs_kc")))
             return TDocOutcome::refused(QStringLiteral("库存数量小于领用数量，不能出库！"));
-        if (!askYesNo(QStringLiteral("库存数量小于领用数量，领用后将产生负库存，继续领用吗?")))
+        if (!askYesNoDestructive(QStringLiteral("库存数量小于领用数量，领用后将产生负库存，继续领用吗?")))
             return TDocOutcome::stopped();
     }
     const double price = factor * getCostPrice(goods, doc.date);
@@ -93,7 +93,7 @@ TDocOutcome issueDeptKit(TEntryDoc& doc, const QString& kit, double qty)
                                                     "and b.g_sn=? and a.g_kc-b.pl_sl*?<0 limit 1"),
                                      {kit, qty})
                              .isEmpty();
-    if (short_ && !askYesNo(QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?")))
+    if (short_ && !askYesNoDestructive(QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?")))
         return TDocOutcome::stopped();
     const QString kitName = getSqlValue(QStringLiteral("select g_name from jxc_goods where g_sn=?"), {kit});
     const QString remark = kitName + QStringLiteral("：【数量：") + numberText(qty) + QStringLiteral("】  配料领用出库。");
@@ -149,7 +149,7 @@ TDocOutcome saveDeptIssueLine(TLineTarget target, qint64 rowId, const TDeptIssue
     if (in.qty * factor > stock) {
         if (textParamOff(QStringLiteral("cs_kc")))
             return TDocOutcome::refused(QStringLiteral("库存数量小于销售数量，不能出库！"));
-        if (!askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
+        if (!askYesNoDestructive(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
             return TDocOutcome::stopped();
     }
     const TLineValues values{in.goods,

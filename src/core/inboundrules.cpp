@@ -106,7 +106,7 @@ TDocOutcome addBasketRowsTestingStock(const QStringList& goodsList, bool negativ
         if (!negativeAllowed)
             showMsg(refusedText, kTitleInfo);
         else
-            shortageAccepted = askYesNo(askedText);
+            shortageAccepted = askYesNoDestructive(askedText);
         break;
     }
     int added = 0;

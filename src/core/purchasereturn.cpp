@@ -154,7 +154,7 @@ TDocOutcome savePurchaseReturnLine(TLineTarget mode, qint64 rowId, const TReturn
     if (in.qty * factor > stock) {
         if (!negativeStockAllowed())
             return TDocOutcome::refused(kShortRefused);
-        if (!askYesNo(kShortAsked))
+        if (!askYesNoDestructive(kShortAsked))
             return TDocOutcome::stopped();
     }
     const double price = roundMoney(in.price);

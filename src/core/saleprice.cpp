@@ -120,14 +120,14 @@ TDocOutcome checkSaleLine(const TSaleLineCheck& c)
     if (c.qty * k > c.stockShown) {
         if (negativeStockRefused())
             return TDocOutcome::refused(QStringLiteral("库存数量小于销售数量，不能出库！"));
-        if (!askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
+        if (!askYesNoDestructive(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
             return TDocOutcome::stopped();
     }
     const double p = roundMoney(c.price * c.discount);
     const double average = getSqlDouble(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {c.goods});
-    if (p < roundMoney(k * average) && !askYesNo(QStringLiteral("打折后售价小于进价，继续销售吗?")))
+    if (p < roundMoney(k * average) && !askYesNoDestructive(QStringLiteral("打折后售价小于进价，继续销售吗?")))
         return TDocOutcome::stopped();
-    if (p < roundMoney(k * c.costPerBase) && !askYesNo(QStringLiteral("该商品销售价格低于其成本价格，是否继续销售?")))
+    if (p < roundMoney(k * c.costPerBase) && !askYesNoDestructive(QStringLiteral("该商品销售价格低于其成本价格，是否继续销售?")))
         return TDocOutcome::stopped();
     return TDocOutcome::done();
 }

@@ -194,7 +194,7 @@ TDocOutcome scanSaleBarcode(TEntryDoc& doc, const QString& customer, const QStri
     if (stock < 1) {
         if (!gParams.on(QStringLiteral("cs_kc")))
             return TDocOutcome::refused(QStringLiteral("库存数量小于销售数量，不能出库！"));
-        if (!askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
+        if (!askYesNoDestructive(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
             return TDocOutcome::stopped();
     }
 
@@ -314,7 +314,7 @@ TDocOutcome issueSaleKit(TEntryDoc& doc, const QString& customer, const QString&
                                                     "and b.g_sn=? and a.g_kc-b.pl_sl*?<0 limit 1"),
                                      {kit, qty})
                              .isEmpty();
-    if (short_ && !askYesNo(QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?")))
+    if (short_ && !askYesNoDestructive(QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?")))
         return TDocOutcome::stopped();
     // The level comes from the customer's stored type, whatever cs_cs013 says.
     const QString column = levelPriceColumn(getSqlValue(QStringLiteral("select kt_sn from jxc_khxx where kh_sn=?"), {customer}));
@@ -502,7 +502,7 @@ TDocOutcome saveGiftLine(TSaleLineMode mode, qint64 rowId, const TSaleTarget& ta
 {
     if (in.qty <= 0)
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
-    if (in.qty > in.stockShown && !askYesNo(QStringLiteral("库存数量小于赠送数量，赠送后将产生负库存，继续赠送吗?")))
+    if (in.qty > in.stockShown && !askYesNoDestructive(QStringLiteral("库存数量小于赠送数量，赠送后将产生负库存，继续赠送吗?")))
         return TDocOutcome::stopped();
     const QString unit = goodsBaseUnit(in.goods);
     const QString barcode = getUnitBarcode(in.goods, unit);
@@ -679,7 +679,7 @@ TDocOutcome salePickerAddDirect(const QStringList& goodsList, double defaultQty,
                     showMsg(QStringLiteral("库存数量小于销售数量，不能销售！"), kTitleInfo);
                     shortStock = false;
                 } else {
-                    shortStock = askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"));
+                    shortStock = askYesNoDestructive(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"));
                 }
             }
             if (!*shortStock)
@@ -717,7 +717,7 @@ TDocOutcome giftPickerAddDirect(const QString& goods, const TSaleTarget& target)
     if (stock < 1) {
         if (negativeStockRefused())
             return TDocOutcome::refused(QStringLiteral("库存数量小于出库数量，不能出库！"));
-        if (!askYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
+        if (!askYesNoDestructive(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
             return TDocOutcome::stopped();
     }
     const double c = getCostPrice(goods, target.date);

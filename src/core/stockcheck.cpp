@@ -72,7 +72,7 @@ bool confirmStockShortage(const QString& shortageText)
     if (shortageText.isEmpty())
         return true;
     if (gParams.on(QStringLiteral("cs_kc")))
-        return askYesNo(shortageText, kTitleAsk);
+        return askYesNoDestructive(shortageText, kTitleAsk);
     showMsg(shortageText, kTitleInfo);
     return false;
 }

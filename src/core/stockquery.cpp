@@ -124,6 +124,14 @@ TSelect receivableReminderList(const std::optional<QString>& customer)
     return s;
 }
 
+bool hasReminders(bool receivables)
+{
+    auto any = [](const TSelect& s) {
+        return !getSqlValue(QStringLiteral("select 1 from (") + s.sql + QStringLiteral(") r limit 1"), s.args).isEmpty();
+    };
+    return any(lowStockList(QString())) || (receivables && any(receivableReminderList(std::nullopt)));
+}
+
 TSelect reminderCustomerList()
 {
     TSelect s;

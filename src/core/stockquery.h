@@ -49,6 +49,9 @@ TSelect receivableReminderList(const std::optional<QString>& customer);
 TSelect reminderCustomerList();
 // The customer box's text that stands for every customer.
 inline const QString kAllCustomers = QStringLiteral("全部客户");
+// Whether the reminders have anything to show: a goods item below its minimum stock, or (with
+// receivables, the operator's right to see them) a customer who owes money.
+bool hasReminders(bool receivables);
 
 // ---- 单据查询 ------------------------------------------------------------------------------
 

@@ -55,7 +55,7 @@ TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource&
     connect(row.ok, &QPushButton::clicked, this, &TChangeDateDialog::btnSaveClick);
     connect(m_date, &QDateEdit::dateChanged, this, [this] {
         const QString q = futureDateQuestion(m_date->dateText());
-        if (!q.isEmpty() && !askYesNo(q)) {
+        if (!q.isEmpty() && !askYesNoDestructive(q)) {
             const QSignalBlocker b(m_date);
             m_date->setDate(QDate::currentDate());
         }

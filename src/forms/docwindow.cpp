@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -370,6 +371,11 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     connect(ok, &QPushButton::clicked, this, &TDocWindow::takePartner);
     connect(exit, &QPushButton::clicked, m_partnerPanel, &QWidget::hide);
     connect(m_partnerGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::takePartner);
+    // Enter takes the partner as F5 does, from the list and from the fields that filter it;
+    // Down goes from those fields into the list
+    connect(m_partnerGrid, &TGrid::enterPressed, this, &TDocWindow::takePartner);
+    m_partner->installEventFilter(this);
+    m_partnerSearch->installEventFilter(this);
     connect(m_partnerSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
         openPartners(m_partnerOrder->currentIndex() == 1, t.trimmed(), m_partnerGrid->query());
     });
@@ -792,6 +798,7 @@ void TDocWindow::formActivate()
     m_barcodePanel->setVisible(scan);
     m_toggleBarcode->setEnabled(scan);
     m_toggleBarcode->setVisible(m_spec.barcodeEntry);
+    showRepeatScanState();
 
     // Optional columns and the purchase-price right.
     const bool prices = m_spec.salePrices ? gSession.canSeeSj : gSession.canSeeJj;
@@ -857,8 +864,24 @@ void TDocWindow::formActivate()
     }
     applyFormats();
     updateButtons();
-    if (scan)
-        m_barcode->setFocus();
+    focusEntryStart();
+}
+
+void TDocWindow::focusEntryStart()
+{
+    // where the next document starts: the scan box, else the partner of a new document, else
+    // the goods button
+    QWidget* to = nullptr;
+    if (m_barcodePanel->isVisibleTo(this))
+        to = m_barcode;
+    else if (m_spec.partnerField && m_partner->isEnabled() && m_partner->isVisibleTo(this) && m_entryGrid->rowCount() == 0
+             && m_partnerCode.isEmpty())
+        to = m_partner;
+    else if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
+        to = btn(QStringLiteral("btnOldGoods"));
+    else
+        to = m_entryGrid;
+    to->setFocus();
 }
 
 void TDocWindow::applyFormats()
@@ -1071,15 +1094,31 @@ void TDocWindow::barcodeEntered()
     if (code.isEmpty())
         return;
     const TDocOutcome r = scanBarcode(code);
-    if (r.refusedWithMessage()) {
+    if (r.refusedWithMessage())
         showMsg(r.message);
-        return;
+    if (r.ok || !r.refusedWithMessage()) {
+        openGridViewData();
+        if (r.ok)
+            m_entryGrid->locate(QStringLiteral("id"), r.value);
+        updateBottomJe();
     }
-    openGridViewData();
+    // ready for the next scan: a taken code goes, one that was not taken stays selected so that
+    // the next scan replaces it instead of being appended to it
     if (r.ok)
-        m_entryGrid->locate(QStringLiteral("id"), r.value);
-    updateBottomJe();
-    m_barcode->clear();
+        m_barcode->clear();
+    else
+        m_barcode->selectAll();
+    m_barcode->setFocus();
+}
+
+void TDocWindow::showRepeatScanState()
+{
+    // the clerk sees at the box whether a repeated scan adds up or makes a new line
+    const bool adds = gParams.on(QStringLiteral("cs_barcode"));
+    m_barcode->setPlaceholderText(adds ? QStringLiteral("重复扫描：数量累加") : QStringLiteral("重复扫描：新增一行"));
+    m_barcode->setToolTip(QStringLiteral("同一条码重复扫描时数量自动累加：")
+                          + (adds ? QStringLiteral("已启用") : QStringLiteral("未启用"))
+                          + QStringLiteral("（系统设置 → 系统参数）"));
 }
 
 void TDocWindow::futureDateCheck()
@@ -1087,7 +1126,7 @@ void TDocWindow::futureDateCheck()
     const QString q = futureDateQuestion(m_date->dateText());
     if (q.isEmpty() || m_date->dateText() == m_futureAccepted)
         return;
-    if (askYesNo(q)) {
+    if (askYesNoDestructive(q)) {
         m_futureAccepted = m_date->dateText();
     } else {
         const QSignalBlocker b(m_date);
@@ -1161,6 +1200,20 @@ bool TDocWindow::eventFilter(QObject* watched, QEvent* event)
     // the font may have changed while the window was open
     if (event->type() == QEvent::Show && m_queryRow && watched == m_queryRow->parentWidget())
         fitQueryRow();
+    if ((watched == m_partner || watched == m_partnerSearch) && event->type() == QEvent::KeyPress
+        && partnerPanelOpen()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            takePartner();
+            return true;
+        }
+        if (key == Qt::Key_Down && m_partnerGrid->rowCount() > 0) {
+            if (m_partnerGrid->currentRow() < 0)
+                m_partnerGrid->setCurrentRow(0);
+            m_partnerGrid->setFocus();
+            return true;
+        }
+    }
     // The barcode panel floats over the lines: dragging it moves it out of the way.
     if (watched == m_barcodePanel) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -1198,10 +1251,20 @@ void TDocWindow::takePartner()
 {
     if (m_partnerGrid->rowCount() == 0)
         return;
+    if (m_partnerGrid->currentRow() < 0)
+        m_partnerGrid->setCurrentRow(0);
+    const QString before = m_partnerCode;
     m_partner->setText(m_partnerGrid->currentText(m_spec.partnerColumns.value(1).field));
     m_partnerCode = m_partnerGrid->currentText(m_spec.partnerColumns.value(0).field);
     setPartnerSlot(m_partnerCode);
     m_partnerPanel->hide();
+    if (!m_spec.partnerChangeNote.isEmpty() && before != m_partnerCode && m_entryGrid->rowCount() > 0)
+        showMsg(m_spec.partnerChangeNote);
+    // the panel had the focus: the goods come next
+    if (m_barcodePanel->isVisibleTo(this))
+        m_barcode->setFocus();
+    else if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
+        btn(QStringLiteral("btnOldGoods"))->setFocus();
 }
 
 void TDocWindow::buildQueryPartnerPanel()
@@ -1232,6 +1295,7 @@ void TDocWindow::buildQueryPartnerPanel()
     connect(ok, &QPushButton::clicked, this, [this] { takeQueryPartner(QString()); });
     connect(exit, &QPushButton::clicked, m_queryPartnerPanel, &QWidget::hide);
     connect(m_queryPartnerGrid, &TGrid::rowDoubleClicked, this, [this] { takeQueryPartner(QString()); });
+    connect(m_queryPartnerGrid, &TGrid::enterPressed, this, [this] { takeQueryPartner(QString()); });
     connect(all, &QCheckBox::clicked, this, [this, all] {
         all->setChecked(false);
         takeQueryPartner(m_spec.partnerAll);

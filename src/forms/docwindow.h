@@ -136,6 +136,8 @@ struct TDocWindowSpec
     QString settlementText;
     // The partner can change only while the entry document has no line.
     bool partnerLockedWithLines = false;
+    // Said when another partner is taken while the entry document has lines ("" says nothing).
+    QString partnerChangeNote;
     // The date of the previous document stays within one opening (cs_djrq "1").
     bool keepsLastDate = true;
     // The query range starts on the first day of last month (else of this month).
@@ -194,6 +196,8 @@ public:
     void btnModifyLineClick();
     void btnDeleteLineClick();
     void barcodeEntered();
+    // The barcode box's hint and tip say whether a repeated scan adds up (cs_barcode).
+    void showRepeatScanState();
     void dateLeft();
     // Pending tab
     void searchPending();
@@ -218,6 +222,8 @@ public:
     // Partner panel of the entry tab
     void showPartnerPanel(const QString& filter);
     void takePartner();
+    // The focus where the entry of a document starts (after opening and after a save).
+    void focusEntryStart();
     bool partnerPanelOpen() const;
     void btnPartnerAddClick();
     void btnPartnerModifyClick();

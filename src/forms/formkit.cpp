@@ -6,7 +6,9 @@
 #include "widgets/desktop.h"
 #include "widgets/typedfilter.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
@@ -15,7 +17,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QUrl>
 #include <QVariant>
 
@@ -76,19 +80,47 @@ public:
         const auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
             return false;
-        if (m_behaviour == TEnterKey::NextField)
+        if (m_behaviour == TEnterKey::NextFieldOnly) {
             focusNext();
+        } else if (m_behaviour == TEnterKey::NextField) {
+            // on the last field Enter confirms as F5 does (a dialog without F5 stays open)
+            auto* keys = m_dialog->findChild<TKeyPreview*>(QStringLiteral("keyPreview"), Qt::FindDirectChildrenOnly);
+            if (m_dialog->focusWidget() && m_dialog->focusWidget() == lastField() && keys && keys->isBound(Qt::Key_F5))
+                keys->press(Qt::Key_F5);
+            else
+                focusNext();
+        }
         return true;
     }
 
 private:
+    static bool isField(QWidget* w)
+    {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return !e->isReadOnly();
+        return qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w)
+               || qobject_cast<QPlainTextEdit*>(w);
+    }
+    bool reachable(QWidget* w) const
+    {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && m_dialog->isAncestorOf(w);
+    }
+    // The last field a clerk types into, in Tab order.
+    QWidget* lastField() const
+    {
+        QWidget* last = nullptr;
+        for (QWidget* w = m_dialog->nextInFocusChain(); w && w != m_dialog; w = w->nextInFocusChain())
+            if (reachable(w) && isField(w))
+                last = w;
+        return last;
+    }
     void focusNext()
     {
         QWidget* from = m_dialog->focusWidget();
         if (!from)
             return;
         for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && m_dialog->isAncestorOf(w)) {
+            if (reachable(w)) {
                 w->setFocus(Qt::TabFocusReason);
                 return;
             }

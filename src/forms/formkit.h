@@ -33,12 +33,14 @@ void applyFormFont(QWidget* form);
 void filterTypedChars(QLineEdit* edit);
 
 // What Enter does in a dialog: nothing (a list, where Enter in a search box must not close
-// it), or move on to the next field (an edit dialog). Neither closes the dialog; F5 saves and
-// Esc cancels (widgets/keys.h).
+// it), or move on to the next field (an edit dialog), where Enter on the last field confirms as
+// F5 does, so that a dialog can be filled and confirmed with Enter alone; NextFieldOnly never
+// confirms. F5 saves and Esc cancels (widgets/keys.h).
 enum class TEnterKey
 {
     Ignore,
-    NextField
+    NextField,
+    NextFieldOnly
 };
 // Installs the Enter behaviour on the dialog (its default buttons are switched off too).
 void setEnterKey(QDialog* dialog, TEnterKey behaviour);

@@ -244,6 +244,9 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         if (gParams.on(QStringLiteral("cs_hcj")) || m_searchPause->isActive())
             reloadGoods();
+        // the next Enter takes the first goods found, the arrows move from it
+        if (m_goods->currentRow() < 0 && m_goods->rowCount() > 0)
+            m_goods->setCurrentRow(0);
         m_goods->setFocus();
     });
     connect(m_search, &QLineEdit::editingFinished, this, [this] {

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -67,8 +68,12 @@ TListWindow::TListWindow(const TListSpec& spec, QWidget* parent) : QDialog(paren
         case TListButton::Role::Menu:
             break;
         }
-        if (b.key != 0)
+        if (b.key != 0) {
             TKeyPreview::of(this)->bind(b.key, button);
+            // the caption stays as it is; the key shows where the mouse rests
+            button->setToolTip(b.caption + QStringLiteral("（") + QKeySequence(b.key).toString(QKeySequence::NativeText)
+                               + QStringLiteral("）"));
+        }
     }
     top->addStretch();
 
@@ -165,6 +170,13 @@ void TListWindow::formActivate()
             m_grid->applyFormat(c.field, c.format);
     }
     reread();
+    // what is typed first goes into the search, else the keys move in the list
+    if (!focusWidget() || !focusWidget()->isVisibleTo(this)) {
+        if (m_searchEdit && m_searchEdit->isVisibleTo(this))
+            m_searchEdit->setFocus();
+        else
+            m_grid->setFocus();
+    }
 }
 
 void TListWindow::reread()

@@ -63,6 +63,9 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.partnerCurrent = QStringLiteral("当前客户");
     s.newGoodsButton = false;
     s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tkh")}, {QStringLiteral("tsfje"), QStringLiteral("tssje")}};
+    // lines keep the price they were entered at; the clerk learns that the new customer's prices
+    // hold only for the goods added from now on
+    s.partnerChangeNote = QStringLiteral("客户已更换：已录入商品的价格不变，此后添加的商品按该客户的价格计算。");
     s.captions = {{QStringLiteral("btnOldGoods"), QStringLiteral("商品添加(F2)")},
                   {QStringLiteral("tyfje"), QStringLiteral("应收金额：")},
                   {QStringLiteral("tsfje"), QStringLiteral("实收金额：")},

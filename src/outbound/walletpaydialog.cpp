@@ -137,7 +137,7 @@ TF_Wxfk::TF_Wxfk(const QString& payDjh, const QString& givenAmount, const QStrin
     connect(btnPay, &QPushButton::clicked, this, &TF_Wxfk::btnPayClick);
     connect(btnQuery, &QPushButton::clicked, this, &TF_Wxfk::btnQueryClick);
     connect(btnExit, &QPushButton::clicked, this, &TF_Wxfk::btnExitClick);
-    setEnterKey(this, TEnterKey::NextField);
+    setEnterKey(this, TEnterKey::NextFieldOnly);
     // The keys click their buttons only while these are shown and enabled: F6 does nothing
     // while the query button is hidden.
     TKeyPreview* keys = TKeyPreview::of(this);

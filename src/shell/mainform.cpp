@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/prompt.h"
 #include "core/rights.h"
+#include "core/stockquery.h"
 #include "core/session.h"
 #include "core/restore.h"
 #include "shell/admin/dailymail.h"
@@ -187,6 +188,9 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent)
     key(Qt::Key_F1, [this] { openHelpPage(QStringLiteral("readme.htm")); });
     key(Qt::Key_F2, [this] { lockScreen(); });
     key(Qt::Key_Escape, [this] { close(); });
+    // the Esc still held when a pop-up closed repeats into this window: it asks nothing
+    for (QShortcut* s : findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
+        s->setAutoRepeat(false);
 
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TF_MainForm::focusWindowChanged);
 }
@@ -321,6 +325,17 @@ QWidget* TF_MainForm::buildLeftBar()
         b->setFont(f);
         m_menuButtons->addButton(b, i);
         connect(b, &QToolButton::clicked, this, [this, i] { showPanel(i); });
+        // Alt and the first letter of the panel's pinyin opens it with the focus on its first
+        // button, from where Tab walks the panel's buttons and Space opens one
+        static const char kLetters[] = "CXKTWJ";
+        const QKeySequence alt(Qt::ALT | Qt::Key(kLetters[i - 1]));
+        b->setToolTip(panelCaption(i) + QStringLiteral("（") + alt.toString(QKeySequence::NativeText) + QStringLiteral("）"));
+        auto* shortcut = new QShortcut(alt, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, i] {
+            showPanel(i);
+            focusPanel(i);
+        });
         v->addWidget(b);
     }
     v->addStretch(1);
@@ -696,6 +711,18 @@ void TF_MainForm::showPanel(int panel)
     m_panel = panel;
 }
 
+void TF_MainForm::focusPanel(int panel)
+{
+    if (panel < 1 || panel > m_panels.size())
+        return;
+    for (QToolButton* t : m_panels[panel - 1]->findChildren<QToolButton*>()) {
+        if (t->isVisibleTo(m_panels[panel - 1]) && t->isEnabled() && (t->focusPolicy() & Qt::TabFocus)) {
+            t->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
 void TF_MainForm::focusWindowChanged(QWindow* w)
 {
     if (!m_shown || m_ending)
@@ -907,7 +934,8 @@ void TF_MainForm::timer1Timer()
             runModal(&dialog);
         }
         const QString tx = gParams.value(QStringLiteral("cs_tx"));
-        if (tx != QLatin1String("0") && tx != QLatin1String("False")) {
+        // an empty reminder is one more window to close before work starts
+        if (tx != QLatin1String("0") && tx != QLatin1String("False") && hasReminders(checkRight(QStringLiteral("wlzk"), 3))) {
             const TModuleEntry* entry = findModule(kReminders);
             if (entry && entry->create) {
                 QPointer<QWidget> w = entry->create(this);

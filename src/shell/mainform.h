@@ -37,6 +37,8 @@ public:
     void formActivate();
 
     void showPanel(int panel);
+    // The focus on the panel's first button (Alt+letter of the panel).
+    void focusPanel(int panel);
     int currentPanel() const { return m_panel; }
 
     // What a click on the named button does (the buttons call it; so may tests).

@@ -200,6 +200,8 @@ void TF_Kccx::formActivate()
     g->applyFormat({QStringLiteral("kcpjje"), QStringLiteral("hsje")}, setMoneyFooterFormat);
     g->applyFormat(QStringLiteral("g_kc"), setQtyFooterFormat);
     TListWindow::formActivate();
+    // the clerk types the goods looked for first
+    tkey->setFocus();
 }
 
 void TF_Kccx::btnSearch3Click()

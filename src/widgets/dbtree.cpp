@@ -486,5 +486,12 @@ void TDbTree::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
+    // the menu key and Shift+F10 open the node menu as the right button does, below the node
+    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+        const QRect r = visualRect(currentIndex());
+        emit contextMenuRequested(viewport()->mapToGlobal(r.isValid() ? r.bottomLeft() : QPoint(0, 0)));
+        e->accept();
+        return;
+    }
     QTreeView::keyPressEvent(e);
 }

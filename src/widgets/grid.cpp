@@ -126,6 +126,7 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     QWidget* editor = makeEditor(parent, option, index);
     // the view hears the Enter that commits this editor; it must not pass for the grid's own
     m_grid->m_editor = editor;
+    m_grid->m_editColumn = index.column();
     return editor;
 }
 
@@ -218,6 +219,27 @@ TGrid::TGrid(QWidget* parent) : QWidget(parent)
 
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    // a window that focuses the grid means its rows: keys then reach the list
+    setFocusProxy(m_view);
+    // Enter that commits a cell goes on to the same column of the next row (the window has
+    // usually reloaded the rows by then, which would put the cursor back in the first column),
+    // so that a column of quantities can be typed down
+    connect(m_view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                const int col = m_editColumn;
+                m_editColumn = -1;
+                if (hint != QAbstractItemDelegate::SubmitModelCache || col < 0 || col >= columnCount())
+                    return;
+                // after cellEdited, which is reported once the editor has gone
+                QTimer::singleShot(0, this, [this, col] {
+                    const int row = currentRow();
+                    if (row < 0 || col >= columnCount())
+                        return;
+                    const QModelIndex next = m_model->index(row + 1 < rowCount() ? row + 1 : row, col);
+                    m_view->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    m_view->scrollTo(next);
+                });
+            });
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this]() { onCurrentChanged(); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TGrid::onSelectionChanged);

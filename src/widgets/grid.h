@@ -331,6 +331,7 @@ private:
     bool m_readOnly = false;
     std::function<QColor(int)> m_rowColor;
     QPointer<QWidget> m_editor; // the open in-place editor
+    int m_editColumn = -1;      // its column, where Enter continues on the next row
 };
 
 // The row a grid last focused in a shared query (-1 when none).

@@ -686,6 +686,18 @@ TEST_F(MainFormTest, TimerAfterLoginShowsTheTipThenTheReminders)
         seen << w->objectName();
         w->findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
     });
+    // nothing to remind of: the reminders stay shut
+    form->timer1Timer();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("F_Mryt")});
+    EXPECT_EQ(reminders.shown, 0);
+    // a goods item below its minimum stock
+    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,gc_sn,dw_name,g_kc,g_zdkc,g_jy) "
+                           "values ('LOW','低库存','','个',1,5,0)"));
+    seen.clear();
+    onNextModal([&seen](QWidget* w) {
+        seen << w->objectName();
+        w->findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
+    });
     form->timer1Timer();
     EXPECT_EQ(seen, QStringList{QStringLiteral("F_Mryt")});
     EXPECT_EQ(reminders.shown, 1);
@@ -752,6 +764,45 @@ TEST_F(MainFormTest, ExitQuestionAnsweredNoKeepsTheProgramRunning)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(endings, 0);
     EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("退出系统")), 0);
+}
+
+TEST_F(MainFormTest, ThePanelsAndTheirButtonsAreReachedFromTheKeyboard)
+{
+    showActive();
+    for (const auto& [letter, panel] : {std::pair{Qt::Key_X, 2}, std::pair{Qt::Key_K, 3}, std::pair{Qt::Key_C, 1}}) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), letter, Qt::AltModifier);
+        EXPECT_EQ(form->currentPanel(), panel);
+        auto* first = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        ASSERT_NE(first, nullptr) << "Alt+letter leaves the focus on the panel's first button";
+        EXPECT_TRUE(first->isVisible());
+        // Tab walks on to the panel's next button
+        QTest::keyClick(first, Qt::Key_Tab);
+        auto* next = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next, first);
+    }
+    // Space opens what the focused button opens
+    auto* focusedButton = qobject_cast<QToolButton*>(QApplication::focusWidget());
+    ASSERT_NE(focusedButton, nullptr);
+    ProbeLog log;
+    registerProbe(focusedButton->objectName(), &log, false);
+    onNextModal([](QWidget* w) { w->close(); });
+    QTest::keyClick(focusedButton, Qt::Key_Space);
+    EXPECT_EQ(log.created, 1) << focusedButton->objectName().toStdString();
+}
+
+TEST_F(MainFormTest, AnEscStillHeldFromAClosedPopUpAsksNothing)
+{
+    showActive();
+    // the repeats of an Esc that closed a pop-up reach the main window after it
+    prompt.questions.clear();
+    qt_sendShortcutOverrideEvent(form.get(), 0, Qt::Key_Escape, Qt::NoModifier, QString(), true, 1);
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    // a fresh press still asks
+    prompt.answers = {false};
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("是否要退出系统？")});
 }
 
 TEST_F(MainFormTest, ExitAnsweredYesLogsAndBacksUpWhenAsked)

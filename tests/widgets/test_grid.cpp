@@ -504,7 +504,9 @@ TEST_F(GridTest, InPlaceEditsAreReportedAfterTheEditorCloses)
     EXPECT_EQ(edits.at(0).at(0).toInt(), 1);
     EXPECT_EQ(edits.at(0).at(2).toString(), QStringLiteral("7.25"));
     EXPECT_EQ(getSqlValue(QStringLiteral("select g_kc from jxc_goods where g_sn='0002'")), QStringLiteral("7.25"));
-    EXPECT_EQ(g->currentText(QStringLiteral("g_sn")), QStringLiteral("0002"));
+    // Enter goes on to the same column of the next row, so that a column can be typed down
+    QTRY_COMPARE(g->currentText(QStringLiteral("g_sn")), QStringLiteral("0003"));
+    EXPECT_EQ(v->currentIndex().column(), g->columnIndex(QStringLiteral("g_kc")));
     EXPECT_EQ(shown(*g, 1, QStringLiteral("g_kc")), QStringLiteral("7.25"));
     // the next Enter, on the list itself, is the grid's
     v->setFocus();

@@ -106,6 +106,8 @@ TF_Xtsd::TF_Xtsd(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt
     g->addWidget(btnOK, 3, 1, Qt::AlignLeft);
     g->setRowStretch(4, 1);
     bindSaveKey(this, btnOK);
+    // Enter after the password tries it as F5 does (a wrong one keeps the lock)
+    connect(tpwd, &QLineEdit::returnPressed, this, &TF_Xtsd::btnOKClick);
 }
 
 void TF_Xtsd::paintEvent(QPaintEvent*)

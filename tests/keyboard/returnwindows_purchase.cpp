@@ -1,0 +1,6 @@
+#include "inbound/cgth.h"
+
+TDocWindow* newPurchaseReturnWindow()
+{
+    return new TF_Cgth;
+}

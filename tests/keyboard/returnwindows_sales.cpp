@@ -1,0 +1,6 @@
+#include "outbound/xsth.h"
+
+TDocWindow* newSalesReturnWindow()
+{
+    return new TF_Xsth;
+}
