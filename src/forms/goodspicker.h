@@ -61,6 +61,8 @@ struct TPickerOptions
     bool addKey = true;        // F8 adds the selected goods
     bool basketMenu = true;    // the basket's right-click menu (修改, 删除, 删除全部)
     bool categoryHistory = false; // the category area's second page "操作历史" (the categories as a list)
+    // The third step of the steps text ("" = change the basket's price and quantity)
+    QString stepThree;
 };
 
 class TGoodsPicker : public QDialog
@@ -130,6 +132,7 @@ private:
     TGrid* m_basket = nullptr;
     TPagedRowsModel* m_goodsModel = nullptr;
     QLabel* m_searchLabel = nullptr;
+    QLabel* m_steps = nullptr;
     QTabBar* m_goodsTabs = nullptr;
     QTreeWidget* m_tree = nullptr;
     void loadTree();

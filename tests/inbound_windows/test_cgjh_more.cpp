@@ -414,10 +414,14 @@ TEST_F(CgjhMoreTest, InPlaceEditsAndSaveWithAuditAtOnce)
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("请选择供货商！"));
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("0"));
     EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnOK"))->isEnabled());
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblStatus"))->text(), QString());
 
     // saved and audited at once: in the query tab, not the pending one
     child<QLineEdit>(&w, QStringLiteral("tghs"))->setText(QStringLiteral("普通供货商"));
     child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    // the status line names the number saved, while the entry tab shows the next one
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblStatus"))->text(), QStringLiteral("已保存单据：") + number);
+    EXPECT_NE(w.entryNumber(), number);
     EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("单据保存后将直接审核")));
     EXPECT_EQ(getSqlValue(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {number}), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A002")), 2);
