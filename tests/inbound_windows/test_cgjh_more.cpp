@@ -8,7 +8,9 @@
 #include "core/oplog.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "core/numfmt.h"
 #include "core/ui/columnformat.h"
+#include "forms/formkit.h"
 #include "inbound/cgjh.h"
 #include "shell/modules.h"
 #include "platform/report/report.h"
@@ -20,6 +22,7 @@
 #include "widgets/message.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -472,4 +475,36 @@ TEST_F(CgjhMoreTest, PickerOnAPendingReceiptAndTheWholeReturnHandOff)
     child<QPushButton>(&w, QStringLiteral("btnReturn"))->click();
     EXPECT_EQ(gHandOff.returnDjh, audited);
     EXPECT_FALSE(w.isVisible());
+}
+
+// The audit dialog shows its amounts in the money format of the lists ("¥220.80"), the focused
+// paid field too, whichever field the focus lands on when the dialog opens.
+TEST_F(CgjhMoreTest, TheAuditDialogShowsItsAmountsInTheMoneyFormat)
+{
+    const QString number = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A001"), 8, 27.6)}, 1, 20);
+    TF_Cgjh w;
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(w.pendingGrid()->locate(QStringLiteral("gl_djh"), number));
+    int shown = 0;
+    DialogRunnerScope runner([&](QDialog* d) {
+        ++shown;
+        d->show();
+        d->activateWindow();
+        QApplication::processEvents();
+        auto* payable = child<TCurrencyEdit>(d, QStringLiteral("tyfje"));
+        auto* paid = child<TCurrencyEdit>(d, QStringLiteral("tsfje"));
+        EXPECT_EQ(payable->text(), formatFloat(moneyPattern(), 220.8));
+        EXPECT_EQ(paid->text(), formatFloat(moneyPattern(), 20)) << "focused: " << paid->hasFocus();
+        // typing still works on the plain number, and the field shows the money format again after
+        paid->setFocus();
+        QTest::keyClick(paid, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(paid, QStringLiteral("30.5"));
+        EXPECT_DOUBLE_EQ(paid->value(), 30.5);
+        child<QLineEdit>(d, QStringLiteral("tnote"))->setFocus();
+        EXPECT_EQ(paid->text(), formatFloat(moneyPattern(), 30.5));
+        return int(QDialog::Rejected);
+    });
+    w.auditSelectedClick();
+    EXPECT_EQ(shown, 1);
 }
