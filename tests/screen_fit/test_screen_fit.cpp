@@ -17,6 +17,10 @@
 #include "forms/goodspicker.h"
 #include "forms/formkit.h"
 #include <QLabel>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QTest>
+#include "widgets/dateedit.h"
 #include "widgets/appsetup.h"
 
 #include <QApplication>
@@ -323,5 +327,31 @@ TEST_P(ListScreenFitTest, ListsShowTheirColumnsWhole)
 
 INSTANTIATE_TEST_SUITE_P(ListWindows, ListScreenFitTest, ::testing::ValuesIn(listWindowCases()),
                          [](const ::testing::TestParamInfo<TListCase>& i) { return std::string(i.param.name); });
+
+// The date fields' calendar shows all six weeks of a month whole, in every skin at 10号.
+TEST_F(FitTest, CalendarPopupShowsItsLastRow)
+{
+    for (const QString& skin : skinNames()) {
+        SCOPED_TRACE(qPrintable(skin));
+        ASSERT_EQ(changeSkin(skin), skin);
+        useFontSize(2);
+        QWidget host;
+        auto* edit = new TDateEdit(QDate(2026, 8, 1), &host); // August 2026 spans six weeks
+        host.show();
+        edit->setFocus();
+        QApplication::processEvents();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 6, edit->height() / 2)); // the arrow
+        QApplication::processEvents();
+        QCalendarWidget* cal = edit->calendarWidget();
+        ASSERT_TRUE(cal && cal->isVisible());
+        auto* view = cal->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_NE(view, nullptr);
+        const int last = view->model()->rowCount() - 1;
+        EXPECT_LE(view->rowViewportPosition(last) + view->rowHeight(last), view->viewport()->height())
+            << view->rowViewportPosition(last) << "+" << view->rowHeight(last) << " in " << view->viewport()->height();
+        keepShot(cal->window(), QStringLiteral("calendar_%1").arg(skin));
+        cal->window()->hide();
+    }
+}
 
 } // namespace
