@@ -1,4 +1,5 @@
 #include "basicdata/goodsdialogs.h"
+#include "widgets/screenfit.h"
 
 #include "basicdata/goodsextradialogs.h"
 #include "basicdata/goodspicturedialogs.h"
@@ -423,6 +424,7 @@ void TGoodsDialog::buildFields(QGridLayout* grid, QWidget* group)
     auto* gcName = f<QLineEdit>("gc_name");
     gcName->setPlaceholderText(QStringLiteral("请点击红色按钮,选择商品分类!"));
     gcName->setToolTip(gcName->placeholderText());
+    keepPlaceholderWhole(gcName);
     if (sales)
         gcName->setReadOnly(true);
     btnClass = namedButton(group, QStringLiteral("btnClass"), QString::fromUtf8(kBrowseSign));

@@ -92,6 +92,10 @@ void TDocWindow::build()
     m_tabs->addTab(query, m_spec.tabCaptions.value(2));
     buildPartnerPanel(entry);
     buildQueryPartnerPanel();
+    // the status line: which number the last save wrote (the entry tab shows the next one)
+    m_statusLine = new QLabel(this);
+    m_statusLine->setObjectName(QStringLiteral("lblStatus"));
+    root->addWidget(m_statusLine);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
         if (!m_built)
@@ -1002,6 +1006,8 @@ bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
     }
     if (outcome.refusedWithMessage())
         showMsg(outcome.message);
+    if (!number.isEmpty())
+        m_statusLine->setText(QStringLiteral("已保存单据：%1").arg(number));
     return true;
 }
 

@@ -365,6 +365,8 @@ public:
     QLineEdit* queryKeyEdit() const { return m_queryKey; }
     // the caption above the query tab's lower grid ("gname")
     QLabel* lowerCaption() const { return m_lowerCaption; }
+    // the window's status line (the number of the last document saved)
+    QLabel* statusLine() const { return m_statusLine; }
 
 private:
 
@@ -406,6 +408,7 @@ private:
     TDateEdit* m_from = nullptr;
     TDateEdit* m_to = nullptr;
     QLabel* m_lowerCaption = nullptr;
+    QLabel* m_statusLine = nullptr;
     class QHBoxLayout* m_queryRow = nullptr;  // the view buttons, the dates, the filters, the search
     class QHBoxLayout* m_queryRow2 = nullptr; // the buttons on the query's rows
     QList<QWidget*> m_queryWrapped;           // first-row controls moved to the second row

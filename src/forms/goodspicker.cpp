@@ -115,8 +115,10 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     m_search->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
     filterTypedChars(m_search);
     left->addWidget(m_search);
-    auto* steps = new QLabel(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：修改进价和数量\n第四步：确定(F5)"), this);
+    auto* steps = new QLabel(this);
+    steps->setObjectName(QStringLiteral("lblSteps"));
     steps->setWordWrap(true);
+    m_steps = steps;
     left->addWidget(steps);
     QPushButton* add = namedButton(this, QStringLiteral("btnAdd"), QStringLiteral("加入所选商品"));
     left->addWidget(add);
@@ -377,6 +379,16 @@ void TGoodsPicker::init()
     m_basket->applyFormat(QStringLiteral("ts_zje"), setMoneyFooterFormat);
     m_basket->applyFormat(QStringLiteral("ts_sl"), setQtyColumnFormat);
     m_basket->applyFormat(QStringLiteral("ts_sl"), setQtyFooterFormat);
+    // the third step names what the basket lets the clerk change: its price column as captioned
+    // for this kind (进价, 单价, 价格, 成本价), or the quantity alone where no price is shown
+    QString third = m_options.stepThree;
+    if (third.isEmpty()) {
+        const TGrid::Column* price = m_basket->column(QStringLiteral("ts_dj"));
+        third = price && m_basket->isColumnVisible(QStringLiteral("ts_dj"))
+                    ? QStringLiteral("修改%1和数量").arg(price->caption)
+                    : QStringLiteral("修改数量");
+    }
+    m_steps->setText(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：%1\n第四步：确定(F5)").arg(third));
     {
         const QSignalBlocker b(m_goodsTabs);
         m_goodsTabs->setCurrentIndex(0);
@@ -553,9 +565,18 @@ void TGoodsPicker::done(int r)
 void TGoodsPicker::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    // the basket keeps a usable width; the goods list takes the rest
-    const int basket = width() <= 1300 ? qMin(457, m_split->width() * 2 / 5) : width() / 2 - 100;
-    m_split->setSizes({qMax(200, m_split->width() - basket), basket});
+    // Side by side the two lists need a wide screen; on a smaller one the basket goes under the
+    // goods list, so both show their columns whole (a 1024×768 screen cut codes, prices and stock).
+    // the search panel as narrow as its widest control allows
+    QWidget* left = m_search->parentWidget();
+    left->setFixedWidth(qMax(150, qMax(m_partnerOnly->sizeHint().width(), m_newGoodsButton->sizeHint().width()))
+                        + left->layout()->contentsMargins().left() + left->layout()->contentsMargins().right());
+    const bool wide = width() > 1300;
+    m_split->setOrientation(wide ? Qt::Horizontal : Qt::Vertical);
+    if (wide)
+        m_split->setSizes({width() / 2 + 100 - m_search->parentWidget()->width(), width() / 2 - 100});
+    else
+        m_split->setSizes({m_split->height() * 3 / 5, m_split->height() * 2 / 5});
 }
 
 void TGoodsPicker::closeEvent(QCloseEvent* e)

@@ -70,6 +70,8 @@ TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     // goods at their cost: no default quantity, supplier filter, duplicate test or new goods here
     TPickerOptions o = deptPickerOptions();
     o.priceCaption = QStringLiteral("单价");
+    // the cost is the goods' own: the operator sets the quantity only
+    o.stepThree = QStringLiteral("修改领用数量");
     setOptions(o);
     renameChildren(this, {{"btnAdd", "btnSele"}, {"btnDele", "btnDel"}, {"cxTreeClass", "DBTreeView"},
                           {"cxGridGoods", "cxGridView"}, {"cxGridBasket", "cxGrid1"}});
@@ -78,10 +80,6 @@ TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     goodsGrid()->setColumnWidth(QStringLiteral("g_name"), 125);
     goodsGrid()->setColumnWidth(QStringLiteral("gg_name"), 70);
     goodsGrid()->setColumnWidth(QStringLiteral("g_jj"), 85);
-    // the cost is the goods' own: the operator sets the quantity only
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->text().startsWith(QStringLiteral("第一步：查找商品")))
-            l->setText(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：修改领用数量\n第四步：确定(F5)"));
 }
 
 QString TF_Bmly_Add::costDate() const

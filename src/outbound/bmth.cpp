@@ -668,7 +668,10 @@ TF_Bmth_Add::TF_Bmth_Add(TF_Bmth* window, const QString& dept, const QString& pe
     : TDeptGoodsPicker(QStringLiteral("F_Bmth_Add"), S(u"退回商品添加"), QString(), parent), m_window(window), m_dept(dept),
       m_pending(pendingNumber)
 {
-    setOptions(deptPickerOptions());
+    TPickerOptions o = deptPickerOptions();
+    // the price is the issue line's: the operator sets the quantity only
+    o.stepThree = S(u"修改退回数量");
+    setOptions(o);
     setListFields(openIssueLineFields(), QStringLiteral("id"));
     TGrid* g = goodsGrid();
     g->clearColumns();

@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyleOption>
@@ -784,6 +785,29 @@ void TF_MainForm::buttonClick(const QString& objectName)
     }
 }
 
+namespace {
+
+QString windowPlaceFile()
+{
+    return programPath(QStringLiteral("Layout/windows.ini"));
+}
+
+} // namespace
+
+void restoreWindowPlace(QWidget* w, const QString& key)
+{
+    const QSettings places(windowPlaceFile(), QSettings::IniFormat);
+    const QByteArray saved = places.value(key).toByteArray();
+    if (!saved.isEmpty())
+        w->restoreGeometry(saved);
+}
+
+void saveWindowPlace(const QWidget* w, const QString& key)
+{
+    QSettings places(windowPlaceFile(), QSettings::IniFormat);
+    places.setValue(key, w->saveGeometry());
+}
+
 void TF_MainForm::openModule(const TMainButton& b)
 {
     if (!buttonAllowed(b)) {
@@ -813,7 +837,12 @@ void TF_MainForm::openModule(const TMainButton& b)
             m_kept.insert(key, w);
     }
     const bool keep = entry->keep;
+    // each operator finds the window where and as large as they left it
+    const QString placeKey = gSession.a_name + QLatin1Char('/') + key;
+    restoreWindowPlace(w, placeKey);
     runModal(w);
+    if (w)
+        saveWindowPlace(w, placeKey);
     if (!keep && w)
         delete w.data();
     if (sessionEnded())

@@ -20,6 +20,10 @@ class TF_Login;
 struct TMainButton;
 struct TModuleEntry;
 
+// A module window's place and size, kept under a key (operator/button) in Layout/windows.ini.
+void restoreWindowPlace(QWidget* w, const QString& key);
+void saveWindowPlace(const QWidget* w, const QString& key);
+
 class TF_MainForm : public QMainWindow
 {
     Q_OBJECT

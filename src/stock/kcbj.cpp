@@ -242,11 +242,13 @@ void TF_Kcbj::btn_Export1Click()
 {
     if (cxGrid3View->rowCount() == 0)
         return;
-    const TFileChoice f = chooseSaveFile(this, QString());
+    const TFileChoice f = chooseSaveFile(this, QString(), exportStartPath(this, QStringLiteral("xls")));
     if (!f.accepted || f.path.isEmpty())
         return;
     QString error;
-    if (!cxGrid3View->exportTo(f.path, false, &error))
+    if (cxGrid3View->exportTo(f.path, false, &error))
+        exportWritten(f.path);
+    else
         showMsg(error);
 }
 

@@ -65,6 +65,7 @@ TF_Kcpd_Add::TF_Kcpd_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     o.batchLimit = false;
     o.basketEdit = false;
     o.pageSize = 100;
+    o.stepThree = QStringLiteral("输入盘点数量");
     setOptions(o);
     // the basket holds the book quantity (ts_dj) and the counted quantity (ts_sl)
     TGrid* b = basketGrid();
@@ -84,9 +85,6 @@ TF_Kcpd_Add::TF_Kcpd_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
         add->setObjectName(QStringLiteral("btnSele"));
     if (auto* dele = findChild<QPushButton*>(QStringLiteral("btnDele")))
         dele->setObjectName(QStringLiteral("btnDel"));
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->text().startsWith(QStringLiteral("第一步")))
-            l->setText(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：输入盘点数量\n第四步：确定(F5)"));
 }
 
 void TF_Kcpd_Add::prepare()

@@ -410,11 +410,13 @@ void TStatementWindow::btn_ExportClick()
     // the profit and cost statistics write .xls only
     if (g->rowCount() == 0)
         return;
-    const TFileChoice f = chooseSaveFile(this, QStringLiteral("(*.xls)|*.xls"));
+    const TFileChoice f = chooseSaveFile(this, QStringLiteral("(*.xls)|*.xls"), exportStartPath(this, QStringLiteral("xls")));
     if (!f.accepted || f.path.isEmpty())
         return;
     QString error;
-    if (!g->exportTo(f.path, false, &error))
+    if (g->exportTo(f.path, false, &error))
+        exportWritten(f.path);
+    else
         showMsg(error);
 }
 

@@ -1,6 +1,12 @@
 #include "widgets/filedialogs.h"
 
+#include "core/prompt.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QWidget>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -11,11 +17,13 @@
 namespace {
 
 FileDialogScope* g_scope = nullptr;
+QString g_lastExportFolder; // where the last export of this session was written
 
-TFileChoice scripted(const QString& filter)
+TFileChoice scripted(const QString& filter, const QString& fileName = QString())
 {
     ++g_scope->asked;
     g_scope->askedFilters << filter;
+    g_scope->askedNames << fileName;
     if (g_scope->answers.isEmpty())
         return {};
     return g_scope->answers.takeFirst();
@@ -76,6 +84,28 @@ void prepareDialog(QFileDialog& dlg, const QString& startPath)
 
 } // namespace
 
+QString exportStartPath(const QWidget* window, const QString& ext)
+{
+    QString folder = g_lastExportFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString name = window ? window->windowTitle().trimmed() : QString();
+    // a caption may hold characters no file name can
+    static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|]"));
+    name.replace(unfit, QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("导出");
+    return QDir(folder).filePath(ext.isEmpty() ? name : name + QLatin1Char('.') + ext);
+}
+
+void exportWritten(const QString& path)
+{
+    g_lastExportFolder = QFileInfo(path).absolutePath();
+    showMsg(QStringLiteral("文件已导出到：\n%1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+}
+
 QString fileSizeText(qint64 bytes)
 {
     const QLocale locale;
@@ -119,16 +149,17 @@ TFileChoice chooseSaveFile(QWidget* parent, const QString& filter, const QString
 {
     TFileChoice choice;
     if (g_scope) {
-        choice = scripted(filter);
+        choice = scripted(filter, fileName);
     } else {
         const QStringList filters = qtFilters(filter);
         QFileDialog dlg(parent, title.isEmpty() ? QStringLiteral("保存") : title);
-        prepareDialog(dlg, QString());
+        const QFileInfo start(fileName);
+        prepareDialog(dlg, start.isAbsolute() ? start.absolutePath() : QString());
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setNameFilters(filters);
         if (!fileName.isEmpty())
-            dlg.selectFile(fileName);
+            dlg.selectFile(start.fileName());
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return {};
         choice.accepted = true;

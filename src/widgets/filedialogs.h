@@ -18,6 +18,13 @@ struct TFileChoice
 // chosen filter when it has none of its own.
 TFileChoice chooseSaveFile(QWidget* parent, const QString& filter, const QString& fileName = QString(),
                            const QString& title = QString());
+// Where an export's save dialog starts: the folder of the last export (else the user's documents
+// folder), with the window's caption as the file's name and ext ("xlsx") as its ending.
+QString exportStartPath(const QWidget* window, const QString& ext);
+// After an export was written: its folder is where the next one starts, and the clerk is told
+// where the file is.
+void exportWritten(const QString& path);
+
 // Open dialog for an existing file (an empty filter offers every file), starting at startPath.
 TFileChoice chooseOpenFile(QWidget* parent, const QString& filter, const QString& title = QString(),
                            const QString& startPath = QString());
@@ -49,6 +56,7 @@ public:
 
     QList<TFileChoice> answers;
     QStringList askedFilters;
+    QStringList askedNames; // the file names the save dialogs were started with
     int asked = 0;
 
 private:

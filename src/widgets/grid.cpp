@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
@@ -711,6 +712,7 @@ void TGrid::onModelReset()
     }
     publishCurrentRow();
     updateFooter();
+    stretchColumns();
     emit rowsChanged();
     emit currentRowChanged(currentRow());
 }
@@ -1036,6 +1038,7 @@ void TGrid::setFooterValue(const QString& field, const QString& v)
 {
     m_footerValues.insert(field.toLower(), v);
     m_footer->recompute();
+    stretchColumns();
 }
 
 void TGrid::setFooterColor(const QString& field, const QColor& color)
@@ -1124,6 +1127,30 @@ bool TGrid::autoColumnWidths() const
     return m_view->property("orvAutoWidth").toBool();
 }
 
+namespace {
+
+// What a column needs for its caption, its first rows and its footer.
+int contentWidth(const TGrid& g, int column)
+{
+    const TGrid::Column& c = g.columnAt(column);
+    const QHeaderView* header = g.view()->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int need = header->fontMetrics().horizontalAdvance(c.caption) + 2 * margin + 2;
+    if (c.kind == TGrid::ColumnKind::Check)
+        return std::max(need, 24);
+    // the first rows loaded stand for the list: a long list is not measured row by row
+    const QFontMetrics cells = g.view()->fontMetrics();
+    const int rows = std::min(g.rowCount(), 60);
+    for (int r = 0; r < rows; ++r)
+        need = std::max(need, cells.horizontalAdvance(g.displayText(r, c.field)) + 8);
+    const QString foot = g.footerText(c.field);
+    if (!foot.isEmpty())
+        need = std::max(need, g.fontMetrics().horizontalAdvance(foot) + 9);
+    return need;
+}
+
+} // namespace
+
 void TGrid::stretchColumns()
 {
     // off, or fitted by the header itself (setGridAutoWidth(view, true))
@@ -1140,6 +1167,26 @@ void TGrid::stretchColumns()
     }
     if (total <= 0 || avail <= 0)
         return;
+    // With room for every column's caption, cells and footer whole, each gets what it needs and
+    // the rest is shared out as designed: a code, a number or a date is never cut while the list
+    // has the room to show it.
+    QList<int> need;
+    int needed = 0;
+    for (int i : shown) {
+        need << contentWidth(*this, i);
+        needed += need.last();
+    }
+    if (needed <= avail) {
+        int used = 0;
+        for (int k = 0; k < shown.size(); ++k) {
+            const int declared = std::max(1, m_columns.at(shown.at(k))->width);
+            const int w = k + 1 == shown.size() ? avail - used
+                                                : need.at(k) + static_cast<int>(std::floor(double(avail - needed) * declared / total));
+            m_header->resizeSection(shown.at(k), w);
+            used += w;
+        }
+        return;
+    }
     // Squeezed, the number columns keep their width (a cut price reads "¥14....") while the text
     // columns give up the room, as long as those keep at least a third of theirs.
     int numbers = 0;

@@ -174,7 +174,8 @@ bool TGrid::exportToExcel()
         showMsg(kNothingToExport);
         return false;
     }
-    const TFileChoice choice = chooseSaveFile(window(), kExcelFilter, QString(), QStringLiteral("导出"));
+    const TFileChoice choice = chooseSaveFile(window(), kExcelFilter, exportStartPath(window(), QStringLiteral("xlsx")),
+                                              QStringLiteral("导出"));
     if (!choice.accepted)
         return false;
     const bool xlsx = choice.filterIndex == 1;
@@ -192,7 +193,9 @@ bool TGrid::exportToExcel()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = exportTo(path, xlsx, &error);
     QApplication::restoreOverrideCursor();
-    if (!ok)
+    if (ok)
+        exportWritten(path);
+    else
         showMsg(error);
     return ok;
 }

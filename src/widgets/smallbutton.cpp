@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -20,8 +21,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::Polish)
-            fit(static_cast<QPushButton*>(watched));
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::Polish) {
+            auto* b = static_cast<QPushButton*>(watched);
+            fit(b);
+            // a skin's rule sets the button's minimum width when it is polished, after these
+            // events at times: the button came out a few pixels wide, its sign cut
+            QTimer::singleShot(0, b, [b] { fit(b); });
+        }
         return false;
     }
 };

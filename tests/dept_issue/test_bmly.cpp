@@ -295,6 +295,8 @@ TEST_F(BmlyWindowTest, PendingLinesAndTheChangeOfDate)
     scan(&w, QStringLiteral("6902"));
     child<QLineEdit>(&w, QStringLiteral("tnote"))->setText(QStringLiteral("二车间"));
     child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    // the status line names the number saved
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblStatus"))->text(), QStringLiteral("已保存单据：") + first);
     w.tabs()->setCurrentIndex(1);
     ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
     ASSERT_EQ(w.pendingLinesGrid()->rowCount(), 2);

@@ -14,9 +14,11 @@
 #include "forms/formkit.h"
 #include "widgets/dbtree.h"
 #include "widgets/filedialogs.h"
+#include "widgets/appsetup.h"
 #include "widgets/grid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -701,3 +703,29 @@ TEST_F(GoodsDialogTest, PicturesFromTheCameraAndFromAFile)
 }
 
 } // namespace
+
+// The empty category field shows its hint whole ("请点击红色按钮,选择商品分类!"), at 8号 and 10号.
+TEST_F(GoodsDialogTest, TheCategoryFieldShowsItsHintWhole)
+{
+    for (int size : {8, 10}) {
+        SCOPED_TRACE(size);
+        gParams.fontSize = size;
+        Runner run;
+        int checked = 0;
+        run.answers[QStringLiteral("F_Spxxgl_Add")] = [&](QDialog* d) {
+            d->show();
+            QApplication::processEvents();
+            auto* category = ctl<QLineEdit>(d, "gc_name");
+            category->clear();
+            QApplication::processEvents();
+            const int room = category->width() - 2 * 4 - category->textMargins().left() - category->textMargins().right();
+            EXPECT_GE(room, category->fontMetrics().horizontalAdvance(category->placeholderText()))
+                << category->width();
+            ++checked;
+        };
+        DialogRunnerScope scope(std::ref(run));
+        execGoodsAddDialog(nullptr);
+        EXPECT_EQ(checked, 1);
+    }
+    applyProgramFontSize(kDefaultFontSize);
+}

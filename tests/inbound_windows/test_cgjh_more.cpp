@@ -9,7 +9,9 @@
 #include "core/oplog.h"
 #include "core/paths.h"
 #include "core/session.h"
+#include "core/numfmt.h"
 #include "core/ui/columnformat.h"
+#include "forms/formkit.h"
 #include "inbound/cgjh.h"
 #include "shell/modules.h"
 #include "platform/report/report.h"
@@ -22,6 +24,7 @@
 #include "widgets/message.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -424,10 +427,14 @@ TEST_F(CgjhMoreTest, InPlaceEditsAndSaveWithAuditAtOnce)
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("请选择供货商！"));
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("0"));
     EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnOK"))->isEnabled());
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblStatus"))->text(), QString());
 
     // saved and audited at once: in the query tab, not the pending one
     child<QLineEdit>(&w, QStringLiteral("tghs"))->setText(QStringLiteral("普通供货商"));
     child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    // the status line names the number saved, while the entry tab shows the next one
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblStatus"))->text(), QStringLiteral("已保存单据：") + number);
+    EXPECT_NE(w.entryNumber(), number);
     EXPECT_TRUE(prompt.questions.last().startsWith(QStringLiteral("单据保存后将直接审核")));
     EXPECT_EQ(getSqlValue(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {number}), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A002")), 2);
@@ -526,3 +533,35 @@ TEST_F(CgjhMoreTest, TheDateMenuCountsFromTheDayAnItemIsChosen)
 }
 
 } // namespace
+
+// The audit dialog shows its amounts in the money format of the lists ("¥220.80"), the focused
+// paid field too, whichever field the focus lands on when the dialog opens.
+TEST_F(CgjhMoreTest, TheAuditDialogShowsItsAmountsInTheMoneyFormat)
+{
+    const QString number = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A001"), 8, 27.6)}, 1, 20);
+    TF_Cgjh w;
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(w.pendingGrid()->locate(QStringLiteral("gl_djh"), number));
+    int shown = 0;
+    DialogRunnerScope runner([&](QDialog* d) {
+        ++shown;
+        d->show();
+        d->activateWindow();
+        QApplication::processEvents();
+        auto* payable = child<TCurrencyEdit>(d, QStringLiteral("tyfje"));
+        auto* paid = child<TCurrencyEdit>(d, QStringLiteral("tsfje"));
+        EXPECT_EQ(payable->text(), formatFloat(moneyPattern(), 220.8));
+        EXPECT_EQ(paid->text(), formatFloat(moneyPattern(), 20)) << "focused: " << paid->hasFocus();
+        // typing still works on the plain number, and the field shows the money format again after
+        paid->setFocus();
+        QTest::keyClick(paid, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(paid, QStringLiteral("30.5"));
+        EXPECT_DOUBLE_EQ(paid->value(), 30.5);
+        child<QLineEdit>(d, QStringLiteral("tnote"))->setFocus();
+        EXPECT_EQ(paid->text(), formatFloat(moneyPattern(), 30.5));
+        return int(QDialog::Rejected);
+    });
+    w.auditSelectedClick();
+    EXPECT_EQ(shown, 1);
+}

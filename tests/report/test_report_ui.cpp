@@ -146,6 +146,28 @@ TEST_F(ReportUiTest, PreviewNavigatesZoomsAndCloses)
     EXPECT_FALSE(p.isVisible());
 }
 
+// The preview takes the whole screen, and a page wider than the room at 100% opens at the
+// page's width, so its right edge is never cut.
+TEST_F(ReportUiTest, PreviewOpensMaximisedWithThePageWhole)
+{
+    TReport r;
+    fillSale(r);
+    TReportPreview p(&r);
+    p.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.windowState() & Qt::WindowMaximized);
+    QWidget* pages = child<QWidget>(&p, QStringLiteral("pagesView"));
+    QWidget* scroll = child<QWidget>(&p, QStringLiteral("pagesScroll"));
+    const QSize room = p.screen()->availableGeometry().size();
+    EXPECT_GE(p.width(), room.width() - 16);
+    EXPECT_LE(pages->width(), scroll->width());
+    // a chosen zoom stays as chosen
+    child<QComboBox>(&p, QStringLiteral("cmbZoom"))->setCurrentText(QStringLiteral("200%"));
+    p.resize(p.width() - 10, p.height());
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(p.zoom(), 2.0);
+}
+
 TEST_F(ReportUiTest, PreviewSavesPdfAndPrints)
 {
     TReport r;

@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -295,6 +296,58 @@ TEST_F(MainFormTest, ModuleNotKeptIsFreedAfterItCloses)
     EXPECT_EQ(log.shown, 2);
     EXPECT_EQ(form->keptWindow(QStringLiteral("btn_Menu6_Btn4")), nullptr);
     EXPECT_TRUE(form->findChildren<QDialog*>(QStringLiteral("probe")).isEmpty());
+}
+
+// A module window opens where and as large as its operator left it; another operator keeps a
+// place of their own.
+TEST_F(MainFormTest, ModuleWindowsKeepTheirPlaceAndSizePerOperator)
+{
+    const QString name = QStringLiteral("btn_Menu6_Btn4");
+    const std::optional<TModuleEntry> before = findModule(name) ? std::optional<TModuleEntry>(*findModule(name)) : std::nullopt;
+    QList<QRect> seen;
+    QRect leaveAt;
+    registerModule({name, QStringLiteral("测试窗口"), {},
+                    [&](QWidget* owner) -> QWidget* {
+                        auto* d = new QDialog(owner);
+                        d->resize(300, 200);
+                        QTimer::singleShot(0, d, [&, d] {
+                            seen << d->geometry();
+                            if (leaveAt.isValid())
+                                d->setGeometry(leaveAt);
+                            d->accept();
+                        });
+                        return d;
+                    },
+                    false});
+    form->show();
+    const QRect adminPlace(40, 50, 520, 380);
+    const QRect clerkPlace(90, 20, 610, 330);
+    struct Step
+    {
+        const char* op;
+        QRect leave;
+        QRect expected; // null: the window's own size
+    };
+    const QList<Step> steps = {
+        {"admin", adminPlace, {}},
+        {"admin", {}, adminPlace},
+        {"张三", clerkPlace, {}},
+        {"admin", {}, adminPlace},
+        {"张三", {}, clerkPlace},
+    };
+    for (const Step& s : steps) {
+        gSession.a_name = QString::fromUtf8(s.op);
+        leaveAt = s.leave;
+        const qsizetype n = seen.size();
+        button(name)->click();
+        ASSERT_EQ(seen.size(), n + 1) << s.op;
+        if (s.expected.isNull())
+            EXPECT_EQ(seen.last().size(), QSize(300, 200)) << s.op;
+        else
+            EXPECT_EQ(seen.last(), s.expected) << s.op;
+    }
+    if (before)
+        registerModule(*before);
 }
 
 TEST_F(MainFormTest, OperatorWithoutTheRightIsRefusedWithTheModulesText)

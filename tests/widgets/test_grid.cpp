@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -612,7 +613,20 @@ TEST_F(GridTest, TheUsersArrangementSurvivesReloadsFiltersAndNewColumns)
     EXPECT_FALSE(h->isSectionHidden(3));
 }
 
-TEST_F(GridTest, AutomaticWidthsFillTheViewInProportion)
+// What a column needs to show its caption and its cells whole.
+static int neededWidth(const TGrid& g, int column)
+{
+    const QHeaderView* h = g.view()->horizontalHeader();
+    int need = h->fontMetrics().horizontalAdvance(g.columnAt(column).caption)
+               + 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 2;
+    for (int r = 0; r < g.rowCount(); ++r)
+        need = std::max(need, g.view()->fontMetrics().horizontalAdvance(g.displayText(r, g.columnAt(column).field)) + 8);
+    return need;
+}
+
+// With room for every column whole, each gets what its caption and cells need and the rest is
+// shared out in proportion to the design.
+TEST_F(GridTest, AutomaticWidthsFillTheViewAndShowEveryColumnWhole)
 {
     auto g = goodsGrid();
     g->openSql(QStringLiteral("select * from jxc_goods"));
@@ -622,17 +636,23 @@ TEST_F(GridTest, AutomaticWidthsFillTheViewInProportion)
     QApplication::processEvents();
     const QHeaderView* h = g->view()->horizontalHeader();
     int total = 0;
-    for (int i = 0; i < h->count(); ++i)
+    for (int i = 0; i < h->count(); ++i) {
         total += h->sectionSize(i);
+        if (!h->isSectionHidden(i))
+            EXPECT_GE(h->sectionSize(i), neededWidth(*g, i)) << i;
+    }
     EXPECT_EQ(total, g->view()->viewport()->width());
-    // name was designed twice as wide as the number
-    EXPECT_NEAR(double(h->sectionSize(1)) / h->sectionSize(0), 2.0, 0.1);
+    // name was designed twice as wide as the number: twice its share of the room left
+    const double extraName = h->sectionSize(1) - neededWidth(*g, 1);
+    const double extraNumber = h->sectionSize(0) - neededWidth(*g, 0);
+    EXPECT_NEAR(extraName / extraNumber, 2.0, 0.1);
     g->setAutoColumnWidths(false);
     EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(0), 2); // back to the designed widths (scaled to the font)
 }
 
-// Squeezed below their design, the number columns keep their width and the text columns give
-// up the room; squeezed so far that the texts would keep less than a third, all shrink alike.
+// Squeezed below what the columns need, the number columns keep their designed width and the
+// text columns give up the room; squeezed so far that the texts would keep less than a third,
+// all shrink alike. With room for every column whole, none is cut.
 TEST_F(GridTest, SqueezedAutomaticWidthsKeepTheNumberColumns)
 {
     TGrid g;
@@ -640,23 +660,34 @@ TEST_F(GridTest, SqueezedAutomaticWidthsKeepTheNumberColumns)
     g.addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100);
     g.addColumn(QStringLiteral("g_jj"), QStringLiteral("预设售价"), 80, TGrid::ColumnKind::Number);
     g.addColumn(QStringLiteral("g_kc"), QStringLiteral("库存数"), 70, TGrid::ColumnKind::Number);
+    // a name too long for the squeezed cases
+    execSql(QStringLiteral("update jxc_goods set g_name=? where id=(select min(id) from jxc_goods)"),
+            {QStringLiteral("康师傅红烧牛肉面经典五连包家庭装特惠")});
     g.openSql(QStringLiteral("select * from jxc_goods"));
     g.show();
     g.setAutoColumnWidths(true);
     const QHeaderView* h = g.view()->horizontalHeader();
     const int frame = g.width() - g.view()->viewport()->width();
+    int needed = 0;
+    for (int i = 0; i < 4; ++i)
+        needed += neededWidth(g, i);
+    ASSERT_GT(needed, 300);
     struct Case
     {
         int viewport;
         bool numbersKept;
     };
-    for (const Case c : {Case{300, true}, Case{250, true}, Case{180, false}}) {
+    // wide enough for every column whole, squeezed with the numbers kept, squeezed to a third
+    for (const Case c : {Case{needed + 40, false}, Case{300, true}, Case{180, false}}) {
         SCOPED_TRACE(c.viewport);
         g.resize(c.viewport + frame, 300);
         QApplication::processEvents();
         const int avail = g.view()->viewport()->width();
         ASSERT_EQ(avail, c.viewport);
-        if (c.numbersKept) {
+        if (avail >= needed) {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_GE(h->sectionSize(i), neededWidth(g, i)) << i;
+        } else if (c.numbersKept) {
             EXPECT_EQ(h->sectionSize(2), 80);
             EXPECT_NEAR(h->sectionSize(3), 70, 2); // the last column takes what rounding left
             EXPECT_NEAR(double(h->sectionSize(0)) / h->sectionSize(1), 2.0, 0.05);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -102,8 +103,31 @@ TEST_F(GridExportTest, BothFiltersWriteTheirKindAndReadBack)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray magic = f.read(4);
         EXPECT_EQ(magic, filter == 1 ? QByteArray("PK\x03\x04") : QByteArray::fromHex("D0CF11E0"));
+        // the clerk is told where the file went
+        EXPECT_EQ(prompt.messages.value(filter - 1), QStringLiteral("文件已导出到：\n") + QDir::toNativeSeparators(written));
     }
-    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.size(), 2);
+}
+
+// The save dialog starts in the documents folder (or the folder of the last export) with the
+// window's caption as the file's name.
+TEST_F(GridExportTest, TheDialogStartsWithTheWindowsNameInTheDocumentsOrLastFolder)
+{
+    QDir().mkpath(dir());
+    auto g = ledgerGrid();
+    g->setWindowTitle(QStringLiteral("进销存明细/帐 "));
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    FileDialogScope files;
+    files.answers.append({false, QString(), 1});
+    EXPECT_FALSE(g->exportToExcel());
+    EXPECT_EQ(files.askedNames, QStringList{QDir(documents).filePath(QStringLiteral("进销存明细_帐.xlsx"))});
+    files.answers.append({true, dir() + QStringLiteral("/one.xlsx"), 1});
+    ASSERT_TRUE(g->exportToExcel());
+    files.answers.append({false, QString(), 1});
+    g->exportToExcel();
+    EXPECT_EQ(files.askedNames.value(2), QDir(dir()).filePath(QStringLiteral("进销存明细_帐.xlsx")));
 }
 
 TEST_F(GridExportTest, TheChosenFilterDecidesTheEnding)

@@ -84,6 +84,11 @@ void TCurrencyEdit::setMaxInputLength(int length)
 
 void TCurrencyEdit::focusInEvent(QFocusEvent* e)
 {
+    // a read-only amount is never typed into: it keeps the money format with the focus too
+    if (isReadOnly()) {
+        QLineEdit::focusInEvent(e);
+        return;
+    }
     m_editing = true;
     setMaxLength(m_maxInput);
     showValue();
@@ -92,6 +97,10 @@ void TCurrencyEdit::focusInEvent(QFocusEvent* e)
 
 void TCurrencyEdit::focusOutEvent(QFocusEvent* e)
 {
+    if (!m_editing) {
+        QLineEdit::focusOutEvent(e);
+        return;
+    }
     const double typed = text().toDouble();
     m_editing = false;
     setMaxLength(32767); // the shown form (sign, separators) may be longer than the input

@@ -125,7 +125,9 @@ TReportPreview::TReportPreview(TReport* report, QWidget* parent)
     setWindowTitle(title.isEmpty() ? QStringLiteral("打印预览") : title + QStringLiteral(" - 打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // the whole screen for the page: a smaller window cut the page's right edge
     fitWindowToScreen(*this, 1000, 820);
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("previewToolBar"));
@@ -343,6 +345,18 @@ void TReportPreview::keyPressEvent(QKeyEvent* event)
     default: break;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_fitChecked)
+        return;
+    m_fitChecked = true;
+    // a page wider than the room at 100% (a landscape page, a small screen) opens at its width
+    const double wide = m_engine->pageSizeMm().width() / 25.4 * kScreenDpi * m_view->zoom() + 2 * kGap + 4;
+    if (wide > m_scroll->viewport()->width())
+        setZoomText(kFitWidth);
 }
 
 void TReportPreview::resizeEvent(QResizeEvent* event)

@@ -63,6 +63,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyZoom();
@@ -70,6 +71,7 @@ private:
     void syncCurrentFromScroll();
 
     TReport* m_report;
+    bool m_fitChecked = false; // the zoom was fitted to the room at the first show
     const TReportEngine* m_engine;
     TReportPagesView* m_view;
     QScrollArea* m_scroll;
