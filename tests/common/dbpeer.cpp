@@ -4,7 +4,7 @@ namespace {
 
 QString peerProgram()
 {
-    return QStringLiteral(ORV_BINARY_DIR "/bin/orv_dbpeer");
+    return QStringLiteral(ORV_TEST_BIN_DIR "/orv_dbpeer");
 }
 
 } // namespace

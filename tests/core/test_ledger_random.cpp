@@ -425,23 +425,27 @@ private:
     }
 };
 
-TEST_F(LedgerRandomTest, BooksHoldTogetherAfterEveryRandomStep)
+// One case per seed, so that the seeds run side by side.
+class LedgerRandomSeedTest : public LedgerRandomTest, public ::testing::WithParamInterface<unsigned>
 {
-    for (unsigned seed : {11u, 2024u, 777u}) {
-        SCOPED_TRACE(seed);
-        const std::vector<Action> plan = makePlan(seed, 150);
-        QString broken;
-        {
-            ScratchTransaction scratch; // every seed starts from the same books
-            broken = run(plan);
-        }
-        if (!broken.isEmpty()) {
-            const std::vector<Action> shortest = shrink(plan);
-            ADD_FAILURE() << qPrintable(broken) << "\nshortest failing sequence:" << qPrintable(describe(shortest))
-                          << "\n" << qPrintable(runAndRollBack(shortest));
-        }
+};
+
+TEST_P(LedgerRandomSeedTest, BooksHoldTogetherAfterEveryRandomStep)
+{
+    const std::vector<Action> plan = makePlan(GetParam(), 150);
+    QString broken;
+    {
+        ScratchTransaction scratch; // every seed starts from the same books
+        broken = run(plan);
+    }
+    if (!broken.isEmpty()) {
+        const std::vector<Action> shortest = shrink(plan);
+        ADD_FAILURE() << qPrintable(broken) << "\nshortest failing sequence:" << qPrintable(describe(shortest))
+                      << "\n" << qPrintable(runAndRollBack(shortest));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LedgerRandomSeedTest, ::testing::Values(11u, 2024u, 777u));
 
 // The shortest sequences the random runs once found: a sale booked before every other row of a
 // goods item, before a later receipt or back-dated before an earlier one, kept the cost it was
