@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <utility>
 #include <filesystem>
 
 namespace {
@@ -204,6 +205,9 @@ namespace {
 
 // Connections whose server went away, by name; connected again before their next piece of work.
 QSet<QString> g_lostConnections;
+// Shared queries of the account connection that were open when it was lost: read again once it
+// is back (kept over attempts that find the server still away).
+QSet<TSharedQuery*> g_listsToReread;
 // Transactions open per connection (TransactionGuard).
 QHash<QString, int> g_depth;
 int g_savepointSerial = 0;
@@ -285,7 +289,6 @@ void resumeLostConnection(const QString& connectionName)
     if (connectionName != kConnAccount || !dm || dm->accountServer().database.isEmpty())
         throw lostConnectionError();
     dm->reopenAccountServer();
-    g_lostConnections.remove(connectionName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -385,6 +388,7 @@ TF_DataModule::TF_DataModule() = default;
 
 TF_DataModule::~TF_DataModule()
 {
+    g_listsToReread.clear();
     closeShared();
     dropCachedStatements(kConnAccount);
     dropCachedStatements(kConnRegistry);
@@ -511,10 +515,9 @@ void TF_DataModule::reopenAccountServer()
             (*q)->setForwardOnly(forwardOnly);
         }
     }
-    QList<TSharedQuery*> shown;
     for (TSharedQuery* q : std::as_const(m_queries)) {
         if (q->isActive()) {
-            shown << q;
+            g_listsToReread.insert(q);
             q->close();
         }
     }
@@ -530,8 +533,10 @@ void TF_DataModule::reopenAccountServer()
         QSqlQuery q(db);
         q.exec(QStringLiteral("set client_min_messages=warning"));
     }
+    g_lostConnections.remove(kConnAccount);
     // the lists that showed rows show them again, read on the new connection
-    for (TSharedQuery* q : std::as_const(shown)) {
+    const QSet<TSharedQuery*> shown = std::exchange(g_listsToReread, {});
+    for (TSharedQuery* q : shown) {
         try {
             q->open();
         } catch (const DbError&) {
@@ -559,6 +564,7 @@ void TF_DataModule::closeAccountDb()
     m_accountServer = TServerSet();
     m_accountPassword.clear();
     g_lostConnections.remove(kConnAccount);
+    g_listsToReread.clear();
 }
 
 bool TF_DataModule::accountConnected() const

@@ -154,6 +154,11 @@ TEST_F(AfterCrashTest, AServerThatGoesAwayMidAuditIsToldAndTheNextAuditWorksOnce
     TestPgServer& server = TestPgServer::instance();
     const QString number = savedReceipt();
     const auto before = snapshot();
+    // a list on the screen
+    TSharedQuery* units = F_DataModule()->query(QStringLiteral("Q_Dw"));
+    units->open();
+    const int unitRows = units->rowCount();
+    ASSERT_GT(unitRows, 0);
     // the audit's first stock-ledger row waits, so that the server goes away mid-audit
     execSql(QStringLiteral("create function orv_wait_fn() returns trigger language plpgsql as "
                            "$$ begin perform pg_sleep(5); return new; end $$"));
@@ -202,6 +207,8 @@ TEST_F(AfterCrashTest, AServerThatGoesAwayMidAuditIsToldAndTheNextAuditWorksOnce
     }
     EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), number), QStringLiteral("0"));
     EXPECT_FALSE(isConnectionLost(kConnAccount)) << "the read above connected again";
+    EXPECT_TRUE(units->isActive()) << "the list was read again on the new connection";
+    EXPECT_EQ(units->rowCount(), unitRows);
     expectSameDatabase(before, snapshot());
 
     const TAuditOutcome again = auditPurchaseReceipt(number);
