@@ -265,9 +265,10 @@ DbError sqlFailure(const QSqlQuery& query, const QString& statement)
 {
     const QSqlError error = query.lastError();
     if (serverConnectionLost(error, query.driver())) {
-        const QString name = connectionOfDriver(query.driver());
-        if (!name.isEmpty())
-            g_lostConnections.insert(name);
+        // only the account connection is connected again; the others are opened for one piece
+        // of work (some under a fixed name that the next one reuses) and go with it
+        if (connectionOfDriver(query.driver()) == kConnAccount)
+            g_lostConnections.insert(kConnAccount);
         return lostConnectionError();
     }
     return sqlFailure(error, statement);
