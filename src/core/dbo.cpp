@@ -15,11 +15,14 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QStorageInfo>
 #include <QThread>
 
 #include <cmath>
+#include <utility>
 #include <filesystem>
 
 namespace {
@@ -214,11 +217,95 @@ QString dbFileFaultText(DbFault fault, const QString& path, const QString& detai
     return text;
 }
 
+namespace {
+
+// Connections whose server went away, by name; connected again before their next piece of work.
+QSet<QString> g_lostConnections;
+// Shared queries of the account connection that were open when it was lost: read again once it
+// is back (kept over attempts that find the server still away).
+QSet<TSharedQuery*> g_listsToReread;
+// Transactions open per connection (TransactionGuard).
+QHash<QString, int> g_depth;
+int g_savepointSerial = 0;
+
+DbError lostConnectionError()
+{
+    return DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
+}
+
+// The name of the connection a driver belongs to ("" when none).
+QString connectionOfDriver(const QSqlDriver* driver)
+{
+    if (!driver)
+        return {};
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (QSqlDatabase::database(name, false).driver() == driver)
+            return name;
+    }
+    return {};
+}
+
+// True when the connection to a server broke. The server's SQLSTATE says so when it said goodbye
+// (08..., 57P..); libpq tells a connection that it found closed without a state, in the user's
+// language, so the connection is asked: a statement that fails without a state again means the
+// connection is gone (one that is only inside a failed transaction answers with a state).
+bool serverConnectionLost(const QSqlError& error, const QSqlDriver* driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
+        return false;
+    const QString state = error.nativeErrorCode();
+    if (state.size() == 5)
+        return serverFault(state) == DbFault::Unreachable;
+    const QString name = connectionOfDriver(driver);
+    if (name.isEmpty())
+        return false;
+    QSqlQuery probe(QSqlDatabase::database(name, false));
+    if (probe.exec(QStringLiteral("select 1")))
+        return false;
+    const QString probeState = probe.lastError().nativeErrorCode();
+    return probeState.size() != 5 || serverFault(probeState) == DbFault::Unreachable;
+}
+
+} // namespace
+
 DbError sqlFailure(const QSqlError& error, const QString& statement)
 {
-    const QString raw = statement.isEmpty() ? error.text() : error.text() + QStringLiteral("\n") + statement;
     const DbFault fault = sqliteFault(error);
+    if (fault == DbFault::Unreachable)
+        return lostConnectionError();
+    const QString raw = statement.isEmpty() ? error.text() : error.text() + QStringLiteral("\n") + statement;
     return DbError(fault, explained(fault, raw));
+}
+
+DbError sqlFailure(const QSqlQuery& query, const QString& statement)
+{
+    const QSqlError error = query.lastError();
+    if (serverConnectionLost(error, query.driver())) {
+        // only the account connection is connected again; the others are opened for one piece
+        // of work (some under a fixed name that the next one reuses) and go with it
+        if (connectionOfDriver(query.driver()) == kConnAccount)
+            g_lostConnections.insert(kConnAccount);
+        return lostConnectionError();
+    }
+    return sqlFailure(error, statement);
+}
+
+bool isConnectionLost(const QString& connectionName)
+{
+    return g_lostConnections.contains(connectionName);
+}
+
+void resumeLostConnection(const QString& connectionName)
+{
+    if (g_lostConnections.isEmpty() || !g_lostConnections.contains(connectionName))
+        return;
+    // The transaction the loss ended is gone on the server; nothing of it is sent again.
+    if (g_depth.value(connectionName) > 0)
+        throw lostConnectionError();
+    TF_DataModule* dm = F_DataModule();
+    if (connectionName != kConnAccount || !dm || dm->accountServer().database.isEmpty())
+        throw lostConnectionError();
+    dm->reopenAccountServer();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,7 +332,7 @@ void TSharedQuery::open(bool fetchAll)
     // write transaction is refused ("database is locked"). The rows are read into the query's
     // cache at once, which ends the statement; the view still takes them from there as needed.
     if (!q.last() && q.lastError().isValid())
-        throw sqlFailure(q.lastError(), m_sql);
+        throw sqlFailure(q, m_sql);
     setQuery(std::move(q));
     if (lastError().isValid())
         throw sqlFailure(lastError());
@@ -318,6 +405,7 @@ TF_DataModule::TF_DataModule() = default;
 
 TF_DataModule::~TF_DataModule()
 {
+    g_listsToReread.clear();
     closeShared();
     dropCachedStatements(kConnAccount);
     dropCachedStatements(kConnRegistry);
@@ -428,6 +516,50 @@ void TF_DataModule::connectAccountServer(const TServerSet& set, const QString& p
     closeAccountDb();
     openPostgresConnection(kConnAccount, set, password, accountDbRequiredTables());
     m_accountServer = set;
+    m_accountPassword = password;
+}
+
+void TF_DataModule::reopenAccountServer()
+{
+    // The statements prepared on the broken connection are freed while it is still the broken
+    // one (and no transaction is open): on the new connection they do not exist, and freeing one
+    // there inside a transaction would fail that transaction.
+    dropCachedStatements(kConnAccount);
+    for (std::unique_ptr<QSqlQuery>* q : {&m_tmp, &m_tmp2, &m_select}) {
+        if (*q) {
+            const bool forwardOnly = (*q)->isForwardOnly();
+            **q = QSqlQuery(ADOConn()); // the same object: callers may hold a reference to it
+            (*q)->setForwardOnly(forwardOnly);
+        }
+    }
+    for (TSharedQuery* q : std::as_const(m_queries)) {
+        if (q->isActive()) {
+            g_listsToReread.insert(q);
+            q->close();
+        }
+    }
+    QSqlDatabase db = ADOConn();
+    db.close();
+    if (!m_accountPassword.isEmpty())
+        db.setPassword(m_accountPassword);
+    const bool opened = db.open();
+    db.setPassword(QString());
+    if (!opened)
+        throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("set client_min_messages=warning"));
+    }
+    g_lostConnections.remove(kConnAccount);
+    // the lists that showed rows show them again, read on the new connection
+    const QSet<TSharedQuery*> shown = std::exchange(g_listsToReread, {});
+    for (TSharedQuery* q : shown) {
+        try {
+            q->open();
+        } catch (const DbError&) {
+            q->close();
+        }
+    }
 }
 
 void TF_DataModule::closeAccountDb()
@@ -447,6 +579,9 @@ void TF_DataModule::closeAccountDb()
     }
     m_accountFile.clear();
     m_accountServer = TServerSet();
+    m_accountPassword.clear();
+    g_lostConnections.remove(kConnAccount);
+    g_listsToReread.clear();
 }
 
 bool TF_DataModule::accountConnected() const
@@ -504,6 +639,18 @@ QSqlDatabase accountDb()
 QSqlDatabase registryDb()
 {
     return QSqlDatabase::database(kConnRegistry, false);
+}
+
+bool checkpointPassive(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || isPostgres(db))
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)")) || !q.next())
+        return false;
+    const bool complete = q.value(0).toInt() == 0 && q.value(1).toInt() == q.value(2).toInt();
+    q.finish();
+    return complete;
 }
 
 bool checkpointDatabase(const QSqlDatabase& db)
@@ -748,6 +895,10 @@ void openSqliteConnection(const QString& connName, const QString& path, const QS
         q.finish();
         q.exec(QStringLiteral("pragma synchronous=FULL"));
         q.finish();
+        // Once emptied by a checkpoint, the log goes back to this size: a large piece of work (or
+        // one that filled the disk) does not leave a log as large as itself behind.
+        q.exec(QStringLiteral("pragma journal_size_limit=%1").arg(kWalSizeLimit));
+        q.finish();
         // A larger page cache keeps a back-dated recompute of a long ledger in memory.
         q.exec(QStringLiteral("pragma cache_size=-32768"));
         q.finish();
@@ -894,19 +1045,21 @@ QString numberText(double value)
 void runQuery(QSqlQuery& q, const QString& text, const SqlArgs& args)
 {
     q.finish();
+    if (!g_lostConnections.isEmpty())
+        resumeLostConnection(connectionOfDriver(q.driver()));
     const QString sql = engineSql(text, sqlEngine(q));
     if (args.isEmpty()) {
         if (!q.exec(sql))
-            throw sqlFailure(q.lastError(), sql);
+            throw sqlFailure(q, sql);
         return;
     }
     if (!q.prepare(sql))
-        throw sqlFailure(q.lastError(), sql);
+        throw sqlFailure(q, sql);
     const SqlEngine engine = sqlEngine(q);
     for (const QVariant& a : args)
         q.addBindValue(boundValue(a, engine));
     if (!q.exec())
-        throw sqlFailure(q.lastError(), sql);
+        throw sqlFailure(q, sql);
 }
 
 QSqlQuery selectRows(const QString& sql, const SqlArgs& args, const QSqlDatabase& db)
@@ -1042,10 +1195,6 @@ bool columnExists(const QString& table, const QString& column, const QSqlDatabas
 // ---------------------------------------------------------------------------------------------
 // Transactions
 
-namespace {
-QHash<QString, int> g_depth;
-int g_savepointSerial = 0;
-}
 
 bool writeTransactionOpen()
 {
@@ -1075,17 +1224,20 @@ bool tryBegin(QSqlQuery& q, SqlEngine engine, QSqlError& err)
         return false;
     }
     if (!q.exec(beginWriteSql(engine)))
-        throw sqlFailure(q.lastError());
+        throw sqlFailure(q);
     if (q.exec(tryWriterLockSql()) && q.next() && q.value(0).toBool()) {
         q.finish();
         return true;
     }
-    const QSqlError failed = q.lastError();
+    if (q.lastError().isValid()) {
+        const DbError failed = sqlFailure(q, tryWriterLockSql());
+        q.finish();
+        q.exec(QStringLiteral("rollback"));
+        throw failed;
+    }
     q.finish();
     q.exec(QStringLiteral("rollback"));
     q.finish();
-    if (failed.isValid())
-        throw sqlFailure(failed, tryWriterLockSql());
     err = QSqlError(QStringLiteral("another connection holds the writer lock of this set"), {}, QSqlError::StatementError);
     QThread::msleep(20);
     return false;
@@ -1118,14 +1270,25 @@ void beginImmediate(QSqlQuery& q, SqlEngine engine)
 
 TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectionName())
 {
-    int& depth = g_depth[m_conn];
-    QSqlQuery q(db);
+    const int depth = g_depth.value(m_conn);
     if (depth == 0) {
-        beginImmediate(q, sqlEngine(db));
+        resumeLostConnection(m_conn);
+        QSqlQuery q(db);
+        try {
+            beginImmediate(q, sqlEngine(db));
+        } catch (const DbError&) {
+            // A connection found broken at the very begin (the server restarted while it was
+            // idle): nothing of this work was sent yet, so it may begin on a new connection.
+            if (!isConnectionLost(m_conn))
+                throw;
+            resumeLostConnection(m_conn);
+            beginImmediate(q, sqlEngine(db));
+        }
     } else {
+        QSqlQuery q(db);
         m_savepoint = QStringLiteral("sp%1").arg(++g_savepointSerial);
         if (!q.exec(QStringLiteral("savepoint ") + m_savepoint))
-            throw sqlFailure(q.lastError());
+            throw sqlFailure(q);
     }
     ++g_depth[m_conn];
 }
@@ -1153,9 +1316,13 @@ void TransactionGuard::commit()
     QSqlQuery q(db);
     const QString sql = m_savepoint.isEmpty() ? QStringLiteral("commit") : QStringLiteral("release ") + m_savepoint;
     if (!q.exec(sql))
-        throw sqlFailure(q.lastError());
+        throw sqlFailure(q);
     m_done = true;
     --g_depth[m_conn];
+    // What was reported done goes into the file itself at once, so that a copy of the file
+    // taken after a crash or power cut holds it, and the log is reused instead of growing.
+    if (m_savepoint.isEmpty() && g_depth.value(m_conn) == 0)
+        checkpointPassive(db);
 }
 
 // ---------------------------------------------------------------------------------------------

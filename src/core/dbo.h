@@ -59,8 +59,20 @@ private:
 DbFault sqliteFault(const QSqlError& error);
 DbFault sqliteFaultOfText(const QString& text);
 // The failure of a statement: the Chinese explanation of the fault (when it has one) with the
-// raw text and the statement as detail.
+// raw text and the statement as detail. A server that went away is told with the explanation
+// alone (the driver's English text and the statement mean nothing to the user).
 DbError sqlFailure(const QSqlError& error, const QString& statement = {});
+// The same for the failure of a query, which may tell more: a connection to a server that broke
+// (libpq says so without a SQLSTATE, in the user's language) is found by asking the connection,
+// and is marked lost, so that the next piece of work on it connects again (resumeLostConnection).
+DbError sqlFailure(const QSqlQuery& query, const QString& statement = {});
+// A connection whose server went away is connected again before the next statement that is not
+// inside a transaction: the account connection on a server set, with the password it was opened
+// with (kept in memory). Throws DbError Unreachable while the server is still away, and for a
+// statement inside the transaction that the loss ended (whatever it wrote is gone with it, and
+// nothing of it is sent again). Nothing for a connection that is not marked lost.
+void resumeLostConnection(const QString& connectionName);
+bool isConnectionLost(const QString& connectionName);
 // The Chinese explanation of a failed statement's fault ("" for General).
 QString dbFaultText(DbFault fault);
 // The message for a database file that cannot be opened: names the file, says what is wrong
@@ -145,6 +157,10 @@ public:
     // The set is tried on a connection of its own first: a set that fails leaves ADOConn as it
     // was (still on the set it had, or closed).
     void connectAccountServer(const TServerSet& set, const QString& password = {});
+    // Connects ADOConn again to the server set it is on, after the server went away: the same
+    // connection object, so queries held on it stay usable; the statements prepared on the old
+    // connection are dropped (they do not exist on the new one). Throws DbError Unreachable.
+    void reopenAccountServer();
     void closeAccountDb();
     bool accountConnected() const;
     // The file of a file set ADOConn is on ("" for a server set or none).
@@ -160,6 +176,9 @@ private:
     void closeShared();
     QString m_accountFile;
     TServerSet m_accountServer;
+    // The password the server set was opened with, for connecting again after the server went
+    // away; in memory only, never written anywhere.
+    QString m_accountPassword;
     std::unique_ptr<QSqlQuery> m_tmp, m_tmp2, m_select, m_tmpZT;
     QHash<QString, TSharedQuery*> m_queries;
 };
@@ -196,6 +215,13 @@ QString dbServerFaultText(DbFault fault, const TServerSet& set, const QString& d
 // so that the database file alone holds the books, as a user who copies it expects. False when
 // a reader elsewhere kept part of the log from being folded in (it goes at a later checkpoint).
 bool checkpointDatabase(const QSqlDatabase& db = accountDb());
+// The same without waiting for anyone (a passive checkpoint): what no reader still needs goes
+// into the file. Run after every committed piece of work on a file set (the outermost
+// TransactionGuard's commit), so that a copy of the file taken after a crash holds what was
+// reported done, and so that the log is reused from its start instead of growing.
+bool checkpointPassive(const QSqlDatabase& db = accountDb());
+// How large the write-ahead log may stay after it was emptied (bytes; journal_size_limit).
+constexpr qint64 kWalSizeLimit = 4 * 1024 * 1024;
 // True when the file starts with the SQLite header; a file of zero bytes is not a database here.
 // A file that a connection of this process has open is asked through SQLite itself: a plain
 // handle's close would drop this process's locks on it (on Linux the close of any descriptor of

@@ -57,7 +57,7 @@ qint64 insertedRowId(QSqlQuery& q, const QSqlDatabase& db)
     // the identity key's sequence, in this session
     QSqlQuery last(db);
     if (!last.exec(QStringLiteral("select lastval()")) || !last.next())
-        throw sqlFailure(last.lastError(), QStringLiteral("select lastval()"));
+        throw sqlFailure(last, QStringLiteral("select lastval()"));
     const qint64 id = last.value(0).toLongLong();
     last.finish();
     return id;

@@ -120,7 +120,7 @@ int fillLabelRows()
             ins.addBindValue(code);
             ins.addBindValue(sn);
             if (!ins.exec())
-                throw DbError(ins.lastError().text());
+                throw sqlFailure(ins);
             ++written;
         }
     }

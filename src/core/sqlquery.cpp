@@ -81,6 +81,12 @@ struct PreparedSql::Lease
 PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_lease(new Lease), m_sql(sql)
 {
     m_lease->conn = db.connectionName();
+    try {
+        resumeLostConnection(m_lease->conn);
+    } catch (...) {
+        delete m_lease;
+        throw;
+    }
     ConnCache& cache = statementCache()[m_lease->conn];
     m_lease->generation = cache.generation;
     QList<QSqlQuery*>& idle = cache.idle[sql];
@@ -91,10 +97,10 @@ PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_lease(n
     auto* q = new QSqlQuery(db);
     q->setForwardOnly(true);
     if (!q->prepare(engineSql(sql, sqlEngine(db)))) {
-        const QSqlError err = q->lastError();
+        const DbError err = sqlFailure(*q, sql);
         delete q;
         delete m_lease;
-        throw sqlFailure(err, sql);
+        throw err;
     }
     m_lease->q = q;
 }
@@ -139,7 +145,7 @@ QSqlQuery& PreparedSql::finishExec()
         }
     }
     if (!q.exec())
-        throw sqlFailure(q.lastError(), m_sql);
+        throw sqlFailure(q, m_sql);
     m_rows = q.isSelect() ? 0 : q.numRowsAffected();
     return q;
 }

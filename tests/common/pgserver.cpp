@@ -124,6 +124,18 @@ void TestPgServer::start()
         m_reason = QStringLiteral("initdb failed: ") + init.output.right(400);
         return;
     }
+    if (!startPostmaster()) {
+        stop();
+        return;
+    }
+    for (int sig : {SIGSEGV, SIGABRT, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGBUS, SIGFPE})
+        std::signal(sig, stopOnSignal);
+    m_available = true;
+}
+
+bool TestPgServer::startPostmaster()
+{
+    const QString data = m_base + QStringLiteral("/data");
     const QString options = QStringLiteral("-k %1 -c listen_addresses='' -c fsync=off -c synchronous_commit=off "
                                            "-c full_page_writes=off -c max_connections=60")
                                 .arg(m_base);
@@ -136,15 +148,38 @@ void TestPgServer::start()
         log.open(QIODevice::ReadOnly);
         m_reason = QStringLiteral("the server did not start: ") + up.output.right(200) + QLatin1Char(' ') +
                    QString::fromLocal8Bit(log.readAll()).right(400);
-        stop();
-        return;
+        return false;
     }
     QFile pidFile(data + QStringLiteral("/postmaster.pid"));
     if (pidFile.open(QIODevice::ReadOnly))
         g_postmaster = static_cast<pid_t>(pidFile.readLine().trimmed().toLongLong());
-    for (int sig : {SIGSEGV, SIGABRT, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGBUS, SIGFPE})
-        std::signal(sig, stopOnSignal);
-    m_available = true;
+    return true;
+}
+
+void TestPgServer::stopServerSoon(int delayMs)
+{
+    // the maintenance connection goes with the server
+    if (QSqlDatabase::contains(QStringLiteral("orv_pg_admin"))) {
+        QSqlDatabase::database(QStringLiteral("orv_pg_admin"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("orv_pg_admin"));
+    }
+    const QString data = m_base + QStringLiteral("/data");
+    QString command = QStringLiteral("sleep %1; ").arg(delayMs / 1000.0);
+    if (m_root)
+        command += QStringLiteral("runuser -u postgres -- ");
+    command += QStringLiteral("'%1/pg_ctl' -D '%2' -m immediate -w stop >/dev/null 2>&1").arg(m_bin, data);
+    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+}
+
+void TestPgServer::restartServer()
+{
+    const QString pidFile = m_base + QStringLiteral("/data/postmaster.pid");
+    // pg_ctl removes the pid file once the server is down
+    for (int i = 0; i < 600 && QFile::exists(pidFile); ++i)
+        ::usleep(50000);
+    g_postmaster = 0;
+    if (!startPostmaster())
+        throw DbError(QStringLiteral("test cluster: ") + m_reason);
 }
 
 void TestPgServer::stop()

@@ -36,6 +36,11 @@ public:
     void addPlainRole(const QString& role);
     // Runs a statement as the cluster's user on its maintenance database; throws DbError.
     void adminSql(const QString& sql);
+    // Stops the server as a power cut or a crash would (immediate shutdown: every connection
+    // broken, nothing written at the end) after delayMs, without waiting: the test goes on.
+    void stopServerSoon(int delayMs);
+    // Waits until the server is down, then starts it again on the same data and socket.
+    void restartServer();
 
     ~TestPgServer();
 
@@ -44,6 +49,7 @@ private:
     void start();
     void stop();
     bool admin(const QString& sql, QString* error = nullptr);
+    bool startPostmaster();
 
     QString m_base;
     QString m_bin;
