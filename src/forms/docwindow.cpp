@@ -420,10 +420,19 @@ QWidget* TDocWindow::buildPendingTab()
     top->addWidget(m_pendingPartner);
     pendingPartnerLabel->setVisible(m_spec.pendingPartnerFilter);
     m_pendingPartner->setVisible(m_spec.pendingPartnerFilter);
-    top->addWidget(new QLabel(cap(QStringLiteral("tkey"), QStringLiteral("单号或备注："))));
+    auto* keyLabel = new QLabel(cap(QStringLiteral("tkey"), QStringLiteral("单号或备注：")), page);
     m_pendingKey = namedEdit(page, nm(QStringLiteral("tkey")), 32);
     filterTypedChars(m_pendingKey);
-    top->addWidget(m_pendingKey);
+    if (m_spec.pendingKeyCaptionAbove) {
+        auto* keyBox = new QVBoxLayout;
+        keyBox->setSpacing(1);
+        keyBox->addWidget(keyLabel);
+        keyBox->addWidget(m_pendingKey);
+        top->addLayout(keyBox);
+    } else {
+        top->addWidget(keyLabel);
+        top->addWidget(m_pendingKey);
+    }
     auto addBtn = [&](QHBoxLayout* l, const QString& name, const QString& text) {
         QPushButton* b = namedButton(page, nm(name), cap(name, text));
         m_buttons.insert(name, b);

@@ -114,9 +114,10 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     m_search->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
     filterTypedChars(m_search);
     left->addWidget(m_search);
-    auto* steps = new QLabel(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：修改进价和数量\n第四步：确定(F5)"), this);
-    steps->setWordWrap(true);
-    left->addWidget(steps);
+    m_hint = new QLabel(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：修改进价和数量\n第四步：确定(F5)"), this);
+    m_hint->setObjectName(QStringLiteral("lblHint"));
+    m_hint->setWordWrap(true);
+    left->addWidget(m_hint);
     QPushButton* add = namedButton(this, QStringLiteral("btnAdd"), QStringLiteral("加入所选商品"));
     left->addWidget(add);
     QPushButton* newGoods = namedButton(this, QStringLiteral("btnNewGoods"), QStringLiteral("添加新商品"));
@@ -292,6 +293,8 @@ void TGoodsPicker::setOptions(const TPickerOptions& o)
 {
     m_options = o;
     m_goods->setColumnCaption(QStringLiteral("g_jj"), o.priceCaption);
+    if (!o.hint.isEmpty())
+        m_hint->setText(o.hint);
     if (!o.addKey)
         TKeyPreview::of(this)->unbind(Qt::Key_F8);
     if (o.saleBasket) {

@@ -63,6 +63,8 @@ struct TPickerOptions
     bool categoryHistory = false; // the category area's second page "操作历史" (the categories as a list)
     // Asked when the picker closes with goods in the basket.
     QString closeQuestion = QStringLiteral("当前单据还未保存，是否保存？");
+    // The text under the search field (empty: the frame's four steps).
+    QString hint;
 };
 
 class TGoodsPicker : public QDialog
@@ -132,6 +134,7 @@ private:
     TGrid* m_basket = nullptr;
     TPagedRowsModel* m_goodsModel = nullptr;
     QLabel* m_searchLabel = nullptr;
+    QLabel* m_hint = nullptr;
     QTabBar* m_goodsTabs = nullptr;
     QTreeWidget* m_tree = nullptr;
     void loadTree();

@@ -70,6 +70,8 @@ TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     // goods at their cost: no default quantity, supplier filter, duplicate test or new goods here
     TPickerOptions o = deptPickerOptions();
     o.priceCaption = QStringLiteral("单价");
+    // the cost is the goods' own: the operator sets the quantity only
+    o.hint = QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：修改领用数量\n第四步：确定(F5)");
     setOptions(o);
     renameChildren(this, {{"btnAdd", "btnSele"}, {"btnDele", "btnDel"}, {"cxTreeClass", "DBTreeView"},
                           {"cxGridGoods", "cxGridView"}, {"cxGridBasket", "cxGrid1"}});
@@ -78,10 +80,6 @@ TF_Bmly_Add::TF_Bmly_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     goodsGrid()->setColumnWidth(QStringLiteral("g_name"), 125);
     goodsGrid()->setColumnWidth(QStringLiteral("gg_name"), 70);
     goodsGrid()->setColumnWidth(QStringLiteral("g_jj"), 85);
-    // the cost is the goods' own: the operator sets the quantity only
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->text().startsWith(QStringLiteral("第一步：查找商品")))
-            l->setText(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：修改领用数量\n第四步：确定(F5)"));
 }
 
 QString TF_Bmly_Add::costDate() const
@@ -125,10 +123,10 @@ TF_Bmly_Import::TF_Bmly_Import(TEntryDoc* doc, QWidget* parent)
 {
     renameChildren(this, {{"lblTemplate", "urlExcel"}, {"btnNext", "btnNext3"}, {"btnCancel1", "btnExit3"},
                           {"btnPrev", "btnPrev4"}, {"btnCancel2", "btnExit4"}, {"cxGridImport", "cxGrid4View"}});
-    // the workbook has no price column: lines go out at cost
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->text().startsWith(QStringLiteral("1、请按照")))
-            l->setText(QStringLiteral("1、请按照软件提供的Excel模板整理要导入的数据，第一行为标题行，从第二行起每行一种商品；\n"
-                                      "2、各列依次为：商品编号、商品名称、数量、备注，数量按商品的基本单位，必须大于0；\n"
-                                      "3、点击“打开文件”选择整理好的Excel文件，再点击“下一步”查看检查结果，单价按成本价计算。"));
+    setInstructions(QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和“软件提供的Excel模板”中的数据格式一致。"
+                                   "否则，会导致导入操作失败。\n"
+                                   "2、点击“打开文件”按钮，选择要导入的Excel文件。\n"
+                                   "3、点击“下一步”按钮，检查要导入的数据，确认无误后点击“导入”按钮。\n"
+                                   "4、导入操作完成。点击“完成”按钮，结束当前导入操作。"));
+    setStepTwoTexts(QStringLiteral("选择要导入的商品"), QStringLiteral("符号："));
 }
