@@ -60,7 +60,7 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.listModePending = QStringLiteral("sh");
     s.partnerCaption = QStringLiteral("客户名称：");
     // the pending tab has many buttons: its long search caption sits above the field to fit 1024 px
-    s.pendingKeyCaptionAbove = true;
+    s.pendingCaptionsAbove = true;
     s.partnerAll = QStringLiteral("全部客户");
     s.partnerCurrent = QStringLiteral("当前客户");
     s.newGoodsButton = false;
