@@ -423,17 +423,28 @@ QWidget* TDocWindow::buildPendingTab()
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
+    // a search field with its caption beside it, or above it where the row is short of room
+    auto addField = [&](QLabel* caption, QLineEdit* field) {
+        if (!m_spec.pendingCaptionsAbove) {
+            top->addWidget(caption);
+            top->addWidget(field);
+            return;
+        }
+        auto* box = new QVBoxLayout;
+        box->setSpacing(1);
+        box->addWidget(caption);
+        box->addWidget(field);
+        top->addLayout(box);
+    };
     auto* pendingPartnerLabel = new QLabel(cap(QStringLiteral("tghs2"), m_spec.partnerCaption), page);
-    top->addWidget(pendingPartnerLabel);
     m_pendingPartner = namedEdit(page, nm(QStringLiteral("tghs2")), 32);
     filterTypedChars(m_pendingPartner);
-    top->addWidget(m_pendingPartner);
+    addField(pendingPartnerLabel, m_pendingPartner);
     pendingPartnerLabel->setVisible(m_spec.pendingPartnerFilter);
     m_pendingPartner->setVisible(m_spec.pendingPartnerFilter);
-    top->addWidget(new QLabel(cap(QStringLiteral("tkey"), QStringLiteral("单号或备注："))));
     m_pendingKey = namedEdit(page, nm(QStringLiteral("tkey")), 32);
     filterTypedChars(m_pendingKey);
-    top->addWidget(m_pendingKey);
+    addField(new QLabel(cap(QStringLiteral("tkey"), QStringLiteral("单号或备注：")), page), m_pendingKey);
     auto addBtn = [&](QHBoxLayout* l, const QString& name, const QString& text) {
         QPushButton* b = namedButton(page, nm(name), cap(name, text));
         m_buttons.insert(name, b);

@@ -124,6 +124,8 @@ struct TDocWindowSpec
     bool inPlaceEdit = true;        // price and quantity typed into the entry and pending grids
     bool partnerOrderChoice = true; // "编号顺序" / "编号倒序" in the entry tab's partner panel
     bool pendingPartnerFilter = true; // the pending tab's partner field
+    // the pending tab's search captions above their fields (a long caption in a row of many buttons)
+    bool pendingCaptionsAbove = false;
     bool queryKey = false;            // the query tab's key field (tkey3)
     // The partner panel of the pending and query tabs: typing into their partner field opens it;
     // with queryPartnerButton a "…" beside the query tab's field (btnGhs3) opens it.

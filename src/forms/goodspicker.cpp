@@ -116,9 +116,9 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     filterTypedChars(m_search);
     left->addWidget(m_search);
     auto* steps = new QLabel(this);
-    steps->setObjectName(QStringLiteral("lblSteps"));
+    steps->setObjectName(QStringLiteral("lblHint"));
     steps->setWordWrap(true);
-    m_steps = steps;
+    m_hint = steps;
     left->addWidget(steps);
     QPushButton* add = namedButton(this, QStringLiteral("btnAdd"), QStringLiteral("加入所选商品"));
     left->addWidget(add);
@@ -388,7 +388,9 @@ void TGoodsPicker::init()
                     ? QStringLiteral("修改%1和数量").arg(price->caption)
                     : QStringLiteral("修改数量");
     }
-    m_steps->setText(QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：%1\n第四步：确定(F5)").arg(third));
+    m_hint->setText(m_options.hint.isEmpty()
+                        ? QStringLiteral("第一步：查找商品\n第二步：选中商品，加入所选商品\n第三步：%1\n第四步：确定(F5)").arg(third)
+                        : m_options.hint);
     {
         const QSignalBlocker b(m_goodsTabs);
         m_goodsTabs->setCurrentIndex(0);

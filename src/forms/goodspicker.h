@@ -66,6 +66,8 @@ struct TPickerOptions
 
     // The third step of the steps text ("" = change the basket's price and quantity)
     QString stepThree;
+    // The text under the search field (empty: the frame's four steps).
+    QString hint;
 };
 
 class TGoodsPicker : public QDialog
@@ -138,7 +140,7 @@ private:
     TGrid* m_basket = nullptr;
     TPagedRowsModel* m_goodsModel = nullptr;
     QLabel* m_searchLabel = nullptr;
-    QLabel* m_steps = nullptr;
+    QLabel* m_hint = nullptr;
     QTabBar* m_goodsTabs = nullptr;
     QTreeWidget* m_tree = nullptr;
     void loadTree();

@@ -63,7 +63,9 @@ TLineImportDialog::TLineImportDialog(const QString& objectName, const QString& c
 
     auto* two = new QWidget;
     auto* v2 = new QVBoxLayout(two);
-    v2->addWidget(new QLabel(QStringLiteral("选择要导入的 商品"), two));
+    m_stepTwoTitle = new QLabel(QStringLiteral("选择要导入的 商品"), two);
+    m_stepTwoTitle->setObjectName(QStringLiteral("lblStepTwo"));
+    v2->addWidget(m_stepTwoTitle);
     m_grid = new TGrid(two);
     m_grid->setObjectName(QStringLiteral("cxGridImport"));
     m_grid->setReadOnly(true);
@@ -89,6 +91,10 @@ TLineImportDialog::TLineImportDialog(const QString& objectName, const QString& c
     m_grid->setFooter(QStringLiteral("g_sn"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
     v2->addWidget(m_grid, 1);
     auto* legend = new QHBoxLayout;
+    m_legendCaption = new QLabel(two);
+    m_legendCaption->setObjectName(QStringLiteral("lblLegend"));
+    m_legendCaption->hide();
+    legend->addWidget(m_legendCaption);
     auto legendItem = [&](const QIcon& icon, const QString& text) {
         auto* i = new QLabel(two);
         i->setPixmap(icon.pixmap(16, 16));
@@ -145,6 +151,13 @@ void TLineImportDialog::btnPrevClick()
 void TLineImportDialog::setInstructions(const QString& text)
 {
     m_notes->setText(text);
+}
+
+void TLineImportDialog::setStepTwoTexts(const QString& title, const QString& legendCaption)
+{
+    m_stepTwoTitle->setText(title);
+    m_legendCaption->setText(legendCaption);
+    m_legendCaption->setVisible(!legendCaption.isEmpty());
 }
 
 void TLineImportDialog::btnOpenClick()

@@ -38,9 +38,13 @@ protected:
     virtual void clearStaging() = 0;
     // The kind's own instructions of the first step (its workbook's columns).
     void setInstructions(const QString& text);
+    // The kind's own title of the second step and the caption before its legend ("" none).
+    void setStepTwoTexts(const QString& title, const QString& legendCaption);
 
 private:
     QLabel* m_notes = nullptr;
+    QLabel* m_stepTwoTitle = nullptr;
+    QLabel* m_legendCaption = nullptr;
     QString m_template;
     QString m_stagingQuery;
     QStackedWidget* m_steps = nullptr;

@@ -368,6 +368,7 @@ TF_Cgth_Add::TF_Cgth_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
     o.basketEdit = false;
     o.pageSize = 100;
     setOptions(o);
+    goodsGrid()->setFooter(QStringLiteral("g_sn"), TGrid::FooterKind::Text, QStringLiteral("合计数量"));
 }
 
 TGoodsPickFilter TF_Cgth_Add::filter(const QString& search, const QString& category) const

@@ -349,6 +349,8 @@ TF_Scrk_Add::TF_Scrk_Add(const TDocKind& kind, TEntryDoc* entry, const QString& 
     // goods at their average cost: no default quantity, supplier filter or new goods here
     TPickerOptions o = deptPickerOptions();
     o.priceCaption = QStringLiteral("成本价");
+    o.hint = QStringLiteral("请输入商品编号或名称查询商品,查询到商品后添加到右边所选商品\n\n"
+                            "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选");
     setOptions(o);
     basketGrid()->setColumnCaption(QStringLiteral("ts_dj"), QStringLiteral("成本价"));
 }

@@ -123,10 +123,10 @@ TF_Bmly_Import::TF_Bmly_Import(TEntryDoc* doc, QWidget* parent)
 {
     renameChildren(this, {{"lblTemplate", "urlExcel"}, {"btnNext", "btnNext3"}, {"btnCancel1", "btnExit3"},
                           {"btnPrev", "btnPrev4"}, {"btnCancel2", "btnExit4"}, {"cxGridImport", "cxGrid4View"}});
-    // the workbook has no price column: lines go out at cost
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->text().startsWith(QStringLiteral("1、请按照")))
-            l->setText(QStringLiteral("1、请按照软件提供的Excel模板整理要导入的数据，第一行为标题行，从第二行起每行一种商品；\n"
-                                      "2、各列依次为：商品编号、商品名称、数量、备注，数量按商品的基本单位，必须大于0；\n"
-                                      "3、点击“打开文件”选择整理好的Excel文件，再点击“下一步”查看检查结果，单价按成本价计算。"));
+    setInstructions(QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和“软件提供的Excel模板”中的数据格式一致。"
+                                   "否则，会导致导入操作失败。\n"
+                                   "2、点击“打开文件”按钮，选择要导入的Excel文件。\n"
+                                   "3、点击“下一步”按钮，检查要导入的数据，确认无误后点击“导入”按钮。\n"
+                                   "4、导入操作完成。点击“完成”按钮，结束当前导入操作。"));
+    setStepTwoTexts(QStringLiteral("选择要导入的商品"), QStringLiteral("符号："));
 }

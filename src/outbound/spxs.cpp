@@ -59,6 +59,8 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.listModeEntry = QStringLiteral("xs");
     s.listModePending = QStringLiteral("sh");
     s.partnerCaption = QStringLiteral("客户名称：");
+    // the pending tab has many buttons: its long search caption sits above the field to fit 1024 px
+    s.pendingCaptionsAbove = true;
     s.partnerAll = QStringLiteral("全部客户");
     s.partnerCurrent = QStringLiteral("当前客户");
     s.newGoodsButton = false;
@@ -72,6 +74,7 @@ TDocWindowSpec TF_Spxs::makeSpec()
                   {QStringLiteral("tGhsKey"), QStringLiteral("查找客户(F2)：")},
                   {QStringLiteral("dateCg"), QStringLiteral("出货日期：")},
                   {QStringLiteral("tnote"), QStringLiteral("备         注：")},
+                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
                   {QStringLiteral("miView"), QStringLiteral("查看单据(&X)")},
                   {QStringLiteral("miDeleSp"), QStringLiteral("删除商品(&Z)")},
                   {QStringLiteral("tdate1"), QStringLiteral("查询时间：")},

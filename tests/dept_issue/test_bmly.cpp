@@ -471,6 +471,14 @@ TEST_F(BmlyWindowTest, ImportsLinesFromAWorkbookAtCost)
     DialogRunnerScope runner([&](QDialog* d) -> int {
         EXPECT_EQ(d->objectName(), QStringLiteral("F_Bmly_Import"));
         EXPECT_EQ(d->windowTitle(), QStringLiteral("部门领用单数据导入"));
+        QStringList texts;
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            texts << l->text();
+        for (const char* text : {"选择要导入的商品", "符号："})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+        const QString steps = texts.filter(QStringLiteral("1、")).value(0);
+        EXPECT_TRUE(steps.startsWith(QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和"))) << steps.toStdString();
+        EXPECT_TRUE(steps.endsWith(QStringLiteral("4、导入操作完成。点击“完成”按钮，结束当前导入操作。"))) << steps.toStdString();
         child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
         child<QPushButton>(d, QStringLiteral("btnNext3"))->click();
         TGrid* g = d->findChild<TGrid*>(QStringLiteral("cxGrid4View"));

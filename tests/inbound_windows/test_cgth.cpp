@@ -70,6 +70,7 @@ protected:
     {
         auto* p = static_cast<TF_Cgth_Add*>(d);
         TGrid* g = p->goodsGrid();
+        EXPECT_EQ(g->footerText(QStringLiteral("g_sn")), QStringLiteral("合计数量"));
         if (!g->locate(QStringLiteral("g_sn"), goods)) {
             ADD_FAILURE() << "not listed: " << goods.toStdString();
             return QDialog::Rejected;

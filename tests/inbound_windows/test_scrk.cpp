@@ -81,6 +81,9 @@ protected:
         {
             if (d->objectName() == QLatin1String("F_Scrk_Add")) {
                 auto* picker = static_cast<TF_Scrk_Add*>(d);
+                EXPECT_EQ(child<QLabel>(d, QStringLiteral("lblHint"))->text(),
+                          QStringLiteral("请输入商品编号或名称查询商品,查询到商品后添加到右边所选商品\n\n"
+                                         "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"));
                 TGrid* g = picker->goodsGrid();
                 const QList<Pick> todo = picks;
                 for (const Pick& p : todo) {

@@ -472,3 +472,21 @@ TEST_F(XsthWindowTest, PickerCategoryListFollowsTheClickedCategory)
     child<QPushButton>(&w, QStringLiteral("btnAddOld"))->click();
     EXPECT_TRUE(seen);
 }
+
+namespace {
+
+// The right-click menus carry the return window's own keys, not those of the purchase frame.
+TEST_F(XsthWindowTest, MenusCarryTheReturnWindowsKeys)
+{
+    TF_Xsth w;
+    w.show();
+    QStringList actions;
+    for (const QAction* a : w.findChildren<QAction*>())
+        actions << a->text();
+    for (const char* text : {"增加商品(&V)", "修改商品(&W)", "删除商品(&X)", "审核单据(&Z)", "打印单据(&W)", "预览单据(&X)"})
+        EXPECT_TRUE(actions.contains(QString::fromUtf8(text))) << text;
+    for (const char* text : {"新增商品(&U)", "修改商品(&V)", "删除商品(&W)", "单据审核(&W)"})
+        EXPECT_FALSE(actions.contains(QString::fromUtf8(text))) << text;
+}
+
+} // namespace

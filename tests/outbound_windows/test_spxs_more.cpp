@@ -376,6 +376,7 @@ TEST_F(SpxsMoreTest, TheGiftButtonsWriteAndChangeAGiftLineOfTheSaleBeingEntered)
             return d->result();
         }
         EXPECT_EQ(d->objectName(), QStringLiteral("F_Spxs_Add2"));
+        EXPECT_EQ(child<QLabel>(d, QStringLiteral("lblHint"))->text(), QStringLiteral("请输入商品编号或名称查询商品,双击列表可以直接选择商品"));
         auto* picker = static_cast<TGoodsPicker*>(d);
         EXPECT_TRUE(picker->goodsGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("P2")));
         child<QPushButton>(d, QStringLiteral("btnSele"))->click();
@@ -407,7 +408,7 @@ TEST_F(SpxsMoreTest, TheSalesWindowsOwnTexts)
     QStringList labels;
     for (const QLabel* l : w.findChildren<QLabel*>())
         labels << l->text();
-    for (const char* text : {"备         注：", "查询时间："})
+    for (const char* text : {"备         注：", "请输入单据相关信息进行查询：", "查询时间："})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
     EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tkh"))->toolTip(), QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
     QStringList actions;

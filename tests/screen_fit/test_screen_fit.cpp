@@ -250,7 +250,7 @@ TEST_P(ScreenFitTest, GoodsPickerShowsItsListsWhole)
             EXPECT_NOTHING_CUT(cutColumns(p->basketGrid()->parentWidget())) << "basket";
             EXPECT_NOTHING_CUT(cutButtons(p));
             keepShot(p, QStringLiteral("%1_picker_%2").arg(QLatin1String(GetParam().name)).arg(size + 8));
-            auto* label = p->findChild<QLabel*>(QStringLiteral("lblSteps"));
+            auto* label = p->findChild<QLabel*>(QStringLiteral("lblHint"));
             EXPECT_TRUE(label && label->text().contains(QStringLiteral("第三步：") + steps.value(QLatin1String(GetParam().name))))
                 << (label ? qPrintable(label->text()) : "no steps");
             p->btnDeleteAllClick();

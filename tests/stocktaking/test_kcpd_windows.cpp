@@ -445,6 +445,13 @@ TEST_F(KcpdWindowTest, ImportsCountsFromAWorkbook)
     QStringList notes;
     DialogRunnerScope runner([&](QDialog* d) -> int {
         EXPECT_EQ(d->objectName(), QStringLiteral("F_Kcpd_Import"));
+        QStringList texts;
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            texts << l->text();
+        for (const char* text : {"操作说明：\n1、编辑处理您要导入的Excel文件。格式必须和“软件提供的Excel模板”中的数据格式一致。"
+                                 "否则，会导致导入操作失败。\n注：只能导入商品编号准确的信息",
+                                 "选择要导入的 数据", "符号："})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
         child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
         child<QPushButton>(d, QStringLiteral("btnNext"))->click();
         TGrid* g = d->findChild<TGrid*>(QStringLiteral("cxGridImport"));
