@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -203,8 +204,13 @@ protected:
                 showClassPane();
                 return true;
             }
-            // (a rename in the tree has its own editor, which gets its own Enter)
-            if (watched == DBTreeView && (key == Qt::Key_Return || key == Qt::Key_Enter) && RzPanel_Class->isVisible()) {
+            // (a rename in the tree has its own editor, which gets its own Enter: the editor's
+            // Enter also reaches the tree, and must not close the pane under the editor)
+            QWidget* focused = QApplication::focusWidget();
+            const bool renaming = focused && focused != DBTreeView && DBTreeView->isAncestorOf(focused)
+                                  && qobject_cast<QLineEdit*>(focused);
+            if (watched == DBTreeView && !renaming && (key == Qt::Key_Return || key == Qt::Key_Enter)
+                && RzPanel_Class->isVisible()) {
                 setGoodsSN();
                 if (!RzPanel_Class->isVisible()) {
                     // on to the field after the category

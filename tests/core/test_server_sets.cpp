@@ -6,6 +6,7 @@
 
 #include "core/backup.h"
 #include "core/dbo.h"
+#include "core/transactioncheck.h"
 #include "core/dialect.h"
 #include "core/prompt.h"
 #include "core/schema.h"
@@ -144,6 +145,13 @@ TEST_F(ServerSetTest, SecondWriterWaitsForTheSetsWriterLock)
     ScriptedPrompt prompt;
     prompt.answers = {false};
     PromptScope scope(&prompt);
+    // The connection "mine" stands for another machine: its open transaction is not one of the
+    // connection that asks, which holds nothing while it asks.
+    struct OtherMachine
+    {
+        TPromptInTransactionHook check = setPromptInTransactionHook({});
+        ~OtherMachine() { setPromptInTransactionHook(check); }
+    } otherMachine;
     const int oldWait = writeBusyWait();
     setWriteBusyWait(300);
     {

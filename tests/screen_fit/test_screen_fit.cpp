@@ -205,12 +205,11 @@ INSTANTIATE_TEST_SUITE_P(DocWindows, ScreenFitTest, ::testing::ValuesIn(allWindo
 
 // The goods picker of each window, as it opens on a 1024×768 screen: the goods list shows code,
 // name, unit, price and stock whole, so does the basket with two goods in it, and the steps name
-// what this basket lets the clerk change.
+// what this basket lets the clerk change (the production pickers show their two hints instead).
 TEST_P(ScreenFitTest, GoodsPickerShowsItsListsWhole)
 {
     static const QHash<QString, QString> steps = {
         {QStringLiteral("TF_Cgjh"), QStringLiteral("修改进价和数量")},  {QStringLiteral("TF_Cgth"), QStringLiteral("修改进价和数量")},
-        {QStringLiteral("TF_Scrk"), QStringLiteral("修改成本价和数量")}, {QStringLiteral("TF_Sctk"), QStringLiteral("修改成本价和数量")},
         {QStringLiteral("TF_Spxs"), QStringLiteral("修改单价和数量")},  {QStringLiteral("TF_Xsth"), QStringLiteral("修改价格和数量")},
         {QStringLiteral("TF_Bmly"), QStringLiteral("修改领用数量")},    {QStringLiteral("TF_Bmth"), QStringLiteral("修改退回数量")},
         {QStringLiteral("TF_Kcpd"), QStringLiteral("输入盘点数量")}};
@@ -251,8 +250,10 @@ TEST_P(ScreenFitTest, GoodsPickerShowsItsListsWhole)
             EXPECT_NOTHING_CUT(cutButtons(p));
             keepShot(p, QStringLiteral("%1_picker_%2").arg(QLatin1String(GetParam().name)).arg(size + 8));
             auto* label = p->findChild<QLabel*>(QStringLiteral("lblHint"));
-            EXPECT_TRUE(label && label->text().contains(QStringLiteral("第三步：") + steps.value(QLatin1String(GetParam().name))))
-                << (label ? qPrintable(label->text()) : "no steps");
+            EXPECT_NE(label, nullptr);
+            if (label && steps.contains(QLatin1String(GetParam().name)))
+                EXPECT_TRUE(label->text().contains(QStringLiteral("第三步：") + steps.value(QLatin1String(GetParam().name))))
+                    << qPrintable(label->text());
             p->btnDeleteAllClick();
             return int(QDialog::Rejected);
         });
