@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -161,7 +162,9 @@ QString valueInFileAlone(const QString& dbPath, const QString& sql)
 {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
-    if (!QFile::copy(dbPath, copy))
+    // copied by another process: a handle of the file opened and closed here would drop this
+    // process's locks on it while the program still has it open
+    if (!QFile::exists(dbPath) || QProcess::execute(QStringLiteral("cp"), {dbPath, copy}) != 0)
         return QStringLiteral("<no file>");
     ScopedSqliteConnection conn(copy, QStringLiteral("orv_file_alone"));
     if (!conn.isOpen())

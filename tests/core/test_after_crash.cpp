@@ -6,6 +6,7 @@
 // audit goes through on the same program, which connects again by itself.
 #include "test_ledger_fixture.h"
 
+#include "common/accountdb.h"
 #include "common/pgserver.h"
 
 #include "core/dialect.h"
@@ -63,25 +64,9 @@ protected:
         return saved.number;
     }
 
-    // The first value of sql in a copy of data/jxc.mdb alone, copied by another process while
-    // this one keeps the file open (a copy made here would close a handle of the file and drop
-    // this process's locks on it).
-    QString inCopyOfFileAlone(const QString& sql)
-    {
-        QTemporaryDir dir;
-        const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
-        if (QProcess::execute(QStringLiteral("cp"), {accountDbPath(), copy}) != 0)
-            return QStringLiteral("<no copy>");
-        ScopedSqliteConnection conn(copy, QStringLiteral("orv_copy"));
-        if (!conn.isOpen())
-            return QStringLiteral("<not open>");
-        QSqlQuery q(conn.db());
-        if (!q.exec(sql))
-            return QStringLiteral("<error> ") + q.lastError().text();
-        const QString v = q.next() ? variantText(q.value(0)) : QStringLiteral("<no row>");
-        q.finish();
-        return v;
-    }
+    // The first value of sql in a copy of data/jxc.mdb alone, made while this process keeps the
+    // file open.
+    QString inCopyOfFileAlone(const QString& sql) { return valueInFileAlone(accountDbPath(), sql); }
 
     qint64 walSize() const { return QFileInfo(accountDbPath() + QStringLiteral("-wal")).size(); }
 };
