@@ -3,11 +3,16 @@
 // a server named by ORV_BENCH_PGHOST), the goods numbers of the generated set, and the program's
 // start-up around them.
 #include "core/dbo.h"
+#include "core/ledger.h"
 #include "core/paths.h"
 #include "core/session.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 inline QString benchFolder()
 {
@@ -44,4 +49,28 @@ inline void startBenchProgram()
     setProgramFolder(benchFolder());
     setProductInfo();
     createDataModule();
+}
+
+// Both ledgers' running columns from their first rows (every goods item's stock ledger, every
+// partner's balances), in one transaction: a generated book is right before it is measured.
+inline void recomputeBothLedgers()
+{
+    TransactionGuard tx;
+    StockLedgerRecalc stock;
+    QSqlQuery firsts = selectRows(QStringLiteral("select min(id) from jxc_goodslist group by g_sn"));
+    std::vector<qint64> ids;
+    while (firsts.next())
+        ids.push_back(firsts.value(0).toLongLong());
+    firsts.finish();
+    for (qint64 id : ids)
+        stock.run(id, false);
+    PartnerBalanceRecalc balances;
+    QSqlQuery partners = selectRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
+    std::vector<std::pair<QString, QString>> list;
+    while (partners.next())
+        list.emplace_back(partners.value(0).toString(), partners.value(1).toString());
+    partners.finish();
+    for (const auto& p : list)
+        balances.run(p.second, p.first, QStringLiteral("0000-00-00"));
+    tx.commit();
 }

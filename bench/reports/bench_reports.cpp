@@ -229,27 +229,7 @@ void generate(const Book& book)
         }
         tx.commit();
     }
-    {
-        // both ledgers' running columns from their first rows
-        TransactionGuard tx;
-        StockLedgerRecalc stock;
-        QSqlQuery firsts = selectRows(QStringLiteral("select min(id) from jxc_goodslist group by g_sn"));
-        std::vector<qint64> ids;
-        while (firsts.next())
-            ids.push_back(firsts.value(0).toLongLong());
-        firsts.finish();
-        for (qint64 id : ids)
-            stock.run(id, false);
-        PartnerBalanceRecalc balances;
-        QSqlQuery partners = selectRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk"));
-        std::vector<std::pair<QString, QString>> list;
-        while (partners.next())
-            list.emplace_back(partners.value(0).toString(), partners.value(1).toString());
-        partners.finish();
-        for (const auto& p : list)
-            balances.run(p.second, p.first, QStringLiteral("0000-00-00"));
-        tx.commit();
-    }
+    recomputeBothLedgers();
     checkpointDatabase();
     QFile marker(done);
     marker.open(QIODevice::WriteOnly);
