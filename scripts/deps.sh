@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
 PKGS=(qt6-base-dev libqt6sql6-sqlite libzint-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
-      libcurl4-openssl-dev pkg-config fonts-wqy-microhei cmake g++ ninja-build ccache
+      libcurl4-openssl-dev pkg-config fonts-wqy-microhei cmake g++ ninja-build ccache lld
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       qt6-multimedia-dev qt6-translations-l10n
       xvfb xauth imagemagick poppler-utils zbar-tools python3 openssl
