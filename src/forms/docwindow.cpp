@@ -432,6 +432,8 @@ QWidget* TDocWindow::buildPendingTab()
         }
         auto* box = new QVBoxLayout;
         box->setSpacing(1);
+        // a long caption above a short field may take two lines rather than widen the row
+        caption->setWordWrap(true);
         box->addWidget(caption);
         box->addWidget(field);
         top->addLayout(box);
