@@ -1042,8 +1042,30 @@ QString numberText(double value)
     return positionalNumberText(value);
 }
 
+namespace {
+
+TStatementWatcher& statementWatcher()
+{
+    static TStatementWatcher watcher;
+    return watcher;
+}
+
+} // namespace
+
+TStatementWatcher setStatementWatcher(TStatementWatcher watcher)
+{
+    return std::exchange(statementWatcher(), std::move(watcher));
+}
+
+void watchStatement(const QString& sql)
+{
+    if (const TStatementWatcher& w = statementWatcher())
+        w(sql);
+}
+
 void runQuery(QSqlQuery& q, const QString& text, const SqlArgs& args)
 {
+    watchStatement(text);
     q.finish();
     if (!g_lostConnections.isEmpty())
         resumeLostConnection(connectionOfDriver(q.driver()));

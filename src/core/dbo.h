@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -261,6 +262,13 @@ private:
     QString m_error;
     bool m_open = false;
 };
+
+// Watches the text of every statement sent on any connection, as the program wrote it (before the
+// dialect's changes); for tests that pin what the program sends. Returns the watcher it replaces.
+using TStatementWatcher = std::function<void(const QString& sql)>;
+TStatementWatcher setStatementWatcher(TStatementWatcher watcher);
+// Hands sql to the watcher, when one is installed (the two places that prepare statements call it).
+void watchStatement(const QString& sql);
 
 // Prepares and runs sql with args on q; throws DbError on failure.
 void runQuery(QSqlQuery& q, const QString& sql, const SqlArgs& args = {});

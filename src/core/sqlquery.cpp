@@ -80,6 +80,7 @@ struct PreparedSql::Lease
 
 PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_lease(new Lease), m_sql(sql)
 {
+    watchStatement(sql);
     m_lease->conn = db.connectionName();
     try {
         resumeLostConnection(m_lease->conn);
