@@ -39,12 +39,23 @@ struct TDocKind
     QString lineAmount;    // jh_zje ("" when the lines carry no amount)
     QString kindName;      // "采购进货单" (the log's and the messages' name of the kind)
     QString rightsColumn;  // cggl
+    QString partnerTable;  // jxc_ghsxx (jxc_khxx; "" where the partner is a department or there is none)
+    QString partnerName;   // ghs_name (kh_name)
+    QString partnerShort;  // ghs_jm (kh_jm)
+    QString discountColumn; // j_yhje (ls_yhje; "" where the header has no discount)
+    QString ledgerFlag;    // "cj": gl_flag of the kind's rows in jxc_goodslist
     // The core audit that posts a pending document of this kind (purchases, sales, production);
     // nullptr where the window audits the kind itself.
     TAuditOutcome (*audit)(const QString& djh) = nullptr;
     // Whether deleting the last line of a pending document, which deletes the document, is
     // logged (purchase receipts and sales are; the other kinds leave no entry).
     bool logsEmptiedDelete = false;
+
+    // A header column named with the prefix of the status column: column("yfje") is j_yfje.
+    QString column(const char* suffix) const
+    {
+        return statusColumn.section(QLatin1Char('_'), 0, 0) + QLatin1Char('_') + QLatin1String(suffix);
+    }
 };
 
 // For the audit flows of the entry windows that show their own refusals: shows the core audit's

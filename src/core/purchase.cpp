@@ -6,6 +6,7 @@
 #include "core/goods.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
+#include "core/kindlists.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -53,14 +54,6 @@ QString priceColumn()
     if (v == QLatin1String("2"))
         return QStringLiteral("g_jj");
     return QStringLiteral("g_pjjj");
-}
-
-// The supplier condition of the lists: code, name or short code of the supplier alias contains
-// the text; three bound values of supplierSearch.
-QString supplierMatch(const QString& alias)
-{
-    return QStringLiteral("(%1.ghs_sn like ? escape '\\' or %1.ghs_name like ? escape '\\' or %1.ghs_jm like ? escape '\\')")
-        .arg(alias);
 }
 
 } // namespace
@@ -564,16 +557,10 @@ void updateCheckShdjYfje(const QString& number)
 
 void openPurchasePending(const QString& supplierText, const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
     const QString s = supplierSearchPattern(supplierText);
     const QString k = typedContains(keyText);
-    openQuery(q,
-              QStringLiteral("select a.*,b.ghs_name,coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0) as wfje "
-                             "from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=0 and "
-                             "%1 and (a.gl_djh like ? escape '\\' or a.j_note like ? escape '\\') order by a.gl_djh")
-                  .arg(supplierMatch(QStringLiteral("b"))),
-              {s, s, s, k, k});
+    openKindPending(K(), partnerCodeMatch(K(), QStringLiteral("b")), QStringLiteral("a.gl_djh"), {s, s, s, k, k},
+                    q ? q : F_DataModule()->query(QStringLiteral("Q_Shdj")));
 }
 
 void openPurchasePendingLines(const QString& number, TSharedQuery* q)
@@ -588,38 +575,25 @@ void openPurchasePendingLines(const QString& number, TSharedQuery* q)
 
 QString pendingSupplierName(const QString& number)
 {
-    return getSqlValue(QStringLiteral("select b.ghs_name from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.gl_djh=? "
-                                      "order by a.id limit 1"),
-                       {number});
+    return kindPendingPartnerName(K(), number);
 }
 
 void openPurchaseDocList(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GhsDJ"));
     const QString s = supplierSearchPattern(supplierText);
-    openQuery(q,
-              QStringLiteral("select a.gl_djh as djh,a.ghs_sn,a.j_jhrq as rq,a.j_yfje as yfje,a.j_sfje as sfje,"
-                             "(coalesce(a.j_yfje,0)-coalesce(a.j_sfje,0)-coalesce(a.j_yhje,0)) as wfje,a.j_yhje as yhje,"
-                             "'采购入库' as zflx,a.j_note as dnote,a.a_name,b.ghs_name,b.ghs_jm,'1' as dsort,a.j_checker,"
-                             "a.j_chkrq,a.gl_djh2 from jxc_jhd a,jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.j_status=1 "
-                             "and a.j_jhrq>=? and a.j_jhrq<=? and %1 order by a.j_jhrq desc,a.gl_djh desc")
-                  .arg(supplierMatch(QStringLiteral("b"))),
-              {from, endOfDayText(to), s, s, s});
+    openKindDocList(K(), QString(), QStringLiteral("'采购入库' as zflx"), partnerCodeMatch(K(), QStringLiteral("b")),
+                    {from, endOfDayText(to), s, s, s}, q ? q : F_DataModule()->query(QStringLiteral("Q_GhsDJ")));
 }
 
 void openPurchaseSummary(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GoodsHZ"));
     const QString s = supplierSearchPattern(supplierText);
-    openQuery(q,
-              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
-                             "from jxc_goods a,(select c.g_sn,sum(c.jh_zsl) as sl,sum(c.jh_zje) as zje from jxc_jhsp c,"
-                             "jxc_jhd d,jxc_ghsxx e where c.gl_djh=d.gl_djh and d.j_status=1 and d.ghs_sn=e.ghs_sn "
-                             "and d.j_jhrq>=? and d.j_jhrq<=? and %1 group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn")
-                  .arg(supplierMatch(QStringLiteral("e"))),
-              {from, endOfDayText(to), s, s, s});
+    openKindGoodsSummary(K(), QStringLiteral("c"), QStringLiteral("d"),
+                         QStringLiteral("c.gl_djh=d.gl_djh and d.j_status=1 and d.ghs_sn=e.ghs_sn and d.j_jhrq>=? "
+                                        "and d.j_jhrq<=? and ")
+                             + partnerCodeMatch(K(), QStringLiteral("e")),
+                         QStringLiteral("g_sn"), {from, endOfDayText(to), s, s, s},
+                         q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsHZ")));
 }
 
 void openPurchaseDetail(const QString& from, const QString& to, const QString& supplierText, TSharedQuery* q)
@@ -630,7 +604,7 @@ void openPurchaseDetail(const QString& from, const QString& to, const QString& s
     openQuery(q,
               QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b where a.gl_flag='cj' and a.ghs_sn=b.ghs_sn "
                              "and a.gl_djh<>'' and %1 and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id")
-                  .arg(supplierMatch(QStringLiteral("b"))),
+                  .arg(partnerCodeMatch(K(), QStringLiteral("b"))),
               {s, s, s, from, endOfDayText(to)});
 }
 
@@ -651,7 +625,7 @@ void openPurchaseGoodsRows(const QString& goods, const QString& from, const QStr
               QStringLiteral("select a.*,a.gl_sl as sl,a.gl_zje as zje from jxc_goodslist a,jxc_ghsxx b "
                              "where a.g_sn=? and a.gl_flag in ('cj','ct') and a.ghs_sn=b.ghs_sn "
                              "and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 order by a.id")
-                  .arg(supplierMatch(QStringLiteral("b"))),
+                  .arg(partnerCodeMatch(K(), QStringLiteral("b"))),
               {goods, from, endOfDayText(to), s, s, s});
 }
 

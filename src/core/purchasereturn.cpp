@@ -5,6 +5,7 @@
 #include "core/codes.h"
 #include "core/goods.h"
 #include "core/inboundrules.h"
+#include "core/kindlists.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -320,16 +321,10 @@ void updateReturnPendingAmounts(const QString& number)
 
 void openPurchaseReturnPending(const QString& supplierText, const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
     const QString s = supplierSearchPattern(supplierText);
     const QString k = typedContains(keyText);
-    openQuery(q,
-              QStringLiteral("select a.*,b.ghs_name,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje from jxc_thd a,"
-                             "jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.th_status=0 and (b.ghs_name like ? escape '\\' "
-                             "or b.ghs_jm like ? escape '\\' or b.ghs_sn like ? escape '\\') and (a.gl_djh like ? escape '\\' "
-                             "or a.th_note like ? escape '\\') order by a.gl_djh"),
-              {s, s, s, k, k});
+    openKindPending(K(), partnerNameMatch(K(), QStringLiteral("b")), QStringLiteral("a.gl_djh"), {s, s, s, k, k},
+                    q ? q : F_DataModule()->query(QStringLiteral("Q_Shdj")));
 }
 
 namespace {
@@ -351,16 +346,9 @@ void openPurchaseReturnPendingLines(const QString& number, TSharedQuery* q)
 
 void openPurchaseReturnDocList(const QString& from, const QString& to, const QString& key, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Thd"));
     const QString k = typedContains(key);
-    openQuery(q,
-              QStringLiteral("select a.*,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje,a.th_yfje as yfje,"
-                             "a.th_sfje as sfje,b.ghs_name,b.ghs_jm,'采购退货' as gtype,0 as yhje from jxc_thd a,"
-                             "jxc_ghsxx b where a.ghs_sn=b.ghs_sn and a.th_status=1 and (a.gl_djh like ? escape '\\' "
-                             "or b.ghs_name like ? escape '\\' or b.ghs_jm like ? escape '\\') and a.th_thrq>=? "
-                             "and a.th_thrq<=? order by a.gl_djh desc"),
-              {k, k, k, from, endOfDayText(to)});
+    openReturnKindDocList(K(), QStringLiteral("采购退货"), {k, k, k, from, endOfDayText(to)},
+                          q ? q : F_DataModule()->query(QStringLiteral("Q_Thd")));
 }
 
 void openPurchaseReturnDocLines(const QString& number, TSharedQuery* q)
@@ -370,42 +358,24 @@ void openPurchaseReturnDocLines(const QString& number, TSharedQuery* q)
 
 void openPurchaseReturnSummary(const QString& from, const QString& to, const QString& key, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GoodsHZ"));
     const QString k = typedContains(key);
-    openQuery(q,
-              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
-                             "from jxc_goods a,(select c.g_sn,sum(c.th_zsl) as sl,sum(c.th_zje) as zje from jxc_thsp c,"
-                             "jxc_thd d,jxc_ghsxx e where c.gl_djh=d.gl_djh and d.ghs_sn=e.ghs_sn and d.th_status=1 "
-                             "and d.th_thrq>=? and d.th_thrq<=? and (d.gl_djh like ? escape '\\' "
-                             "or e.ghs_name like ? escape '\\' or e.ghs_jm like ? escape '\\') group by c.g_sn) b "
-                             "where a.g_sn=b.g_sn order by a.id"),
-              {from, endOfDayText(to), k, k, k});
+    openReturnKindGoodsSummary(K(), {from, endOfDayText(to), k, k, k},
+                               q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsHZ")));
 }
 
 void openPurchaseReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& key,
                                  TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GoodsListTh"));
     const QString k = typedContains(key);
-    openQuery(q,
-              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' and g_sn=? "
-                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
-                             "order by id"),
-              {goods, k, k, from, endOfDayText(to)});
+    openReturnLedgerRows(K(), true, {goods, k, k, from, endOfDayText(to)},
+                         q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsListTh")));
 }
 
 void openPurchaseReturnDetail(const QString& from, const QString& to, const QString& key, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
     const QString k = typedContains(key);
-    openQuery(q,
-              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='ct' "
-                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
-                             "order by id"),
-              {k, k, from, endOfDayText(to)});
+    openReturnLedgerRows(K(), false, {k, k, from, endOfDayText(to)},
+                         q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsList")));
 }
 
 // ---- Printing ------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "core/goods.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
+#include "core/kindlists.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -81,13 +82,6 @@ void claimSaleLines(TEntryDoc& doc)
     if (claimNumberForLines(K(), doc))
         carryPayment(from, doc.number);
     tx.commit();
-}
-
-// Code, name or short code of the customer alias contains the text; three bound values.
-QString customerMatch(const QString& alias)
-{
-    return QStringLiteral("(%1.kh_sn like ? escape '\\' or %1.kh_name like ? escape '\\' or %1.kh_jm like ? escape '\\')")
-        .arg(alias);
 }
 
 } // namespace
@@ -995,16 +989,10 @@ TDocOutcome deletePendingSaleLine(qint64 lineId)
 
 void openSalePending(const QString& customerText, const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
     const QString c = customerSearchPattern(customerText);
     const QString k = typedContains(keyText);
-    openQuery(q,
-              QStringLiteral("select a.*,b.kh_name,coalesce(a.ls_yfje,0)-coalesce(a.ls_sfje,0)-coalesce(a.ls_yhje,0) as wfje "
-                             "from jxc_lsxsd a,jxc_khxx b where a.kh_sn=b.kh_sn and a.ls_status=0 and %1 "
-                             "and (a.gl_djh like ? escape '\\' or a.ls_note like ? escape '\\') order by a.gl_djh")
-                  .arg(customerMatch(QStringLiteral("b"))),
-              {c, c, c, k, k});
+    openKindPending(K(), partnerCodeMatch(K(), QStringLiteral("b")), QStringLiteral("a.gl_djh"), {c, c, c, k, k},
+                    q ? q : F_DataModule()->query(QStringLiteral("Q_Shdj")));
 }
 
 void openSalePendingLines(const QString& number, TSharedQuery* q)
@@ -1020,38 +1008,26 @@ void openSalePendingLines(const QString& number, TSharedQuery* q)
 
 QString pendingCustomerName(const QString& number)
 {
-    return getSqlValue(QStringLiteral("select b.kh_name from jxc_lsxsd a,jxc_khxx b where a.kh_sn=b.kh_sn and a.gl_djh=? "
-                                      "order by a.id limit 1"),
-                       {number});
+    return kindPendingPartnerName(K(), number);
 }
 
 void openSaleDocList(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_KhDj"));
     const QString c = customerSearchPattern(customerText);
-    openQuery(q,
-              QStringLiteral("select a.gl_djh as djh,a.kh_sn,a.ck_sn,a.ls_xsrq as rq,a.ls_yfje as yfje,a.ls_sfje as sfje,"
-                             "(coalesce(a.ls_yfje,0)-coalesce(a.ls_sfje,0)-coalesce(a.ls_yhje,0)) as wfje,a.ls_yhje as yhje,"
-                             "'商品销售付款' as fktype,a.ls_note as dnote,a.a_name,b.kh_name,b.kh_jm,'1' as dsort,a.ls_checker,"
-                             "a.ls_chkrq,a.gl_djh2 from jxc_lsxsd a,jxc_khxx b where a.kh_sn=b.kh_sn and a.ls_status=1 "
-                             "and a.ls_xsrq>=? and a.ls_xsrq<=? and %1 order by a.ls_xsrq desc,a.gl_djh desc")
-                  .arg(customerMatch(QStringLiteral("b"))),
-              {from, endOfDayText(to), c, c, c});
+    openKindDocList(K(), QStringLiteral(",a.ck_sn"), QStringLiteral("'商品销售付款' as fktype"),
+                    partnerCodeMatch(K(), QStringLiteral("b")), {from, endOfDayText(to), c, c, c},
+                    q ? q : F_DataModule()->query(QStringLiteral("Q_KhDj")));
 }
 
 void openSaleSummary(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GXsHZ"));
     const QString c = customerSearchPattern(customerText);
-    openQuery(q,
-              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
-                             "from jxc_goods a,(select d.g_sn,sum(d.ls_zsl) as sl,sum(d.ls_zje) as zje from jxc_lsxssp d,"
-                             "jxc_lsxsd f,jxc_khxx e where f.kh_sn=e.kh_sn and d.gl_djh=f.gl_djh and f.ls_status=1 "
-                             "and f.ls_xsrq>=? and f.ls_xsrq<=? and %1 group by d.g_sn) b where a.g_sn=b.g_sn order by a.id")
-                  .arg(customerMatch(QStringLiteral("e"))),
-              {from, endOfDayText(to), c, c, c});
+    openKindGoodsSummary(K(), QStringLiteral("d"), QStringLiteral("f"),
+                         QStringLiteral("f.kh_sn=e.kh_sn and d.gl_djh=f.gl_djh and f.ls_status=1 and f.ls_xsrq>=? "
+                                        "and f.ls_xsrq<=? and ")
+                             + partnerCodeMatch(K(), QStringLiteral("e")),
+                         QStringLiteral("id"), {from, endOfDayText(to), c, c, c},
+                         q ? q : F_DataModule()->query(QStringLiteral("Q_GXsHZ")));
 }
 
 void openSaleDetail(const QString& from, const QString& to, const QString& customerText, TSharedQuery* q)
@@ -1064,7 +1040,7 @@ void openSaleDetail(const QString& from, const QString& to, const QString& custo
                              "c.kh_tele,c.kh_address from jxc_goodslist a,jxc_goods b,jxc_khxx c where a.g_sn=b.g_sn "
                              "and a.ghs_sn=c.kh_sn and a.gl_flag='xs' and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 "
                              "order by a.gl_kdrq,a.id")
-                  .arg(customerMatch(QStringLiteral("c"))),
+                  .arg(partnerCodeMatch(K(), QStringLiteral("c"))),
               {from, endOfDayText(to), c, c, c});
 }
 
@@ -1077,7 +1053,7 @@ void openSaleGoodsRows(const QString& goods, const QString& from, const QString&
     openQuery(q,
               QStringLiteral("select a.*,b.kh_name from jxc_goodslist a,jxc_khxx b where a.ghs_sn=b.kh_sn and a.gl_flag='xs' "
                              "and a.g_sn=? and a.gl_kdrq>=? and a.gl_kdrq<=? and %1 order by a.id")
-                  .arg(customerMatch(QStringLiteral("b"))),
+                  .arg(partnerCodeMatch(K(), QStringLiteral("b"))),
               {goods, from, endOfDayText(to), c, c, c});
 }
 

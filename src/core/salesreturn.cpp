@@ -5,6 +5,7 @@
 #include "core/goods.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
+#include "core/kindlists.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -323,16 +324,10 @@ TDocOutcome deletePendingReturnLine(qint64 lineId)
 
 void openReturnPending(const QString& customerText, const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Shdj"));
     const QString c = sqlLikeContains(safeText(customerText.trimmed()));
     const QString k = sqlLikeContains(safeText(keyText.trimmed()));
-    openQuery(q,
-              QStringLiteral("select a.*,b.kh_name,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje from jxc_xsthd a,"
-                             "jxc_khxx b where a.kh_sn=b.kh_sn and a.th_status=0 and (b.kh_name like ? escape '\\' "
-                             "or b.kh_jm like ? escape '\\' or b.kh_sn like ? escape '\\') and (a.gl_djh like ? escape '\\' "
-                             "or a.th_note like ? escape '\\') order by a.th_xsrq,a.gl_djh,a.id"),
-              {c, c, c, k, k});
+    openKindPending(K(), partnerNameMatch(K(), QStringLiteral("b")), QStringLiteral("a.th_xsrq,a.gl_djh,a.id"),
+                    {c, c, c, k, k}, q ? q : F_DataModule()->query(QStringLiteral("Q_Shdj")));
 }
 
 void openReturnPendingLines(const QString& number, TSharedQuery* q)
@@ -357,55 +352,31 @@ void openReturnDocLines(const QString& number, TSharedQuery* q)
 
 void openReturnDocList(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Xsthd"));
     const QString k = sqlLikeContains(safeText(keyText.trimmed()));
-    openQuery(q,
-              QStringLiteral("select a.*,coalesce(a.th_yfje,0)-coalesce(a.th_sfje,0) as wfje,a.th_yfje as yfje,a.th_sfje as sfje,"
-                             "b.kh_name,b.kh_jm,'销售退货' as gtype,0 as yhje from jxc_xsthd a,jxc_khxx b "
-                             "where a.kh_sn=b.kh_sn and a.th_status=1 and (a.gl_djh like ? escape '\\' "
-                             "or b.kh_name like ? escape '\\' or b.kh_jm like ? escape '\\') and a.th_xsrq>=? "
-                             "and a.th_xsrq<=? order by a.gl_djh desc"),
-              {k, k, k, from, endOfDayText(to)});
+    openReturnKindDocList(K(), QStringLiteral("销售退货"), {k, k, k, from, endOfDayText(to)},
+                          q ? q : F_DataModule()->query(QStringLiteral("Q_Xsthd")));
 }
 
 void openReturnSummary(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GoodsKhHZ"));
     const QString k = sqlLikeContains(safeText(keyText.trimmed()));
-    openQuery(q,
-              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje "
-                             "from jxc_goods a,(select c.g_sn,sum(c.th_zsl) as sl,sum(c.th_zje) as zje from jxc_xsthsp c,"
-                             "jxc_xsthd d,jxc_khxx e where c.gl_djh=d.gl_djh and d.kh_sn=e.kh_sn and d.th_status=1 "
-                             "and d.th_xsrq>=? and d.th_xsrq<=? and (d.gl_djh like ? escape '\\' or e.kh_name like ? escape '\\' "
-                             "or e.kh_jm like ? escape '\\') group by c.g_sn) b where a.g_sn=b.g_sn order by a.id"),
-              {from, endOfDayText(to), k, k, k});
+    openReturnKindGoodsSummary(K(), {from, endOfDayText(to), k, k, k},
+                               q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsKhHZ")));
 }
 
 void openReturnGoodsRows(const QString& goods, const QString& from, const QString& to, const QString& keyText,
                          TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GoodsXsth"));
     const QString k = sqlLikeContains(safeText(keyText.trimmed()));
-    openQuery(q,
-              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt' and g_sn=? "
-                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
-                             "order by id"),
-              {goods, k, k, from, endOfDayText(to)});
+    openReturnLedgerRows(K(), true, {goods, k, k, from, endOfDayText(to)},
+                         q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsXsth")));
 }
 
 void openReturnDetail(const QString& from, const QString& to, const QString& keyText, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_GoodsList"));
     const QString k = sqlLikeContains(safeText(keyText.trimmed()));
-    openQuery(q,
-              QStringLiteral("select *,(-1*gl_sl) as sl,(-1*gl_zje) as zje from jxc_goodslist where gl_flag='xt' "
-                             "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
-                             "order by id"),
-              {k, k, from, endOfDayText(to)});
+    openReturnLedgerRows(K(), false, {k, k, from, endOfDayText(to)},
+                         q ? q : F_DataModule()->query(QStringLiteral("Q_GoodsList")));
 }
 
 QMap<QString, QString> returnListPrintVariables(const QString& listTemplate, const QString& from, const QString& to)
