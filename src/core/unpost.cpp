@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/dbo.h"
+#include "core/docentry.h"
 #include "core/ledger.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -28,71 +29,56 @@ enum class Walk {
 // How a walked row is taken back out of the goods record before the ledger is recomputed.
 enum class Reverse { PurchaseReceipt, PurchaseReturn, ProductionReceipt, Sale, SalesReturn, DeptIssue, DeptReturn };
 
+// What the cancel of a kind needs beyond the kind's description (header, status, checker, date,
+// partner, rights column and name).
 struct UnpostKind
 {
-    QString kind;
-    QString header;
-    QString status;
-    QString checker;
-    QString chkrq;
-    QString date;        // "" when the kind has no partner-ledger rows
-    QString partner;
-    QString partnerKind; // "ghs", "kh" or ""
-    QString rights;      // cggl / xsgl
-    int position;
-    QString refusal;
+    QString prefix;
+    QString partnerKind; // "ghs" or "kh": the kind has partner-ledger rows; "" for none
+    int position;        // of the cancel right in the rights column
     bool shortage;
     Walk walk;
     Reverse reverse;
     QString logText;
 };
 
-UnpostKind purchaseKind(const QString& kind, const QString& header, const QString& prefix, const QString& date,
-                        int position, const QString& refusal, bool shortage, Reverse reverse, const QString& log)
+const QList<UnpostKind>& unpostKinds()
 {
-    return UnpostKind{kind, header, prefix + QStringLiteral("_status"), prefix + QStringLiteral("_checker"),
-                      prefix + QStringLiteral("_chkrq"), date, QStringLiteral("ghs_sn"), QStringLiteral("ghs"),
-                      QStringLiteral("cggl"), position, refusal, shortage, Walk::Every, reverse, log};
+    static const QList<UnpostKind> kinds = {
+        {QStringLiteral("CJ"), QStringLiteral("ghs"), 12, true, Walk::Every, Reverse::PurchaseReceipt,
+         QStringLiteral("取消审核采购入库单：")},
+        {QStringLiteral("CT"), QStringLiteral("ghs"), 13, false, Walk::Every, Reverse::PurchaseReturn,
+         QStringLiteral("取消审核采购退货单：")},
+        {QStringLiteral("SC"), QString(), 14, true, Walk::Goods, Reverse::ProductionReceipt,
+         QStringLiteral("取消审核生产入库单：")},
+        {QStringLiteral("ST"), QString(), 15, false, Walk::Goods, Reverse::PurchaseReturn,
+         QStringLiteral("取消审核次品返工单：")},
+        {QStringLiteral("XS"), QStringLiteral("kh"), 12, false, Walk::Goods, Reverse::Sale,
+         QStringLiteral("取消审核商品销售单：")},
+        {QStringLiteral("XT"), QStringLiteral("kh"), 13, true, Walk::Goods, Reverse::SalesReturn,
+         QStringLiteral("取消审核顾客退货单：")},
+        {QStringLiteral("LY"), QString(), 14, false, Walk::Every, Reverse::DeptIssue, QStringLiteral("取消审核部门领用单：")},
+        {QStringLiteral("LT"), QString(), 15, true, Walk::DeptReturn, Reverse::DeptReturn,
+         QStringLiteral("取消审核部门退回单：")},
+    };
+    return kinds;
 }
 
-const UnpostKind kCJ = purchaseKind(QStringLiteral("CJ"), QStringLiteral("jxc_jhd"), QStringLiteral("j"),
-                                    QStringLiteral("j_jhrq"), 12, QStringLiteral("您没有取消审核采购进货单的权限！"), true,
-                                    Reverse::PurchaseReceipt, QStringLiteral("取消审核采购入库单："));
-const UnpostKind kCT = purchaseKind(QStringLiteral("CT"), QStringLiteral("jxc_thd"), QStringLiteral("th"),
-                                    QStringLiteral("th_thrq"), 13, QStringLiteral("您没有取消审核采购退货单的权限！"), false,
-                                    Reverse::PurchaseReturn, QStringLiteral("取消审核采购退货单："));
-
-UnpostKind productionKind(const QString& kind, int position, const QString& refusal, bool shortage, Reverse reverse,
-                          const QString& log)
+// The cancel of a prefix's kind; nullptr for stocktaking and any other prefix.
+const UnpostKind* unpostKindOf(const QString& djhOrPrefix)
 {
-    return UnpostKind{kind, QStringLiteral("jxc_scrkd"), QStringLiteral("sc_status"), QStringLiteral("sc_checker"),
-                      QStringLiteral("sc_chkrq"), QString(), QString(), QString(), QStringLiteral("cggl"), position,
-                      refusal, shortage, Walk::Goods, reverse, log};
+    const QString prefix = djhOrPrefix.left(2).toUpper();
+    for (const UnpostKind& k : unpostKinds()) {
+        if (k.prefix == prefix)
+            return &k;
+    }
+    return nullptr;
 }
 
-const UnpostKind kSC = productionKind(QStringLiteral("SC"), 14, QStringLiteral("您没有取消审核生产入库单的权限！"), true,
-                                      Reverse::ProductionReceipt, QStringLiteral("取消审核生产入库单："));
-const UnpostKind kST = productionKind(QStringLiteral("ST"), 15, QStringLiteral("您没有取消审核生产退库单的权限！"), false,
-                                      Reverse::PurchaseReturn, QStringLiteral("取消审核次品返工单："));
-
-const UnpostKind kXS{QStringLiteral("XS"), QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"),
-                     QStringLiteral("ls_checker"), QStringLiteral("ls_chkrq"), QStringLiteral("ls_xsrq"),
-                     QStringLiteral("kh_sn"), QStringLiteral("kh"), QStringLiteral("xsgl"), 12,
-                     QStringLiteral("您没有取消审核商品销售单的权限！"), false, Walk::Goods, Reverse::Sale,
-                     QStringLiteral("取消审核商品销售单：")};
-const UnpostKind kXT{QStringLiteral("XT"), QStringLiteral("jxc_xsthd"), QStringLiteral("th_status"),
-                     QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_xsrq"),
-                     QStringLiteral("kh_sn"), QStringLiteral("kh"), QStringLiteral("xsgl"), 13,
-                     QStringLiteral("您没有取消审核顾客退货单的权限！"), true, Walk::Goods, Reverse::SalesReturn,
-                     QStringLiteral("取消审核顾客退货单：")};
-const UnpostKind kLY{QStringLiteral("LY"), QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"),
-                     QStringLiteral("ly_checker"), QStringLiteral("ly_chkrq"), QString(), QString(), QString(),
-                     QStringLiteral("xsgl"), 14, QStringLiteral("您没有取消审核部门领用单的权限！"), false, Walk::Every,
-                     Reverse::DeptIssue, QStringLiteral("取消审核部门领用单：")};
-const UnpostKind kLT{QStringLiteral("LT"), QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"),
-                     QStringLiteral("ly_checker"), QStringLiteral("ly_chkrq"), QString(), QString(), QString(),
-                     QStringLiteral("xsgl"), 15, QStringLiteral("您没有取消审核部门退回单的权限！"), true, Walk::DeptReturn,
-                     Reverse::DeptReturn, QStringLiteral("取消审核部门退回单：")};
+QString rightRefusal(const TDocKind& d)
+{
+    return QStringLiteral("您没有取消审核") + d.kindName + QStringLiteral("的权限！");
+}
 
 QString notAuditedText(const QString& djh)
 {
@@ -213,9 +199,9 @@ void reverseRow(Reverse reverse, const LedgerRow& r, const QString& djh)
 
 // The checker rule: "" when the current operator may cancel an audit made by checker, else the
 // refusal to show.
-QString checkerRefusal(const UnpostKind& k, const QString& djh, const QString& checker)
+QString checkerRefusal(const TDocKind& d, const QString& djh, const QString& checker)
 {
-    if (gSession.r_sn == kAdminRole || checker == gSession.a_name || checkOperatorRight(k.rights, 12, checker))
+    if (gSession.r_sn == kAdminRole || checker == gSession.a_name || checkOperatorRight(d.rightsColumn, 12, checker))
         return {};
     return QStringLiteral("单据：") + djh + QStringLiteral("，的审核人：") + checker + QStringLiteral("\r\n\r\n")
            + QStringLiteral("不允许其他人取消审核！");
@@ -226,7 +212,7 @@ QString checkerRefusal(const UnpostKind& k, const QString& djh, const QString& c
 // counted into stock twice. "" when nothing stands in the way.
 QString returnedIssueRefusal(const UnpostKind& k, const QString& djh)
 {
-    if (k.kind != QLatin1String("LY"))
+    if (k.prefix != QLatin1String("LY"))
         return {};
     QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh from jxc_bmlysp a,jxc_bmlyd b where a.gl_djh=b.gl_djh "
                                             "and b.ly_status=1 and a.gl_djh2=? and a.gl_djh<>? order by a.id limit 1"),
@@ -254,33 +240,39 @@ void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch 
         else
             showMsg(text, kTitleInfo);
     };
-    if (!checkRight(k.rights, k.position)) {
-        refuse(k.refusal);
+    const TDocKind& d = docKindOf(k.prefix);
+    if (!checkRight(d.rightsColumn, k.position)) {
+        refuse(rightRefusal(d));
         return;
     }
 
     const bool hasPartner = !k.partnerKind.isEmpty();
     const QString headerSql = hasPartner ? QStringLiteral("select %1,%2,%3 from %4 where %5=1 and gl_djh=? order by id limit 1")
-                                               .arg(k.checker, k.date, k.partner, k.header, k.status)
+                                               .arg(d.column("checker"), d.dateColumn, d.partnerColumn, d.header,
+                                                    d.statusColumn)
                                          : QStringLiteral("select %1 from %2 where %3=1 and gl_djh=? order by id limit 1")
-                                               .arg(k.checker, k.header, k.status);
+                                               .arg(d.column("checker"), d.header, d.statusColumn);
     QString checker;
     QString date;
     QString partner;
-    {
+    // The audited header as it stands: false when the document is not audited (any more).
+    const auto readHeader = [&] {
         QSqlQuery q = selectRows(headerSql, {djh});
-        if (!q.next()) {
-            refuse(notAuditedText(djh));
-            return;
-        }
+        if (!q.next())
+            return false;
         checker = q.value(0).toString();
         if (hasPartner) {
             date = q.value(1).toString();
             partner = q.value(2).toString();
         }
+        return true;
+    };
+    if (!readHeader()) {
+        refuse(notAuditedText(djh));
+        return;
     }
 
-    if (const QString refusal = checkerRefusal(k, djh, checker); !refusal.isEmpty()) {
+    if (const QString refusal = checkerRefusal(d, djh, checker); !refusal.isEmpty()) {
         refuse(refusal);
         return;
     }
@@ -291,7 +283,7 @@ void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch 
         return;
     }
 
-    if (const QString closed = closedPeriodRefusal(k.header, djh, true); !closed.isEmpty()) {
+    if (const QString closed = closedPeriodRefusal(d.header, djh, true); !closed.isEmpty()) {
         refuse(closed);
         return;
     }
@@ -303,7 +295,7 @@ void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch 
 
     // the shortage is asked before the transaction and checked again inside it
     bool shortageAccepted = batch && batch->shortageAccepted;
-    if (k.shortage && !batch && !askStockShortageBefore(djh, k.kind, &shortageAccepted))
+    if (k.shortage && !batch && !askStockShortageBefore(djh, k.prefix, &shortageAccepted))
         return;
 
     if (!batch && gHandOff.context != QLatin1String("kcpd")
@@ -315,32 +307,25 @@ void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch 
         // Another operator may have cancelled it, or cancelled, changed and audited it again,
         // while the question was open: the document is taken back as it stands now, and the
         // checks that depend on the books are made again.
-        {
-            QSqlQuery q = selectRows(headerSql, {djh});
-            if (!q.next())
-                throw LedgerRefusal(notAuditedText(djh));
-            checker = q.value(0).toString();
-            if (hasPartner) {
-                date = q.value(1).toString();
-                partner = q.value(2).toString();
-            }
-        }
-        if (const QString refusal = checkerRefusal(k, djh, checker); !refusal.isEmpty())
+        if (!readHeader())
+            throw LedgerRefusal(notAuditedText(djh));
+        if (const QString refusal = checkerRefusal(d, djh, checker); !refusal.isEmpty())
             throw LedgerRefusal(refusal);
         if (const QString returned = returnedIssueRefusal(k, djh); !returned.isEmpty())
             throw LedgerRefusal(returned);
         if (k.shortage) {
-            if (const QString shortage = stockShortageRefusal(djh, k.kind, shortageAccepted); !shortage.isEmpty())
+            if (const QString shortage = stockShortageRefusal(djh, k.prefix, shortageAccepted); !shortage.isEmpty())
                 throw LedgerRefusal(shortage);
         }
-        execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
+        execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.statusColumn), {djh});
 
         StockLedgerRecalc recalc;
         for (const LedgerRow& r : documentRows(k.walk, djh)) {
             reverseRow(k.reverse, r, djh);
             recalc.run(r.id, true);
         }
-        execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?").arg(k.header, k.status, k.chkrq, k.checker),
+        execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?")
+                    .arg(d.header, d.statusColumn, d.column("chkrq"), d.column("checker")),
                 {djh});
         execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
         if (hasPartner) {
@@ -361,42 +346,42 @@ void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch 
 
 void unpostPurchaseReceipt(const QString& djh)
 {
-    unpostDocument(kCJ, djh);
+    unpostDocument(*unpostKindOf(QStringLiteral("CJ")), djh);
 }
 
 void unpostPurchaseReturn(const QString& djh)
 {
-    unpostDocument(kCT, djh);
+    unpostDocument(*unpostKindOf(QStringLiteral("CT")), djh);
 }
 
 void unpostProductionReceipt(const QString& djh)
 {
-    unpostDocument(kSC, djh);
+    unpostDocument(*unpostKindOf(QStringLiteral("SC")), djh);
 }
 
 void unpostProductionReturn(const QString& djh)
 {
-    unpostDocument(kST, djh);
+    unpostDocument(*unpostKindOf(QStringLiteral("ST")), djh);
 }
 
 void unpostSale(const QString& djh)
 {
-    unpostDocument(kXS, djh);
+    unpostDocument(*unpostKindOf(QStringLiteral("XS")), djh);
 }
 
 void unpostSalesReturn(const QString& djh)
 {
-    unpostDocument(kXT, djh);
+    unpostDocument(*unpostKindOf(QStringLiteral("XT")), djh);
 }
 
 void unpostDeptIssue(const QString& djh)
 {
-    unpostDocument(kLY, djh);
+    unpostDocument(*unpostKindOf(QStringLiteral("LY")), djh);
 }
 
 void unpostDeptReturn(const QString& djh)
 {
-    unpostDocument(kLT, djh);
+    unpostDocument(*unpostKindOf(QStringLiteral("LT")), djh);
 }
 
 namespace {
@@ -423,13 +408,17 @@ void unpostStocktaking(const QString& djh)
     }
     const QString headerSql = QStringLiteral("select pd_rq from jxc_kcpd where pd_status=1 and gl_djh=? order by id limit 1");
     QString date;
-    {
+    // The audited sheet's date as it stands: false when it is not audited (any more).
+    const auto readHeader = [&] {
         QSqlQuery q = selectRows(headerSql, {djh});
-        if (!q.next()) {
-            showMsg(notAuditedText(djh), kTitleInfo);
-            return;
-        }
+        if (!q.next())
+            return false;
         date = q.value(0).toString();
+        return true;
+    };
+    if (!readHeader()) {
+        showMsg(notAuditedText(djh), kTitleInfo);
+        return;
     }
     if (const QString closed = closedPeriodRefusal(QStringLiteral("jxc_kcpd"), djh, true); !closed.isEmpty()) {
         showMsg(closed, kTitleInfo);
@@ -445,12 +434,8 @@ void unpostStocktaking(const QString& djh)
 
     try {
         TransactionGuard tx;
-        {
-            QSqlQuery q = selectRows(headerSql, {djh});
-            if (!q.next())
-                throw LedgerRefusal(notAuditedText(djh));
-            date = q.value(0).toString();
-        }
+        if (!readHeader())
+            throw LedgerRefusal(notAuditedText(djh));
         // business dated after the stocktaking may have been audited while the question was open
         if (const QString refusal = laterBusinessRefusal(djh, date); !refusal.isEmpty())
             throw LedgerRefusal(refusal);
@@ -473,44 +458,14 @@ void unpostStocktaking(const QString& djh)
 
 bool unpostByNumber(const QString& djh)
 {
-    const QString prefix = djh.left(2).toUpper();
-    if (prefix == QLatin1String("CJ"))
-        unpostPurchaseReceipt(djh);
-    else if (prefix == QLatin1String("CT"))
-        unpostPurchaseReturn(djh);
-    else if (prefix == QLatin1String("SC"))
-        unpostProductionReceipt(djh);
-    else if (prefix == QLatin1String("ST"))
-        unpostProductionReturn(djh);
-    else if (prefix == QLatin1String("XS"))
-        unpostSale(djh);
-    else if (prefix == QLatin1String("XT"))
-        unpostSalesReturn(djh);
-    else if (prefix == QLatin1String("LY"))
-        unpostDeptIssue(djh);
-    else if (prefix == QLatin1String("LT"))
-        unpostDeptReturn(djh);
-    else if (prefix == QLatin1String("PD"))
+    if (djh.left(2).toUpper() == QLatin1String("PD"))
         unpostStocktaking(djh);
+    else if (const UnpostKind* k = unpostKindOf(djh))
+        unpostDocument(*k, djh);
     else
         return false;
     return true;
 }
-
-namespace {
-
-const UnpostKind* unpostKindOf(const QString& djh)
-{
-    static const UnpostKind* const kinds[] = {&kCJ, &kCT, &kSC, &kST, &kXS, &kXT, &kLY, &kLT};
-    const QString prefix = djh.left(2).toUpper();
-    for (const UnpostKind* k : kinds) {
-        if (k->kind == prefix)
-            return k;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 QString unpostInBatch(const QString& djh, bool shortageAccepted)
 {
@@ -533,5 +488,5 @@ QString unpostShortageText(const QString& djh)
     const UnpostKind* k = unpostKindOf(djh);
     if (!k || !k->shortage)
         return {};
-    return checkStockShortage(djh, k->kind);
+    return checkStockShortage(djh, k->prefix);
 }
