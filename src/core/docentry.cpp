@@ -476,15 +476,14 @@ AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const
     return showAuditOutcome(k.audit(number));
 }
 
-TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
-                                bool withSettlement, const QString& number)
+TDocAuditHeader readAuditHeader(const TDocKind& k, bool withSettlement, const QString& number)
 {
     const QString prefix = amountPrefix(k);
     const QString settlement = withSettlement ? QStringLiteral("a.") + prefix + QStringLiteral("jsfs") : QStringLiteral("0");
     QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,b.%1,a.%2,a.%3,a.a_name,a.%4,a.%5yfje,a.%5sfje,%6 from %7 a "
                                             "left join %8 b on a.%2=b.%2 where a.gl_djh=? order by a.%9 desc,a.id limit 1")
-                                 .arg(partnerNameColumn, k.partnerColumn, k.dateColumn, k.noteColumn, prefix, settlement,
-                                      k.header, partnerTable, k.statusColumn),
+                                 .arg(k.partnerName, k.partnerColumn, k.dateColumn, k.noteColumn, prefix, settlement,
+                                      k.header, k.partnerTable, k.statusColumn),
                              {number});
     TDocAuditHeader h;
     if (!q.next())

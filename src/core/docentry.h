@@ -159,6 +159,15 @@ void setLineDialogGoods(Init& r, const TLineGoods& p)
     r.g_sccs = p.g_sccs;
     r.g_kc = p.g_kc;
 }
+// What the line dialog of a return (purchase or sales return) saves.
+struct TReturnLineInput
+{
+    QString goods;
+    double price = 0;
+    double qty = 0;
+    QString unit; // "" for the base unit
+    QString remark;
+};
 
 // ---- Entry lines ---------------------------------------------------------------------------------
 
@@ -220,7 +229,7 @@ bool auditHookAllows(const QString& number, const QString& date);
 // its date, then the kind's core audit; either's refusal is shown.
 AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const QString& date);
 // What an audit dialog shows of a document (the audited row first when a pending copy remains):
-// number, partner and its name (partnerTable's partnerNameColumn), date, author, note, the payable
+// number, partner and its name, date, author, note, the payable
 // and paid amounts as stored (<prefix>yfje, <prefix>sfje, the prefix that of the status column) and,
 // withSettlement, the settlement (<prefix>jsfs). found false for no such document.
 struct TDocAuditHeader
@@ -231,8 +240,7 @@ struct TDocAuditHeader
     double paid = 0;
     int settlement = 0;
 };
-TDocAuditHeader readAuditHeader(const TDocKind& k, const QString& partnerTable, const QString& partnerNameColumn,
-                                bool withSettlement, const QString& number);
+TDocAuditHeader readAuditHeader(const TDocKind& k, bool withSettlement, const QString& number);
 // The end of an audit dialog's flow, inside tx: the kind's core audit; a refused or busy audit
 // stops (tx rolls back first, then the refusal is shown), otherwise tx commits and value is
 // "posted" or "already".

@@ -504,7 +504,7 @@ TDocOutcome auditPurchaseList(const QStringList& numbers)
 
 TPurchaseAuditView purchaseAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), true, number);
+    const TDocAuditHeader h = readAuditHeader(K(), true, number);
     TPurchaseAuditView v;
     if (!h.found)
         return v;

@@ -258,7 +258,7 @@ TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
 
 TPurchaseReturnAuditView purchaseReturnAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), false, number);
+    const TDocAuditHeader h = readAuditHeader(K(), false, number);
     TPurchaseReturnAuditView v;
     if (!h.found)
         return v;

@@ -82,14 +82,6 @@ TPurchaseLineInit purchaseReturnLineInit(TLineTarget mode, const QString& goods,
 // return's (listMode "cgth_wsh", its number given).
 QString pendingReturnSupplier(const QString& number);
 
-struct TReturnLineInput
-{
-    QString goods;
-    double price = 0;
-    double qty = 0;
-    QString unit; // "" for the base unit
-    QString remark;
-};
 // "确定(F5)": refuses a quantity of 0 or below ("退货数量不能为0或负数！"); when quantity x factor is
 // more than the stock: refused with "库存数量小于退货数量，不能退货！" (cs_kc off) or asked
 // "库存数量小于退货数量，退货后将产生负库存，继续退货吗?" (on; No stops). Price rounded to the money

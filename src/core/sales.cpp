@@ -84,6 +84,14 @@ void claimSaleLines(TEntryDoc& doc)
     tx.commit();
 }
 
+// A pending line saved from the line dialog becomes the current operator's, and the document's
+// amounts follow.
+void takeOverPendingLine(qint64 rowId)
+{
+    execSql(QStringLiteral("update jxc_lsxssp set a_name=? where id=?"), {gSession.a_name, rowId});
+    updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {rowId}));
+}
+
 } // namespace
 
 const TDocKind& saleKind()
@@ -433,10 +441,8 @@ TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput&
                                "dw_name=?,g_sptm=?,ls_cbj2=?,ls_cbj=?,ls_zcb=?,t_lh=?,t_khdh=? where id=?"),
                 {p, in.qty, amount, discount, remark, k * in.qty, k, unit, barcode, in.cost, c, costAmount, partNo, orderNo,
                  rowId});
-        if (mode == TSaleLineMode::Pending) {
-            execSql(QStringLiteral("update jxc_lsxssp set a_name=? where id=?"), {gSession.a_name, rowId});
-            updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {rowId}));
-        }
+        if (mode == TSaleLineMode::Pending)
+            takeOverPendingLine(rowId);
         break;
     case TSaleLineMode::BasketAdd:
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,t_ph,a_name,t_zp,ts_zsl,g_zhxs,"
@@ -516,10 +522,8 @@ TDocOutcome saveGiftLine(TSaleLineMode mode, qint64 rowId, const TSaleTarget& ta
         execSql(QStringLiteral("update jxc_lsxssp set ls_dj=0,ls_sl=?,ls_zje=0,ls_dzl=1,t_ph=?,t_zp=?,ls_zsl=?,ls_cbj=?,ls_zcb=?,"
                                "ls_cbj2=?,t_lh=?,t_khdh=? where id=?"),
                 {in.qty, remark, kGift, in.qty, w, costAmount, w, partNo, orderNo, rowId});
-        if (mode == TSaleLineMode::Pending) {
-            execSql(QStringLiteral("update jxc_lsxssp set a_name=? where id=?"), {gSession.a_name, rowId});
-            updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {rowId}));
-        }
+        if (mode == TSaleLineMode::Pending)
+            takeOverPendingLine(rowId);
         break;
     case TSaleLineMode::BasketAdd:
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,t_ph,a_name,t_zp,g_zhxs,ts_zsl,"
@@ -892,7 +896,7 @@ TDocOutcome auditSaleList(const QStringList& numbers)
 
 TSaleAuditView saleAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), true, number);
+    const TDocAuditHeader h = readAuditHeader(K(), true, number);
     TSaleAuditView v;
     if (!h.found)
         return v;

@@ -269,7 +269,7 @@ TDocOutcome auditSalesReturnList(const QStringList& numbers)
 
 TReturnAuditView salesReturnAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), false, number);
+    const TDocAuditHeader h = readAuditHeader(K(), false, number);
     TReturnAuditView v;
     if (!h.found)
         return v;

@@ -60,14 +60,6 @@ struct TReturnLineInit
 // The level price of the customer's type (getSalePrice for BasketAdd), or the stored values.
 TReturnLineInit returnLineInit(TReturnLineMode mode, const QString& goods, const QString& customer, qint64 rowId = 0);
 
-struct TReturnLineInput
-{
-    QString goods;
-    double price = 0;
-    double qty = 0;
-    QString unit; // "" for the base unit
-    QString remark;
-};
 // "确定(F5)": refuses a quantity of 0 or below; price rounded to the money decimals, amount and cost
 // (the cost on date x the unit's factor) follow; Pending also takes the operator and recomputes the
 // pending return's amounts. value = the row's id.

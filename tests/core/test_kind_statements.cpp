@@ -13,6 +13,7 @@
 #include "core/purchase.h"
 #include "core/purchasereturn.h"
 #include "core/sales.h"
+#include "core/salesreturn.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
 #include "core/unpost.h"
@@ -21,12 +22,9 @@
 #include <QTextStream>
 #include <functional>
 
-using TListSteps = QList<std::pair<QString, std::function<void()>>>;
-// The sales return's lists, in a unit of their own: its header and the purchase return's both
-// define the return line's input.
-TListSteps salesReturnListSteps(TSharedQuery* q);
-
 namespace {
+
+using TListSteps = QList<std::pair<QString, std::function<void()>>>;
 
 const QString kFrom = QStringLiteral("2026-01-01");
 const QString kTo = QStringLiteral("2026-12-31");
@@ -140,6 +138,14 @@ TEST_F(KindStatementsTest, ListsSendTheRecordedStatements)
         {"openSaleSummary", [&] { openSaleSummary(kFrom, kTo, kPartner, q); }},
         {"openSaleDetail", [&] { openSaleDetail(kFrom, kTo, kPartner, q); }},
         {"openSaleGoodsRows", [&] { openSaleGoodsRows(kGoods, kFrom, kTo, kPartner, q); }},
+        // sales return
+        {"openReturnPending", [&] { openReturnPending(kPartner, kKey, q); }},
+        {"openReturnPendingLines", [&] { openReturnPendingLines(kKey, q); }},
+        {"openReturnDocList", [&] { openReturnDocList(kFrom, kTo, kKey, q); }},
+        {"openReturnDocLines", [&] { openReturnDocLines(kKey, q); }},
+        {"openReturnSummary", [&] { openReturnSummary(kFrom, kTo, kKey, q); }},
+        {"openReturnGoodsRows", [&] { openReturnGoodsRows(kGoods, kFrom, kTo, kKey, q); }},
+        {"openReturnDetail", [&] { openReturnDetail(kFrom, kTo, kKey, q); }},
         // production receipt and return
         {"openProductionPending SC", [&] { openProductionPending(kind("SC"), kKey, q); }},
         {"openProductionPending ST", [&] { openProductionPending(kind("ST"), kKey, q); }},
@@ -173,7 +179,7 @@ TEST_F(KindStatementsTest, ListsSendTheRecordedStatements)
         {"openStocktakingDocList", [&] { openStocktakingDocList(kFrom, kTo, kKey, q); }},
         {"openStocktakingDetail", [&] { openStocktakingDetail(kFrom, kTo, kKey, q); }},
     };
-    for (const auto& [title, step] : steps + salesReturnListSteps(q))
+    for (const auto& [title, step] : steps)
         capture(title, step);
     // the entry and document lines of every kind
     for (const char* prefix : {"CJ", "CT", "SC", "ST", "XS", "XT", "LY", "LT", "PD"}) {
