@@ -302,6 +302,12 @@ TEST_F(SalesDialogsTest, GiftPickerSearchesAsTyped)
         p.show();
         QApplication::setActiveWindow(&p);
         EXPECT_EQ(child<QLabel>(&p, QStringLiteral("lbKey"))->text(), QStringLiteral("输入商品编号或名称查询："));
+        EXPECT_EQ(child<QPushButton>(&p, QStringLiteral("btnSele"))->text(), QStringLiteral("加入所选商品"));
+        QStringList menu;
+        for (const QAction* a : p.goodsMenu()->actions())
+            menu << a->text();
+        EXPECT_TRUE(menu.contains(QStringLiteral("选中此商品(&V)")) && menu.contains(QStringLiteral("添加新商品(&W)")))
+            << menu.join(QLatin1Char(' ')).toStdString();
         ASSERT_EQ(p.goodsGrid()->rowCount(), 2);
         QLineEdit* key = p.searchEdit();
         ASSERT_EQ(QApplication::focusWidget(), key);
