@@ -417,7 +417,7 @@ void openDeptIssueCombined(const QString& from, const QString& to, const QString
     openQuery(q,
               QStringLiteral("select a.ly_rq,a.ly_checker,a.ly_chkrq,a.ly_note,c.de_name,b.gl_djh,b.g_sn,b.ly_sl,b.ly_hhsl,"
                              "b.ly_qxsl,b.ly_dj,b.ly_zje,b.gl_djh2,b.a_name,b.t_ph,b.id,a.id as rid,d.g_name,b.dw_name,"
-                             "d.color_name,d.gg_name from jxc_bmlyd a,jxc_bmlysp b,jxc_dept c,jxc_goods d "
+                             "d.color_name,d.gg_name,b.ly_zsl,b.ly_hhsl*b.g_zhxs as hhzsl,b.ly_qxsl*b.g_zhxs as qxzsl from jxc_bmlyd a,jxc_bmlysp b,jxc_dept c,jxc_goods d "
                              "where a.de_sn=c.de_sn and a.gl_djh=b.gl_djh and b.g_sn=d.g_sn and a.ly_flag=1 "
                              "and a.ly_status=1 and a.ly_rq>=? and a.ly_rq<=? and (a.gl_djh like ? escape '\\' "
                              "or a.ly_note like ? escape '\\' or d.g_sn like ? escape '\\' or d.g_jm like ? escape '\\' "

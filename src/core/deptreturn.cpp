@@ -442,8 +442,8 @@ void openIssueOpenLines(const QString& issueNumber, TSharedQuery* q)
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Bmlycx2"));
     openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn "
-                             "and a.ly_sl>a.ly_hhsl+a.ly_qxsl and a.gl_djh=? order by a.id"),
+              QStringLiteral("select a.*,a.ly_hhsl*a.g_zhxs as hhzsl,b.g_name,b.gg_name,b.color_name from jxc_bmlysp a,"
+                             "jxc_goods b where a.g_sn=b.g_sn and a.ly_sl>a.ly_hhsl+a.ly_qxsl and a.gl_djh=? order by a.id"),
               {issueNumber});
 }
 

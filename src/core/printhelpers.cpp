@@ -1,6 +1,7 @@
 #include "core/printhelpers.h"
 
 #include "core/capital.h"
+#include "core/docentry.h"
 #include "core/ledger.h"
 #include "core/rights.h"
 #include "core/rounding.h"
@@ -248,6 +249,8 @@ PrintLinesQuery getPrintLinesSql(const QString& djh, const QString& kind)
     }
     writeLog(log);
     tx.commit();
+    if (const TDocKind* k = findDocKind(kind); k && !k->lineBaseQty.isEmpty())
+        out.sumFields.insert(k->lineQty, k->lineBaseQty);
     return out;
 }
 

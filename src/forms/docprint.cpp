@@ -12,7 +12,10 @@ bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent)
     r.load(programPath(QStringLiteral("report/") + job.templateFile));
     TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_GoodsPrin"));
     openQuery(q, job.lines.sql, job.lines.args);
-    r.setDataSet(QStringLiteral("frxDBDataset1"), *q);
+    TReportDataSet lines = TReportDataSet::fromModel(*q);
+    for (auto s = job.lines.sumFields.cbegin(); s != job.lines.sumFields.cend(); ++s)
+        lines.setSumField(s.key(), s.value());
+    r.setDataSet(QStringLiteral("frxDBDataset1"), lines);
     if (job.clearVariablesFirst)
         r.clearVariables();
     r.setVariables(job.variables);
@@ -46,7 +49,11 @@ void previewGridList(const QString& listTemplate, const TGrid* grid, const QMap<
             if (f < row.size())
                 row[f] = QVariant();
     }
-    r.setDataSet(listTemplate, TReportDataSet(fields, rows));
+    TReportDataSet data(fields, rows);
+    for (const QString& f : fields)
+        if (const TGrid::Column* c = grid->column(f); c && !c->footerSumField.isEmpty())
+            data.setSumField(f, c->footerSumField);
+    r.setDataSet(listTemplate, data);
     r.setVariables(variables);
     r.preview(parent);
 }

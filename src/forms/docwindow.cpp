@@ -55,6 +55,15 @@ QPushButton* TDocWindow::btn(const QString& name) const
     return m_buttons.value(name);
 }
 
+QString footerSumField(const TDocKind& kind, const TDocColumn& column)
+{
+    if (!column.footerSumOf.isEmpty())
+        return column.footerSumOf;
+    if (!kind.lineBaseQty.isEmpty() && column.field.compare(kind.lineQty, Qt::CaseInsensitive) == 0)
+        return kind.lineBaseQty;
+    return {};
+}
+
 TGrid* TDocWindow::makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent)
 {
     auto* g = new TGrid(parent);
@@ -66,6 +75,7 @@ TGrid* TDocWindow::makeGrid(const QString& name, const QList<TDocColumn>& cols, 
                      c.format == TDocColumn::Format::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
         if (c.footer != TGrid::FooterKind::None)
             g->setFooter(c.field, c.footer, c.footerText);
+        g->setFooterSumField(c.field, footerSumField(m_kind, c));
         if (c.editable && m_spec.inPlaceEdit) {
             g->setReadOnly(false);
             g->setColumnEditable(c.field, true);
@@ -505,7 +515,8 @@ QWidget* TDocWindow::buildPendingTab()
 
     connect(m_pendingGrid, &TGrid::currentRowChanged, this, &TDocWindow::pendingChanged);
     connect(m_pendingGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(currentPendingNumber()); });
-    connect(m_pendingLinesGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::btnPendingModifyClick);
+    if (m_spec.pendingLinesMenu)
+        connect(m_pendingLinesGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::btnPendingModifyClick);
     connect(m_pendingLinesGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
         const qint64 id = m_pendingLinesGrid->value(row, QStringLiteral("id")).toLongLong();
         setLineValue(id, field, value.toString(), true);
@@ -538,7 +549,8 @@ QWidget* TDocWindow::buildPendingTab()
     m_actions.insert(QStringLiteral("miAddSp"), lineMenu->addAction(cap(QStringLiteral("miAddSp"), QStringLiteral("增加商品(&X)")), this, &TDocWindow::btnPendingAddClick));
     m_actions.insert(QStringLiteral("miModiSp"), lineMenu->addAction(cap(QStringLiteral("miModiSp"), QStringLiteral("修改商品(&Y)")), this, &TDocWindow::btnPendingModifyClick));
     m_actions.insert(QStringLiteral("miDeleSp"), lineMenu->addAction(cap(QStringLiteral("miDeleSp"), QStringLiteral("删除商品 (&Z)")), this, &TDocWindow::btnPendingDeleteLineClick));
-    connect(m_pendingLinesGrid, &TGrid::contextMenuRequested, this, [lineMenu](QPoint p) { lineMenu->popup(p); });
+    if (m_spec.pendingLinesMenu)
+        connect(m_pendingLinesGrid, &TGrid::contextMenuRequested, this, [lineMenu](QPoint p) { lineMenu->popup(p); });
     return page;
 }
 

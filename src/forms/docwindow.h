@@ -48,7 +48,15 @@ struct TDocColumn
     // shown only with this parameter on ("" always); price columns follow the price right
     QString param;
     bool price = false;
+    // what a Sum footer adds instead of the field: a quantity in the line's unit gives its base
+    // quantity ("" = the kind's line quantity its base quantity, any other column itself)
+    QString footerSumOf;
 };
+
+// What the Sum footer under a column of a kind's grids adds ("" = the column itself): the
+// column's footerSumOf, else under the kind's line quantity each line's base quantity, as lines
+// of one document may be in different units.
+QString footerSumField(const TDocKind& kind, const TDocColumn& column);
 
 // The core calls behind the query tab of a kind whose views each read through one call: the
 // document list, the summary and the detail, the lines of a listed document and the ledger rows of
@@ -159,6 +167,9 @@ struct TDocWindowSpec
     // The pending list's right-click menu, by action key in order.
     QStringList pendingMenu = {QStringLiteral("miAuditOne"), QStringLiteral("miDeleDoc"), QStringLiteral("miPrintList"),
                                QStringLiteral("miExportList")};
+    // The pending lines' right-click menu and double-click (modify the line); without them the
+    // lines change through the buttons above the grid only.
+    bool pendingLinesMenu = true;
     // The partner panel's "添加(F8)" and "修改(F9)": the maintenance dialogs; true when saved (no
     // function: no button).
     std::function<bool(QWidget* parent)> addPartner;

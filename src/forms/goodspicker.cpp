@@ -87,6 +87,20 @@ void TPagedRowsModel::fetchMore(const QModelIndex& parent)
 
 // ---- picker -----------------------------------------------------------------------------------
 
+namespace {
+
+// The basket's footer: its rows counted, the quantity in base units (a row may be in another
+// unit) and the amount.
+void setBasketFooters(TGrid* basket)
+{
+    basket->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
+    basket->setFooter(QStringLiteral("ts_sl"), TGrid::FooterKind::Sum);
+    basket->setFooterSumField(QStringLiteral("ts_sl"), QStringLiteral("ts_zsl"));
+    basket->setFooter(QStringLiteral("ts_zje"), TGrid::FooterKind::Sum);
+}
+
+} // namespace
+
 const QStringList TGoodsPicker::kGoodsFields = {QStringLiteral("g_sn"),       QStringLiteral("g_name"),
                                                 QStringLiteral("dw_name"),    QStringLiteral("gg_name"),
                                                 QStringLiteral("color_name"), QStringLiteral("g_jj"),
@@ -109,6 +123,7 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     m_defaultQty->setObjectName(QStringLiteral("tsl"));
     left->addWidget(m_defaultQty);
     m_searchLabel = new QLabel(this);
+    m_searchLabel->setObjectName(QStringLiteral("lbKey"));
     m_searchLabel->setWordWrap(true);
     left->addWidget(m_searchLabel);
     m_search = namedEdit(this, QStringLiteral("tkey"), 32);
@@ -194,9 +209,7 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     m_basket->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 60);
     m_basket->setColumnEditable(QStringLiteral("ts_dj"), true);
     m_basket->setColumnEditable(QStringLiteral("ts_sl"), true);
-    m_basket->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
-    m_basket->setFooter(QStringLiteral("ts_sl"), TGrid::FooterKind::Sum);
-    m_basket->setFooter(QStringLiteral("ts_zje"), TGrid::FooterKind::Sum);
+    setBasketFooters(m_basket);
     bl->addWidget(m_basket);
     auto* brow = new QHBoxLayout;
     QPushButton* modi = namedButton(basketBox, QStringLiteral("btnModi"), QStringLiteral("修改(F9)"));
@@ -240,11 +253,11 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     m_searchPause->setInterval(kSearchPauseMs);
     connect(m_searchPause, &QTimer::timeout, this, &TGoodsPicker::reloadGoods);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
-        if (!gParams.on(QStringLiteral("cs_hcj")))
+        if (!searchOnEnter())
             m_searchPause->start();
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (gParams.on(QStringLiteral("cs_hcj")) || m_searchPause->isActive())
+        if (searchOnEnter() || m_searchPause->isActive())
             reloadGoods();
         // the next Enter takes the first goods found, the arrows move from it
         if (m_goods->currentRow() < 0 && m_goods->rowCount() > 0)
@@ -322,9 +335,7 @@ void TGoodsPicker::setOptions(const TPickerOptions& o)
         m_basket->addColumn(QStringLiteral("ts_zje"), QStringLiteral("总金额"), 75, TGrid::ColumnKind::Number);
         m_basket->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 60);
         m_basket->setColumnEditable(QStringLiteral("ts_dzl"), o.basketEdit);
-        m_basket->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
-        m_basket->setFooter(QStringLiteral("ts_sl"), TGrid::FooterKind::Sum);
-        m_basket->setFooter(QStringLiteral("ts_zje"), TGrid::FooterKind::Sum);
+        setBasketFooters(m_basket);
     }
     m_defaultQty->setVisible(o.defaultQty);
     m_defaultQtyCaption->setVisible(o.defaultQty);
@@ -344,6 +355,11 @@ void TGoodsPicker::setListFields(const QStringList& fields, const QString& keyFi
     m_keyField = keyField;
 }
 
+bool TGoodsPicker::searchOnEnter() const
+{
+    return m_options.searchCaption.isEmpty() && gParams.on(QStringLiteral("cs_hcj"));
+}
+
 void TGoodsPicker::init()
 {
     applyFormFont(this);
@@ -354,8 +370,11 @@ void TGoodsPicker::init()
     }
     m_search->clear();
     m_search->setFocus();
-    m_searchLabel->setText(gParams.on(QStringLiteral("cs_hcj")) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                                 : QStringLiteral("输入商品编号或名称查询商品："));
+    if (!m_options.searchCaption.isEmpty())
+        m_searchLabel->setText(m_options.searchCaption);
+    else
+        m_searchLabel->setText(searchOnEnter() ? QStringLiteral("输入商品编号或名称,回车查询：")
+                                               : QStringLiteral("输入商品编号或名称查询商品："));
     setQtyEditFormat(m_defaultQty);
     m_defaultQty->setValue(1);
     m_goods->setColumnVisible(QStringLiteral("color_name"), isParamOn(gParams.value(QStringLiteral("cs_ys"))));

@@ -68,6 +68,9 @@ struct TPickerOptions
     QString stepThree;
     // The text under the search field (empty: the frame's four steps).
     QString hint;
+    // A fixed caption of the search field, which then filters as it is typed whatever cs_hcj
+    // says (empty: the caption and the way of searching follow cs_hcj).
+    QString searchCaption;
 };
 
 class TGoodsPicker : public QDialog
@@ -145,6 +148,8 @@ private:
     QTreeWidget* m_tree = nullptr;
     void loadTree();
     QString currentCategory() const;
+    // the list filters on Enter only (cs_hcj), not as the search is typed
+    bool searchOnEnter() const;
     class QSplitter* m_split = nullptr;
     QString m_sortField;
     bool m_sortDesc = false;

@@ -41,6 +41,13 @@ TDocColumn col(const char* field, const char* caption, int width, F format = F::
     return c;
 }
 
+// A quantity in the line's unit whose footer adds the base quantity of the rows' field.
+TDocColumn baseSum(TDocColumn c, const char* baseField)
+{
+    c.footerSumOf = S(baseField);
+    return c;
+}
+
 TDocColumn countCol(const char* field, const char* caption, int width)
 {
     return {S(field), S(caption), width, F::None, FK::Count, QStringLiteral("记录数：")};
@@ -52,8 +59,8 @@ const QList<TDocColumn>& combinedColumns()
     static const QList<TDocColumn> c = {
         countCol("gl_djh", "单据号", 130),       col("ly_rq", "领用日期", 90),         col("g_sn", "商品编号", 100),
         col("g_name", "商品名称", 170),          col("dw_name", "单位", 50),           col("gg_name", "规格型号", 90),
-        col("ly_sl", "领用数量", 80, F::Qty, FK::Sum), col("ly_hhsl", "退回数量", 80, F::Qty, FK::Sum),
-        col("ly_qxsl", "消耗数量", 80, F::Qty, FK::Sum), col("de_name", "领用部门", 110), col("color_name", "颜色", 60),
+        col("ly_sl", "领用数量", 80, F::Qty, FK::Sum), baseSum(col("ly_hhsl", "退回数量", 80, F::Qty, FK::Sum), "hhzsl"),
+        baseSum(col("ly_qxsl", "消耗数量", 80, F::Qty, FK::Sum), "qxzsl"), col("de_name", "领用部门", 110), col("color_name", "颜色", 60),
         col("t_ph", "说明", 100),                col("gl_djh2", "领用单号", 120),      col("a_name", "操作员", 70),
         col("ly_checker", "审核人", 70),         col("ly_chkrq", "审核日期", 90),      col("ly_note", "单据备注", 160)};
     return c;
@@ -325,6 +332,7 @@ QWidget* TF_Bmly::buildCombinedTab()
                               c.format == F::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
         if (c.footer != FK::None)
             m_combined->setFooter(c.field, c.footer, c.footerText);
+        m_combined->setFooterSumField(c.field, footerSumField(kind(), c));
     }
     v->addWidget(m_combined, 1);
     connect(m_combined, &TGrid::rowDoubleClicked, this, &TF_Bmly::btnChaKan4Click);

@@ -36,7 +36,7 @@ QString S(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
-TGrid* listGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols)
+TGrid* listGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind)
 {
     auto* g = new TGrid(parent);
     g->setObjectName(name);
@@ -47,6 +47,7 @@ TGrid* listGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& c
                      c.format == F::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
         if (c.footer != FK::None)
             g->setFooter(c.field, c.footer, c.footerText);
+        g->setFooterSumField(c.field, footerSumField(kind, c));
     }
     return g;
 }
@@ -91,7 +92,8 @@ const QList<TDocColumn>& issueLineColumns()
                                         {QStringLiteral("gg_name"), S(u"规格型号"), 90},
                                         {QStringLiteral("color_name"), S(u"颜色"), 60},
                                         {QStringLiteral("ly_sl"), S(u"领用数量"), 80, F::Qty, FK::Sum},
-                                        {QStringLiteral("ly_hhsl"), S(u"退回数量"), 80, F::Qty, FK::Sum},
+                                        {QStringLiteral("ly_hhsl"), S(u"退回数量"), 80, F::Qty, FK::Sum, {}, false, {}, false,
+                                         QStringLiteral("hhzsl")},
                                         {QStringLiteral("ly_dj"), S(u"单价"), 80, F::Money, FK::None, {}, false, {}, true},
                                         {QStringLiteral("ly_zje"), S(u"总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
                                         {QStringLiteral("t_ph"), S(u"备注"), 100}};
@@ -295,8 +297,8 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     v->addLayout(buttons);
 
     auto* split = new QSplitter(Qt::Vertical, page);
-    cxGrid41 = listGrid(split, QStringLiteral("cxGrid41"), issueColumns());
-    cxGrid42 = listGrid(split, QStringLiteral("cxGrid42"), issueLineColumns());
+    cxGrid41 = listGrid(split, QStringLiteral("cxGrid41"), issueColumns(), kind());
+    cxGrid42 = listGrid(split, QStringLiteral("cxGrid42"), issueLineColumns(), kind());
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
     v->addWidget(split, 1);
@@ -307,7 +309,8 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     m_deptPanel4->setFrameShape(QFrame::Box);
     m_deptPanel4->setAutoFillBackground(true);
     m_deptGrid4 = listGrid(m_deptPanel4, QStringLiteral("cxGridBm4"),
-                           {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 200}});
+                           {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 200}},
+                           kind());
     QPushButton* deptOk = namedButton(m_deptPanel4, QStringLiteral("btnBmOK4"), S(u"确定(F5)"));
     QPushButton* deptExit = namedButton(m_deptPanel4, QStringLiteral("btnBmExit4"), S(u"退出(Esc)"));
     auto* panelButtons = new QHBoxLayout;

@@ -98,6 +98,7 @@ TF_Spxs_Add2::TF_Spxs_Add2(TEntryDoc* entry, const TSaleDialogTarget& target, QW
     o.priceCaption = QStringLiteral("预设售价");
     o.closeQuestion = QStringLiteral("所选商品还未保存，是否保存？");
     o.hint = QStringLiteral("请输入商品编号或名称查询商品,双击列表可以直接选择商品");
+    o.searchCaption = QStringLiteral("输入商品编号或名称查询：");
     // new goods come from the goods lists' right-click menu only; the basket has no menu
     o.newGoods = false;
     o.basketMenu = false;

@@ -88,6 +88,9 @@ TDocWindowSpec TF_Xsth::makeSpec()
                   {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
                   {QStringLiteral("tghs3"), QStringLiteral("客户/单据号：")}};
     s.pendingPartnerField = QStringLiteral("kh_name");
+    // the pending list's menu views and audits; its lines change through the buttons only
+    s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
+    s.pendingLinesMenu = false;
     // the customer panel has 修改(F9), and no add button
     s.modifyPartner = &execCustomerModifyDialog;
     s.modifyPartnerKeyNeedsPanel = true;
@@ -147,7 +150,7 @@ TDocWindowSpec TF_Xsth::makeSpec()
         {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
         {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
         {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
+        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum, {}, false, {}, false, QStringLiteral("th_zsl")},
         {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
         {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
     // the goods' ledger rows under the summary

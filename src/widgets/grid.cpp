@@ -1034,6 +1034,15 @@ void TGrid::setFooter(const QString& field, FooterKind kind, const QString& foot
     updateFooter();
 }
 
+void TGrid::setFooterSumField(const QString& field, const QString& sumField)
+{
+    Column* c = mutableColumn(field);
+    if (!c)
+        return;
+    c->footerSumField = sumField;
+    updateFooter();
+}
+
 void TGrid::setFooterValue(const QString& field, const QString& v)
 {
     m_footerValues.insert(field.toLower(), v);
@@ -1073,6 +1082,11 @@ double TGrid::sum(const QString& field) const
     return total;
 }
 
+double TGrid::footerSum(const Column& column) const
+{
+    return sum(column.footerSumField.isEmpty() ? column.field : column.footerSumField);
+}
+
 void TGrid::computeFooterNumbers()
 {
     m_footerSums.clear();
@@ -1081,7 +1095,7 @@ void TGrid::computeFooterNumbers()
     for (int c = 0; c < columnCount(); ++c) {
         const Column& col = *m_columns.at(c);
         if (col.footerKind == FooterKind::Sum)
-            m_footerSums.insert(c, sum(col.field));
+            m_footerSums.insert(c, footerSum(col));
         else if (col.footerKind == FooterKind::Count)
             needCount = true;
     }

@@ -91,6 +91,9 @@ public:
         QString sortExpr;       // what a re-query sort orders by; "" = the field
         FooterKind footerKind = FooterKind::None;
         QString footerText;
+        // The field a Sum footer adds ("" = the column's own): a quantity in each line's unit
+        // sums its base quantity, since lines of different units do not add up.
+        QString footerSumField;
         QColor footerColor;     // the footer's text colour; invalid = the palette's
         QList<QPair<QString, QString>> lookup; // stored value -> text shown (a drop-down editor)
         std::function<QString(const QVariant&)> display; // text shown for a value
@@ -221,6 +224,8 @@ public:
 
     // --- footer ------------------------------------------------------------------------------
     void setFooter(const QString& field, FooterKind kind, const QString& text = QString());
+    // The Sum footer under field adds sumField instead (a field of the rows, shown or not).
+    void setFooterSumField(const QString& field, const QString& sumField);
     // The value of a Custom footer item.
     void setFooterValue(const QString& field, const QString& value);
     // The footer text of the column in its own colour (the red totals of some lists).
@@ -297,6 +302,7 @@ private:
     double fontScale() const;
     int scaled(int width) const;
     QString footerValueText(int col) const;
+    double footerSum(const Column& column) const;
     void computeFooterNumbers();
     QString formatValue(int col, const QVariant& v) const;
     void publishCurrentRow();

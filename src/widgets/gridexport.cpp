@@ -157,7 +157,7 @@ bool TGrid::exportTo(const QString& path, bool xlsx, QString* error) const
         }
         anyFooter = true;
         if (col.footerKind == FooterKind::Sum && col.footerText.isEmpty())
-            footer << sum(col.field);
+            footer << footerSum(col);
         else if (col.footerKind == FooterKind::Count && col.footerText.isEmpty())
             footer << totalRowCount();
         else

@@ -8,6 +8,7 @@
 #include "forms/formkit.h"
 #include "forms/goodspicker.h"
 #include "outbound/salesentry.h"
+#include "outbound/salesgift.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"
 #include "widgets/dbtree.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -284,4 +287,33 @@ TEST_F(SalesDialogsTest, GiftPickerAddsNewGoodsFromItsMenu)
                                    QStringLiteral("F_Spxs_Sele2")}));
     EXPECT_EQ(rows(QStringLiteral("select g_sn,ls_sl,ls_dj,t_zp from jxc_lsxssp where gl_djh=?"), {number}),
               (TableRows{{QStringLiteral("N1"), 2.0, 0.0, QStringLiteral("(赠品)")}}));
+}
+// The gift picker's search says "输入商品编号或名称查询：" and filters its list as it is typed,
+// whether or not searches elsewhere wait for Enter (cs_hcj).
+TEST_F(SalesDialogsTest, GiftPickerSearchesAsTyped)
+{
+    for (int enterToSearch : {0, 1}) {
+        SCOPED_TRACE(enterToSearch);
+        setParam(QStringLiteral("cs_hcj"), enterToSearch);
+        const QString number = enterSale();
+        TEntryDoc doc{number, dayText(0)};
+        TF_Spxs_Add2 p(&doc, saleDialogTargetFromHandOff(), nullptr);
+        p.init();
+        p.show();
+        QApplication::setActiveWindow(&p);
+        EXPECT_EQ(child<QLabel>(&p, QStringLiteral("lbKey"))->text(), QStringLiteral("输入商品编号或名称查询："));
+        EXPECT_EQ(child<QPushButton>(&p, QStringLiteral("btnSele"))->text(), QStringLiteral("加入所选商品"));
+        QStringList menu;
+        for (const QAction* a : p.goodsMenu()->actions())
+            menu << a->text();
+        EXPECT_TRUE(menu.contains(QStringLiteral("选中此商品(&V)")) && menu.contains(QStringLiteral("添加新商品(&W)")))
+            << menu.join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(p.goodsGrid()->rowCount(), 2);
+        QLineEdit* key = p.searchEdit();
+        ASSERT_EQ(QApplication::focusWidget(), key);
+        QTest::keyClicks(key, QStringLiteral("G3"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.goodsGrid()->rowCount(), 1, 2000);
+        EXPECT_EQ(p.goodsGrid()->text(0, QStringLiteral("g_sn")), QStringLiteral("G3"));
+        p.close();
+    }
 }

@@ -6,12 +6,16 @@
 #include "core/docentry.h"
 #include "core/goodstree.h"
 #include "core/session.h"
+#include "forms/formkit.h"
 #include "outbound/xsth.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/message.h"
 
 #include <QAction>
+#include <QTableView>
+#include <QMenu>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -487,6 +491,48 @@ TEST_F(XsthWindowTest, MenusCarryTheReturnWindowsKeys)
         EXPECT_TRUE(actions.contains(QString::fromUtf8(text))) << text;
     for (const char* text : {"新增商品(&U)", "修改商品(&V)", "删除商品(&W)", "单据审核(&W)"})
         EXPECT_FALSE(actions.contains(QString::fromUtf8(text))) << text;
+}
+
+// The pending list's right-click menu views and audits a document and holds nothing else; the
+// pending lines have no menu and a double click on them opens nothing (their buttons change them).
+TEST_F(XsthWindowTest, PendingMenuViewsAndAuditsAndTheLinesHaveNone)
+{
+    goods(QStringLiteral("A"), 10);
+    newSalesReturn(dayText(-1), kCustomer, {DocLine(QStringLiteral("A"), 2, 10)});
+    TF_Xsth w;
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(w.pendingGrid()->rowCount(), 1);
+    auto rightClick = [](TGrid* g) {
+        QTableView* v = g->view();
+        const QPoint p = v->visualRect(v->model()->index(0, 1)).center();
+        QTest::mousePress(v->viewport(), Qt::RightButton, {}, p);
+        QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, p);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    QMenu* menu = rightClick(w.pendingGrid());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (const QAction* a : menu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("查看单据(&Y)"), QStringLiteral("审核单据(&Z)")}));
+    menu->close();
+
+    ASSERT_EQ(w.pendingLinesGrid()->rowCount(), 1);
+    EXPECT_EQ(rightClick(w.pendingLinesGrid()), nullptr);
+    int dialogs = 0;
+    DialogRunnerScope runner([&](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    QTableView* v = w.pendingLinesGrid()->view();
+    const QPoint p = v->visualRect(v->model()->index(0, 1)).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(dialogs, 0);
+    // the buttons above the lines still modify them
+    child<QPushButton>(&w, QStringLiteral("btnModiSp"))->click();
+    EXPECT_EQ(dialogs, 1);
 }
 
 } // namespace

@@ -148,6 +148,17 @@ bool TReportDataSet::isBlankRow(int row) const
     return std::all_of(r.begin(), r.end(), [](const QVariant& v) { return v.isNull(); });
 }
 
+void TReportDataSet::setSumField(const QString& field, const QString& sumField)
+{
+    m_sumFields.insert(field.toLower(), sumField);
+}
+
+int TReportDataSet::sumFieldIndex(const QString& name) const
+{
+    const QString instead = m_sumFields.value(name.toLower());
+    return fieldIndex(instead.isEmpty() ? name : instead);
+}
+
 void TReportDataSet::appendRow(const QVariantList& row)
 {
     QVariantList r = row;
@@ -502,7 +513,7 @@ QString TReportEngine::evaluate(const QString& text, const QString& format, int 
         case TRptSegmentKind::Field: out += formatReportValue(fieldValue(s.text, s.field, row), format); break;
         case TRptSegmentKind::Sum: {
             const TReportDataSet* ds = dataSet(s.text);
-            const int f = ds ? ds->fieldIndex(s.field) : -1;
+            const int f = ds ? ds->sumFieldIndex(s.field) : -1;
             if (!ds || f < 0) {
                 warn(ds ? QStringLiteral("数据集“%1”中没有字段“%2”").arg(s.text, s.field)
                         : QStringLiteral("没有提供数据集“%1”").arg(s.text));

@@ -37,10 +37,16 @@ public:
     // A row whose every value is NULL: the padding rows of a document's last page.
     bool isBlankRow(int row) const;
     void appendRow(const QVariantList& row);
+    // A template's SUM of field adds sumField instead: a quantity in each line's own unit sums
+    // its base quantity, since lines of different units do not add up.
+    void setSumField(const QString& field, const QString& sumField);
+    // The column a SUM of name adds (its own when none was set); -1 when there is none.
+    int sumFieldIndex(const QString& name) const;
 
 private:
     QStringList m_fields;
     QList<QVariantList> m_rows;
+    QHash<QString, QString> m_sumFields; // lower-case field -> the field its sum adds
 };
 
 // Painting of one object into a rectangle given in device pixels. The designer uses the same

@@ -1,0 +1,242 @@
+// Totals of line quantities when the lines of one document are in different units of one goods
+// item (a box of 12 and the piece): the footers of the document windows' line grids and of the
+// pickers' baskets, and the sums of the printed documents, count base units.
+#include "test_ledger_fixture.h"
+
+#include "common/gui/windowdrive.h"
+
+#include "kinds.h"
+
+#include "core/docentry.h"
+#include "core/paths.h"
+#include "core/session.h"
+#include "forms/docprint.h"
+#include "widgets/grid.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kGoods = QStringLiteral("A");
+const QString kSupplier = QStringLiteral("200001");
+const QString kCustomer = QStringLiteral("300001");
+
+// 3 boxes of 12 and 36 pieces: 72 pieces, where adding the lines as entered gives 39 (the prices
+// and the cost keep every amount apart from both figures).
+const QList<DocLine> kMixedLines = {DocLine(kGoods, 3, 20, 12), DocLine(kGoods, 36, 1.5, 1)};
+constexpr double kBaseTotal = 72;
+
+double footerNumber(const TGrid* g, const QString& field)
+{
+    bool ok = false;
+    const double v = QString(g->footerText(field)).remove(QLatin1Char(',')).toDouble(&ok);
+    EXPECT_TRUE(ok) << g->objectName().toStdString() << " " << field.toStdString() << ": "
+                    << g->footerText(field).toStdString();
+    return v;
+}
+
+// One kind of document window: its prefix and the quantity column of its lines in the pending
+// tab and in the query tab's lower grid.
+struct WindowCase
+{
+    const char* prefix;
+    const char* pendingQty;
+    const char* lowerQty;
+};
+
+const QList<WindowCase> kWindowCases = {{"CJ", "jh_sl", "gl_sl"}, {"CT", "th_sl", "th_sl"}, {"XS", "ls_sl", "gl_sl"},
+                                        {"XT", "th_sl", "sl"},    {"SC", "sc_sl", "sc_sl"}, {"LY", "ly_sl", "ly_sl"},
+                                        {"LT", "ly_sl", "ly_sl"}};
+
+std::unique_ptr<TDocWindow> openWindow(const QString& prefix)
+{
+    std::unique_ptr<TDocWindow> w = openInboundWindow(prefix);
+    return w ? std::move(w) : openOutboundWindow(prefix);
+}
+
+class UnitTotalsTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        prompt.defaultAnswer = true;
+        setDocumentEntryParams();
+        gSession.canSeeJj = true;
+        gSession.canSeeSj = true;
+        addGoods(kGoods, QStringLiteral("铅笔"), 2.5);
+        execSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_scjj,g_pjjj) "
+                               "values (?,'箱','69000012',12,20,30,0,30)"),
+                {kGoods});
+        addOpening(kGoods, dayText(-30), 1000, 2.5);
+        addSupplier(kSupplier, QStringLiteral("文具厂"));
+        addCustomer(kCustomer, QStringLiteral("文具店"));
+    }
+
+    // The lines a picker leaves in the kind's lines table for the entry document.
+    static void addEntryLines(const TDocKind& k, const QString& number)
+    {
+        for (const DocLine& l : kMixedLines)
+            execSql(QStringLiteral("insert into %1 (gl_djh,g_sn,%2,%3,g_zhxs,dw_name,a_name) values (?,?,?,?,?,?,?)")
+                        .arg(k.lines, k.lineQty, k.lineBaseQty),
+                    {number, l.goods, l.qty, l.qty * l.factor, l.factor,
+                     l.factor == 1 ? QStringLiteral("个") : QStringLiteral("箱"), gSession.a_name});
+    }
+
+    // An audited document of the kind with the mixed lines.
+    static QString auditedDocument(const QString& prefix)
+    {
+        const QString day = dayText(-1);
+        if (prefix == QLatin1String("SC"))
+            return auditedProduction(prefix, day, kMixedLines);
+        if (prefix == QLatin1String("LY"))
+            return auditedDeptIssue(day, kMixedLines);
+        if (prefix == QLatin1String("LT"))
+            return auditedDeptReturn(day, auditedDeptIssue(dayText(-2), kMixedLines), kMixedLines);
+        const QString djh = pendingDocument(prefix);
+        audit(djh);
+        return djh;
+    }
+
+    // A saved document of the kind waiting for its audit.
+    static QString pendingDocument(const QString& prefix)
+    {
+        const QString day = dayText(-1);
+        if (prefix == QLatin1String("CJ"))
+            return newReceipt(day, kSupplier, kMixedLines);
+        if (prefix == QLatin1String("CT"))
+            return newPurchaseReturn(day, kSupplier, kMixedLines);
+        if (prefix == QLatin1String("XS"))
+            return newSale(day, kCustomer, kMixedLines);
+        if (prefix == QLatin1String("XT"))
+            return newSalesReturn(day, kCustomer, kMixedLines);
+        // the department and production kinds are made audited: their headers are set back
+        const QString djh = auditedDocument(prefix);
+        const TDocKind& k = docKindOf(djh);
+        execSql(QStringLiteral("update %1 set %2=0 where gl_djh=?").arg(k.header, k.statusColumn), {djh});
+        return djh;
+    }
+
+    // Every column whose footer adds another field finds that field in the grid's rows.
+    static void expectSumFieldsShown(const TGrid* g)
+    {
+        const QStringList fields = g->sourceFields();
+        for (const QString& f : g->fields()) {
+            const TGrid::Column* c = g->column(f);
+            if (c->footerKind == TGrid::FooterKind::Sum && !c->footerSumField.isEmpty())
+                EXPECT_TRUE(fields.contains(c->footerSumField, Qt::CaseInsensitive))
+                    << g->objectName().toStdString() << ": " << c->footerSumField.toStdString();
+        }
+    }
+};
+
+} // namespace
+
+// The entry grid, the pending lines and the query tab's lower grid of each document window add
+// 3 boxes of 12 and 36 pieces up to 72 pieces.
+TEST_F(UnitTotalsTest, DocumentGridFootersCountBaseUnits)
+{
+    for (const WindowCase& c : kWindowCases) {
+        SCOPED_TRACE(c.prefix);
+        const TDocKind& k = *findDocKind(QString::fromLatin1(c.prefix));
+        const QString pending = pendingDocument(k.prefix);
+        const QString audited = auditedDocument(k.prefix);
+        std::unique_ptr<TDocWindow> w = openWindow(k.prefix);
+        ASSERT_NE(w, nullptr);
+        w->show();
+
+        addEntryLines(k, w->entryNumber());
+        w->openGridViewData();
+        ASSERT_EQ(w->entryGrid()->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(footerNumber(w->entryGrid(), k.lineQty), kBaseTotal);
+        expectSumFieldsShown(w->entryGrid());
+
+        w->tabs()->setCurrentIndex(1);
+        ASSERT_TRUE(w->pendingGrid()->locate(QStringLiteral("gl_djh"), pending));
+        ASSERT_EQ(w->pendingLinesGrid()->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(footerNumber(w->pendingLinesGrid(), QString::fromLatin1(c.pendingQty)), kBaseTotal);
+        expectSumFieldsShown(w->pendingLinesGrid());
+
+        w->tabs()->setCurrentIndex(2);
+        w->setQueryRange(dayText(-5), dayText(0));
+        w->setQueryView(TDocWindow::QueryView::DocList);
+        w->runQuery();
+        ASSERT_TRUE(w->queryGrid()->locate(w->spec().docListNumberField, audited));
+        ASSERT_GE(w->lowerGrid()->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(footerNumber(w->lowerGrid(), QString::fromLatin1(c.lowerQty)), kBaseTotal);
+        expectSumFieldsShown(w->lowerGrid());
+        w->close();
+        execSql(QStringLiteral("delete from %1").arg(k.lines));
+        execSql(QStringLiteral("delete from %1").arg(k.header));
+    }
+}
+
+// Lines all in the base unit keep the figure they always had.
+TEST_F(UnitTotalsTest, BaseUnitLinesKeepTheirTotal)
+{
+    std::unique_ptr<TDocWindow> w = openWindow(QStringLiteral("CJ"));
+    w->show();
+    execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_zsl,g_zhxs,a_name) values (?,?,5,5,1,?),(?,?,2.5,2.5,1,?)"),
+            {w->entryNumber(), kGoods, gSession.a_name, w->entryNumber(), kGoods, gSession.a_name});
+    w->openGridViewData();
+    EXPECT_DOUBLE_EQ(footerNumber(w->entryGrid(), QStringLiteral("jh_sl")), 7.5);
+}
+
+// The basket of the purchase and of the sales picker: 3 boxes and 36 pieces make 72 pieces.
+TEST_F(UnitTotalsTest, PickerBasketFooterCountsBaseUnits)
+{
+    for (const char* prefix : {"CJ", "XS"}) {
+        SCOPED_TRACE(prefix);
+        const TDocKind& k = *findDocKind(QString::fromLatin1(prefix));
+        TEntryDoc entry{provisionalNumber(k, dayText(0)), dayText(0)};
+        const QString partner = k.prefix == QLatin1String("CJ") ? kSupplier : kCustomer;
+        std::unique_ptr<TGoodsPicker> p = openInboundPicker(k.prefix, &entry, partner);
+        if (!p)
+            p = openOutboundPicker(k.prefix, &entry, partner);
+        ASSERT_NE(p, nullptr);
+        p->init();
+        p->show();
+        // the rows the line dialog leaves in the basket
+        for (const DocLine& l : kMixedLines)
+            execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_zsl,g_zhxs,dw_name,a_name) "
+                                   "values (?,?,?,?,1,?,?,?,?)"),
+                    {l.goods, l.price, l.qty, l.price * l.qty, l.qty * l.factor, l.factor,
+                     l.factor == 1 ? QStringLiteral("个") : QStringLiteral("箱"), gSession.a_name});
+        p->reloadBasket();
+        ASSERT_EQ(p->basketGrid()->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(footerNumber(p->basketGrid(), QStringLiteral("ts_sl")), kBaseTotal);
+        expectSumFieldsShown(p->basketGrid());
+        execSql(QStringLiteral("delete from jxc_tempspxf"));
+        p->reject();
+    }
+}
+
+// The printed document's sum of its line quantities is 72 pieces for every kind; the lines
+// themselves print as entered (3 and 36).
+TEST_F(UnitTotalsTest, PrintedQuantitySumsCountBaseUnits)
+{
+    QDir().mkpath(programPath(QStringLiteral("report")));
+    for (QDirIterator it(QStringLiteral(ORV_SOURCE_DIR "/resources/report"), {QStringLiteral("*.fr3")}); it.hasNext();) {
+        const QString file = it.next();
+        QFile::copy(file, programPath(QStringLiteral("report/") + QFileInfo(file).fileName()));
+    }
+    const QRegularExpression sum(QStringLiteral("(^|\\s)72(\\.0+)?(\\s|$)"));
+    const QRegularExpression unitsAdded(QStringLiteral("(^|\\s)39(\\.0+)?(\\s|$)"));
+    for (const WindowCase& c : kWindowCases) {
+        SCOPED_TRACE(c.prefix);
+        const QString djh = auditedDocument(QString::fromLatin1(c.prefix));
+        TDocPrintJob job;
+        ASSERT_TRUE(inboundPrintJob(djh, &job) || outboundPrintJob(djh, &job));
+        ASSERT_FALSE(job.templateFile.isEmpty());
+        TPdfCapture capture;
+        runDocPrintJob(job, TPrintMode::Preview, nullptr);
+        ASSERT_EQ(capture.previews(), 1);
+        const QString text = capture.text();
+        EXPECT_TRUE(text.contains(sum)) << text.toStdString();
+        EXPECT_FALSE(text.contains(unitsAdded)) << text.toStdString();
+    }
+}
