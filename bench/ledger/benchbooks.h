@@ -9,6 +9,7 @@
 #include "core/session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QString>
 
@@ -68,6 +69,33 @@ inline void makeBenchServerDatabase(const QString& file)
 inline QString benchBookMarker(const QString& file)
 {
     return dataPath(file) + (benchOnServer() ? QStringLiteral(".server.complete") : QStringLiteral(".complete"));
+}
+
+// A memory figure of the process from /proc/self/status in MB ("VmRSS:" resident now, "VmHWM:"
+// its peak).
+inline double processMemoryMb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Peak resident memory of the process in MB, and its reset (Linux: "5" to clear_refs).
+inline double peakMb()
+{
+    return processMemoryMb("VmHWM:");
+}
+
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 inline QString benchGoodsSn(int i)

@@ -69,26 +69,6 @@ QString dateText(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// Peak resident memory of the process in MB (VmHWM), and its reset (Linux: "5" to clear_refs).
-double peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 // The document kinds of the generated books: the ledger flag, its share in 100, and its header.
 struct Kind
 {
