@@ -76,23 +76,8 @@ void connectBooks(const QString& file)
         F_DataModule()->connectAccountDb(file);
         return;
     }
-    F_DataModule()->connectAccountServer(serverSet(file.section(QLatin1Char('.'), 0, 0)));
+    connectBenchBooks(file);
     g_serverBooks = file;
-}
-
-// A new empty database on the server for the books of file.
-void makeServerDatabase(const QString& file)
-{
-    const QString name = quotedServerDatabaseName(file.section(QLatin1Char('.'), 0, 0));
-    const QString conn = QStringLiteral("bench_admin");
-    {
-        openPostgresConnection(conn, serverSet(QStringLiteral("postgres")));
-        QSqlQuery q(QSqlDatabase::database(conn));
-        runQuery(q, QStringLiteral("drop database if exists %1 with (force)").arg(name));
-        runQuery(q, QStringLiteral("create database %1").arg(name));
-        QSqlDatabase::database(conn).close();
-    }
-    QSqlDatabase::removeDatabase(conn);
 }
 
 void useDatabase(const QString& file)
@@ -108,14 +93,14 @@ void useDatabase(const QString& file)
 // dated over the two years up to today, and recomputes both ledgers from their first rows.
 void generate(const QString& file, qint64 ledgerRows)
 {
-    const QString done = dataPath(file) + (onServer() ? QStringLiteral(".server.complete") : QStringLiteral(".complete"));
+    const QString done = benchBookMarker(file);
     if (QFile::exists(done) && (onServer() || QFile::exists(dataPath(file))))
         return;
     std::fprintf(stderr, "generating %s (%lld ledger rows) ...\n", qPrintable(dataPath(file)), static_cast<long long>(ledgerRows));
     if (onServer()) {
         F_DataModule()->closeAccountDb();
         g_serverBooks.clear();
-        makeServerDatabase(file);
+        makeBenchServerDatabase(file);
     } else {
         QFile::remove(dataPath(file));
     }

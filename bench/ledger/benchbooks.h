@@ -3,11 +3,13 @@
 // a server named by ORV_BENCH_PGHOST), the goods numbers of the generated set, and the program's
 // start-up around them.
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/ledger.h"
 #include "core/paths.h"
 #include "core/session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QString>
 
@@ -35,6 +37,65 @@ inline TServerSet benchServerSet(const QString& database)
     s.user = qEnvironmentVariable("ORV_BENCH_PGUSER", QStringLiteral("postgres"));
     s.database = database;
     return s;
+}
+
+// The books of a bench file: the file in the bench folder, or the server database of its name
+// (the file's name without its ending).
+inline void connectBenchBooks(const QString& file)
+{
+    if (benchOnServer())
+        F_DataModule()->connectAccountServer(benchServerSet(file.section(QLatin1Char('.'), 0, 0)));
+    else
+        F_DataModule()->connectAccountDb(file);
+}
+
+// A new empty database on the server for the books of file (an older one of the name dropped).
+inline void makeBenchServerDatabase(const QString& file)
+{
+    const QString name = quotedServerDatabaseName(file.section(QLatin1Char('.'), 0, 0));
+    const QString conn = QStringLiteral("bench_admin");
+    {
+        openPostgresConnection(conn, benchServerSet(QStringLiteral("postgres")));
+        QSqlQuery q(QSqlDatabase::database(conn));
+        runQuery(q, QStringLiteral("drop database if exists %1 with (force)").arg(name));
+        runQuery(q, QStringLiteral("create database %1").arg(name));
+        QSqlDatabase::database(conn).close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+// The marker beside the bench folder's data that a book was made whole (on the server or in the
+// file), so later runs reuse it.
+inline QString benchBookMarker(const QString& file)
+{
+    return dataPath(file) + (benchOnServer() ? QStringLiteral(".server.complete") : QStringLiteral(".complete"));
+}
+
+// A memory figure of the process from /proc/self/status in MB ("VmRSS:" resident now, "VmHWM:"
+// its peak).
+inline double processMemoryMb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Peak resident memory of the process in MB, and its reset (Linux: "5" to clear_refs).
+inline double peakMb()
+{
+    return processMemoryMb("VmHWM:");
+}
+
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 inline QString benchGoodsSn(int i)

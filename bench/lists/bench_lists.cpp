@@ -1,6 +1,8 @@
 // Lists over big results: a list window of the forms kit over the whole stock ledger of the
 // million-row benchmark database (made by bench_ledger), and the quick search of a goods list
 // of 50,000 items (a database of its own, made here on first run).
+#include "../ledger/benchbooks.h"
+
 #include "core/dbo.h"
 #include "core/pagedquery.h"
 #include "core/paths.h"
@@ -8,12 +10,15 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
+#include "forms/docprint.h"
 #include "forms/listwindow.h"
+#include "platform/report/reportengine.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -33,23 +38,10 @@ constexpr int kGoods = 50000;
 
 std::map<std::string, double> g_ms; // figures for the summary
 
-QString benchFolder()
-{
-    const QByteArray env = qgetenv("ORV_BENCH_DIR");
-    return env.isEmpty() ? QDir::tempPath() + QStringLiteral("/orvanta-bench") : QString::fromLocal8Bit(env);
-}
-
 // Resident memory of the process in MB.
 double residentMb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
+    return processMemoryMb("VmRSS:");
 }
 
 void useDatabase(const QString& file)
@@ -188,6 +180,41 @@ void BM_ScrollToEnd(benchmark::State& state)
     }
 }
 
+// Export of the whole ledger's list (every row, a page at a time) to .xlsx, and the rows of its
+// print kept in a temporary file: time and the peak memory above the open window's.
+void BM_ExportAndPrintRows(benchmark::State& state)
+{
+    useDatabase(kLedgerDb);
+    for (auto _ : state) {
+        auto w = std::make_unique<TBenchList>(QStringLiteral("进销存明细"), &wholeStockLedger, QStringList());
+        w->show();
+        QApplication::processEvents();
+        const QString path = benchFolder() + QStringLiteral("/tmp/bench_export.xlsx");
+        QDir().mkpath(benchFolder() + QStringLiteral("/tmp"));
+        resetPeak();
+        const double base = residentMb();
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!w->grid()->exportTo(path, true, &error))
+            state.SkipWithError(qPrintable(error));
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        g_ms["export of every row to xlsx, s"] = t.nsecsElapsed() / 1e9;
+        g_ms["export: peak memory above the open window, MB"] = peakMb() - base;
+        g_ms["export: file, MB"] = QFileInfo(path).size() / 1048576.0;
+        QFile::remove(path);
+
+        resetPeak();
+        t.restart();
+        TReportDataSet rows;
+        if (!gridReportRows(w->grid(), w.get(), &rows))
+            state.SkipWithError("print rows not complete");
+        g_ms["print rows of every row, s"] = t.nsecsElapsed() / 1e9;
+        g_ms["print rows: peak memory above the open window, MB"] = peakMb() - base;
+        g_ms["print rows: rows"] = rows.rowCount();
+    }
+}
+
 void BM_QuickSearch(benchmark::State& state, const QString& text, const char* name)
 {
     useDatabase(kGoodsDb);
@@ -237,6 +264,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("list over the whole stock ledger: open", BM_OpenLedgerList)
         ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("list over the whole stock ledger: scroll to the end", BM_ScrollToEnd)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("list over the whole stock ledger: export and print rows", BM_ExportAndPrintRows)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("quick search of 50,000 goods by name", [](benchmark::State& s) {
         BM_QuickSearch(s, QStringLiteral("齿轮M12"), "quick search by name, ms");

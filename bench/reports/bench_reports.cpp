@@ -13,6 +13,7 @@
 
 #include "core/costsync.h"
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/inboundstats.h"
 #include "core/ledger.h"
 #include "core/pagedquery.h"
@@ -28,6 +29,9 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -65,26 +69,6 @@ QString dateText(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// Peak resident memory of the process in MB (VmHWM), and its reset (Linux: "5" to clear_refs).
-double peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 // The document kinds of the generated books: the ledger flag, its share in 100, and its header.
 struct Kind
 {
@@ -95,16 +79,19 @@ const Kind kKinds[] = {{"cj", 38}, {"xs", 38}, {"ct", 4}, {"xt", 4}, {"sc", 5}, 
 
 void generate(const Book& book)
 {
-    const QString done = dataPath(book.file) + QStringLiteral(".complete");
-    if (QFile::exists(done) && QFile::exists(dataPath(book.file)))
+    const QString done = benchBookMarker(book.file);
+    if (QFile::exists(done) && (benchOnServer() || QFile::exists(dataPath(book.file))))
         return;
     std::fprintf(stderr, "generating %s (%lld ledger rows, %d customers) ...\n", qPrintable(dataPath(book.file)),
                  static_cast<long long>(book.ledgerRows), book.customers);
     QElapsedTimer made;
     made.start();
     F_DataModule()->closeAccountDb();
-    QFile::remove(dataPath(book.file));
-    F_DataModule()->connectAccountDb(book.file);
+    if (benchOnServer())
+        makeBenchServerDatabase(book.file);
+    else
+        QFile::remove(dataPath(book.file));
+    connectBenchBooks(book.file);
     createAllTables();
     loadSystemParameters();
 
@@ -231,10 +218,20 @@ void generate(const Book& book)
     }
     recomputeBothLedgers();
     checkpointDatabase();
+    // a server gathers its statistics by itself after a bulk load, a while later; the figures are
+    // of the book as it then stands
+    if (benchOnServer())
+        execSql(QStringLiteral("analyze"));
     QFile marker(done);
     marker.open(QIODevice::WriteOnly);
     std::fprintf(stderr, "  made in %.1f s\n", made.elapsed() / 1000.0);
 }
+
+// Set while a report of the big book's year runs: its statements' plans are printed under it.
+QString g_planTitle;
+
+void printPlan(const char* name, TPagedQuery& q);
+void printPlanOf(const QString& title, const QString& sql, const SqlArgs& args);
 
 struct Figures
 {
@@ -266,6 +263,8 @@ Figures timePaged(const TSelect& select, const QStringList& sums)
         f.nextMs = std::max(f.nextMs, t.nsecsElapsed() / 1e6);
     }
     f.peak = peakMb();
+    if (!g_planTitle.isEmpty())
+        printPlan(qPrintable(g_planTitle), q);
     return f;
 }
 
@@ -284,6 +283,8 @@ Figures timeWhole(const std::function<int()>& open)
 
 int sharedRows(TSharedQuery& q)
 {
+    if (!g_planTitle.isEmpty())
+        printPlanOf(g_planTitle, q.sql(), q.args());
     while (q.canFetchMore())
         q.fetchMore();
     const int n = q.rowCount();
@@ -298,35 +299,73 @@ bool wanted(const char* name)
     return only.isEmpty() || QString::fromUtf8(name).contains(only);
 }
 
+bool g_plans = false; // the book's plans are printed (the big book)
+
 void report(const char* book, const char* name, const char* period, const std::function<Figures()>& measure)
 {
     if (!wanted(name))
         return;
+    if (g_plans && period == QLatin1String("year"))
+        g_planTitle = QString::fromUtf8(name);
     const Figures f = measure();
+    g_planTitle.clear();
     std::printf("| %s | %s | %s | %d | %.1f | %s | %.0f |\n", book, name, period, f.rows, f.firstMs,
                 f.nextMs > 0 ? qPrintable(QString::number(f.nextMs, 'f', 1)) : "-", f.peak);
     std::fflush(stdout);
 }
 
-// The EXPLAIN QUERY PLAN of a paged report's next page, printed once per report on the big book.
+// The plan of a statement as the engine gives it (SQLite's EXPLAIN QUERY PLAN, the server's
+// EXPLAIN), printed under a title.
+void printPlanOf(const QString& title, const QString& sql, const SqlArgs& args)
+{
+    const bool server = isPostgres(accountDb());
+    QSqlQuery plan(accountDb());
+    bool ran = false;
+    if (server) {
+        // the server prepares no explain: its values go in as literals (the plan is the one of
+        // those values, as a custom plan of the prepared statement would be)
+        QString text;
+        int next = 0;
+        for (QChar c : sql) {
+            if (c == u'?' && next < args.size()) {
+                QSqlField f(QString(), args.at(next).metaType());
+                f.setValue(args.at(next++));
+                text += accountDb().driver()->formatValue(f);
+            } else {
+                text += c;
+            }
+        }
+        ran = plan.exec(QStringLiteral("explain ") + text);
+    } else {
+        plan.prepare(QStringLiteral("explain query plan ") + sql);
+        for (const QVariant& v : args)
+            plan.addBindValue(v);
+        ran = plan.exec();
+    }
+    if (!ran) {
+        std::printf("plan of %s: %s\n", qPrintable(title), qPrintable(plan.lastError().text()));
+        return;
+    }
+    std::printf("plan of %s:\n", qPrintable(title));
+    while (plan.next())
+        std::printf("    %s\n", qPrintable(plan.value(server ? 0 : 3).toString()));
+}
+
+// A paged report's plans on the big book: its count with the footer sums, and a further page.
 void printPlan(const char* name, TPagedQuery& q)
 {
     SqlArgs args;
+    const QString count = q.countSql(&args);
+    printPlanOf(QString::fromUtf8(name) + QStringLiteral(" (count and footer)"), count, args);
+    args.clear();
     const QString sql = q.nextPageSql(&args);
-    QSqlQuery plan(accountDb());
-    plan.prepare(QStringLiteral("explain query plan ") + sql);
-    for (const QVariant& v : args)
-        plan.addBindValue(v);
-    if (!plan.exec())
-        return;
-    std::printf("plan of %s (a further page):\n", name);
-    while (plan.next())
-        std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+    printPlanOf(QString::fromUtf8(name) + QStringLiteral(" (a further page)"), sql, args);
 }
 
 void run(const Book& book, bool plans)
 {
-    F_DataModule()->connectAccountDb(book.file);
+    g_plans = plans;
+    connectBenchBooks(book.file);
     gSession.a_name = QStringLiteral("admin");
     gSession.r_sn = QStringLiteral("100001");
     gSession.canSeeJj = true;
@@ -365,24 +404,12 @@ void run(const Book& book, bool plans)
         for (const Statement& s : statements) {
             const TSelect select = statementListing(s.kind, s.view, f);
             report(book.name, s.name, p.name, [&] { return timePaged(select, s.sums); });
-            if (plans && p.name == QLatin1String("year") && wanted(s.name)) {
-                TPagedQuery q;
-                q.setSelect(select);
-                q.open();
-                printPlan(s.name, q);
-            }
         }
         // one customer's delivery statement: the partner panel's choice
         {
             const TSelect select = statementListing(TStatementKind::Delivery, TStatementView::Documents,
                                                     {p.from, p.to, {}, {}, QStringLiteral("300001")});
             report(book.name, "发货对帐单 一个客户", p.name, [&] { return timePaged(select, docSums); });
-            if (plans && p.name == QLatin1String("year") && wanted("发货对帐单 一个客户")) {
-                TPagedQuery q;
-                q.setSelect(select);
-                q.open();
-                printPlan("发货对帐单 一个客户", q);
-            }
         }
         const QList<QPair<const char*, TStatsKind>> stats{{"入库统计", TStatsKind::Receipts},
                                                          {"退货统计", TStatsKind::Returns},
@@ -394,12 +421,6 @@ void run(const Book& book, bool plans)
         {
             const TSelect select = documentQueryList(p.from, p.to, QString());
             report(book.name, "单据查询", p.name, [&] { return timePaged(select, {}); });
-            if (plans && p.name == QLatin1String("year") && wanted("单据查询")) {
-                TPagedQuery q;
-                q.setSelect(select);
-                q.open();
-                printPlan("单据查询", q);
-            }
         }
 
         // the ledger-history reports, through the calls their windows make

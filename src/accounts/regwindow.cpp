@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/daterange.h"
+#include "forms/docprint.h"
 #include "platform/report/report.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
@@ -324,10 +325,12 @@ void TRegWindow::prinDj(const QString& number)
 
 void TRegWindow::btn_PrinClick()
 {
-    grid()->fetchAll();
     TReport r;
     r.load(programPath(QStringLiteral("report/") + regTexts(m_kind).listTemplate));
-    r.setDataSet(QStringLiteral("frxDBDataset1"), TReportDataSet(grid()->sourceFields(), grid()->shownRows()));
+    TReportDataSet rows;
+    if (!gridReportRows(grid(), this, &rows))
+        return;
+    r.setDataSet(QStringLiteral("frxDBDataset1"), rows);
     r.setVariables(regListPrintVariables(tdate11->dateText(), tdate12->dateText()));
     r.preview(this);
 }

@@ -405,7 +405,10 @@ void TLedgerWindow::btn_PrinClick()
     r.load(programPath(QStringLiteral("report/") + p.templateFile));
     // every row of the list, read page by page
     const TGrid* g = summary ? cxGrid2 : cxGrid1;
-    r.setDataSet(p.dataSet, TReportDataSet(g->sourceFields(), g->shownRows()));
+    TReportDataSet rows;
+    if (!gridReportRows(g, this, &rows))
+        return;
+    r.setDataSet(p.dataSet, rows);
     r.setVariables(p.variables);
     r.preview(this);
 }

@@ -9,6 +9,7 @@
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/ui/keyedcombo.h"
+#include "forms/docprint.h"
 #include "platform/report/report.h"
 #include "platform/report/reportengine.h"
 #include "widgets/grid.h"
@@ -282,7 +283,10 @@ void TPartnerList::btnPrinClick()
     report.load(programPath(QStringLiteral("report/") +
                             (isCustomer(m_kind) ? kCustomerListTemplate : kSupplierListTemplate)));
     // what the grid shows, as filtered
-    report.setDataSet(kPartnerListDataSet, TReportDataSet(grid()->sourceFields(), grid()->shownRows()));
+    TReportDataSet rows;
+    if (!gridReportRows(grid(), this, &rows))
+        return;
+    report.setDataSet(kPartnerListDataSet, rows);
     report.preview(this);
 }
 

@@ -973,7 +973,10 @@ void openPostgresConnection(const QString& connName, const TServerSet& set, cons
         // Without a password libpq reads its own password file.
         if (!password.isEmpty())
             db.setPassword(password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // Every statement planned with its values: a statement kept prepared (a list's page, read
+        // again for every page) would otherwise get a plan for any values after a few runs, and
+        // for a period's dates that plan reads the whole period off the date index each time.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;options=-cplan_cache_mode=force_custom_plan"));
         if (!db.open()) {
             const QString detail = db.lastError().text();
             refuse(serverOpenFault(detail), detail);

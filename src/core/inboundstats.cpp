@@ -88,9 +88,12 @@ QString ledgerPeriodIds(const QString& alias, const QString& from, const QString
 {
     // The first id of the period, read once: rows written later have higher ids, so it never
     // keeps a new row out. An empty period has none: no bound then.
+    // min(id+0), max(id+0): over the period's rows off the date index. A bare min(id) lets a
+    // server walk the id index from the first row and test every row's date on the way, the
+    // whole earlier ledger for a recent period.
     QString sql;
     const QVariant first =
-        getSqlVariant(QStringLiteral("select min(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"), {from, end});
+        getSqlVariant(QStringLiteral("select min(id+0) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"), {from, end});
     if (!first.isNull()) {
         sql += QStringLiteral(" and %1id>=?").arg(alias);
         args << first;
@@ -99,7 +102,7 @@ QString ledgerPeriodIds(const QString& alias, const QString& from, const QString
     // runs, so that a row back-dated into the period meanwhile is listed too.
     const QString lastDate = getSqlValue(QStringLiteral("select max(gl_kdrq) from jxc_goodslist"));
     if (!lastDate.isEmpty() && lastDate > end) {
-        sql += QStringLiteral(" and %1id<=(select max(id) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?)").arg(alias);
+        sql += QStringLiteral(" and %1id<=(select max(id+0) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?)").arg(alias);
         args << from << end;
     } else if (!first.isNull()) {
         // open above; bounded all the same, so that the planner walks the ids rather than

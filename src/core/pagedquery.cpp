@@ -78,6 +78,19 @@ QString TPagedQuery::nextPageSql(SqlArgs* args) const
     return pageSql(m_pages.isEmpty() ? nullptr : &m_pages.constLast().last, m_pageSize, args);
 }
 
+QString TPagedQuery::countSql(SqlArgs* args) const
+{
+    *args = m_select.args;
+    QString sql = QStringLiteral("select count(*)");
+    for (const QString& f : std::as_const(m_sumFields))
+        sql += QStringLiteral(",sum(q.") + f + QLatin1Char(')');
+    sql += outerFrom();
+    const QString search = searchCondition(args);
+    if (!search.isEmpty())
+        sql += QStringLiteral(" where ") + search;
+    return sql;
+}
+
 QString TPagedQuery::pageSql(const QVector<QVariant>* after, int limit, SqlArgs* args) const
 {
     *args = m_select.args;
@@ -156,17 +169,22 @@ QString TPagedQuery::pageSql(const QVector<QVariant>* after, int limit, SqlArgs*
 
 QVector<QVector<QVariant>> TPagedQuery::runPage(const QVector<QVariant>* after, int limit, bool readFields)
 {
+    return readRows(after, limit, readFields ? &m_fields : nullptr);
+}
+
+QVector<QVector<QVariant>> TPagedQuery::readRows(const QVector<QVariant>* after, int limit, QStringList* fields) const
+{
     SqlArgs args;
     const QString sql = pageSql(after, limit, &args);
     PreparedSql page(sql, databaseOf(m_select));
     QSqlQuery& q = page.exec(args);
-    if (readFields) {
+    if (fields) {
         const QSqlRecord rec = q.record();
-        m_fields.clear();
+        fields->clear();
         for (int i = 0; i < rec.count(); ++i)
-            m_fields << rec.fieldName(i);
+            *fields << rec.fieldName(i);
     }
-    const int cols = int(m_fields.size());
+    const int cols = int(fields ? fields->size() : m_fields.size());
     QVector<QVector<QVariant>> rows;
     while (q.next()) {
         QVector<QVariant> row(cols);
@@ -176,6 +194,21 @@ QVector<QVector<QVariant>> TPagedQuery::runPage(const QVector<QVariant>* after, 
     }
     q.finish();
     return rows;
+}
+
+bool TPagedQuery::forEachPage(const std::function<bool(const QVector<QVector<QVariant>>& rows)>& fn) const
+{
+    QVector<QVariant> last;
+    for (bool first = true;; first = false) {
+        const QVector<QVector<QVariant>> rows = readRows(first ? nullptr : &last, m_pageSize, nullptr);
+        if (rows.isEmpty())
+            return true;
+        if (!fn(rows))
+            return false;
+        if (rows.size() < m_pageSize)
+            return true;
+        last = rows.constLast();
+    }
 }
 
 const QVector<QVariant>* TPagedQuery::rowAt(int row) const
@@ -236,14 +269,8 @@ void TPagedQuery::readPage(int rows, bool reset)
         m_pages.clear();
         m_rowCount = 0;
         m_atEnd = false;
-        SqlArgs args = m_select.args;
-        QString sql = QStringLiteral("select count(*)");
-        for (const QString& f : std::as_const(m_sumFields))
-            sql += QStringLiteral(",sum(q.") + f + QLatin1Char(')');
-        sql += outerFrom();
-        const QString search = searchCondition(&args);
-        if (!search.isEmpty())
-            sql += QStringLiteral(" where ") + search;
+        SqlArgs args;
+        const QString sql = countSql(&args);
         m_sums.clear();
         if (m_sumFields.isEmpty()) {
             m_total = PreparedSql(sql, databaseOf(m_select)).value<int>(args, 0);

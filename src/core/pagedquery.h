@@ -26,6 +26,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 // One key of an order, by the name of an output column of the select.
 struct TSortKey
 {
@@ -97,11 +99,17 @@ public:
     int fieldIndex(const QString& field) const;
     QVariant value(int row, const QString& field) const;
     QString text(int row, const QString& field) const;
+    // Every row of the result (with the search, in the list's order) read afresh a page at a time,
+    // whatever the list has loaded, and nothing of it kept: fn gets each page (fields as
+    // fields()) before the next is read, and returns false to stop. False when fn stopped.
+    bool forEachPage(const std::function<bool(const QVector<QVector<QVariant>>& rows)>& fn) const;
     // Row whose key has the value, reading further pages as needed; -1 when there is none.
     int rowOfKey(const QVariant& key);
 
     // The statement of the next page and its arguments (for tests and the benchmark).
     QString nextPageSql(SqlArgs* args) const;
+    // The statement of the count and the footer sums and its arguments.
+    QString countSql(SqlArgs* args) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -133,6 +141,7 @@ private:
     QList<Atom> atoms() const;
     QString pageSql(const QVector<QVariant>* after, int limit, SqlArgs* args) const;
     QVector<QVector<QVariant>> runPage(const QVector<QVariant>* after, int limit, bool readFields);
+    QVector<QVector<QVariant>> readRows(const QVector<QVariant>* after, int limit, QStringList* fields) const;
     const QVector<QVariant>* rowAt(int row) const;
     void letGoOfPages() const;
     QString searchCondition(SqlArgs* args) const;

@@ -2,7 +2,9 @@
 
 #include "core/paths.h"
 #include "platform/report/report.h"
+#include "core/prompt.h"
 #include "widgets/grid.h"
+#include "widgets/gridexport.h"
 
 bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent)
 {
@@ -35,25 +37,42 @@ bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent)
     return ok;
 }
 
+bool gridReportRows(const TGrid* grid, QWidget* parent, TReportDataSet* rows, const QStringList& withheld)
+{
+    const QStringList fields = grid->sourceFields();
+    QList<bool> blank;
+    for (const QString& f : fields)
+        blank << withheld.contains(f, Qt::CaseInsensitive);
+    *rows = TReportDataSet::spooled(fields);
+    for (const QString& f : fields)
+        if (const TGrid::Column* c = grid->column(f); c && !c->footerSumField.isEmpty())
+            rows->setSumField(f, c->footerSumField);
+    TRowProgress bar(parent, QStringLiteral("正在准备打印数据，请稍候……"));
+    const bool whole = grid->forEachShownRow(
+        [&](const TGrid::TSourceValue& valueAt) {
+            QVariantList row;
+            row.reserve(fields.size());
+            for (int f = 0; f < fields.size(); ++f)
+                row << (blank.at(f) ? QVariant() : valueAt(f));
+            rows->appendRow(row);
+            return rows->isComplete();
+        },
+        bar.callback());
+    bar.finish();
+    if (!rows->isComplete())
+        showMsg(QStringLiteral("写入临时文件失败，无法打印！"));
+    return whole && rows->isComplete();
+}
+
 void previewGridList(const QString& listTemplate, const TGrid* grid, const QMap<QString, QString>& variables,
                      QWidget* parent, const QStringList& withheld)
 {
     TReport r;
     r.load(programPath(QStringLiteral("report/") + listTemplate + QStringLiteral(".fr3")));
-    const QStringList fields = grid->sourceFields();
-    QList<QVariantList> rows = grid->shownRows();
-    for (int f = 0; f < fields.size(); ++f) {
-        if (!withheld.contains(fields.at(f), Qt::CaseInsensitive))
-            continue;
-        for (QVariantList& row : rows)
-            if (f < row.size())
-                row[f] = QVariant();
-    }
-    TReportDataSet data(fields, rows);
-    for (const QString& f : fields)
-        if (const TGrid::Column* c = grid->column(f); c && !c->footerSumField.isEmpty())
-            data.setSumField(f, c->footerSumField);
-    r.setDataSet(listTemplate, data);
+    TReportDataSet rows;
+    if (!gridReportRows(grid, parent, &rows, withheld))
+        return;
+    r.setDataSet(listTemplate, rows);
     r.setVariables(variables);
     r.preview(parent);
 }

@@ -3,6 +3,7 @@
 #include "core/inboundstats.h"
 #include "core/walletpay.h"
 #include "forms/daterange.h"
+#include "forms/docprint.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts_lists.h"
 #include "widgets/dateedit.h"
@@ -186,7 +187,10 @@ void TF_Wxcx::btnPrinClick()
         return;
     TReport r;
     r.setTemplate(walletRecordsReport());
-    r.setDataSet(QStringLiteral("frxDBDataset1"), TReportDataSet(grid()->sourceFields(), grid()->shownRows()));
+    TReportDataSet rows;
+    if (!gridReportRows(grid(), this, &rows))
+        return;
+    r.setDataSet(QStringLiteral("frxDBDataset1"), rows);
     r.setVariable(QStringLiteral("date1"), quoted(tdate11->date()));
     r.setVariable(QStringLiteral("date2"), quoted(tdate12->date()));
     r.preview(this);

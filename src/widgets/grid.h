@@ -258,8 +258,19 @@ public:
     // shown, the columns shown in their order, captions (and bands) above and the footer
     // below. A failure is shown. True when a file was written.
     bool exportToExcel();
-    // Writes the grid to a file without asking.
-    bool exportTo(const QString& path, bool xlsx, QString* error) const;
+    // Writes the grid to a file without asking. A paged list is read afresh page by page and
+    // each page written before the next is read; progress (rows written, rows of the list) is
+    // told after each page, and returning false cancels: *error is then kSheetWriteCancelled
+    // and no file is written.
+    using TExportProgress = std::function<bool(qint64 done, qint64 total)>;
+    bool exportTo(const QString& path, bool xlsx, QString* error, const TExportProgress& progress = {}) const;
+    // Every shown row, in the order shown, as a function from a source column (an index into
+    // sourceFields()) to the row's value: what export and print walk. A paged list is read afresh
+    // from the database a page at a time (the loaded rows stay as they are), and progress is
+    // told after each page. fn returns false to stop; false when it or progress stopped.
+    using TSourceValue = std::function<QVariant(int sourceColumn)>;
+    bool forEachShownRow(const std::function<bool(const TSourceValue& valueAt)>& fn,
+                         const TExportProgress& progress = {}) const;
 
     // Right aligned and shown through its pattern (a Number column, or a Text column with one).
     bool isNumericColumn(int column) const;

@@ -2,6 +2,7 @@
 // (and bands) above and the footer below.
 #include "widgets/gridexport.h"
 
+#include "core/pagedquery.h"
 #include "core/prompt.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QTableView>
 
 #include <algorithm>
@@ -102,10 +104,36 @@ QString excelNumberFormat(const QString& pattern)
     return out;
 }
 
-bool TGrid::exportTo(const QString& path, bool xlsx, QString* error) const
+bool TGrid::forEachShownRow(const std::function<bool(const TSourceValue& valueAt)>& fn, const TExportProgress& progress) const
 {
-    auto* self = const_cast<TGrid*>(this);
-    self->fetchAll();
+    // A paged list is read afresh a page at a time, each page handed on before the next is read,
+    // so a list of any length costs a page of memory; other models hold their rows already.
+    const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data());
+    if (paged && paged->isActive() && !m_model->filtered() && m_model->clientSortColumn < 0) {
+        const qint64 total = paged->totalCount();
+        qint64 done = 0;
+        if (progress && !progress(done, total))
+            return false;
+        return paged->forEachPage([&](const QVector<QVector<QVariant>>& page) {
+            for (const QVector<QVariant>& values : page) {
+                if (!fn([&values](int sourceColumn) { return values.value(sourceColumn); }))
+                    return false;
+            }
+            done += page.size();
+            return !progress || progress(done, std::max(total, done));
+        });
+    }
+    const_cast<TGrid*>(this)->fetchAll();
+    for (int r = 0; r < rowCount(); ++r) {
+        const int sr = m_model->sourceRow(r);
+        if (!fn([this, sr](int sourceColumn) { return m_model->sourceValue(sr, sourceColumn); }))
+            return false;
+    }
+    return true;
+}
+
+bool TGrid::exportTo(const QString& path, bool xlsx, QString* error, const TExportProgress& progress) const
+{
     TSheetData data;
     data.sheetName = QStringLiteral("Sheet1");
     QList<int> cols; // grid columns in the order shown
@@ -137,16 +165,23 @@ bool TGrid::exportTo(const QString& path, bool xlsx, QString* error) const
         if (last >= 0)
             data.bands.append({b.caption, first, last - first + 1});
     }
-    data.rows.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r) {
-        QVariantList row;
-        row.reserve(cols.size());
-        for (int c : cols) {
-            const QVariant v = m_model->sourceValue(m_model->sourceRow(r), m_model->sourceColumn(c));
-            row << exportCellValue(*m_columns.at(c), isNumericColumn(c), v, formatValue(c, v));
-        }
-        data.rows << row;
-    }
+    QList<int> sourceCols;
+    for (int c : cols)
+        sourceCols << m_model->sourceColumn(c);
+    data.rowSource = [&](const TSheetRowSink& sink) {
+        return forEachShownRow(
+            [&](const TSourceValue& valueAt) {
+                QVariantList row;
+                row.reserve(cols.size());
+                for (int i = 0; i < cols.size(); ++i) {
+                    const int c = cols.at(i);
+                    const QVariant v = sourceCols.at(i) < 0 ? QVariant() : valueAt(sourceCols.at(i));
+                    row << exportCellValue(*m_columns.at(c), isNumericColumn(c), v, formatValue(c, v));
+                }
+                return sink(row);
+            },
+            progress);
+    };
     bool anyFooter = false;
     QVariantList footer;
     for (int c : cols) {
@@ -166,6 +201,38 @@ bool TGrid::exportTo(const QString& path, bool xlsx, QString* error) const
     if (anyFooter)
         data.footer = footer;
     return writeWorkbook(path, xlsx ? TWorkbookKind::Xlsx : TWorkbookKind::Xls, data, error);
+}
+
+TRowProgress::TRowProgress(QWidget* parent, const QString& label)
+    : m_bar(std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, 1, parent))
+{
+    m_bar->setObjectName(QStringLiteral("ProgressRows"));
+    m_bar->setWindowTitle(kTitleInfo);
+    m_bar->setWindowModality(Qt::WindowModal);
+    m_bar->setMinimumDuration(400);
+    m_bar->setAutoClose(false);
+    m_bar->setAutoReset(false);
+    m_bar->setValue(0);
+}
+
+TRowProgress::~TRowProgress() = default;
+
+TGrid::TExportProgress TRowProgress::callback()
+{
+    QProgressDialog* bar = m_bar.get();
+    return [bar](qint64 done, qint64 total) {
+        const int max = static_cast<int>(std::clamp<qint64>(total, 1, INT_MAX));
+        if (bar->maximum() != max)
+            bar->setMaximum(max);
+        bar->setValue(static_cast<int>(std::min<qint64>(done, max)));
+        QApplication::processEvents();
+        return !bar->wasCanceled();
+    };
+}
+
+void TRowProgress::finish()
+{
+    m_bar->close();
 }
 
 bool TGrid::exportToExcel()
@@ -189,13 +256,16 @@ bool TGrid::exportToExcel()
             path.chop(suffix.size() + 1);
         path += QLatin1Char('.') + ext;
     }
+    // a long list shows how far the writing is, with 取消 (which leaves no file)
+    TRowProgress bar(window(), QStringLiteral("正在导出数据，请稍候……"));
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = exportTo(path, xlsx, &error);
+    const bool ok = exportTo(path, xlsx, &error, bar.callback());
     QApplication::restoreOverrideCursor();
+    bar.finish();
     if (ok)
         exportWritten(path);
-    else
+    else if (error != kSheetWriteCancelled)
         showMsg(error);
     return ok;
 }

@@ -466,3 +466,13 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
                                                   "jxc_bmlyd", "jxc_khxx", "jxc_ghsxx", "jxc_dept"},
           {"yfje"});
 }
+
+// On a server a list's page statement stays prepared and runs again for page after page; it is
+// planned with each run's values, where a plan made once for any values reads the whole period
+// off the date index for every page.
+TEST_F(StatementPagesTest, ServerPlansEveryRunWithItsValues)
+{
+    if (!isPostgres(accountDb()))
+        GTEST_SKIP() << "the server's plan cache";
+    EXPECT_EQ(getSqlValue(QStringLiteral("select current_setting('plan_cache_mode')")), QStringLiteral("force_custom_plan"));
+}

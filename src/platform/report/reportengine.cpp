@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "platform/barcode/barcode.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QTemporaryFile>
 #include <QTextOption>
 
 #include <algorithm>
@@ -124,6 +126,57 @@ TReportDataSet TReportDataSet::fromModel(QSqlQueryModel& model)
     return ds;
 }
 
+struct TReportDataSet::Spool
+{
+    QTemporaryFile file;
+    QDataStream stream;
+    QVector<qint64> offsets; // where each row starts in the file
+    bool ok = false;
+    // the row read last: a band's objects read the same row one after the other
+    int cachedRow = -1;
+    QVariantList cached;
+};
+
+TReportDataSet TReportDataSet::spooled(const QStringList& fields)
+{
+    TReportDataSet ds;
+    ds.m_fields = fields;
+    ds.m_spool = std::make_shared<Spool>();
+    Spool& sp = *ds.m_spool;
+    sp.file.setFileTemplate(QDir::tempPath() + QStringLiteral("/orv-print-XXXXXX"));
+    sp.ok = sp.file.open();
+    sp.stream.setDevice(&sp.file);
+    return ds;
+}
+
+bool TReportDataSet::isComplete() const
+{
+    return !m_spool || m_spool->ok;
+}
+
+int TReportDataSet::rowCount() const
+{
+    return int(m_spool ? m_spool->offsets.size() : m_rows.size());
+}
+
+const QVariantList* TReportDataSet::row(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    if (!m_spool)
+        return &m_rows.at(row);
+    Spool& sp = *m_spool;
+    if (sp.cachedRow != row) {
+        sp.cached.clear();
+        sp.cachedRow = row;
+        if (sp.ok && sp.file.seek(sp.offsets.at(row))) {
+            sp.stream.resetStatus();
+            sp.stream >> sp.cached;
+        }
+    }
+    return &sp.cached;
+}
+
 int TReportDataSet::fieldIndex(const QString& name) const
 {
     for (int i = 0; i < m_fields.size(); ++i)
@@ -134,18 +187,18 @@ int TReportDataSet::fieldIndex(const QString& name) const
 
 QVariant TReportDataSet::value(int row, int field) const
 {
-    if (row < 0 || row >= m_rows.size() || field < 0)
+    const QVariantList* r = this->row(row);
+    if (!r || field < 0)
         return QVariant();
-    const QVariantList& r = m_rows.at(row);
-    return field < r.size() ? r.at(field) : QVariant();
+    return field < r->size() ? r->at(field) : QVariant();
 }
 
 bool TReportDataSet::isBlankRow(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    const QVariantList* r = this->row(row);
+    if (!r)
         return true;
-    const QVariantList& r = m_rows.at(row);
-    return std::all_of(r.begin(), r.end(), [](const QVariant& v) { return v.isNull(); });
+    return std::all_of(r->begin(), r->end(), [](const QVariant& v) { return v.isNull(); });
 }
 
 void TReportDataSet::setSumField(const QString& field, const QString& sumField)
@@ -164,7 +217,20 @@ void TReportDataSet::appendRow(const QVariantList& row)
     QVariantList r = row;
     while (r.size() < m_fields.size())
         r << QVariant();
-    m_rows << r;
+    if (!m_spool) {
+        m_rows << r;
+        return;
+    }
+    Spool& sp = *m_spool;
+    if (!sp.ok)
+        return;
+    const qint64 at = sp.file.size();
+    sp.ok = sp.file.seek(at);
+    sp.stream.resetStatus();
+    sp.stream << r;
+    sp.ok = sp.ok && sp.stream.status() == QDataStream::Ok;
+    if (sp.ok)
+        sp.offsets << at;
 }
 
 // ---------------------------------------------------------------------------- painting

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+
 class QPainter;
 class QSqlQuery;
 class QSqlQueryModel;
@@ -28,8 +30,15 @@ public:
     // Every row of a query model (fetching the rows not yet fetched).
     static TReportDataSet fromModel(QSqlQueryModel& model);
 
+    // A data set kept in a temporary file instead of memory, for a list of any length: rows go to
+    // the file as they are appended (a page at a time as a list is read) and are read back when
+    // the report lays out and paints them; only each row's place in the file stays in memory.
+    static TReportDataSet spooled(const QStringList& fields);
+    // False when the temporary file could not be made or written (the rows are then incomplete).
+    bool isComplete() const;
+
     const QStringList& fields() const { return m_fields; }
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const;
     // Case-insensitive, the first column of that name; -1 when there is none.
     int fieldIndex(const QString& name) const;
     QVariant value(int row, int field) const;
@@ -44,9 +53,13 @@ public:
     int sumFieldIndex(const QString& name) const;
 
 private:
+    struct Spool;
+    const QVariantList* row(int row) const;
+
     QStringList m_fields;
     QList<QVariantList> m_rows;
     QHash<QString, QString> m_sumFields; // lower-case field -> the field its sum adds
+    std::shared_ptr<Spool> m_spool; // shared by the copies the report and its engine hold
 };
 
 // Painting of one object into a rectangle given in device pixels. The designer uses the same

@@ -1,5 +1,8 @@
 #include "platform/spreadsheet/sheetcells.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -105,6 +108,38 @@ Layout layoutOf(const TSheetData& data)
         l.footerRow = row++;
     l.rowCount = row;
     return l;
+}
+
+Layout withFooterAfter(Layout l, const TSheetData& data, qint64 dataRows)
+{
+    const int rows = static_cast<int>(std::min<qint64>(dataRows, INT_MAX / 2));
+    l.footerRow = data.footer.isEmpty() ? -1 : l.firstDataRow + rows;
+    l.rowCount = l.firstDataRow + rows + (data.footer.isEmpty() ? 0 : 1);
+    return l;
+}
+
+bool forEachDataRow(const TSheetData& data, const TSheetRowSink& write, bool* refused)
+{
+    bool writerRefused = false;
+    auto sink = [&](const QVariantList& row) {
+        if (!write(row))
+            writerRefused = true;
+        return !writerRefused;
+    };
+    bool complete = true;
+    if (data.rowSource) {
+        complete = data.rowSource(sink) && !writerRefused;
+    } else {
+        for (const QVariantList& row : data.rows) {
+            if (!sink(row)) {
+                complete = false;
+                break;
+            }
+        }
+    }
+    if (refused)
+        *refused = writerRefused;
+    return complete;
 }
 
 QString safeSheetName(const QString& name)

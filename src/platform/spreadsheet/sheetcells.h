@@ -40,7 +40,16 @@ struct Layout
     int footerRow = -1;   // -1: no footer
     int rowCount = 0;     // rows written in all
 };
+// Where the parts go; the footer row of rows from a source is known only when they are written
+// (see withFooterAfter).
 Layout layoutOf(const TSheetData& data);
+// The layout with the footer (when there is one) after the given number of data rows.
+Layout withFooterAfter(Layout layout, const TSheetData& data, qint64 dataRows);
+
+// Hands every data row (the rows, or those of the row source) to write, in order. Returns false
+// when the row source stopped; *refused tells whether write refused a row (else the user
+// cancelled).
+bool forEachDataRow(const TSheetData& data, const TSheetRowSink& write, bool* refused);
 
 // A sheet name Excel accepts: no []:*?/\ and at most 31 characters; "Sheet1" when empty.
 QString safeSheetName(const QString& name);

@@ -483,8 +483,9 @@ bool writeXls(const QString& path, const TSheetData& data, QString* error)
     for (const auto& r : data.rows)
         colCount = std::max(colCount, static_cast<int>(r.size()));
     colCount = std::max(colCount, static_cast<int>(data.footer.size()));
+    const QString tooLarge = failed + QStringLiteral("xls格式最多65536行、256列，请导出为xlsx格式。");
     if (layout.rowCount > 65536 || colCount > 256) {
-        *error = failed + QStringLiteral("xls格式最多65536行、256列，请导出为xlsx格式。");
+        *error = tooLarge;
         return false;
     }
 
@@ -582,10 +583,25 @@ bool writeXls(const QString& path, const TSheetData& data, QString* error)
             used(row, c);
         }
     };
-    for (int r = 0; r < data.rows.size(); ++r)
-        writeRow(layout.firstDataRow + r, data.rows.at(r), false);
-    if (layout.footerRow >= 0)
-        writeRow(layout.footerRow, data.footer, true);
+    // rows from a source are checked against the limits as they come
+    const int lastDataRow = 65535 - (data.footer.isEmpty() ? 0 : 1);
+    int written = 0;
+    bool refused = false;
+    const bool whole = sheetcells::forEachDataRow(data, [&](const QVariantList& values) {
+        const int row = layout.firstDataRow + written;
+        if (row > lastDataRow || values.size() > 256)
+            return false;
+        writeRow(row, values, false);
+        ++written;
+        return true;
+    }, &refused);
+    if (!whole) {
+        *error = refused ? tooLarge : kSheetWriteCancelled;
+        return false;
+    }
+    const auto done = sheetcells::withFooterAfter(layout, data, written);
+    if (done.footerRow >= 0)
+        writeRow(done.footerRow, data.footer, true);
 
     // Workbook globals up to the string table.
     Bytes globals;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -21,18 +22,27 @@ QByteArray cellText(const QString& s)
     return (s.size() > 32767 ? s.left(32767) : s).toUtf8();
 }
 
+// The workbook is written to a temporary file beside the target and put in its place once it is
+// whole, so that a failed or cancelled export leaves neither a half-written file nor a damaged
+// earlier one. Cells go to disk row by row (libxlsxwriter's constant memory mode): however many
+// rows a list has, the writer holds one.
 class XlsxBook
 {
 public:
-    explicit XlsxBook(const QString& path)
+    explicit XlsxBook(const QString& path) : m_target(path), m_temp(QFileInfo(path).absolutePath() + QStringLiteral("/.orv-export-XXXXXX.xlsx"))
     {
-        m_path = QFile::encodeName(path);
-        m_book = workbook_new(m_path.constData());
+        if (!m_temp.open())
+            return;
+        m_temp.close();
+        m_path = QFile::encodeName(m_temp.fileName());
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        m_book = workbook_new_opt(m_path.constData(), &options);
     }
     ~XlsxBook()
     {
         if (m_book)
-            workbook_close(m_book); // only reached on an early failure
+            workbook_close(m_book); // only reached on a failure: the temporary file goes with m_temp
     }
     XlsxBook(const XlsxBook&) = delete;
     XlsxBook& operator=(const XlsxBook&) = delete;
@@ -43,6 +53,16 @@ public:
         const lxw_error rc = workbook_close(m_book);
         m_book = nullptr;
         return rc;
+    }
+    // Puts the written file in the target's place.
+    bool replaceTarget()
+    {
+        if (QFile::exists(m_target) && !QFile::remove(m_target))
+            return false;
+        if (!m_temp.rename(m_target))
+            return false;
+        m_temp.setAutoRemove(false);
+        return true;
     }
 
     lxw_format* numberFormat(const QString& fmt)
@@ -59,6 +79,8 @@ public:
     }
 
 private:
+    QString m_target;
+    QTemporaryFile m_temp;
     QByteArray m_path;
     lxw_workbook* m_book = nullptr;
     QHash<QString, lxw_format*> m_numberFormats;
@@ -163,14 +185,29 @@ bool writeXlsx(const QString& path, const TSheetData& data, QString* error)
         }
     };
 
-    for (int r = 0; r < data.rows.size(); ++r)
-        writeRow(static_cast<lxw_row_t>(layout.firstDataRow + r), data.rows.at(r), false);
-    if (layout.footerRow >= 0)
-        writeRow(static_cast<lxw_row_t>(layout.footerRow), data.footer, true);
+    // the last sheet row leaves room for the footer
+    const qint64 lastDataRow = 1048575 - (data.footer.isEmpty() ? 0 : 1);
+    qint64 written = 0;
+    bool refused = false;
+    const bool whole = sheetcells::forEachDataRow(data, [&](const QVariantList& values) {
+        const qint64 row = layout.firstDataRow + written;
+        if (row > lastDataRow)
+            return false;
+        writeRow(static_cast<lxw_row_t>(row), values, false);
+        ++written;
+        return true;
+    }, &refused);
+    if (!whole) {
+        *error = refused ? failed + QStringLiteral("行数超过Excel的上限。") : kSheetWriteCancelled;
+        return false;
+    }
+    const auto done = sheetcells::withFooterAfter(layout, data, written);
+    if (done.footerRow >= 0)
+        writeRow(static_cast<lxw_row_t>(done.footerRow), data.footer, true);
 
     const lxw_error rc = xb.close();
-    if (rc != LXW_NO_ERROR) {
-        *error = failed + (rc == LXW_ERROR_CREATING_XLSX_FILE || rc == LXW_ERROR_CREATING_TMPFILE
+    if (rc != LXW_NO_ERROR || !xb.replaceTarget()) {
+        *error = failed + (rc == LXW_NO_ERROR || rc == LXW_ERROR_CREATING_XLSX_FILE || rc == LXW_ERROR_CREATING_TMPFILE
                                ? QStringLiteral("无法写入文件（文件夹不存在、没有写权限或文件正被其他程序打开）。")
                                : QString::fromUtf8(lxw_strerror(rc)));
         return false;

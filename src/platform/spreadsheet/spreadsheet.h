@@ -87,6 +87,10 @@ struct TSheetBand
     int columnCount = 1;
 };
 
+// Takes one data row for the sheet; false when the writer refuses to go on (too many rows or
+// columns for the kind), and the source then stops.
+using TSheetRowSink = std::function<bool(const QVariantList& row)>;
+
 struct TSheetData
 {
     QString sheetName = QStringLiteral("Sheet1");
@@ -94,7 +98,15 @@ struct TSheetData
     QList<TSheetColumn> columns;          // one caption row is written when any caption is set
     QList<QVariantList> rows;             // QString, numbers, QDate, QDateTime, or null (empty)
     QVariantList footer;                  // an optional last row (sums, counts); empty = none
+    // A list too long to hold: when set, the rows come from here instead of `rows`. Called once,
+    // it hands every row in order to the sink (a page at a time as it reads them, so no more than
+    // a page is held) and returns false to stop: cancelled by the user, or refused by the sink.
+    // A cancelled write fails with kSheetWriteCancelled and leaves no file behind.
+    std::function<bool(const TSheetRowSink& sink)> rowSource;
 };
+
+// The error of a write whose row source stopped it (the user cancelled).
+inline const QString kSheetWriteCancelled = QStringLiteral("导出已取消。");
 
 // Writes the data as one sheet; replaces an existing file. Returns false with a Chinese message.
 bool writeWorkbook(const QString& path, TWorkbookKind kind, const TSheetData& data, QString* error);
