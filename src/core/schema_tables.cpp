@@ -475,6 +475,8 @@ QStringList indexesFor(const QString& table)
         {QStringLiteral("jxc_plxx"), {QStringLiteral("g_sn"), QStringLiteral("pl_gsn")}},
         {QStringLiteral("jxc_khbj"), {QStringLiteral("g_sn,kh_sn")}},
         {QStringLiteral("jxc_tm"), {QStringLiteral("g_sn")}},
+        // the operators' work rows, each summary's in the order it is listed
+        {QStringLiteral("jxc_jxchz"), {QStringLiteral("a_name,hz_flag,id2")}},
     };
     // Document lines are also looked up by goods (deleting or renumbering a goods item).
     static const QStringList lineTables = {
