@@ -269,6 +269,19 @@ Figures timePaged(const TSelect& select, const QStringList& sums)
     return f;
 }
 
+// A paged report whose search makes its statement (the summaries group the period there): the
+// making counts in the first page.
+Figures timeListed(const std::function<TSelect()>& make, const QStringList& sums)
+{
+    QElapsedTimer t;
+    t.start();
+    const TSelect select = make();
+    const double makeMs = t.nsecsElapsed() / 1e6;
+    Figures f = timePaged(select, sums);
+    f.firstMs += makeMs;
+    return f;
+}
+
 // A report the window reads whole (its rows into a shared query).
 Figures timeWhole(const std::function<int()>& open)
 {
@@ -363,11 +376,11 @@ void run(const Book& book, bool plans)
              {QStringLiteral("zsl"), QStringLiteral("zje")}},
         };
         for (const Statement& s : statements) {
-            const TSelect select = statementListing(s.kind, s.view, f);
-            report(book.name, s.name, p.name, [&] { return timePaged(select, s.sums); });
+            report(book.name, s.name, p.name,
+                   [&] { return timeListed([&] { return statementListing(s.kind, s.view, f); }, s.sums); });
             if (plans && p.name == QLatin1String("year") && wanted(s.name)) {
                 TPagedQuery q;
-                q.setSelect(select);
+                q.setSelect(statementListing(s.kind, s.view, f));
                 q.open();
                 printPlan(s.name, q);
             }
@@ -390,7 +403,7 @@ void run(const Book& book, bool plans)
                                                          {"退库统计", TStatsKind::ReturnsIn}};
         for (const auto& [name, kind] : stats)
             report(book.name, name, p.name,
-                   [&] { return timePaged(statsListing(kind, p.from, p.to, QString(), QString()), docSums); });
+                   [&] { return timeListed([&] { return statsListing(kind, p.from, p.to, QString(), QString()); }, docSums); });
         {
             const TSelect select = documentQueryList(p.from, p.to, QString());
             report(book.name, "单据查询", p.name, [&] { return timePaged(select, {}); });

@@ -462,7 +462,9 @@ QStringList indexesFor(const QString& table)
                                            QStringLiteral("ghs_sn,gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
         {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn"),
-                                       QStringLiteral("g_jy,g_cgpl,g_sn"), QStringLiteral("g_jy,g_xspl,g_sn")}},
+                                       QStringLiteral("g_jy,g_cgpl,g_sn"), QStringLiteral("g_jy,g_xspl,g_sn"),
+                                       // the statements join every ledger row of their period to its category
+                                       QStringLiteral("g_sn,gc_sn")}},
         {QStringLiteral("jxc_goodsclass"), {QStringLiteral("gc_sn")}},
         {QStringLiteral("jxc_ghsxx"), {QStringLiteral("ghs_sn")}},
         {QStringLiteral("jxc_khxx"), {QStringLiteral("kh_sn")}},

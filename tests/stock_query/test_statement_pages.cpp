@@ -474,6 +474,9 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
     }
     for (TStatsKind kind : {TStatsKind::Receipts, TStatsKind::Returns, TStatsKind::Issues, TStatsKind::ReturnsIn}) {
         check(statsListing(kind, from, to, QString(), QString()), {"jxc_goodslist"}, {"gl_sl"});
+        // no key typed, no keyword condition: patterns matching anything cost as much as the count
+        EXPECT_FALSE(statsListing(kind, from, to, QStringLiteral("  "), QString()).sql.contains(QStringLiteral(" like ")));
+        EXPECT_TRUE(statsListing(kind, from, to, QStringLiteral("jm"), QString()).sql.contains(QStringLiteral(" like ")));
         check(statsListing(kind, from, to, QString(), QStringLiteral("d100002")), {"jxc_goodslist"}, {"gl_sl"});
     }
     // the document query: each kind's headers by status and date, its partner by code
