@@ -452,8 +452,13 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
     for (TStatementKind kind : {TStatementKind::Receiving, TStatementKind::Delivery, TStatementKind::GrossProfit,
                                 TStatementKind::DeliveryCost}) {
         SCOPED_TRACE(int(kind));
-        check(statementListing(kind, TStatementView::Documents, {from, to, {}, {}, {}}), {"a", "jxc_goodslist"},
-              {"gl_sl", "gl_zje"});
+        const TSelect documents = statementListing(kind, TStatementView::Documents, {from, to, {}, {}, {}});
+        check(documents, {"a", "jxc_goodslist"}, {"gl_sl", "gl_zje"});
+        // the count joins every row of the period to its goods' category off the index alone
+        const QStringList counted =
+            planOf(QStringLiteral("select count(*) from (") + documents.sql + QStringLiteral(") q"), documents.args);
+        EXPECT_TRUE(counted.contains(QStringLiteral("SEARCH b USING COVERING INDEX jxc_goods_ix7 (g_sn=?)")))
+            << counted.join(u'|').toStdString();
         check(statementListing(kind, TStatementView::Documents, {from, to, {}, {}, QStringLiteral("300001")}),
               {"a", "jxc_goodslist"}, {});
         if (statementHasSummary(kind)) {
