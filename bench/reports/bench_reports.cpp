@@ -268,6 +268,38 @@ Figures timePaged(const TSelect& select, const QStringList& sums)
     return f;
 }
 
+// As timePaged, but each footer summed by a statement of its own after the first page (as the
+// receivables and payables views did before they read their sums with the count).
+Figures timePagedSumsApart(const TSelect& select, const QStringList& sums)
+{
+    Figures f;
+    resetPeak();
+    TPagedQuery q;
+    q.setSelect(select);
+    QElapsedTimer t;
+    t.start();
+    q.open();
+    for (const QString& s : sums)
+        (void)q.sum(s);
+    f.firstMs = t.nsecsElapsed() / 1e6;
+    f.rows = q.totalCount();
+    f.peak = peakMb();
+    return f;
+}
+
+// A paged report whose search makes its statement (the summaries group the period there): the
+// making counts in the first page.
+Figures timeListed(const std::function<TSelect()>& make, const QStringList& sums)
+{
+    QElapsedTimer t;
+    t.start();
+    const TSelect select = make();
+    const double makeMs = t.nsecsElapsed() / 1e6;
+    Figures f = timePaged(select, sums);
+    f.firstMs += makeMs;
+    return f;
+}
+
 // A report the window reads whole (its rows into a shared query).
 Figures timeWhole(const std::function<int()>& open)
 {
@@ -402,8 +434,8 @@ void run(const Book& book, bool plans)
              {QStringLiteral("zsl"), QStringLiteral("zje")}},
         };
         for (const Statement& s : statements) {
-            const TSelect select = statementListing(s.kind, s.view, f);
-            report(book.name, s.name, p.name, [&] { return timePaged(select, s.sums); });
+            report(book.name, s.name, p.name,
+                   [&] { return timeListed([&] { return statementListing(s.kind, s.view, f); }, s.sums); });
         }
         // one customer's delivery statement: the partner panel's choice
         {
@@ -417,7 +449,7 @@ void run(const Book& book, bool plans)
                                                          {"退库统计", TStatsKind::ReturnsIn}};
         for (const auto& [name, kind] : stats)
             report(book.name, name, p.name,
-                   [&] { return timePaged(statsListing(kind, p.from, p.to, QString(), QString()), docSums); });
+                   [&] { return timeListed([&] { return statsListing(kind, p.from, p.to, QString(), QString()); }, docSums); });
         {
             const TSelect select = documentQueryList(p.from, p.to, QString());
             report(book.name, "单据查询", p.name, [&] { return timePaged(select, {}); });
@@ -440,6 +472,20 @@ void run(const Book& book, bool plans)
                        openLedgerSummary(kind, lf, false, &q);
                        return sharedRows(q);
                    }); });
+            // the windows' paged views: the footers with the count, and each by a statement of its own
+            const QStringList detailSums{QStringLiteral("k_qcje"), QStringLiteral("k_yfje"), QStringLiteral("k_sfje")};
+            const QStringList summarySums{QStringLiteral("qcje"), QStringLiteral("yfje"), QStringLiteral("sfje"),
+                                          QStringLiteral("wfje")};
+            const QByteArray pagedDetail = QByteArray(detail) + " 分页";
+            const QByteArray pagedSummary = QByteArray(summary) + " 分页";
+            report(book.name, pagedDetail.constData(), p.name,
+                   [&] { return timeListed([&] { return ledgerDetailSelect(kind, lf); }, detailSums); });
+            report(book.name, (pagedDetail + " 合计逐列").constData(), p.name,
+                   [&] { return timePagedSumsApart(ledgerDetailSelect(kind, lf), detailSums); });
+            report(book.name, pagedSummary.constData(), p.name,
+                   [&] { return timeListed([&] { return ledgerSummarySelect(kind, lf, false); }, summarySums); });
+            report(book.name, (pagedSummary + " 合计逐列").constData(), p.name,
+                   [&] { return timePagedSumsApart(ledgerSummarySelect(kind, lf, false), summarySums); });
         }
         {
             TStockMovementFilter mf;

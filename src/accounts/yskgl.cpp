@@ -147,11 +147,14 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
         cxGrid1->setColumnVisible(QString::fromLatin1(f), false);
     }
     cxGrid1->setFooter(QStringLiteral("k_ghskh"), TGrid::FooterKind::Count, kRowCountCaption);
-    for (const char* f : {"k_qcje", "k_yfje", "k_sfje"})
-        cxGrid1->setFooter(QString::fromLatin1(f), TGrid::FooterKind::Sum);
-    // the detail and the summary are read a page at a time; their footers are sums on the database
+    const QStringList detailSums{QStringLiteral("k_qcje"), QStringLiteral("k_yfje"), QStringLiteral("k_sfje")};
+    for (const QString& f : detailSums)
+        cxGrid1->setFooter(f, TGrid::FooterKind::Sum);
+    // the detail and the summary are read a page at a time; their footers are sums on the database,
+    // read with the count in one pass over the period
     m_detail = new TPagedQuery(this);
     m_detail->setObjectName(QStringLiteral("Q_Ysk"));
+    m_detail->setSumFields(detailSums);
     cxGrid1->setModel(m_detail);
 
     cxGrid3 = new TGrid(this);
@@ -205,10 +208,13 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
     cxGrid2->addColumn(QStringLiteral("sfje"), QStringLiteral("本期") + w.paid, 100, K::Number);
     cxGrid2->addColumn(QStringLiteral("wfje"), QStringLiteral("期末") + w.due, 100, K::Number);
     cxGrid2->setFooter(QStringLiteral("k_ghskh"), TGrid::FooterKind::Count, kRowCountCaption);
-    for (const char* f : {"qcje", "yfje", "sfje", "wfje"})
-        cxGrid2->setFooter(QString::fromLatin1(f), TGrid::FooterKind::Sum);
+    const QStringList summarySums{QStringLiteral("qcje"), QStringLiteral("yfje"), QStringLiteral("sfje"),
+                                  QStringLiteral("wfje")};
+    for (const QString& f : summarySums)
+        cxGrid2->setFooter(f, TGrid::FooterKind::Sum);
     m_summary = new TPagedQuery(this);
     m_summary->setObjectName(QStringLiteral("Q_Yskhz"));
+    m_summary->setSumFields(summarySums);
     cxGrid2->setModel(m_summary);
     cxGrid2->hide();
 

@@ -117,7 +117,8 @@ TSelect statsListing(TStatsKind kind, const QString& from, const QString& to, co
                      const QString& partner, const QString& flag)
 {
     const bool receipts = wideKeyword(kind);
-    const QString k = sqlLikeContains(safeText(key.trimmed()));
+    const QString typed = safeText(key.trimmed());
+    const QString k = sqlLikeContains(typed);
     TSelect s;
     s.args = {from, to + QStringLiteral(" 23:59:59")};
     SqlArgs& args = s.args;
@@ -125,11 +126,12 @@ TSelect statsListing(TStatsKind kind, const QString& from, const QString& to, co
     // one partner's rows come off the (partner, date) index instead
     if (partner.isEmpty())
         sql += ledgerPeriodIds(QString(), from, to + QStringLiteral(" 23:59:59"), args);
-    if (receipts) {
+    // no key, no condition: six patterns matching anything cost as much as the rest of the count
+    if (!typed.isEmpty() && receipts) {
         sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or gg_name like ? escape '\\' "
                               "or g_jm like ? escape '\\' or gl_note like ? escape '\\' or t_ph like ? escape '\\')");
         args << k << k << k << k << k << k;
-    } else {
+    } else if (!typed.isEmpty()) {
         sql += QStringLiteral(" and (g_sn like ? escape '\\' or g_name like ? escape '\\' or g_jm like ? escape '\\')");
         args << k << k << k;
     }

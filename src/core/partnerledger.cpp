@@ -131,7 +131,7 @@ TSelect ledgerSummarySelect(TPartnerKind kind, const TLedgerViewFilter& f, bool 
         // the partners that did not move: the operator's own work rows, written again (no change
         // notice: no other list shows them)
         TransactionGuard w;
-        execSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {op});
+        execSql(QStringLiteral("delete from jxc_jxchz where a_name=? and hz_flag is null"), {op});
         QString fill = QStringLiteral("insert into jxc_jxchz (g_sn,hz_rkzje,hz_ckzje,hz_glkc,hz_glkczje,a_name) "
                                       "select x.k_ghskh,0,0,x.k_ljje,x.k_ljje,cast(? as varchar(32)) from "
                                       "(select distinct %1 as sn from %2) p,jxc_ysyfk x where x.id=")
@@ -149,7 +149,7 @@ TSelect ledgerSummarySelect(TPartnerKind kind, const TLedgerViewFilter& f, bool 
         execSql(fill, fillArgs);
         w.commit();
         sql += QStringLiteral("select a.%1,b.g_sn as k_ghskh,b.hz_glkc as qcje,b.hz_rkzje as yfje,b.hz_ckzje as sfje,"
-                              "b.hz_glkczje as wfje from %2 a,jxc_jxchz b where a.%3=b.g_sn and b.a_name=? union ")
+                              "b.hz_glkczje as wfje from %2 a,jxc_jxchz b where a.%3=b.g_sn and b.a_name=? and b.hz_flag is null union ")
                    .arg(n.name, n.table, n.sn);
         args << op;
     }

@@ -462,7 +462,9 @@ QStringList indexesFor(const QString& table)
                                            QStringLiteral("ghs_sn,gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
         {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn"),
-                                       QStringLiteral("g_jy,g_cgpl,g_sn"), QStringLiteral("g_jy,g_xspl,g_sn")}},
+                                       QStringLiteral("g_jy,g_cgpl,g_sn"), QStringLiteral("g_jy,g_xspl,g_sn"),
+                                       // the statements join every ledger row of their period to its category
+                                       QStringLiteral("g_sn,gc_sn")}},
         {QStringLiteral("jxc_goodsclass"), {QStringLiteral("gc_sn")}},
         {QStringLiteral("jxc_ghsxx"), {QStringLiteral("ghs_sn")}},
         {QStringLiteral("jxc_khxx"), {QStringLiteral("kh_sn")}},
@@ -475,6 +477,8 @@ QStringList indexesFor(const QString& table)
         {QStringLiteral("jxc_plxx"), {QStringLiteral("g_sn"), QStringLiteral("pl_gsn")}},
         {QStringLiteral("jxc_khbj"), {QStringLiteral("g_sn,kh_sn")}},
         {QStringLiteral("jxc_tm"), {QStringLiteral("g_sn")}},
+        // the operators' work rows, each summary's in the order it is listed
+        {QStringLiteral("jxc_jxchz"), {QStringLiteral("a_name,hz_flag,id2")}},
     };
     // Document lines are also looked up by goods (deleting or renumbering a goods item).
     static const QStringList lineTables = {

@@ -92,7 +92,7 @@ void buildStockSummary(const TStockSummaryFilter& f)
 {
     // the operator's own scratch rows: no other list shows them, so no change notice goes out
     TransactionGuard w;
-    execSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {gSession.a_name});
+    execSql(QStringLiteral("delete from jxc_jxchz where a_name=? and hz_flag is null"), {gSession.a_name});
     // settlement differences: amounts of their own, no quantities
     sumMovements(QStringLiteral("0,0,0,sum(gl_zje),0,0,0,0"), QStringLiteral("g_sn='00000000' and gl_flag='cj'"), f);
     sumMovements(QStringLiteral("0,0,0,0,0,sum(gl_zje),0,0"), QStringLiteral("g_sn='00000000' and gl_flag='xs'"), f);
@@ -123,7 +123,7 @@ void buildStockSummary(const TStockSummaryFilter& f)
     // opening balances: after the last row before the start, for the goods listed so far
     if (f.thisPeriod) {
         SqlArgs listedArgs{gSession.a_name};
-        const QString listed = QStringLiteral("select distinct g_sn from jxc_jxchz where a_name=? and g_sn<>'00000000' ")
+        const QString listed = QStringLiteral("select distinct g_sn from jxc_jxchz where a_name=? and hz_flag is null and g_sn<>'00000000' ")
                                + goodsKeyCondition(f.key, listedArgs);
         pickBalances(listed, listedArgs, QStringLiteral("<"), f.from, QString(), QStringLiteral("x.gl_kc,x.gl_kczje,0,0,0,0,0,0"));
     } else {
@@ -143,7 +143,7 @@ TSelect stockSummarySelect(const TStockSummaryFilter& f)
                            "k.gl_kc+k.rksl-k.cksl-k.glkc as cesl,k.gl_kczje+k.rkzje-k.ckzje-k.glkczje as ceje from "
                            "(select g_sn,sum(hz_kc) as gl_kc,sum(hz_kczje) as gl_kczje,sum(hz_rksl) as rksl,"
                            "sum(hz_rkzje) as rkzje,sum(hz_cksl) as cksl,sum(hz_ckzje) as ckzje,sum(hz_glkc) as glkc,"
-                           "sum(hz_glkczje) as glkczje from jxc_jxchz where a_name=? group by g_sn) k,"
+                           "sum(hz_glkczje) as glkczje from jxc_jxchz where a_name=? and hz_flag is null group by g_sn) k,"
                            "jxc_goods b,jxc_goodsclass c where k.g_sn=b.g_sn and b.gc_sn=c.gc_sn")
             + where;
     s.sql = QStringLiteral("select * from (") + s.sql + QStringLiteral(") r");

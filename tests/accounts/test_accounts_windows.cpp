@@ -419,6 +419,24 @@ TEST_F(LedgerWinTest, ALongPeriodShowsAPageAtATimeWithFootersOverEveryRow)
     ASSERT_EQ(s->rowCount(), 2);
     EXPECT_NEAR(s->footerText(QStringLiteral("yfje")).remove(QLatin1Char(',')).toDouble(),
                 s->value(0, QStringLiteral("yfje")).toDouble() + s->value(1, QStringLiteral("yfje")).toDouble(), 0.005);
+
+    // every footer of a view is read with its count, in one statement at the search: a row written
+    // afterwards behind the lists' back (no change notice) shows in none of them
+    QHash<QString, double> shown;
+    const QList<QPair<TPagedQuery*, QStringList>> views{
+        {list, {QStringLiteral("k_qcje"), QStringLiteral("k_yfje"), QStringLiteral("k_sfje")}},
+        {w.summaryList(), {QStringLiteral("qcje"), QStringLiteral("yfje"), QStringLiteral("sfje"), QStringLiteral("wfje")}}};
+    for (const auto& [view, fields] : views)
+        for (const QString& field : fields)
+            shown.insert(field, view->sum(field));
+    ASSERT_GT(shown.value(QStringLiteral("k_yfje")), 0);
+    ASSERT_GT(shown.value(QStringLiteral("yfje")), 0);
+    execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_yfje,k_sfje,k_qcje,k_ljje,k_type,k_djlx,k_djtxt,k_ghskh) "
+                           "values ('N-late',?,1000,1000,1000,1000,'kh','YS',?,?)"),
+            {today(), Q("应收款登记"), kh});
+    for (const auto& [view, fields] : views)
+        for (const QString& field : fields)
+            EXPECT_EQ(view->sum(field), shown.value(field)) << qPrintable(field);
     w.close();
 }
 

@@ -8,7 +8,9 @@
 #include "core/inboundstats.h"
 #include "core/pagedquery.h"
 #include "core/session.h"
+#include "core/partnerledger.h"
 #include "core/statements.h"
+#include "core/stocksummary.h"
 #include "core/stockquery.h"
 #include "core/dialect.h"
 #include "core/text.h"
@@ -450,15 +452,36 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
     for (TStatementKind kind : {TStatementKind::Receiving, TStatementKind::Delivery, TStatementKind::GrossProfit,
                                 TStatementKind::DeliveryCost}) {
         SCOPED_TRACE(int(kind));
-        check(statementListing(kind, TStatementView::Documents, {from, to, {}, {}, {}}), {"a", "jxc_goodslist"},
-              {"gl_sl", "gl_zje"});
+        const TSelect documents = statementListing(kind, TStatementView::Documents, {from, to, {}, {}, {}});
+        check(documents, {"a", "jxc_goodslist"}, {"gl_sl", "gl_zje"});
+        // the count joins every row of the period to its goods' category off the index alone
+        const QStringList counted =
+            planOf(QStringLiteral("select count(*) from (") + documents.sql + QStringLiteral(") q"), documents.args);
+        EXPECT_TRUE(counted.contains(QStringLiteral("SEARCH b USING COVERING INDEX jxc_goods_ix7 (g_sn=?)")))
+            << counted.join(u'|').toStdString();
         check(statementListing(kind, TStatementView::Documents, {from, to, {}, {}, QStringLiteral("300001")}),
               {"a", "jxc_goodslist"}, {});
-        if (statementHasSummary(kind))
-            check(statementListing(kind, TStatementView::Summary, {from, to, {}, {}, {}}), {"jxc_goodslist"}, {"zsl"});
+        if (statementHasSummary(kind)) {
+            // grouped once at the search: its pages and footers read the work rows alone, in their order
+            const TSelect summary = statementListing(kind, TStatementView::Summary, {from, to, {}, {}, {}});
+            check(summary, {"jxc_goodslist", "w"}, {"zsl"});
+            q.open();
+            SqlArgs args;
+            const QStringList steps = planOf(q.nextPageSql(&args), args) +
+                                      planOf(QStringLiteral("select count(*),sum(q.zsl) from (") + summary.sql +
+                                                 QStringLiteral(") q"),
+                                             summary.args);
+            EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("jxc_goodslist"))) << steps.join(u'|').toStdString();
+            EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH w USING INDEX jxc_jxchz_ix")))
+                << steps.join(u'|').toStdString();
+            EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(u'|').toStdString();
+        }
     }
     for (TStatsKind kind : {TStatsKind::Receipts, TStatsKind::Returns, TStatsKind::Issues, TStatsKind::ReturnsIn}) {
         check(statsListing(kind, from, to, QString(), QString()), {"jxc_goodslist"}, {"gl_sl"});
+        // no key typed, no keyword condition: patterns matching anything cost as much as the count
+        EXPECT_FALSE(statsListing(kind, from, to, QStringLiteral("  "), QString()).sql.contains(QStringLiteral(" like ")));
+        EXPECT_TRUE(statsListing(kind, from, to, QStringLiteral("jm"), QString()).sql.contains(QStringLiteral(" like ")));
         check(statsListing(kind, from, to, QString(), QStringLiteral("d100002")), {"jxc_goodslist"}, {"gl_sl"});
     }
     // the document query: each kind's headers by status and date, its partner by code
@@ -475,4 +498,48 @@ TEST_F(StatementPagesTest, ServerPlansEveryRunWithItsValues)
     if (!isPostgres(accountDb()))
         GTEST_SKIP() << "the server's plan cache";
     EXPECT_EQ(getSqlValue(QStringLiteral("select current_setting('plan_cache_mode')")), QStringLiteral("force_custom_plan"));
+}
+
+// The summaries' work rows share the operator's work table with 进销存汇总 and the partner
+// summaries: none of them lists or deletes another's rows.
+TEST_F(StatementPagesTest, SummaryWorkRowsStayApartFromTheOtherSummaries)
+{
+    const QString from = dayText(-45), to = dayText(-3);
+    TStockSummaryFilter stock;
+    stock.from = from;
+    stock.to = to;
+    buildStockSummary(stock);
+    const QStringList stockFields{"g_sn", "gl_kc", "rksl", "rkzje", "cksl", "ckzje", "glkc"};
+    TPagedQuery q;
+    const Rows stockRows = pagedRows(q, stockSummarySelect(stock), stockFields, {"rkzje"});
+    ASSERT_FALSE(stockRows.isEmpty());
+
+    QMap<TStatementKind, Rows> summaries;
+    for (TStatementKind kind : {TStatementKind::GrossProfit, TStatementKind::DeliveryCost}) {
+        QStringList fields;
+        for (const TStatementColumn& c : statementColumns(kind, TStatementView::Summary))
+            fields << c.field;
+        summaries[kind] = pagedRows(q, statementListing(kind, TStatementView::Summary, {from, to, {}, {}, {}}), fields);
+        ASSERT_FALSE(summaries[kind].isEmpty());
+    }
+    // 进销存汇总 pages on over its own rows only, then is searched again and the summaries page on
+    EXPECT_EQ(pagedRows(q, stockSummarySelect(stock), stockFields, {"rkzje"}), stockRows);
+    buildStockSummary(stock);
+    TLedgerViewFilter partners;
+    partners.from = from;
+    partners.to = to;
+    (void)ledgerSummarySelect(TPartnerKind::Customer, partners, true);
+    for (TStatementKind kind : {TStatementKind::GrossProfit, TStatementKind::DeliveryCost}) {
+        TStatementFilter f{from, to, {}, {}, {}};
+        TSelect shown = statementListing(kind, TStatementView::Summary, f);
+        // the other view's search in between: each view keeps its own rows
+        (void)statementListing(kind == TStatementKind::GrossProfit ? TStatementKind::DeliveryCost : TStatementKind::GrossProfit,
+                               TStatementView::Summary, {dayText(-10), dayText(-10), {}, {}, {}});
+        buildStockSummary(stock);
+        QStringList fields;
+        for (const TStatementColumn& c : statementColumns(kind, TStatementView::Summary))
+            fields << c.field;
+        EXPECT_EQ(pagedRows(q, shown, fields), summaries.value(kind));
+    }
+    EXPECT_EQ(pagedRows(q, stockSummarySelect(stock), stockFields, {"rkzje"}), stockRows);
 }
