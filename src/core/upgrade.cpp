@@ -526,6 +526,9 @@ QList<TUpgradeStep> makeSteps()
         for (const char* t : {"jxc_thsp", "jxc_xsthsp"})
             addColumn(QString::fromLatin1(t), QStringLiteral("gl_djh2"), QStringLiteral("varchar (16)"));
     });
+    // The summaries' work rows in their listed order, and goods with their category for the
+    // statements' joins.
+    step("2026-12-18", nullptr, createIndexes);
     return s;
 }
 
