@@ -25,7 +25,7 @@ fi
 export QT_QPA_PLATFORM=offscreen
 # Most tests wait on the disk or on the database server more than they compute, so twice as many
 # run at once as there are cores.
-phase "tests" ctest --test-dir build --output-on-failure --parallel "$(( $(nproc) * 2 ))" --timeout 600
+phase "tests" ctest --test-dir build --label-exclude asan --output-on-failure --parallel "$(( $(nproc) * 2 ))" --timeout 600
 if [ "$sanitize_status" -ne 0 ]; then
   echo "The sanitizer tests (scripts/sanitize.sh) failed." >&2
 fi

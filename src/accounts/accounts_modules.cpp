@@ -8,7 +8,7 @@
 // The receivables and payables windows behind the fifth panel; each is kept once opened.
 void registerAccountsModules()
 {
-    auto right = [](int position) { return [position] { return checkRight(QStringLiteral("wlzk"), position); }; };
+    auto right = [](int position) { return moduleRight(QStringLiteral("wlzk"), position); };
     registerModule({QStringLiteral("btn_Menu8_Btn1"), QStringLiteral("应收登记"), right(1),
                     [](QWidget* owner) -> QWidget* { return new TF_Yskdj(owner); }, true});
     registerModule({QStringLiteral("btn_Menu8_Btn2"), QStringLiteral("收款登记"), right(2),

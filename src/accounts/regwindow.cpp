@@ -77,18 +77,12 @@ TListSpec regListSpec(TRegKind kind, const QString& objectName)
     return s;
 }
 
-QPair<QDate, QDate> menuPeriod(int item)
-{
-    const TDateRange r = dateMenuRange(item);
-    return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
-}
-
 } // namespace
 
 TRegWindow::TRegWindow(TRegKind kind, const QString& objectName, QWidget* parent)
     : TListWindow(regListSpec(kind, objectName), parent), m_kind(kind)
 {
-    const TDateRangeBar dates = makeDateRangeBar(this, &menuPeriod, [this] { btnSearch1Click(); }, 26);
+    const TDateRangeBar dates = makeDateRangeBar(this, &menuDates, [this] { btnSearch1Click(); }, 26);
     tdate11 = dates.from;
     tdate12 = dates.to;
     m_lookup = new TPartnerLookup(this, regPartnerKind(kind), [this] { btnSearch1Click(); });

@@ -32,12 +32,6 @@
 
 namespace {
 
-QPair<QDate, QDate> menuPeriod(int item)
-{
-    const TDateRange r = dateMenuRange(item);
-    return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
-}
-
 TSharedQuery* linesQuery()
 {
     return F_DataModule()->query(QStringLiteral("Q_GoodsList"));
@@ -94,7 +88,7 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
     top->addStretch();
 
     // the filter row
-    const TDateRangeBar dates = makeDateRangeBar(this, &menuPeriod, [this] { btnSearch1Click(); }, 26);
+    const TDateRangeBar dates = makeDateRangeBar(this, &menuDates, [this] { btnSearch1Click(); }, 26);
     tdate11 = dates.from;
     tdate12 = dates.to;
     m_lookup = new TPartnerLookup(this, kind, [this] { btnSearch1Click(); });

@@ -8,7 +8,7 @@
 // supplier and customer steps of the first-run wizard, which open the same entries).
 void registerPartnerModules()
 {
-    auto right = [](int position) { return [position] { return checkRight(QStringLiteral("qtcz"), position); }; };
+    auto right = [](int position) { return moduleRight(QStringLiteral("qtcz"), position); };
     registerModule({QStringLiteral("btn_Menu6_Btn2"), QStringLiteral("供货商管理"), right(2),
                     [](QWidget* owner) -> QWidget* { return new TF_Ghsgl(owner); }, true});
     registerModule({QStringLiteral("btn_Menu6_Btn3"), QStringLiteral("客户管理"), right(3),

@@ -1,11 +1,19 @@
 #include "forms/daterange.h"
 
+#include "core/inboundstats.h"
 #include "forms/formkit.h"
 #include "widgets/dateedit.h"
 #include "widgets/smallbutton.h"
 
 #include <QMenu>
 #include <QPushButton>
+
+QPair<QDate, QDate> menuDates(int item)
+{
+    const TDateRange r = dateMenuRange(item);
+    return qMakePair(QDate::fromString(r.from, QStringLiteral("yyyy-MM-dd")),
+                     QDate::fromString(r.to, QStringLiteral("yyyy-MM-dd")));
+}
 
 TDateRangeBar makeDateRangeBar(QWidget* parent, std::function<QPair<QDate, QDate>(int item)> period,
                                std::function<void()> search, int menuOffsetY)

@@ -22,5 +22,8 @@ struct TDateRangeBar
 // period(item) gives the dates of menu item 0 to 7 (今天, 昨天, 前天, 最近七天, 最近一月, 本月, 上月,
 // 所有时间), which the windows count alike but for the whole period. menuOffsetY: where the menu
 // opens below the button's top (-1: at the button's foot).
+// The dates of item 0 to 7 of the date menu as the lists count them (the period of the statistics).
+QPair<QDate, QDate> menuDates(int item);
+
 TDateRangeBar makeDateRangeBar(QWidget* parent, std::function<QPair<QDate, QDate>(int item)> period,
                                std::function<void()> search, int menuOffsetY = -1);

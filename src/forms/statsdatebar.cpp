@@ -9,11 +9,7 @@ TDateRangeBar makeStatsDateBar(QWidget* parent, std::function<void()> search)
 {
     const TDateRangeBar bar = makeDateRangeBar(
         parent,
-        [](int item) {
-            const TDateRange r = dateMenuRange(item);
-            return qMakePair(QDate::fromString(r.from, QStringLiteral("yyyy-MM-dd")),
-                             QDate::fromString(r.to, QStringLiteral("yyyy-MM-dd")));
-        },
+        &menuDates,
         std::move(search));
     bar.from->setObjectName(QStringLiteral("tdate1"));
     bar.to->setObjectName(QStringLiteral("tdate2"));

@@ -258,10 +258,7 @@ QWidget* TF_Bmly::buildCombinedTab()
     auto* v = new QVBoxLayout(page);
     const TDateRangeBar dates = makeDateRangeBar(
         page,
-        [](int item) {
-            const TDateRange r = dateMenuRange(item);
-            return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
-        },
+        &menuDates,
         [this] { btnSearch4Click(); }, 26);
     m_from4 = dates.from;
     m_to4 = dates.to;

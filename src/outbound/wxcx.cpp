@@ -108,10 +108,7 @@ TF_Wxcx::TF_Wxcx(QWidget* parent) : TListWindow(wxcxListSpec(), parent)
     // the menu opens a little below its button's top
     const TDateRangeBar dates = makeDateRangeBar(
         this,
-        [](int item) {
-            const TDateRange r = dateMenuRange(item);
-            return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
-        },
+        &menuDates,
         [this] { btnSearch1Click(); }, 26);
     tdate11 = dates.from;
     tdate12 = dates.to;

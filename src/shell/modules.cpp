@@ -1,5 +1,7 @@
 #include "shell/modules.h"
 
+#include "core/rights.h"
+
 #include <QList>
 
 namespace {
@@ -19,6 +21,11 @@ void registerModule(const TModuleEntry& entry)
         }
     }
     table().append(entry);
+}
+
+std::function<bool()> moduleRight(const QString& group, int position)
+{
+    return [group, position] { return checkRight(group, position); };
 }
 
 const TModuleEntry* findModule(const QString& button)

@@ -17,6 +17,8 @@ struct TModuleEntry
 };
 
 void registerModule(const TModuleEntry& entry);
+// The rights test of an entry: the operator holds right <position> of the rights group <group>.
+std::function<bool()> moduleRight(const QString& group, int position);
 // nullptr when no window is registered under that button
 const TModuleEntry* findModule(const QString& button);
 QList<TModuleEntry> registeredModules();

@@ -21,10 +21,7 @@ TStockReportWindow::TStockReportWindow(const TListSpec& spec, const QString& sea
 {
     const TDateRangeBar dates = makeDateRangeBar(
         this,
-        [](int item) {
-            const TDateRange r = dateMenuRange(item);
-            return qMakePair(QDate::fromString(r.from, kDateFormat), QDate::fromString(r.to, kDateFormat));
-        },
+        &menuDates,
         [this] { search(); });
     tdate1 = dates.from;
     tdate1->setObjectName(QStringLiteral("tdate1"));

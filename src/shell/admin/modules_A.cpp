@@ -9,15 +9,9 @@
 #include "shell/admin/viewlog.h"
 #include "shell/admin/xtcs.h"
 
-namespace {
-std::function<bool()> right(int position)
-{
-    return [position] { return checkRight(QStringLiteral("qtcz"), position); };
-}
-} // namespace
-
 void registerAdminModulesA()
 {
+    auto right = [](int position) { return moduleRight(QStringLiteral("qtcz"), position); };
     registerModule({QStringLiteral("btn_Menu6_Btn5"), QStringLiteral("系统设置"), right(5),
                     [](QWidget* owner) -> QWidget* { return new TF_Xtcs(owner); }, false});
     registerModule({QStringLiteral("btn_Menu6_Btn6"), QStringLiteral("操作员设置"), right(6),

@@ -6,15 +6,9 @@
 #include "shell/admin/sjql.h"
 #include "shell/admin/ztgl.h"
 
-namespace {
-std::function<bool()> right(int position)
-{
-    return [position] { return checkRight(QStringLiteral("qtcz"), position); };
-}
-} // namespace
-
 void registerAdminModulesB()
 {
+    auto right = [](int position) { return moduleRight(QStringLiteral("qtcz"), position); };
     // The account-set window is made for one use; the others stay for later uses.
     registerModule({QStringLiteral("btn_Menu6_Btn8"), QStringLiteral("帐套管理"), right(8),
                     [](QWidget* owner) -> QWidget* { return new TF_Ztgl(owner); }, false});
