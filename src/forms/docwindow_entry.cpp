@@ -277,7 +277,7 @@ void TDocWindow::saveFinished(const TDocOutcome& outcome, const QString& number)
 
 double TDocWindow::entryTotalOf(const QString& number)
 {
-    return entryTotal(m_kind, number);
+    return m_spec.calls.entryTotal ? m_spec.calls.entryTotal(number) : entryTotal(m_kind, number);
 }
 
 void TDocWindow::barcodeEntered()

@@ -194,3 +194,9 @@ void TDocWindow::takeQueryPartner(const QString& text)
     else
         searchPending();
 }
+
+void TDocWindow::openPartners(bool descending, const QString& filter, TSharedQuery* q)
+{
+    if (m_spec.calls.openPartners)
+        m_spec.calls.openPartners(descending, filter, q);
+}

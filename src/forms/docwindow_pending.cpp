@@ -273,3 +273,32 @@ void TDocWindow::btnPendingDeleteLineClick()
         recomputePending(number);
     searchPending();
 }
+
+void TDocWindow::openPending(const QString& partner, const QString& key, TSharedQuery* q)
+{
+    if (m_spec.calls.openPending)
+        m_spec.calls.openPending(partner, key, q);
+}
+
+void TDocWindow::openPendingLines(const QString& number, TSharedQuery* q)
+{
+    if (m_spec.calls.openPendingLines)
+        m_spec.calls.openPendingLines(number, q);
+}
+
+void TDocWindow::recomputePending(const QString& number)
+{
+    if (m_spec.calls.recomputePending)
+        m_spec.calls.recomputePending(number);
+}
+
+TDocOutcome TDocWindow::auditAll(const QStringList& numbers)
+{
+    return m_spec.calls.auditAll ? m_spec.calls.auditAll(numbers) : TDocOutcome::stopped();
+}
+
+void TDocWindow::runAuditDialog(const QString& number)
+{
+    if (m_spec.calls.auditDialog)
+        m_spec.calls.auditDialog(number, this);
+}

@@ -335,3 +335,21 @@ void TDocWindow::openLowerRows(QueryView v, const QString& key, const QString& f
     else
         m_spec.queryCalls->goodsRows(key, from, to, partner, q);
 }
+
+void TDocWindow::unpost(const QString& number)
+{
+    if (m_spec.calls.unpost)
+        m_spec.calls.unpost(number);
+}
+
+void TDocWindow::previewDocument(const QString& number)
+{
+    if (number.isEmpty() || !m_spec.calls.previewJob)
+        return;
+    runDocPrintJob(m_spec.calls.previewJob(number), TPrintMode::Preview, this);
+}
+
+QMap<QString, QString> TDocWindow::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
+{
+    return m_spec.calls.listPrintVariables ? m_spec.calls.listPrintVariables(tpl, from, to) : QMap<QString, QString>{};
+}
