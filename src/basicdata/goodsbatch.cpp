@@ -33,9 +33,8 @@ TDbTree* categoryTree(QWidget* parent, const char* query)
 {
     auto* tree = new TDbTree(parent);
     tree->setObjectName(QStringLiteral("DBTreeView"));
-    tree->setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
+    tree->setFields(QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
                     QStringLiteral("gc_name"));
-    tree->setWriteThrough(false);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setQuery(F_DataModule()->query(QString::fromLatin1(query)));
     tree->selectFirst();

@@ -724,9 +724,8 @@ void TGoodsDialog::buildClassPane()
     RzPanel_Class->setAutoFillBackground(true);
     DBTreeView = new TDbTree(RzPanel_Class);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
-    DBTreeView->setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
+    DBTreeView->setFields(QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
                           QStringLiteral("gc_name"));
-    DBTreeView->setWriteThrough(false);
     auto* btnOperate = namedButton(RzPanel_Class, QStringLiteral("btnOperate"), QStringLiteral("操作"));
     auto* btnOK = namedButton(RzPanel_Class, QStringLiteral("btnOK"), QStringLiteral("确认"));
     auto* btnQuit = namedButton(RzPanel_Class, QStringLiteral("btnQuit"), QStringLiteral("退出"));

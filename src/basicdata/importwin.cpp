@@ -220,7 +220,7 @@ TFieldImportWizard::TFieldImportWizard(TFieldImportKind kind, QWidget* parent) :
         auto* gl2 = new QVBoxLayout(g2);
         DBTreeView = new TDbTree(g2);
         DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
-        DBTreeView->setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"), QStringLiteral("gc_name"));
+        DBTreeView->setFields(QStringLiteral("gc_key"), QStringLiteral("gc_pid"), QStringLiteral("gc_name"));
         DBTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
         leibie = namedLabel(g2, QStringLiteral("leibie"), QString());
         leibie->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));

@@ -339,9 +339,8 @@ void TF_Spxxgl::buildTreePane(QWidget* pane)
 
     m_tree = new TDbTree(pane);
     m_tree->setObjectName(QStringLiteral("DBTreeView"));
-    m_tree->setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
+    m_tree->setFields(QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
                       QStringLiteral("gc_name"));
-    m_tree->setWriteThrough(false);
     v->addWidget(m_tree, 1);
     for (const QString& t : {QStringLiteral("单击右键,在弹出菜单中选择不同"), QStringLiteral("菜单项进行类别的添加,删除,修改"),
                              QStringLiteral("等操作")}) {

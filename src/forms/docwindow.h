@@ -2,10 +2,10 @@
 // The document window every stock document kind is entered, audited and queried in: an entry tab
 // (partner, date, provisional number, lines, note, payable and paid, barcode panel), a pending tab
 // (saved documents not audited and their lines) and a query tab (audited documents, a summary per
-// goods and the ledger detail). A kind configures it with its TDocKind, captions, rights and
-// columns (TDocWindowSpec) and fills the hooks where its rules differ; the frame holds the
-// layout, the keys, the activation, the close question and the one place where the document's
-// state decides which buttons work (updateButtons).
+// goods and the ledger detail). A kind configures it with its TDocKind, captions, rights, columns
+// and core calls (TDocWindowSpec) and overrides the hooks where its rules differ; the frame holds
+// the layout, the keys, the activation, the close question and the one place where the
+// document's state decides which buttons work (updateButtons).
 //
 // Windows hold no SQL: every list is opened and every write made by a core call the hooks name.
 #include "core/docentry.h"
@@ -71,6 +71,36 @@ struct TDocQueryCalls
                       TSharedQuery* q);
 };
 
+struct TDocPrintJob;
+
+// The core calls behind the hooks of a kind that makes each of them through one call (nullptr:
+// the kind overrides the hook or has no such thing): the partner panel's list, the pending list
+// and its lines, the pending document's totals, the audit of a list, the cancel of audit, the
+// list print's variables, the entry tab's total (nullptr: the kind's lines summed), the job a
+// saved document is previewed with and the audit confirmation on a pending document.
+struct TDocCalls
+{
+    void (*openPartners)(bool descending, const QString& filter, TSharedQuery* q) = nullptr;
+    void (*openPending)(const QString& partner, const QString& key, TSharedQuery* q) = nullptr;
+    void (*openPendingLines)(const QString& number, TSharedQuery* q) = nullptr;
+    void (*recomputePending)(const QString& number) = nullptr;
+    TDocOutcome (*auditAll)(const QStringList& numbers) = nullptr;
+    void (*unpost)(const QString& number) = nullptr;
+    QMap<QString, QString> (*listPrintVariables)(const QString& tpl, const QString& from, const QString& to) = nullptr;
+    double (*entryTotal)(const QString& number) = nullptr;
+    TDocPrintJob (*previewJob)(const QString& number) = nullptr;
+    void (*auditDialog)(const QString& number, QWidget* parent) = nullptr;
+};
+
+// An audit-confirmation dialog class as TDocCalls::auditDialog: made on the number, run modally.
+template <class Dialog>
+void execAuditDialog(const QString& number, QWidget* parent)
+{
+    Dialog dlg(number, parent);
+    dlg.init();
+    execDialog(&dlg);
+}
+
 struct TDocWindowSpec
 {
     QString objectName;          // F_Cgjh
@@ -111,6 +141,8 @@ struct TDocWindowSpec
     QString qLowerSummary;
     // The core calls of the query views (nullptr: the kind overrides openQueryView/openLowerRows).
     const TDocQueryCalls* queryCalls = nullptr;
+    // The core calls of the other hooks.
+    TDocCalls calls;
     QList<TDocColumn> lowerSummaryColumns;
     // The document list's fields: its number and its partner's name (the lower list's caption).
     QString docListNumberField = QStringLiteral("djh");
@@ -265,39 +297,40 @@ protected:
     QPushButton* addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text);
 
     // ---- hooks: what the kind does ----
-    virtual void openPartners(bool descending, const QString& filter, TSharedQuery* q) = 0;
-    virtual TDocOutcome scanBarcode(const QString& code) = 0;
+    virtual void openPartners(bool descending, const QString& filter, TSharedQuery* q);
+    // kinds without barcode entry stop every scan
+    virtual TDocOutcome scanBarcode(const QString& code) { return TDocOutcome::stopped(); }
     // picker for the entry document (pendingNumber empty) or a pending document
     virtual void runPicker(const QString& pendingNumber) = 0;
-    virtual void runNewGoods() = 0;
+    virtual void runNewGoods() {}
     // line dialog on an entry line (pending false) or a pending line
     virtual void runLineDialog(qint64 lineId, const QString& goods, bool pending) = 0;
-    virtual void setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending) = 0;
+    // price or quantity typed into a grid (kinds with inPlaceEdit)
+    virtual void setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending) {}
     // The price columns of every list, for an operator without the price right: a list print leaves
     // them empty whatever its template asks.
     QStringList withheldPriceFields() const;
     virtual void saveDocument() = 0;
-    virtual void openPending(const QString& partner, const QString& key, TSharedQuery* q) = 0;
-    virtual void openPendingLines(const QString& number, TSharedQuery* q) = 0;
-    virtual void recomputePending(const QString& number) = 0;
-    virtual TDocOutcome auditAll(const QStringList& numbers) = 0;
+    // The hooks below go through the spec's calls by default.
+    virtual void openPending(const QString& partner, const QString& key, TSharedQuery* q);
+    virtual void openPendingLines(const QString& number, TSharedQuery* q);
+    virtual void recomputePending(const QString& number);
+    virtual TDocOutcome auditAll(const QStringList& numbers);
     // the audit-confirmation dialog on a pending document
-    virtual void runAuditDialog(const QString& number) = 0;
+    virtual void runAuditDialog(const QString& number);
     // The query views and the lower list; by default through the spec's queryCalls.
     virtual void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
                                TSharedQuery* q);
     virtual void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
                                const QString& partner, TSharedQuery* q);
-    virtual void unpost(const QString& number) = 0;
+    virtual void unpost(const QString& number);
 
 protected:
     virtual TDocOutcome wholeReturn(const QString& number) { return TDocOutcome::stopped(); }
-    virtual void previewDocument(const QString& number) {}
+    // 预览 of a saved document (nothing for no number)
+    virtual void previewDocument(const QString& number);
     // the variables of a list print (comName, bTitle, date1, date2 as the kind wants them)
-    virtual QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to)
-    {
-        return {};
-    }
+    virtual QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to);
     virtual void printEntry(bool preview) {}
     virtual void importLines() {}
     // "删除" of the entry tab

@@ -2,6 +2,8 @@
 
 #include "core/goodstree.h"
 #include "core/prompt.h"
+#include "core/purchase.h"
+#include "core/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
@@ -598,6 +600,31 @@ void TGoodsPicker::resizeEvent(QResizeEvent* e)
         m_split->setSizes({width() / 2 + 100 - m_search->parentWidget()->width(), width() / 2 - 100});
     else
         m_split->setSizes({m_split->height() * 3 / 5, m_split->height() * 2 / 5});
+}
+
+void TGoodsPicker::openBasket(TSharedQuery* q)
+{
+    ::openBasket(q);
+}
+
+TDocOutcome TGoodsPicker::deleteBasketRow(qint64 rowId)
+{
+    return ::deleteBasketRow(rowId);
+}
+
+TDocOutcome TGoodsPicker::clearBasket()
+{
+    return ::clearBasket();
+}
+
+int TGoodsPicker::basketCount()
+{
+    return basketRowCount();
+}
+
+void TGoodsPicker::emptyBasket()
+{
+    clearTempspxf();
 }
 
 void TGoodsPicker::closeEvent(QCloseEvent* e)

@@ -114,14 +114,15 @@ protected:
     // the line dialog: a new basket row of goods (rowId 0) or the basket row rowId
     virtual void runLineDialog(const QString& goods, qint64 rowId) = 0;
     virtual void runNewGoods() {}
-    virtual void openBasket(TSharedQuery* q) = 0;
-    virtual QString basketQuery() const = 0;
+    // The basket: by default the operator's rows of the shared basket table (jxc_tempspxf).
+    virtual void openBasket(TSharedQuery* q);
+    virtual QString basketQuery() const { return QStringLiteral("Q_Tempspxf"); }
     virtual void setBasketValue(qint64 rowId, const QString& field, const QString& typed) = 0;
-    virtual TDocOutcome deleteBasketRow(qint64 rowId) = 0;
-    virtual TDocOutcome clearBasket() = 0;
-    virtual int basketCount() = 0;
+    virtual TDocOutcome deleteBasketRow(qint64 rowId);
+    virtual TDocOutcome clearBasket();
+    virtual int basketCount();
     virtual TDocOutcome commit() = 0;
-    virtual void emptyBasket() = 0;
+    virtual void emptyBasket();
 
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

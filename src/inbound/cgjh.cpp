@@ -30,6 +30,14 @@ TDocWindowSpec TF_Cgjh::makeSpec()
 {
     TDocWindowSpec s;
     s.queryCalls = &kQueryCalls;
+    s.calls.openPartners = &openSupplierPanel;
+    s.calls.openPending = &openPurchasePending;
+    s.calls.openPendingLines = &openPurchasePendingLines;
+    s.calls.recomputePending = &updateCheckShdjYfje;
+    s.calls.auditAll = &auditPurchaseList;
+    s.calls.unpost = &unpostPurchaseReceipt;
+    s.calls.listPrintVariables = &purchaseListPrintVariables;
+    s.calls.auditDialog = &execAuditDialog<TF_Cgjh_Check>;
     s.objectName = QStringLiteral("F_Cgjh");
     s.caption = QStringLiteral("采购入库");
     s.tabCaptions = {QStringLiteral("采购入库"), QStringLiteral("待审核采购单"), QStringLiteral("采购入库查询")};
@@ -132,11 +140,6 @@ TF_Cgjh::TF_Cgjh(QWidget* parent) : TDocWindow(purchaseReceiptKind(), makeSpec()
     build();
 }
 
-void TF_Cgjh::openPartners(bool descending, const QString& filter, TSharedQuery* q)
-{
-    openSupplierPanel(descending, filter, q);
-}
-
 TDocOutcome TF_Cgjh::scanBarcode(const QString& code)
 {
     return scanPurchaseBarcode(entryDoc(), code);
@@ -213,43 +216,12 @@ void TF_Cgjh::saveDocument()
     formActivate();
 }
 
-void TF_Cgjh::openPending(const QString& partner, const QString& key, TSharedQuery* q)
-{
-    openPurchasePending(partner, key, q);
-}
-
-void TF_Cgjh::openPendingLines(const QString& number, TSharedQuery* q)
-{
-    openPurchasePendingLines(number, q);
-}
-
-void TF_Cgjh::recomputePending(const QString& number)
-{
-    updateCheckShdjYfje(number);
-}
-
-TDocOutcome TF_Cgjh::auditAll(const QStringList& numbers)
-{
-    return auditPurchaseList(numbers);
-}
-
-void TF_Cgjh::runAuditDialog(const QString& number)
-{
-    TF_Cgjh_Check dlg(number, this);
-    dlg.init();
-    execDialog(&dlg);
-}
-
-void TF_Cgjh::unpost(const QString& number)
-{
-    unpostPurchaseReceipt(number);
-}
-
 TDocOutcome TF_Cgjh::wholeReturn(const QString& number)
 {
     return handOverWholeReturn(number);
 }
 
+// only a purchase receipt's number (CJ) has the receipt's print to preview
 void TF_Cgjh::previewDocument(const QString& number)
 {
     if (!number.startsWith(QLatin1String("CJ")))
@@ -294,11 +266,6 @@ TF_Cgjh_Import::TF_Cgjh_Import(TEntryDoc* doc, QWidget* parent)
 void TF_Cgjh_Import::clearStaging()
 {
     clearTempspxf();
-}
-
-QMap<QString, QString> TF_Cgjh::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
-{
-    return purchaseListPrintVariables(tpl, from, to);
 }
 
 // ---- line dialog ------------------------------------------------------------------------------------
@@ -405,11 +372,6 @@ void TF_Cgjh_Add::runNewGoods()
     gHandOff.newGoods.clear();
 }
 
-void TF_Cgjh_Add::openBasket(TSharedQuery* q)
-{
-    ::openBasket(q);
-}
-
 void TF_Cgjh_Add::setBasketValue(qint64 rowId, const QString& field, const QString& typed)
 {
     if (field == QLatin1String("ts_dj"))
@@ -418,32 +380,12 @@ void TF_Cgjh_Add::setBasketValue(qint64 rowId, const QString& field, const QStri
         setBasketQty(rowId, typed);
 }
 
-TDocOutcome TF_Cgjh_Add::deleteBasketRow(qint64 rowId)
-{
-    return ::deleteBasketRow(rowId);
-}
-
-TDocOutcome TF_Cgjh_Add::clearBasket()
-{
-    return ::clearBasket();
-}
-
-int TF_Cgjh_Add::basketCount()
-{
-    return basketRowCount();
-}
-
 TDocOutcome TF_Cgjh_Add::commit()
 {
     if (m_pending.isEmpty())
         return commitBasket(m_entry);
     const TDocOutcome r = commitBasket(nullptr, m_pending);
     return r;
-}
-
-void TF_Cgjh_Add::emptyBasket()
-{
-    clearTempspxf();
 }
 
 // ---- audit confirmation -----------------------------------------------------------------------------

@@ -17,24 +17,16 @@ public:
     static TDocWindowSpec makeSpec();
 
 protected:
-    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
     TDocOutcome scanBarcode(const QString& code) override;
     void runPicker(const QString& pendingNumber) override;
     void runNewGoods() override;
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
     void setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending) override;
     void saveDocument() override;
-    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
-    void openPendingLines(const QString& number, TSharedQuery* q) override;
-    void recomputePending(const QString& number) override;
-    TDocOutcome auditAll(const QStringList& numbers) override;
-    void runAuditDialog(const QString& number) override;
-    void unpost(const QString& number) override;
     TDocOutcome wholeReturn(const QString& number) override;
     void previewDocument(const QString& number) override;
     void importLines() override;
     void printEntry(bool preview) override;
-    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
 };
 
 // 商品信息(采购进货): mode as the hand-off slot `mode` names it; rowId the line or basket row.
@@ -75,14 +67,8 @@ protected:
     bool confirmDuplicate(const QString& goods) override;
     void runLineDialog(const QString& goods, qint64 rowId) override;
     void runNewGoods() override;
-    void openBasket(TSharedQuery* q) override;
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
     void setBasketValue(qint64 rowId, const QString& field, const QString& typed) override;
-    TDocOutcome deleteBasketRow(qint64 rowId) override;
-    TDocOutcome clearBasket() override;
-    int basketCount() override;
     TDocOutcome commit() override;
-    void emptyBasket() override;
 
 private:
     TPickerFilter filter(const QString& search, bool partnerOnly, const QString& category) const;

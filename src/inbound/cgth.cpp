@@ -33,6 +33,21 @@ TDocWindowSpec TF_Cgth::makeSpec()
 {
     TDocWindowSpec s;
     s.queryCalls = &kQueryCalls;
+    // the supplier list of a return has no order choice
+    s.calls.openPartners = [](bool, const QString& filter, TSharedQuery* q) { openReturnSuppliers(filter, q); };
+    s.calls.openPending = &openPurchaseReturnPending;
+    s.calls.openPendingLines = &openPurchaseReturnPendingLines;
+    s.calls.recomputePending = &updateReturnPendingAmounts;
+    s.calls.auditAll = [](const QStringList& numbers) { return auditDocumentList(numbers, &auditOneReturn); };
+    s.calls.unpost = &unpostPurchaseReturn;
+    // the pending list prints without variables; the query lists get their range
+    s.calls.listPrintVariables = [](const QString& tpl, const QString& from, const QString& to) {
+        return tpl == QLatin1String("cgthdsh") ? QMap<QString, QString>{}
+                                               : QMap<QString, QString>{{QStringLiteral("date1"), from}, {QStringLiteral("date2"), to}};
+    };
+    s.calls.entryTotal = &purchaseReturnEntryTotal;
+    s.calls.previewJob = [](const QString& number) { return purchaseReturnPrintJob(number); };
+    s.calls.auditDialog = &execAuditDialog<TF_Cgth_Check>;
     s.objectName = QStringLiteral("F_Cgth");
     s.caption = QStringLiteral("采购退货");
     s.tabCaptions = {QStringLiteral("采购退货"), QStringLiteral("退货审核"), QStringLiteral("退货查询")};
@@ -182,11 +197,6 @@ TF_Cgth::TF_Cgth(QWidget* parent) : TDocWindow(purchaseReturnKind(), makeSpec(),
     build();
 }
 
-void TF_Cgth::openPartners(bool, const QString& filter, TSharedQuery* q)
-{
-    openReturnSuppliers(filter, q);
-}
-
 void TF_Cgth::runPicker(const QString& pendingNumber)
 {
     if (pendingNumber.isEmpty() && m_partner->text().trimmed().isEmpty()) {
@@ -225,44 +235,6 @@ void TF_Cgth::saveDocument()
     saveFinished(r.outcome, r.number);
 }
 
-void TF_Cgth::openPending(const QString& partner, const QString& key, TSharedQuery* q)
-{
-    openPurchaseReturnPending(partner, key, q);
-}
-
-void TF_Cgth::openPendingLines(const QString& number, TSharedQuery* q)
-{
-    openPurchaseReturnPendingLines(number, q);
-}
-
-void TF_Cgth::recomputePending(const QString& number)
-{
-    updateReturnPendingAmounts(number);
-}
-
-TDocOutcome TF_Cgth::auditAll(const QStringList& numbers)
-{
-    return auditDocumentList(numbers, &auditOneReturn);
-}
-
-void TF_Cgth::runAuditDialog(const QString& number)
-{
-    TF_Cgth_Check dlg(number, this);
-    dlg.init();
-    execDialog(&dlg);
-}
-
-void TF_Cgth::unpost(const QString& number)
-{
-    unpostPurchaseReturn(number);
-}
-
-void TF_Cgth::previewDocument(const QString& number)
-{
-    if (!number.isEmpty())
-        runDocPrintJob(purchaseReturnPrintJob(number), TPrintMode::Preview, this);
-}
-
 void TF_Cgth::printEntry(bool preview)
 {
     if (entryGrid()->rowCount() == 0)
@@ -277,19 +249,6 @@ void TF_Cgth::printEntry(bool preview)
     runDocPrintJob(purchaseReturnPrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDialog,
                    this);
     updateButtons();
-}
-
-QMap<QString, QString> TF_Cgth::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
-{
-    // the pending list prints without variables; the query lists get their range
-    if (tpl == QLatin1String("cgthdsh"))
-        return {};
-    return {{QStringLiteral("date1"), from}, {QStringLiteral("date2"), to}};
-}
-
-double TF_Cgth::entryTotalOf(const QString& number)
-{
-    return purchaseReturnEntryTotal(number);
 }
 
 void TF_Cgth::entryLineDeleted()

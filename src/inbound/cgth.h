@@ -19,23 +19,10 @@ public:
     static TDocWindowSpec makeSpec();
 
 protected:
-    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
-    TDocOutcome scanBarcode(const QString& code) override { return TDocOutcome::stopped(); }
     void runPicker(const QString& pendingNumber) override;
-    void runNewGoods() override {}
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
-    void setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending) override {}
     void saveDocument() override;
-    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
-    void openPendingLines(const QString& number, TSharedQuery* q) override;
-    void recomputePending(const QString& number) override;
-    TDocOutcome auditAll(const QStringList& numbers) override;
-    void runAuditDialog(const QString& number) override;
-    void unpost(const QString& number) override;
-    void previewDocument(const QString& number) override;
     void printEntry(bool preview) override;
-    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
-    double entryTotalOf(const QString& number) override;
     void entryLineDeleted() override;
     bool takeOver() override;
     void closeEvent(QCloseEvent* e) override;
@@ -77,14 +64,8 @@ protected:
     TDocOutcome addDirect(const QStringList& goods, double qty) override { return purchaseReturnPickerAdd(goods); }
     bool confirmDuplicate(const QString& goods) override { return true; }
     void runLineDialog(const QString& goods, qint64 rowId) override;
-    void openBasket(TSharedQuery* q) override { ::openBasket(q); }
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
     void setBasketValue(qint64 rowId, const QString& field, const QString& typed) override {}
-    TDocOutcome deleteBasketRow(qint64 rowId) override { return ::deleteBasketRow(rowId); }
-    TDocOutcome clearBasket() override { return ::clearBasket(); }
-    int basketCount() override { return basketRowCount(); }
     TDocOutcome commit() override { return commitPurchaseReturnBasket(m_pending.isEmpty() ? m_entry : nullptr, m_pending); }
-    void emptyBasket() override { clearTempspxf(); }
 
 private:
     TGoodsPickFilter filter(const QString& search, const QString& category) const;

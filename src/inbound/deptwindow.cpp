@@ -131,9 +131,14 @@ QString TDeptDocWindow::captionDeptGoods()
     return g->currentText(QStringLiteral("de_sn"));
 }
 
-void TDeptDocWindow::openDeptQueryView(const TDeptQueryCalls& c, QueryView v, const QString& from, const QString& to,
-                                       const QString& dept, TSharedQuery* q)
+void TDeptDocWindow::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept,
+                                   TSharedQuery* q)
 {
+    if (!m_queryCalls) {
+        TDocWindow::openQueryView(v, from, to, dept, q);
+        return;
+    }
+    const TDeptQueryCalls& c = *m_queryCalls;
     const QString key = queryKeyFor(v);
     switch (v) {
     case QueryView::DocList:
@@ -148,21 +153,18 @@ void TDeptDocWindow::openDeptQueryView(const TDeptQueryCalls& c, QueryView v, co
     }
 }
 
-void TDeptDocWindow::openDeptLowerRows(const TDeptQueryCalls& c, QueryView v, const QString& key, const QString& from,
-                                       const QString& to, TSharedQuery* q)
+void TDeptDocWindow::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
+                                   const QString& dept, TSharedQuery* q)
 {
-    if (v == QueryView::DocList) {
-        c.docLines(key, q);
+    if (!m_queryCalls) {
+        TDocWindow::openLowerRows(v, key, from, to, dept, q);
         return;
     }
-    c.summaryLines(key, captionDeptGoods(), from, to, q);
-}
-
-void TDeptDocWindow::previewDeptDocument(const QString& number, TDocPrintJob (*job)(const QString& number))
-{
-    if (number.isEmpty())
+    if (v == QueryView::DocList) {
+        m_queryCalls->docLines(key, q);
         return;
-    runDocPrintJob(job(number), TPrintMode::Preview, this);
+    }
+    m_queryCalls->summaryLines(key, captionDeptGoods(), from, to, q);
 }
 
 void TDeptDocWindow::printDeptEntry(bool preview, const TEntryPrintJob& job)
@@ -199,27 +201,3 @@ QList<QVariantList> TDeptGoodsPicker::costGoodsPage(TGoodsPickFilter f, const QS
     return out;
 }
 
-void TDeptGoodsPicker::openBasket(TSharedQuery* q)
-{
-    ::openBasket(q);
-}
-
-TDocOutcome TDeptGoodsPicker::deleteBasketRow(qint64 rowId)
-{
-    return ::deleteBasketRow(rowId);
-}
-
-TDocOutcome TDeptGoodsPicker::clearBasket()
-{
-    return ::clearBasket();
-}
-
-int TDeptGoodsPicker::basketCount()
-{
-    return basketRowCount();
-}
-
-void TDeptGoodsPicker::emptyBasket()
-{
-    clearTempspxf();
-}

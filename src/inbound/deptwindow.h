@@ -54,14 +54,13 @@ protected:
     // The summary's lower rows are captioned "<department>--<goods>" of the current summary row;
     // gives the row's department code.
     QString captionDeptGoods();
-    // The two query hooks of a kind that reads through calls.
-    void openDeptQueryView(const TDeptQueryCalls& c, QueryView v, const QString& from, const QString& to,
-                           const QString& dept, TSharedQuery* q);
-    void openDeptLowerRows(const TDeptQueryCalls& c, QueryView v, const QString& key, const QString& from,
-                           const QString& to, TSharedQuery* q);
-
-    // 预览 of a saved document (nothing for no number) through the kind's print job.
-    void previewDeptDocument(const QString& number, TDocPrintJob (*job)(const QString& number));
+    // A kind that reads its query views through calls names them once, in its constructor; the
+    // two query hooks then go through them.
+    void setDeptQueryCalls(const TDeptQueryCalls* c) { m_queryCalls = c; }
+    void openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept,
+                       TSharedQuery* q) override;
+    void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to, const QString& dept,
+                       TSharedQuery* q) override;
     // The entry tab's print (nothing without lines): the kind's job of the entry number and the
     // tab's date, department and note, previewed or through the print dialog.
     using TEntryPrintJob = std::function<TDocPrintJob(const QString& number, const QString& date, const QString& dept,
@@ -70,6 +69,7 @@ protected:
 
 private:
     QString m_dateMode;
+    const TDeptQueryCalls* m_queryCalls = nullptr;
 };
 
 // The goods pickers of the department windows: the basket is the operator's rows of the shared
@@ -89,11 +89,5 @@ protected:
                                              int limit);
 
     bool confirmDuplicate(const QString&) override { return true; }
-    void openBasket(TSharedQuery* q) override;
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
     void setBasketValue(qint64, const QString&, const QString&) override {}
-    TDocOutcome deleteBasketRow(qint64 rowId) override;
-    TDocOutcome clearBasket() override;
-    int basketCount() override;
-    void emptyBasket() override;
 };

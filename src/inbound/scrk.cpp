@@ -35,6 +35,14 @@ TDocWindowSpec TProductionWindow::makeSpec(bool r)
 {
     TDocWindowSpec s = departmentDocSpec();
     s.objectName = r ? QStringLiteral("F_Sctk") : QStringLiteral("F_Scrk");
+    s.calls.openPendingLines = &openProductionPendingLines;
+    s.calls.recomputePending = &updateProductionPendingAmounts;
+    // "审核数据" asks before it audits the list
+    s.calls.auditAll = [](const QStringList& numbers) { return auditDocumentList(numbers, &auditProduction); };
+    s.calls.auditDialog = [](const QString& number, QWidget*) { auditProductionAsked(number); };
+    s.calls.unpost = r ? &unpostProductionReturn : &unpostProductionReceipt;
+    s.calls.listPrintVariables = &inboundListPrintVariables;
+    s.calls.previewJob = &productionPrintJob;
     s.caption = r ? QStringLiteral("次品返工") : QStringLiteral("生产入库");
     s.tabCaptions = r ? QStringList{QStringLiteral("次品返工"), QStringLiteral("待审核单据"), QStringLiteral("次品返工查询")}
                       : QStringList{QStringLiteral("生产入库单"), QStringLiteral("待审核入库单"), QStringLiteral("生产入库查询")};
@@ -215,6 +223,7 @@ void TProductionWindow::runLineDialog(qint64 lineId, const QString& goods, bool 
     gHandOff.g_sn.clear();
 }
 
+// the receipt and the return sum their own kind's lines
 double TProductionWindow::entryTotalOf(const QString& number)
 {
     return productionEntryTotal(kind(), number);
@@ -228,32 +237,13 @@ void TProductionWindow::saveDocument()
     saveFinished(r.outcome, r.number);
 }
 
+// the receipt and the return read their own kind's lists
 void TProductionWindow::openPending(const QString&, const QString& key, TSharedQuery* q)
 {
     openProductionPending(kind(), key, q);
 }
 
-void TProductionWindow::openPendingLines(const QString& number, TSharedQuery* q)
-{
-    openProductionPendingLines(number, q);
-}
-
-void TProductionWindow::recomputePending(const QString& number)
-{
-    updateProductionPendingAmounts(number);
-}
-
-TDocOutcome TProductionWindow::auditAll(const QStringList& numbers)
-{
-    // "审核数据" asks before it audits the list
-    return auditDocumentList(numbers, &auditProduction);
-}
-
-void TProductionWindow::runAuditDialog(const QString& number)
-{
-    auditProductionAsked(number);
-}
-
+// the lower list's columns follow the view, and the views read by kind
 void TProductionWindow::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept,
                                       TSharedQuery* q)
 {
@@ -292,24 +282,6 @@ void TProductionWindow::openLowerRows(QueryView v, const QString& key, const QSt
         return;
     }
     openProductionSummaryLines(kind(), key, captionDeptGoods(), from, to, q);
-}
-
-void TProductionWindow::unpost(const QString& number)
-{
-    if (m_return)
-        unpostProductionReturn(number);
-    else
-        unpostProductionReceipt(number);
-}
-
-void TProductionWindow::previewDocument(const QString& number)
-{
-    previewDeptDocument(number, &productionPrintJob);
-}
-
-QMap<QString, QString> TProductionWindow::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
-{
-    return inboundListPrintVariables(tpl, from, to);
 }
 
 void TProductionWindow::printEntry(bool preview)

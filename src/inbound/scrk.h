@@ -26,24 +26,15 @@ protected:
 
     TDocOutcome scanBarcode(const QString& code) override;
     void runPicker(const QString& pendingNumber) override;
-    void runNewGoods() override {}
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
-    void setLineValue(qint64, const QString&, const QString&, bool) override {}
     void saveDocument() override;
     void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
-    void openPendingLines(const QString& number, TSharedQuery* q) override;
-    void recomputePending(const QString& number) override;
-    TDocOutcome auditAll(const QStringList& numbers) override;
-    void runAuditDialog(const QString& number) override;
     void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
                        TSharedQuery* q) override;
     // the lower list's columns of a view (the document's lines or the goods' rows)
     void showLowerColumns(QueryView v);
     void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
                        const QString& partner, TSharedQuery* q) override;
-    void unpost(const QString& number) override;
-    void previewDocument(const QString& number) override;
-    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
     void printEntry(bool preview) override;
     double entryTotalOf(const QString& number) override;
     void closeEvent(QCloseEvent* e) override;

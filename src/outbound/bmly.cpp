@@ -81,6 +81,16 @@ TDocWindowSpec TF_Bmly::makeSpec()
 {
     TDocWindowSpec s = departmentDocSpec();
     s.objectName = QStringLiteral("F_Bmly");
+    s.calls.openPending = [](const QString&, const QString& key, TSharedQuery* q) { openDeptIssuePending(key, q); };
+    s.calls.openPendingLines = &openDeptIssuePendingLines;
+    s.calls.recomputePending = &updateDeptIssuePendingAmount;
+    // "审核数据" asks before it audits the list, other operators' issues included
+    s.calls.auditAll = [](const QStringList& numbers) { return auditDocumentList(numbers, &auditDeptIssue); };
+    s.calls.auditDialog = [](const QString& number, QWidget*) { auditDeptIssueAsked(number); };
+    s.calls.unpost = &unpostDeptIssue;
+    s.calls.listPrintVariables = &deptIssueListPrintVariables;
+    s.calls.entryTotal = &deptIssueEntryTotal;
+    s.calls.previewJob = &deptIssuePrintJob;
     s.caption = QStringLiteral("部门领用");
     s.tabCaptions = {QStringLiteral("部门领用单"), QStringLiteral("待审核领用单"), QStringLiteral("部门领用查询")};
     s.listModeEntry = QStringLiteral("bmly");
@@ -214,6 +224,7 @@ TDocWindowSpec TF_Bmly::makeSpec()
 
 TF_Bmly::TF_Bmly(QWidget* parent) : TDeptDocWindow(deptIssueKind(), makeSpec(), QStringLiteral("bmly"), parent)
 {
+    setDeptQueryCalls(&kQueryCalls);
     build();
     // a pending line is changed through its button or a double-click, never typed into
     setUpDepartmentEntry();
@@ -463,69 +474,12 @@ void TF_Bmly::importLines()
     execDialog(&dlg);
 }
 
-double TF_Bmly::entryTotalOf(const QString& number)
-{
-    return deptIssueEntryTotal(number);
-}
-
 void TF_Bmly::saveDocument()
 {
     m_btnSave->setEnabled(false);
     const TDeptIssueSaveResult r =
         saveDeptIssue(entryDoc(), {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
     saveFinished(r.outcome, r.number);
-}
-
-void TF_Bmly::openPending(const QString&, const QString& key, TSharedQuery* q)
-{
-    openDeptIssuePending(key, q);
-}
-
-void TF_Bmly::openPendingLines(const QString& number, TSharedQuery* q)
-{
-    openDeptIssuePendingLines(number, q);
-}
-
-void TF_Bmly::recomputePending(const QString& number)
-{
-    updateDeptIssuePendingAmount(number);
-}
-
-TDocOutcome TF_Bmly::auditAll(const QStringList& numbers)
-{
-    // "审核数据" asks before it audits the list, other operators' issues included
-    return auditDocumentList(numbers, &auditDeptIssue);
-}
-
-void TF_Bmly::runAuditDialog(const QString& number)
-{
-    auditDeptIssueAsked(number);
-}
-
-void TF_Bmly::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept, TSharedQuery* q)
-{
-    openDeptQueryView(kQueryCalls, v, from, to, dept, q);
-}
-
-void TF_Bmly::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to, const QString&,
-                            TSharedQuery* q)
-{
-    openDeptLowerRows(kQueryCalls, v, key, from, to, q);
-}
-
-void TF_Bmly::unpost(const QString& number)
-{
-    unpostDeptIssue(number);
-}
-
-void TF_Bmly::previewDocument(const QString& number)
-{
-    previewDeptDocument(number, &deptIssuePrintJob);
-}
-
-QMap<QString, QString> TF_Bmly::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
-{
-    return deptIssueListPrintVariables(tpl, from, to);
 }
 
 void TF_Bmly::printEntry(bool preview)

@@ -130,6 +130,16 @@ TDocWindowSpec TF_Bmth::makeSpec()
 {
     TDocWindowSpec s = departmentDocSpec();
     s.objectName = QStringLiteral("F_Bmth");
+    s.calls.openPending = [](const QString&, const QString& key, TSharedQuery* q) { openDeptReturnPending(key, q); };
+    s.calls.openPendingLines = &openDeptReturnPendingLines;
+    s.calls.recomputePending = &updateDeptReturnPendingAmount;
+    s.calls.auditAll = [](const QStringList& numbers) { return auditDocumentList(numbers, &auditDeptReturn); };
+    s.calls.auditDialog = [](const QString& number, QWidget*) { auditDeptReturnAsked(number); };
+    s.calls.unpost = &unpostDeptReturn;
+    s.calls.listPrintVariables = &inboundListPrintVariables;
+    // the entry tab shows a return's total as a negative amount
+    s.calls.entryTotal = [](const QString& number) { return -deptReturnEntryTotal(number); };
+    s.calls.previewJob = &deptReturnPrintJob;
     s.caption = S(u"部门退回");
     s.tabCaptions = {S(u"部门退回单"), S(u"待审核退回单"), S(u"部门退回查询")};
     s.listModeEntry = QStringLiteral("bmth");
@@ -227,6 +237,7 @@ TDocWindowSpec TF_Bmth::makeSpec()
 TF_Bmth::TF_Bmth(QWidget* parent)
     : TDeptDocWindow(docKindOf(QStringLiteral("LT")), makeSpec(), QStringLiteral("bmly"), parent)
 {
+    setDeptQueryCalls(&kQueryCalls);
     build();
     setUpDepartmentEntry();
     // built as the issue window: its tabs under the issue window's names
@@ -436,68 +447,12 @@ void TF_Bmth::runLineDialog(qint64 lineId, const QString&, bool pending)
     gHandOff.g_sn.clear();
 }
 
-double TF_Bmth::entryTotalOf(const QString& number)
-{
-    return -deptReturnEntryTotal(number);
-}
-
 void TF_Bmth::saveDocument()
 {
     m_btnSave->setEnabled(false);
     const TDeptReturnSaveResult r =
         saveDeptReturn(entryDoc(), {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
     saveFinished(r.outcome, r.number);
-}
-
-void TF_Bmth::openPending(const QString&, const QString& key, TSharedQuery* q)
-{
-    openDeptReturnPending(key, q);
-}
-
-void TF_Bmth::openPendingLines(const QString& number, TSharedQuery* q)
-{
-    openDeptReturnPendingLines(number, q);
-}
-
-void TF_Bmth::recomputePending(const QString& number)
-{
-    updateDeptReturnPendingAmount(number);
-}
-
-TDocOutcome TF_Bmth::auditAll(const QStringList& numbers)
-{
-    return auditDocumentList(numbers, &auditDeptReturn);
-}
-
-void TF_Bmth::runAuditDialog(const QString& number)
-{
-    auditDeptReturnAsked(number);
-}
-
-void TF_Bmth::openQueryView(QueryView v, const QString& from, const QString& to, const QString& dept, TSharedQuery* q)
-{
-    openDeptQueryView(kQueryCalls, v, from, to, dept, q);
-}
-
-void TF_Bmth::openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to, const QString&,
-                            TSharedQuery* q)
-{
-    openDeptLowerRows(kQueryCalls, v, key, from, to, q);
-}
-
-void TF_Bmth::unpost(const QString& number)
-{
-    unpostDeptReturn(number);
-}
-
-void TF_Bmth::previewDocument(const QString& number)
-{
-    previewDeptDocument(number, &deptReturnPrintJob);
-}
-
-QMap<QString, QString> TF_Bmth::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
-{
-    return inboundListPrintVariables(tpl, from, to);
 }
 
 void TF_Bmth::printEntry(bool preview)

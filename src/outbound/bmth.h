@@ -42,26 +42,10 @@ public:
     QString entryDepartmentCode() const { return m_partnerCode; }
 
 protected:
-    TDocOutcome scanBarcode(const QString&) override { return TDocOutcome::stopped(); }
     void runPicker(const QString& pendingNumber) override;
-    void runNewGoods() override {}
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
-    void setLineValue(qint64, const QString&, const QString&, bool) override {}
     void saveDocument() override;
-    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
-    void openPendingLines(const QString& number, TSharedQuery* q) override;
-    void recomputePending(const QString& number) override;
-    TDocOutcome auditAll(const QStringList& numbers) override;
-    void runAuditDialog(const QString& number) override;
-    void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
-                       TSharedQuery* q) override;
-    void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
-                       const QString& partner, TSharedQuery* q) override;
-    void unpost(const QString& number) override;
-    void previewDocument(const QString& number) override;
-    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
     void printEntry(bool preview) override;
-    double entryTotalOf(const QString& number) override;
     void setPartnerSlot(const QString& code) override;
     void closeEvent(QCloseEvent* e) override;
 

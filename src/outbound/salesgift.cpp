@@ -182,34 +182,9 @@ void TF_Spxs_Add2::runNewGoods()
     gHandOff.g_sn.clear();
 }
 
-void TF_Spxs_Add2::openBasket(TSharedQuery* q)
-{
-    ::openBasket(q);
-}
-
-TDocOutcome TF_Spxs_Add2::deleteBasketRow(qint64 rowId)
-{
-    return ::deleteBasketRow(rowId);
-}
-
-TDocOutcome TF_Spxs_Add2::clearBasket()
-{
-    return ::clearBasket();
-}
-
-int TF_Spxs_Add2::basketCount()
-{
-    return basketRowCount();
-}
-
 TDocOutcome TF_Spxs_Add2::commit()
 {
     return m_target.pending ? commitSaleBasket(nullptr, m_target.number) : commitSaleBasket(m_entry);
-}
-
-void TF_Spxs_Add2::emptyBasket()
-{
-    clearTempspxf();
 }
 
 // ---- import ------------------------------------------------------------------------------------------

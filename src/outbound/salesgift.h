@@ -55,14 +55,8 @@ protected:
     void runLineDialog(const QString& goods, qint64 rowId) override;
     // "添加新商品(&W)": a new goods item, then straight into the gift line dialog
     void runNewGoods() override;
-    void openBasket(TSharedQuery* q) override;
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
     void setBasketValue(qint64, const QString&, const QString&) override {}
-    TDocOutcome deleteBasketRow(qint64 rowId) override;
-    TDocOutcome clearBasket() override;
-    int basketCount() override;
     TDocOutcome commit() override;
-    void emptyBasket() override;
 
 private:
     TSalePickerFilter filter(const QString& search, const QString& category) const;

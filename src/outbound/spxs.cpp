@@ -52,6 +52,15 @@ TDocWindowSpec TF_Spxs::makeSpec()
 {
     TDocWindowSpec s;
     s.queryCalls = &kQueryCalls;
+    s.calls.openPartners = &openCustomerPanel;
+    s.calls.openPending = &openSalePending;
+    s.calls.openPendingLines = &openSalePendingLines;
+    s.calls.recomputePending = &updateSaleCheckShdjYfje;
+    s.calls.auditAll = &auditSaleList;
+    s.calls.unpost = &unpostSale;
+    s.calls.entryTotal = &saleEntryOwed;
+    s.calls.previewJob = [](const QString& number) { return salePrintJob(number); };
+    s.calls.auditDialog = &execAuditDialog<TF_Spxs_Check>;
     s.objectName = QStringLiteral("F_Spxs");
     s.caption = QStringLiteral("商品销售");
     s.tabCaptions = {QStringLiteral("商品销售"), QStringLiteral("待审核销售单"), QStringLiteral("商品销售查询")};
@@ -314,11 +323,6 @@ void TF_Spxs::openEntryRows(const QString& number, TSharedQuery* q)
     openSaleEntryLines(number, q);
 }
 
-double TF_Spxs::entryTotalOf(const QString& number)
-{
-    return saleEntryOwed(number);
-}
-
 bool TF_Spxs::paidFollowsOwed()
 {
     return salePaidFollowsOwed();
@@ -349,11 +353,6 @@ QString TF_Spxs::changeDocument(const QString& number)
 {
     TF_ModiDateXs dlg(kind(), spec().partnerSource, this);
     return runChangeDialog(dlg, number);
-}
-
-void TF_Spxs::openPartners(bool descending, const QString& filter, TSharedQuery* q)
-{
-    openCustomerPanel(descending, filter, q);
 }
 
 TDocOutcome TF_Spxs::scanBarcode(const QString& code)
@@ -511,37 +510,11 @@ void TF_Spxs::btnCustomerModifyClick()
     showPartnerPanel(QString());
 }
 
-void TF_Spxs::openPending(const QString& partner, const QString& key, TSharedQuery* q)
-{
-    openSalePending(partner, key, q);
-}
-
+// the gift button works on the pending document whose lines are shown
 void TF_Spxs::openPendingLines(const QString& number, TSharedQuery* q)
 {
-    openSalePendingLines(number, q);
+    TDocWindow::openPendingLines(number, q);
     btn(QStringLiteral("btnAddZp"))->setEnabled(!number.isEmpty() && btn(QStringLiteral("btnAddSp"))->isEnabled());
-}
-
-void TF_Spxs::recomputePending(const QString& number)
-{
-    updateSaleCheckShdjYfje(number);
-}
-
-TDocOutcome TF_Spxs::auditAll(const QStringList& numbers)
-{
-    return auditSaleList(numbers);
-}
-
-void TF_Spxs::runAuditDialog(const QString& number)
-{
-    TF_Spxs_Check dlg(number, this);
-    dlg.init();
-    execDialog(&dlg);
-}
-
-void TF_Spxs::unpost(const QString& number)
-{
-    unpostSale(number);
 }
 
 TDocOutcome TF_Spxs::wholeReturn(const QString& number)
@@ -561,13 +534,7 @@ TDocOutcome TF_Spxs::wholeReturn(const QString& number)
     return r;
 }
 
-void TF_Spxs::previewDocument(const QString& number)
-{
-    if (number.isEmpty())
-        return;
-    runDocPrintJob(salePrintJob(number), TPrintMode::Preview, this);
-}
-
+// the query tab's list print names the customer searched for
 QMap<QString, QString> TF_Spxs::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
 {
     const QLineEdit* customer = tabs()->currentIndex() == 2 ? findChild<QLineEdit*>(QStringLiteral("tghs3")) : nullptr;
@@ -936,11 +903,6 @@ void TF_Spxs_Add::runLineDialog(const QString& goods, qint64 rowId)
     gHandOff.g_sn.clear();
 }
 
-void TF_Spxs_Add::openBasket(TSharedQuery* q)
-{
-    ::openBasket(q);
-}
-
 void TF_Spxs_Add::setBasketValue(qint64 rowId, const QString& field, const QString& typed)
 {
     if (field == QLatin1String("ts_dj"))
@@ -951,29 +913,9 @@ void TF_Spxs_Add::setBasketValue(qint64 rowId, const QString& field, const QStri
         setSaleBasketDiscount(rowId, typed);
 }
 
-TDocOutcome TF_Spxs_Add::deleteBasketRow(qint64 rowId)
-{
-    return ::deleteBasketRow(rowId);
-}
-
-TDocOutcome TF_Spxs_Add::clearBasket()
-{
-    return ::clearBasket();
-}
-
-int TF_Spxs_Add::basketCount()
-{
-    return basketRowCount();
-}
-
 TDocOutcome TF_Spxs_Add::commit()
 {
     return m_pending.isEmpty() ? commitSaleBasket(m_entry) : commitSaleBasket(nullptr, m_pending);
-}
-
-void TF_Spxs_Add::emptyBasket()
-{
-    clearTempspxf();
 }
 
 // ---- audit confirmation -----------------------------------------------------------------------------

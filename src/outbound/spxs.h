@@ -35,27 +35,18 @@ public:
     void printAll(bool queryTab);
 
 protected:
-    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
     TDocOutcome scanBarcode(const QString& code) override;
     void runPicker(const QString& pendingNumber) override;
-    void runNewGoods() override {}
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
     void setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending) override;
     void saveDocument() override;
-    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
     void openPendingLines(const QString& number, TSharedQuery* q) override;
-    void recomputePending(const QString& number) override;
-    TDocOutcome auditAll(const QStringList& numbers) override;
-    void runAuditDialog(const QString& number) override;
-    void unpost(const QString& number) override;
     TDocOutcome wholeReturn(const QString& number) override;
-    void previewDocument(const QString& number) override;
     QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
     void printEntry(bool preview) override;
     void importLines() override;
     void resetEntryFields() override;
     void openEntryRows(const QString& number, TSharedQuery* q) override;
-    double entryTotalOf(const QString& number) override;
     bool paidFollowsOwed() override;
     void renumberEntry(TEntryDoc& doc) override;
     QString changeDocument(const QString& number) override;
@@ -153,14 +144,8 @@ protected:
     TDocOutcome addDirect(const QStringList& goods, double qty) override;
     bool confirmDuplicate(const QString& goods) override;
     void runLineDialog(const QString& goods, qint64 rowId) override;
-    void openBasket(TSharedQuery* q) override;
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
     void setBasketValue(qint64 rowId, const QString& field, const QString& typed) override;
-    TDocOutcome deleteBasketRow(qint64 rowId) override;
-    TDocOutcome clearBasket() override;
-    int basketCount() override;
     TDocOutcome commit() override;
-    void emptyBasket() override;
 
 private:
     TSalePickerFilter filter(const QString& search, bool partnerOnly, const QString& category) const;

@@ -49,6 +49,16 @@ TDocWindowSpec TF_Xsth::makeSpec()
 {
     TDocWindowSpec s;
     s.queryCalls = &kQueryCalls;
+    s.calls.openPartners = &openCustomerPanel;
+    s.calls.openPending = &openReturnPending;
+    s.calls.openPendingLines = &openReturnPendingLines;
+    s.calls.recomputePending = &updateReturnCheckShdjYfje;
+    s.calls.auditAll = &auditSalesReturnList;
+    s.calls.unpost = &unpostSalesReturn;
+    s.calls.listPrintVariables = &returnListPrintVariables;
+    s.calls.entryTotal = &returnEntryPayable;
+    s.calls.previewJob = [](const QString& number) { return salesReturnPrintJob(number); };
+    s.calls.auditDialog = &execAuditDialog<TF_Xsth_Check>;
     s.objectName = QStringLiteral("F_Xsth");
     s.caption = QStringLiteral("顾客退货");
     s.tabCaptions = {QStringLiteral("销售退货"), QStringLiteral("待审核退货单"), QStringLiteral("退货查询")};
@@ -263,16 +273,6 @@ void TF_Xsth::resetEntryFields()
     m_paid->setValue(0);
 }
 
-double TF_Xsth::entryTotalOf(const QString& number)
-{
-    return returnEntryPayable(number);
-}
-
-void TF_Xsth::openPartners(bool descending, const QString& filter, TSharedQuery* q)
-{
-    openCustomerPanel(descending, filter, q);
-}
-
 void TF_Xsth::runPicker(const QString& pendingNumber)
 {
     if (pendingNumber.isEmpty() && m_partner->text().trimmed().isEmpty()) {
@@ -314,45 +314,6 @@ void TF_Xsth::saveDocument()
     saveFinished(r.outcome, r.number);
 }
 
-void TF_Xsth::openPending(const QString& partner, const QString& key, TSharedQuery* q)
-{
-    openReturnPending(partner, key, q);
-}
-
-void TF_Xsth::openPendingLines(const QString& number, TSharedQuery* q)
-{
-    openReturnPendingLines(number, q);
-}
-
-void TF_Xsth::recomputePending(const QString& number)
-{
-    updateReturnCheckShdjYfje(number);
-}
-
-TDocOutcome TF_Xsth::auditAll(const QStringList& numbers)
-{
-    return auditSalesReturnList(numbers);
-}
-
-void TF_Xsth::runAuditDialog(const QString& number)
-{
-    TF_Xsth_Check dlg(number, this);
-    dlg.init();
-    execDialog(&dlg);
-}
-
-void TF_Xsth::unpost(const QString& number)
-{
-    unpostSalesReturn(number);
-}
-
-void TF_Xsth::previewDocument(const QString& number)
-{
-    if (number.isEmpty())
-        return;
-    runDocPrintJob(salesReturnPrintJob(number), TPrintMode::Preview, this);
-}
-
 void TF_Xsth::printEntry(bool preview)
 {
     if (entryGrid()->rowCount() == 0)
@@ -368,11 +329,6 @@ void TF_Xsth::printEntry(bool preview)
         setPrintMarker();
     runDocPrintJob(salesReturnPrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDirect, this);
     updateButtons();
-}
-
-QMap<QString, QString> TF_Xsth::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
-{
-    return returnListPrintVariables(tpl, from, to);
 }
 
 // ---- line dialog ------------------------------------------------------------------------------------
@@ -506,34 +462,9 @@ void TF_Xsth_Add::runLineDialog(const QString& goods, qint64 rowId)
     gHandOff.g_sn.clear();
 }
 
-void TF_Xsth_Add::openBasket(TSharedQuery* q)
-{
-    ::openBasket(q);
-}
-
-TDocOutcome TF_Xsth_Add::deleteBasketRow(qint64 rowId)
-{
-    return ::deleteBasketRow(rowId);
-}
-
-TDocOutcome TF_Xsth_Add::clearBasket()
-{
-    return ::clearBasket();
-}
-
-int TF_Xsth_Add::basketCount()
-{
-    return basketRowCount();
-}
-
 TDocOutcome TF_Xsth_Add::commit()
 {
     return m_pending.isEmpty() ? commitReturnBasket(m_entry) : commitReturnBasket(nullptr, m_pending);
-}
-
-void TF_Xsth_Add::emptyBasket()
-{
-    clearTempspxf();
 }
 
 // ---- audit confirmation -----------------------------------------------------------------------------

@@ -20,26 +20,13 @@ public:
 protected:
     void resetEntryFields() override;
     void setPartnerSlot(const QString& code) override { gHandOff.kh_sn = code; }
-    double entryTotalOf(const QString& number) override;
     bool paidFollowsOwed() override;
     void entryLineDeleted() override;
     bool takeOver() override;
-    void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
-    TDocOutcome scanBarcode(const QString&) override { return TDocOutcome::stopped(); }
     void runPicker(const QString& pendingNumber) override;
-    void runNewGoods() override {}
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
-    void setLineValue(qint64, const QString&, const QString&, bool) override {}
     void saveDocument() override;
-    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
-    void openPendingLines(const QString& number, TSharedQuery* q) override;
-    void recomputePending(const QString& number) override;
-    TDocOutcome auditAll(const QStringList& numbers) override;
-    void runAuditDialog(const QString& number) override;
-    void unpost(const QString& number) override;
-    void previewDocument(const QString& number) override;
     void printEntry(bool preview) override;
-    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
 };
 
 // 商品信息(销售退货): mode as the hand-off slot `mode` names it; rowId the line or basket row.
@@ -88,14 +75,8 @@ protected:
     TDocOutcome addDirect(const QStringList& goods, double qty) override;
     bool confirmDuplicate(const QString&) override { return true; }
     void runLineDialog(const QString& goods, qint64 rowId) override;
-    void openBasket(TSharedQuery* q) override;
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
     void setBasketValue(qint64, const QString&, const QString&) override {}
-    TDocOutcome deleteBasketRow(qint64 rowId) override;
-    TDocOutcome clearBasket() override;
-    int basketCount() override;
     TDocOutcome commit() override;
-    void emptyBasket() override;
 
 private:
     TEntryDoc* m_entry;

@@ -48,10 +48,9 @@ TCategoryPanel::TCategoryPanel(QWidget* host, const QString& okName, const QStri
 
     DBTreeView = new TDbTree(this);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
-    DBTreeView->setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
+    DBTreeView->setFields(QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
                           QStringLiteral("gc_name"));
     DBTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBTreeView->setWriteThrough(false);
     m_ok = namedButton(this, okName, QStringLiteral("确定"));
     m_exit = namedButton(this, exitName, QStringLiteral("退出"));
     auto* buttons = new QHBoxLayout;

@@ -44,6 +44,17 @@ TDocWindowSpec TF_Kcpd::makeSpec()
 {
     TDocWindowSpec s;
     s.objectName = QStringLiteral("F_Kcpd");
+    s.calls.openPending = [](const QString&, const QString& key, TSharedQuery* q) { openStocktakingPending(key, q); };
+    s.calls.openPendingLines = &openStocktakingLines;
+    s.calls.recomputePending = &updateStocktakingPendingTotals;
+    s.calls.auditAll = &auditStocktakingList;
+    s.calls.auditDialog = [](const QString& number, QWidget*) {
+        const TDocOutcome r = auditStocktakingAsked(number);
+        if (r.refusedWithMessage())
+            showMsg(r.message);
+    };
+    s.calls.unpost = &unpostStocktaking;
+    s.calls.listPrintVariables = &stocktakingListPrintVariables;
     s.caption = QStringLiteral("库存盘点");
     s.tabCaptions = {QStringLiteral("库存盘点单"), QStringLiteral("待审核盘点单"), QStringLiteral("库存盘点查询")};
     s.numberLabel = QStringLiteral("gldjh");
@@ -333,21 +344,6 @@ void TF_Kcpd::checkDj(const QString& number)
         showMsg(a.reason);
 }
 
-void TF_Kcpd::openPending(const QString&, const QString& key, TSharedQuery* q)
-{
-    openStocktakingPending(key, q);
-}
-
-void TF_Kcpd::openPendingLines(const QString& number, TSharedQuery* q)
-{
-    openStocktakingLines(number, q);
-}
-
-void TF_Kcpd::recomputePending(const QString& number)
-{
-    updateStocktakingPendingTotals(number);
-}
-
 void TF_Kcpd::updatePdsl()
 {
     if (pendingLinesGrid()->rowCount() == 0)
@@ -356,24 +352,13 @@ void TF_Kcpd::updatePdsl()
     searchPending();
 }
 
-TDocOutcome TF_Kcpd::auditAll(const QStringList& numbers)
-{
-    return auditStocktakingList(numbers);
-}
-
-void TF_Kcpd::runAuditDialog(const QString& number)
-{
-    const TDocOutcome r = auditStocktakingAsked(number);
-    if (r.refusedWithMessage())
-        showMsg(r.message);
-}
-
 QString TF_Kcpd::changeDocument(const QString& number)
 {
     TF_ModiDate dlg(this);
     return runChangeDialog(dlg, number);
 }
 
+// the two views switch their own buttons and caption, and read by the typed key alone
 void TF_Kcpd::openQueryView(QueryView v, const QString& from, const QString& to, const QString&, TSharedQuery* q)
 {
     const bool docs = v != QueryView::Detail;
@@ -391,27 +376,18 @@ void TF_Kcpd::openQueryView(QueryView v, const QString& from, const QString& to,
         openStocktakingDetail(from, to, key, q);
 }
 
+// both views show the sheet's own lines below
 void TF_Kcpd::openLowerRows(QueryView, const QString& key, const QString&, const QString&, const QString&, TSharedQuery* q)
 {
     openStocktakingLines(key, q);
 }
 
-void TF_Kcpd::unpost(const QString& number)
-{
-    unpostStocktaking(number);
-}
-
+// a sheet without lines has nothing to show
 void TF_Kcpd::previewDocument(const QString& number)
 {
-    // a sheet without lines has nothing to show
     if (number.isEmpty() || stocktakingLineCount(number) == 0)
         return;
     runDocPrintJob(stocktakingPrintJob(number), TPrintMode::Preview, this);
-}
-
-QMap<QString, QString> TF_Kcpd::listPrintVariables(const QString& tpl, const QString& from, const QString& to)
-{
-    return stocktakingListPrintVariables(tpl, from, to);
 }
 
 void TF_Kcpd::printEntry(bool preview)

@@ -30,25 +30,14 @@ public:
     QString entryDate() const;
 
 protected:
-    void openPartners(bool, const QString&, TSharedQuery*) override {}
-    TDocOutcome scanBarcode(const QString&) override { return TDocOutcome::stopped(); }
     void runPicker(const QString& pendingNumber) override;
-    void runNewGoods() override {}
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
-    void setLineValue(qint64, const QString&, const QString&, bool) override {}
     void saveDocument() override;
-    void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
-    void openPendingLines(const QString& number, TSharedQuery* q) override;
-    void recomputePending(const QString& number) override;
-    TDocOutcome auditAll(const QStringList& numbers) override;
-    void runAuditDialog(const QString& number) override;
     void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
                        TSharedQuery* q) override;
     void openLowerRows(QueryView v, const QString& key, const QString& from, const QString& to,
                        const QString& partner, TSharedQuery* q) override;
-    void unpost(const QString& number) override;
     void previewDocument(const QString& number) override;
-    QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to) override;
     void printEntry(bool preview) override;
     void importLines() override;
     void resetEntryFields() override;

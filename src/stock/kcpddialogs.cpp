@@ -153,26 +153,6 @@ void TF_Kcpd_Add::runLineDialog(const QString& goods, qint64 rowId)
     gHandOff.g_sn.clear();
 }
 
-TDocOutcome TF_Kcpd_Add::deleteBasketRow(qint64 rowId)
-{
-    return ::deleteBasketRow(rowId);
-}
-
-TDocOutcome TF_Kcpd_Add::clearBasket()
-{
-    return ::clearBasket();
-}
-
-int TF_Kcpd_Add::basketCount()
-{
-    return basketRowCount();
-}
-
-void TF_Kcpd_Add::emptyBasket()
-{
-    clearTempspxf();
-}
-
 // ---- import -----------------------------------------------------------------------------------------
 
 TF_Kcpd_Import::TF_Kcpd_Import(TEntryDoc* doc, QWidget* parent)

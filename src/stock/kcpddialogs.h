@@ -47,13 +47,8 @@ protected:
     bool confirmDuplicate(const QString& goods) override;
     void runLineDialog(const QString& goods, qint64 rowId) override;
     void openBasket(TSharedQuery* q) override { openStocktakingBasket(q); }
-    QString basketQuery() const override { return QStringLiteral("Q_Tempspxf"); }
     void setBasketValue(qint64, const QString&, const QString&) override {}
-    TDocOutcome deleteBasketRow(qint64 rowId) override;
-    TDocOutcome clearBasket() override;
-    int basketCount() override;
     TDocOutcome commit() override { return commitStocktakingBasket(m_pending.isEmpty() ? m_entry : nullptr, m_pending); }
-    void emptyBasket() override;
 
 private:
     QString targetNumber() const { return m_pending.isEmpty() ? m_entry->number : m_pending; }

@@ -1,5 +1,7 @@
 #include "widgets/dbtree.h"
 
+#include "core/treestore.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,9 +42,8 @@ TDbTree::TDbTree(QWidget* parent) : QTreeView(parent), m_model(new QStandardItem
     connect(m_model, &QStandardItemModel::itemChanged, this, &TDbTree::onItemChanged);
 }
 
-void TDbTree::setFields(const QString& table, const QString& keyField, const QString& parentField, const QString& textField)
+void TDbTree::setFields(const QString& keyField, const QString& parentField, const QString& textField)
 {
-    m_table = table;
     m_keyField = keyField;
     m_parentField = parentField;
     m_textField = textField;
@@ -358,21 +359,17 @@ qint64 TDbTree::largestKey() const
     return any ? best : 0;
 }
 
+TTreeStore& TDbTree::store() const
+{
+    if (!m_store)
+        throw DbError(QStringLiteral("该树不能保存修改。"));
+    return *m_store;
+}
+
 QVariant TDbTree::addChild(const QVariant& parent, const QString& text, const QVariantMap& extra)
 {
     const qint64 key = m_nodes.isEmpty() ? 0 : largestKey() + 1;
-    QStringList cols = {m_keyField, m_parentField, m_textField};
-    SqlArgs args = {key, parent, text};
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
-        cols << it.key();
-        args << it.value();
-    }
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i)
-        marks << QStringLiteral("?");
-    execSql(QStringLiteral("insert into ") + m_table + QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") values (")
-                + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-            args);
+    store().addNode(key, parent, text, extra);
     if (m_query)
         m_query->open(true);
     readRows();
@@ -389,13 +386,7 @@ int TDbTree::deleteNode(const QVariant& key)
     QList<QVariant> keys = {key};
     keys << subtreeKeys(key);
     const QVariant parent = parentKey(key);
-    int deleted = 0;
-    {
-        TransactionGuard guard;
-        for (const QVariant& k : keys)
-            deleted += execSql(QStringLiteral("delete from ") + m_table + QStringLiteral(" where ") + m_keyField + QStringLiteral("=?"), {k});
-        guard.commit();
-    }
+    const int deleted = store().deleteNodes(keys);
     if (m_query)
         m_query->open(true);
     readRows();
@@ -405,9 +396,7 @@ int TDbTree::deleteNode(const QVariant& key)
 
 void TDbTree::renameNode(const QVariant& key, const QString& text)
 {
-    execSql(QStringLiteral("update ") + m_table + QStringLiteral(" set ") + m_textField + QStringLiteral("=? where ") + m_keyField
-                + QStringLiteral("=?"),
-            {text, key});
+    store().renameNode(key, text);
     const auto it = m_nodeIndex.constFind(keyText(key));
     if (it != m_nodeIndex.cend()) {
         m_nodes[it.value()].text = text;
@@ -446,7 +435,7 @@ void TDbTree::onItemChanged(QStandardItem* item)
     // editor, so whatever may rebuild the tree (our own re-read, the window's reload) waits
     // until the commit has finished.
     const QString text = item->text();
-    if (!m_writeThrough) {
+    if (!m_store) {
         const bool wasBuilding = m_building;
         m_building = true;
         item->setText(n->text); // shown as stored until the window has stored the new text

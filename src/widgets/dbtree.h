@@ -1,9 +1,11 @@
 #pragma once
 // A tree shown from the rows of one table (the goods categories): each row is a node with a key,
 // the key of its parent and a text; rows whose parent is no loaded key stand at the top.
-// Children are shown in the order of the rows. The tree writes through to its table: a new
-// child gets the largest loaded key + 1, deleting a node deletes the rows of its whole subtree,
-// and ending an in-place edit writes the text.
+// Children are shown in the order of the rows. The tree writes through the store its window hands
+// it (core/treestore.h): a new child gets the largest loaded key + 1, deleting a node deletes the
+// rows of its whole subtree, and ending an in-place edit writes the text. Without a store it
+// writes nothing: an in-place edit is only reported (nodeTextEdited) and the window stores it
+// through the core and reloads.
 //
 // The tree shows either a shared query of the data module (its focused node's row is published
 // as the query's "currentRow", see sharedCurrentRow) or the rows of a statement of its own.
@@ -11,6 +13,8 @@
 #include <QVariantMap>
 
 #include "core/dbo.h"
+
+class TTreeStore;
 
 class QStandardItem;
 class QStandardItemModel;
@@ -21,8 +25,10 @@ class TDbTree : public QTreeView
 public:
     explicit TDbTree(QWidget* parent = nullptr);
 
-    // Table and field names are program constants.
-    void setFields(const QString& table, const QString& keyField, const QString& parentField, const QString& textField);
+    // The columns the nodes are read from (program constants).
+    void setFields(const QString& keyField, const QString& parentField, const QString& textField);
+    // Where the tree's writes go (not owned; nullptr: the tree writes nothing).
+    void setStore(TTreeStore* store) { m_store = store; }
 
     // Shows the rows of a shared query (opened here when it is not open).
     void setQuery(TSharedQuery* query);
@@ -58,25 +64,22 @@ public:
     qint64 largestKey() const;
     // Appends a child row under parent (a null key: at the top) with the text and the extra
     // column values, key = largest loaded key + 1; reloads and focuses the new node.
-    // Returns its key. Throws DbError.
+    // Returns its key. Throws DbError (also without a store).
     QVariant addChild(const QVariant& parent, const QString& text, const QVariantMap& extra = {});
     // Deletes the node's row and the rows of all nodes below it, in one transaction; reloads.
-    // Returns the number of rows deleted. Throws DbError.
+    // Returns the number of rows deleted. Throws DbError (also without a store).
     int deleteNode(const QVariant& key);
-    // Writes a new text for the node (as ending an in-place edit does).
+    // Writes a new text for the node (as ending an in-place edit does). Throws DbError (also
+    // without a store).
     void renameNode(const QVariant& key, const QString& text);
     // Starts the in-place edit of the focused node's text.
     void startRename();
-    // With write-through off the tree never writes its table: the end of an in-place edit is
-    // only reported (nodeTextEdited) and the window stores it through the core and reloads.
-    void setWriteThrough(bool on) { m_writeThrough = on; }
-    bool writeThrough() const { return m_writeThrough; }
 
 signals:
     void currentNodeChanged(const QVariant& key);
     void nodeClicked(const QVariant& key);
     void nodeRenamed(const QVariant& key, const QString& text);
-    // An in-place edit ended with a new text while write-through is off (nothing was written).
+    // An in-place edit ended with a new text in a tree without a store (nothing was written).
     void nodeTextEdited(const QVariant& key, const QString& text);
     // The right mouse button was released over the tree.
     void contextMenuRequested(const QPoint& globalPos);
@@ -102,8 +105,10 @@ private:
     void styleItems();
     void publishCurrent();
     void onItemChanged(QStandardItem* item);
+    TTreeStore& store() const;
 
-    QString m_table, m_keyField, m_parentField, m_textField;
+    QString m_keyField, m_parentField, m_textField;
+    TTreeStore* m_store = nullptr;
     TSharedQuery* m_query = nullptr;
     QString m_sql;
     SqlArgs m_args;
@@ -112,5 +117,4 @@ private:
     QStandardItemModel* m_model;
     QStandardItem* m_boldItem = nullptr;
     bool m_building = false;
-    bool m_writeThrough = true;
 };

@@ -3,6 +3,7 @@
 #include "core/dbo.h"
 #include "core/goodsno.h"
 #include "core/goodstree.h"
+#include "core/treestore.h"
 
 namespace {
 
@@ -197,6 +198,26 @@ TEST_F(GoodsTreeTest, RenameKeepsTheRootsName)
     EXPECT_EQ(goodsClassByKey(2).gc_jm, QStringLiteral("RYP"));
     EXPECT_FALSE(renameGoodsClassNode(1, QStringLiteral("全部")).ok);
     EXPECT_EQ(goodsClassByKey(1).gc_name, QStringLiteral("所有类别"));
+}
+
+TEST_F(GoodsTreeTest, TheTreeStoreWritesCategoryRowsWithBoundValues)
+{
+    layTree({{3, 1, "1001", "食品"}, {4, 3, "1001100", "水果"}, {5, 4, "1001100100", "苹果类"}});
+    TGoodsClassTreeStore store;
+    store.addNode(6, 3, QStringLiteral("饮料's"), {{QStringLiteral("gc_cid"), 6}, {QStringLiteral("gc_sn"), QStringLiteral("1001101")}});
+    EXPECT_EQ(pid(6), 3);
+    EXPECT_EQ(sn(6), QStringLiteral("1001101"));
+    EXPECT_EQ(goodsClassByKey(6).gc_name, QStringLiteral("饮料's"));
+    EXPECT_EQ(goodsClassByKey(6).gc_cid, 6);
+    // a column the store does not know is refused before anything is written
+    EXPECT_THROW(store.addNode(7, 3, QStringLiteral("x"), {{QStringLiteral("gc_key=0;--"), 1}}), DbError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsclass where gc_key=7")), 0);
+    store.renameNode(6, QStringLiteral("酒水"));
+    EXPECT_EQ(goodsClassByKey(6).gc_name, QStringLiteral("酒水"));
+    // a subtree goes in one transaction; a key without a row counts nothing
+    EXPECT_EQ(store.deleteNodes({3, 4, 5, 99}), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsclass where gc_key in (3,4,5)")), 0);
+    EXPECT_EQ(pid(6), 3); // not in the list: stays
 }
 
 } // namespace

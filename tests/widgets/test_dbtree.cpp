@@ -6,6 +6,7 @@
 
 #include "common/accountdb.h"
 #include "core/dbo.h"
+#include "core/treestore.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,7 +32,8 @@ protected:
         addRow(5, 3, QStringLiteral("水果"), QStringLiteral("1001100"));
         addRow(6, 3, QStringLiteral("饮料"), QStringLiteral("1001101"));
         addRow(7, 5, QStringLiteral("苹果类"), QStringLiteral("1001100100"));
-        tree.setFields(QStringLiteral("jxc_goodsclass"), QStringLiteral("gc_key"), QStringLiteral("gc_pid"), QStringLiteral("gc_name"));
+        tree.setFields(QStringLiteral("gc_key"), QStringLiteral("gc_pid"), QStringLiteral("gc_name"));
+        tree.setStore(&store);
     }
 
     static void addRow(int key, int pid, const QString& name, const QString& sn)
@@ -56,6 +58,7 @@ protected:
         return out;
     }
 
+    TGoodsClassTreeStore store;
     TDbTree tree;
 };
 
@@ -161,10 +164,10 @@ TEST_F(DbTreeTest, EndingAnInPlaceEditWritesTheName)
     EXPECT_EQ(renamed.count(), 1);
 }
 
-TEST_F(DbTreeTest, WithoutWriteThroughAnEditIsHandedToTheWindow)
+TEST_F(DbTreeTest, WithoutAStoreAnEditIsHandedToTheWindow)
 {
     tree.load(QStringLiteral("select * from jxc_goodsclass order by gc_key"));
-    tree.setWriteThrough(false);
+    tree.setStore(nullptr);
     tree.show();
     const QString before = getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where gc_key=6"));
     QSignalSpy renamed(&tree, &TDbTree::nodeRenamed);
@@ -184,6 +187,14 @@ TEST_F(DbTreeTest, WithoutWriteThroughAnEditIsHandedToTheWindow)
     // nothing written; the node shows the stored name until the window reloads
     EXPECT_EQ(getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where gc_key=6")), before);
     EXPECT_EQ(tree.currentText(), before);
+    // nor do the tree's own add, delete and rename
+    const int rows = names().size();
+    EXPECT_THROW(tree.addChild(6, QStringLiteral("新类别")), DbError);
+    EXPECT_THROW(tree.deleteNode(6), DbError);
+    EXPECT_THROW(tree.renameNode(6, QStringLiteral("酒水")), DbError);
+    EXPECT_EQ(names().size(), rows);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where gc_key=6")), before);
+    EXPECT_EQ(tree.nodeCount(), rows);
 }
 
 TEST_F(DbTreeTest, FindingNodes)

@@ -1,0 +1,343 @@
+// The document window's entry tab: its layout, the lines of the document being entered, its
+// totals, the save, the barcode entry and the date.
+#include "forms/docwindow_p.h"
+
+QWidget* TDocWindow::buildEntryTab()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+
+    auto* head = new QGridLayout;
+    auto* partnerLabel = new QLabel(m_spec.partnerCaption);
+    head->addWidget(partnerLabel, 0, 0);
+    m_partner = namedEdit(page, nm(QStringLiteral("tghs")), 32);
+    if (!m_spec.partnerHint.isEmpty())
+        m_partner->setToolTip(m_spec.partnerHint);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_partner);
+    auto* partnerRow = new QHBoxLayout;
+    partnerRow->setSpacing(0);
+    partnerRow->addWidget(m_partner);
+    auto* partnerBtn = new QToolButton(page);
+    m_partnerButton = partnerBtn;
+    partnerBtn->setObjectName(nm(QStringLiteral("btnGhs")));
+    partnerBtn->setText(QStringLiteral("…"));
+    partnerRow->addWidget(partnerBtn);
+    head->addLayout(partnerRow, 0, 1);
+    if (!m_spec.partnerField) {
+        for (QWidget* w : std::initializer_list<QWidget*>{partnerLabel, m_partner, partnerBtn})
+            w->hide();
+    }
+    head->addWidget(new QLabel(cap(QStringLiteral("dateCg"), QStringLiteral("日期："))), 0, 2);
+    m_date = new TDateEdit(QDate::currentDate(), page);
+    m_date->setObjectName(QStringLiteral("dateCg"));
+    // the date counts once it is typed whole, not at every digit
+    m_date->setKeyboardTracking(false);
+    head->addWidget(m_date, 0, 3);
+    head->addWidget(new QLabel(QStringLiteral("单号：")), 0, 4);
+    m_number = namedLabel(page, m_spec.numberLabel, QString());
+    m_number->setMinimumWidth(140);
+    head->addWidget(m_number, 0, 5);
+    m_extLabel = new QLabel(QStringLiteral("原始单号："), page);
+    head->addWidget(m_extLabel, 0, 6);
+    m_extNumber = namedEdit(page, QStringLiteral("tsn2"), 16);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_extNumber);
+    head->addWidget(m_extNumber, 0, 7);
+    head->setColumnStretch(1, 2);
+    head->setColumnStretch(7, 1);
+    v->addLayout(head);
+
+    auto* buttons = new QHBoxLayout;
+    auto addBtn = [&](const QString& name, const QString& text) {
+        QPushButton* b = namedButton(page, nm(name), cap(name, text));
+        m_buttons.insert(name, b);
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(addBtn(QStringLiteral("btnOldGoods"), QStringLiteral("老商品添加(F2)")), &QPushButton::clicked, this,
+            &TDocWindow::btnOldGoodsClick);
+    connect(addBtn(QStringLiteral("btnNewGoods"), QStringLiteral("新商品添加(F9)")), &QPushButton::clicked, this,
+            &TDocWindow::btnNewGoodsClick);
+    connect(addBtn(QStringLiteral("btnImport"), QStringLiteral("单据导入")), &QPushButton::clicked, this,
+            [this] { importLines(); openGridViewData(); updateBottomJe(); });
+    // what the kind never shows takes no room from the first layout on
+    btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoodsButton);
+    btn(QStringLiteral("btnImport"))->setVisible(m_spec.importButton);
+    connect(addBtn(QStringLiteral("btnModi"), QStringLiteral("修改")), &QPushButton::clicked, this,
+            &TDocWindow::btnModifyLineClick);
+    connect(addBtn(QStringLiteral("btnDele"), QStringLiteral("删除")), &QPushButton::clicked, this,
+            &TDocWindow::btnDeleteLineClick);
+    QPushButton* print = addBtn(QStringLiteral("btnPrint"), QStringLiteral("打印"));
+    auto* printMenu = new QMenu(print);
+    printMenu->addAction(QStringLiteral("打印单据(&W)"), this, [this] { printEntry(false); });
+    printMenu->addAction(QStringLiteral("预览单据(&X)"), this, [this] { printEntry(true); });
+    print->setMenu(printMenu);
+    buttons->addStretch();
+    m_btnSave = addBtn(QStringLiteral("btnOK"), QStringLiteral("保存(F5)"));
+    connect(m_btnSave, &QPushButton::clicked, this, &TDocWindow::btnSaveClick);
+    connect(addBtn(QStringLiteral("btnExit"), QStringLiteral("退出(Esc)")), &QPushButton::clicked, this, &QWidget::close);
+    v->addLayout(buttons);
+
+    m_entryGrid = makeGrid(QStringLiteral("cxGrid1DBTableView1"), m_spec.entryColumns, page);
+    v->addWidget(m_entryGrid, 1);
+    connect(m_entryGrid, &TGrid::rowDoubleClicked, this, [this] { btnModifyLineClick(); });
+    connect(m_entryGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
+        const qint64 id = m_entryGrid->value(row, QStringLiteral("id")).toLongLong();
+        setLineValue(id, field, value.toString(), false);
+        openGridViewData();
+        m_entryGrid->locate(QStringLiteral("id"), QString::number(id));
+        updateBottomJe();
+    });
+    m_entryMenu = new QMenu(this);
+    if (!m_spec.barcodeEntry) // the menu of a kind without scanning starts with its add
+        m_actions.insert(QStringLiteral("miAdd"), m_entryMenu->addAction(cap(QStringLiteral("miAdd"), QStringLiteral("新增商品(&U)")), this, &TDocWindow::btnOldGoodsClick));
+    m_actions.insert(QStringLiteral("miModi"), m_entryMenu->addAction(cap(QStringLiteral("miModi"), QStringLiteral("修改商品(&V)")), this, &TDocWindow::btnModifyLineClick));
+    m_actions.insert(QStringLiteral("miDele"), m_entryMenu->addAction(cap(QStringLiteral("miDele"), QStringLiteral("删除商品(&W)")), this, &TDocWindow::btnDeleteLineClick));
+    if (m_spec.barcodeEntry)
+        m_actions.insert(QStringLiteral("miAdd"), m_entryMenu->addAction(cap(QStringLiteral("miAdd"), QStringLiteral("新增商品(&U)")), this, &TDocWindow::btnOldGoodsClick));
+    m_toggleBarcode = m_entryMenu->addAction(QStringLiteral("隐藏条码输入面板(&Z)"), this, [this] {
+        m_barcodePanel->setVisible(!m_barcodePanel->isVisible());
+        updateButtons();
+    });
+    m_toggleBarcode->setVisible(m_spec.barcodeEntry);
+    connect(m_entryGrid, &TGrid::contextMenuRequested, this, [this](QPoint p) { m_entryMenu->popup(p); });
+
+    // The barcode panel floats over the lines.
+    m_barcodePanel = new QFrame(m_entryGrid);
+    m_barcodePanel->setObjectName(QStringLiteral("pnlTm"));
+    m_barcodePanel->setFrameShape(QFrame::StyledPanel);
+    m_barcodePanel->setAutoFillBackground(true);
+    auto* bl = new QHBoxLayout(m_barcodePanel);
+    bl->setContentsMargins(6, 4, 4, 4);
+    bl->addWidget(new QLabel(QStringLiteral("条码："), m_barcodePanel));
+    m_barcode = namedEdit(m_barcodePanel, QStringLiteral("tSptm"), 32);
+    m_barcode->setMinimumWidth(180);
+    bl->addWidget(m_barcode);
+    auto* closeTm = new QToolButton(m_barcodePanel);
+    closeTm->setText(QStringLiteral("×"));
+    closeTm->setAutoRaise(true);
+    bl->addWidget(closeTm);
+    connect(closeTm, &QToolButton::clicked, this, [this] { m_barcodePanel->hide(); updateButtons(); });
+    connect(m_barcode, &QLineEdit::returnPressed, this, &TDocWindow::barcodeEntered);
+    m_barcodePanel->adjustSize();
+    m_barcodePanel->setCursor(Qt::SizeAllCursor);
+    m_barcodePanel->installEventFilter(this);
+
+    auto* foot = new QGridLayout;
+    foot->addWidget(new QLabel(cap(QStringLiteral("tnote"), QStringLiteral("备注："))), 0, 0);
+    m_note = namedEdit(page, QStringLiteral("tnote"), 200);
+    if (m_spec.entryTextFiltered)
+        filterTypedChars(m_note);
+    foot->addWidget(m_note, 0, 1, 1, 5);
+    auto* payableLabel = new QLabel(cap(QStringLiteral("tyfje"), QStringLiteral("应付金额：")), page);
+    foot->addWidget(payableLabel, 1, 0);
+    m_payable = new TCurrencyEdit(page);
+    m_payable->setObjectName(nm(QStringLiteral("tyfje")));
+    m_payable->setReadOnly(true);
+    foot->addWidget(m_payable, 1, 1);
+    auto* paidLabel = new QLabel(cap(QStringLiteral("tsfje"), QStringLiteral("实付金额：")), page);
+    foot->addWidget(paidLabel, 1, 2);
+    m_paid = new TCurrencyEdit(page);
+    m_paid->setObjectName(nm(QStringLiteral("tsfje")));
+    foot->addWidget(m_paid, 1, 3);
+    auto* settlementLabel = new QLabel(QStringLiteral("结算方式："), page);
+    foot->addWidget(settlementLabel, 1, 4);
+    m_settlement = new QComboBox(page);
+    m_settlement->setObjectName(QStringLiteral("comJsfs"));
+    foot->addWidget(m_settlement, 1, 5);
+    m_settlementText = new QLabel(m_spec.settlementText, page);
+    m_settlementText->setObjectName(QStringLiteral("lblJsfs"));
+    foot->addWidget(m_settlementText, 1, 5);
+    m_settlement->setVisible(m_spec.settlementText.isEmpty());
+    m_settlementText->setVisible(!m_spec.settlementText.isEmpty());
+    foot->setColumnStretch(1, 1);
+    foot->setColumnStretch(3, 1);
+    foot->setColumnStretch(5, 1);
+    v->addLayout(foot);
+    m_entryFoot = foot;
+    if (!m_spec.paymentRow) {
+        for (QWidget* w : std::initializer_list<QWidget*>{payableLabel, m_payable, paidLabel, m_paid, settlementLabel,
+                                                          m_settlement, m_settlementText})
+            w->hide();
+    }
+    if (!m_spec.totalCaption.isEmpty()) {
+        // one total, no payment
+        for (QWidget* w : std::initializer_list<QWidget*>{payableLabel, m_payable, settlementLabel, m_settlement})
+            w->hide();
+        paidLabel->setText(m_spec.totalCaption);
+        m_paid->setReadOnly(true);
+    }
+
+    connect(m_partner, &QLineEdit::textEdited, this, [this](const QString& t) { showPartnerPanel(t.trimmed()); });
+    connect(partnerBtn, &QToolButton::clicked, this, [this] { showPartnerPanel(QString()); });
+    connect(m_date, &QDateEdit::dateChanged, this, [this] { futureDateCheck(); });
+    connect(m_date, &QDateEdit::editingFinished, this, &TDocWindow::dateLeft);
+    return page;
+}
+
+// ---- entry tab ----------------------------------------------------------------------------------
+
+void TDocWindow::openGridViewData()
+{
+    TSharedQuery* q = F_DataModule()->query(m_spec.qEntry);
+    openEntryRows(m_doc.number, q);
+    m_entryGrid->setModel(q);
+    m_number->setText(m_doc.number);
+}
+
+void TDocWindow::updateBottomJe()
+{
+    const double total = entryTotalOf(m_doc.number);
+    m_payable->setValue(total);
+    if (!m_spec.totalCaption.isEmpty() || paidFollowsOwed())
+        m_paid->setValue(total);
+    updateButtons();
+    entryTotalsChanged();
+}
+
+void TDocWindow::openEntryRows(const QString& number, TSharedQuery* q)
+{
+    openEntryLines(m_kind, number, q);
+}
+
+bool TDocWindow::paidFollowsOwed()
+{
+    return gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0");
+}
+
+bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
+{
+    if (!outcome.ok && number.isEmpty()) {
+        if (outcome.refusedWithMessage())
+            showMsg(outcome.message);
+        m_btnSave->setEnabled(true);
+        openGridViewData();
+        return false;
+    }
+    if (outcome.refusedWithMessage())
+        showMsg(outcome.message);
+    if (!number.isEmpty())
+        m_statusLine->setText(QStringLiteral("已保存单据：%1").arg(number));
+    return true;
+}
+
+void TDocWindow::btnSaveClick()
+{
+    if (!m_btnSave->isEnabled())
+        return;
+    saveDocument();
+}
+
+void TDocWindow::btnOldGoodsClick()
+{
+    gHandOff.listMode = m_spec.listModeEntry;
+    runPicker(QString());
+    openGridViewData();
+    updateBottomJe();
+}
+
+void TDocWindow::btnNewGoodsClick()
+{
+    runNewGoods();
+    openGridViewData();
+    updateBottomJe();
+}
+
+void TDocWindow::btnModifyLineClick()
+{
+    if (m_entryGrid->rowCount() == 0)
+        return;
+    const qint64 id = m_entryGrid->currentValue(QStringLiteral("id")).toLongLong();
+    gHandOff.listMode = m_spec.listModeEntry;
+    runLineDialog(id, m_entryGrid->currentText(QStringLiteral("g_sn")), false);
+    openGridViewData();
+    m_entryGrid->locate(QStringLiteral("id"), QString::number(id));
+    updateBottomJe();
+}
+
+void TDocWindow::btnDeleteLineClick()
+{
+    if (m_entryGrid->rowCount() == 0)
+        return;
+    const TDocOutcome r = deleteLine(m_entryGrid->currentValue(QStringLiteral("id")).toLongLong());
+    if (r.refusedWithMessage())
+        showMsg(r.message);
+    openGridViewData();
+    updateBottomJe();
+    if (r.ok)
+        entryLineDeleted();
+}
+
+void TDocWindow::saveFinished(const TDocOutcome& outcome, const QString& number)
+{
+    if (saveWritten(outcome, number))
+        formActivate();
+}
+
+double TDocWindow::entryTotalOf(const QString& number)
+{
+    return m_spec.calls.entryTotal ? m_spec.calls.entryTotal(number) : entryTotal(m_kind, number);
+}
+
+void TDocWindow::barcodeEntered()
+{
+    const QString code = m_barcode->text().trimmed();
+    if (code.isEmpty())
+        return;
+    const TDocOutcome r = scanBarcode(code);
+    if (r.refusedWithMessage())
+        showMsg(r.message);
+    if (r.ok || !r.refusedWithMessage()) {
+        openGridViewData();
+        if (r.ok)
+            m_entryGrid->locate(QStringLiteral("id"), r.value);
+        updateBottomJe();
+    }
+    // ready for the next scan: a taken code goes, one that was not taken stays selected so that
+    // the next scan replaces it instead of being appended to it
+    if (r.ok)
+        m_barcode->clear();
+    else
+        m_barcode->selectAll();
+    m_barcode->setFocus();
+}
+
+void TDocWindow::showRepeatScanState()
+{
+    // the clerk sees at the box whether a repeated scan adds up or makes a new line
+    const bool adds = gParams.on(QStringLiteral("cs_barcode"));
+    m_barcode->setPlaceholderText(adds ? QStringLiteral("重复扫描：数量累加") : QStringLiteral("重复扫描：新增一行"));
+    m_barcode->setToolTip(QStringLiteral("同一条码重复扫描时数量自动累加：")
+                          + (adds ? QStringLiteral("已启用") : QStringLiteral("未启用"))
+                          + QStringLiteral("（系统设置 → 系统参数）"));
+}
+
+void TDocWindow::futureDateCheck()
+{
+    const QString q = futureDateQuestion(m_date->dateText());
+    if (q.isEmpty() || m_date->dateText() == m_futureAccepted)
+        return;
+    if (askYesNoDestructive(q)) {
+        m_futureAccepted = m_date->dateText();
+    } else {
+        const QSignalBlocker b(m_date);
+        m_date->setDate(QDate::currentDate());
+    }
+}
+
+void TDocWindow::dateLeft()
+{
+    const QString date = m_date->dateText();
+    if (date == m_doc.date)
+        return;
+    m_doc.date = date;
+    m_lastDate = date;
+    try {
+        renumberEntry(m_doc);
+    } catch (const DbError&) {
+        // renumbering on leaving the date is best effort; the save checks the number again
+    }
+    openGridViewData();
+    updateBottomJe();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the parts of the document window (docwindow*.cpp) include: the frame itself and the widgets
+// and core calls its tabs and panels use.
+#include "forms/docwindow.h"
+
+#include "core/inboundstats.h"
+#include "core/prices.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/ui/columnformat.h"
+#include "core/ui/keyedcombo.h"
+#include "forms/docprint.h"
+#include "widgets/dateedit.h"
+#include "widgets/message.h"
+#include "widgets/smallbutton.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
