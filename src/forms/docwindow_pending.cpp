@@ -90,7 +90,7 @@ QWidget* TDocWindow::buildPendingTab()
     connect(m_pendingGrid, &TGrid::currentRowChanged, this, &TDocWindow::pendingChanged);
     connect(m_pendingGrid, &TGrid::rowDoubleClicked, this, [this] { previewDocument(currentPendingNumber()); });
     if (m_spec.pendingLinesMenu)
-    connect(m_pendingLinesGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::btnPendingModifyClick);
+        connect(m_pendingLinesGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::btnPendingModifyClick);
     connect(m_pendingLinesGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
         const qint64 id = m_pendingLinesGrid->value(row, QStringLiteral("id")).toLongLong();
         setLineValue(id, field, value.toString(), true);
