@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and its tests and runs every test on Qt's offscreen platform; before them,
-# the file readers' tests under AddressSanitizer and UBSan (scripts/sanitize.sh, into build-asan/;
+# the file readers' tests under AddressSanitizer and UBSan (scripts/sanitize.sh, into build/asan-bin/;
 # ORV_SKIP_SANITIZE=1 leaves that out). Prints the time of each phase, and all of them at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
