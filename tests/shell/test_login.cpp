@@ -1,5 +1,6 @@
 // The login dialog driven as a user would: pick the set and the operator, type, press the buttons.
 #include "common/accountdb.h"
+#include "logindriver.h"
 #include "shelltest.h"
 
 #include "core/dbo.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-class LoginTest : public AccountDbTest
+class LoginTest : public AccountDbTest, public TLoginDriver
 {
 protected:
     void SetUp() override
@@ -44,35 +45,6 @@ protected:
         AccountDbTest::TearDown();
     }
 
-    TF_Login* open(const QString& mode = {})
-    {
-        gHandOff.mode = mode;
-        dialog = std::make_unique<TF_Login>();
-        dialog->show();
-        return dialog.get();
-    }
-    template <class T>
-    T* child(const char* name)
-    {
-        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QStringList items(const char* combo)
-    {
-        QStringList out;
-        auto* c = child<QComboBox>(combo);
-        for (int i = 0; i < c->count(); ++i)
-            out << c->itemText(i);
-        return out;
-    }
-    void choose(const char* combo, const QString& text)
-    {
-        auto* c = child<QComboBox>(combo);
-        const int i = c->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
-    }
     void typePassword(const QString& text)
     {
         child<QLineEdit>("tpwd")->setText(text);
@@ -81,7 +53,6 @@ protected:
 
     ScriptedPrompt prompt;
     std::unique_ptr<PromptScope> scope;
-    std::unique_ptr<TF_Login> dialog;
 };
 
 } // namespace

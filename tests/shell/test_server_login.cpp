@@ -5,6 +5,7 @@
 // stays open). After the login the program works on the server set as on a file.
 #include "common/accountdb.h"
 #include "common/pgserver.h"
+#include "logindriver.h"
 #include "shelltest.h"
 
 #include "core/dbo.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-class ServerLoginTest : public AccountDbTest
+class ServerLoginTest : public AccountDbTest, public TLoginDriver
 {
 protected:
     void SetUp() override
@@ -83,35 +84,6 @@ protected:
         return set;
     }
 
-    TF_Login* open(const QString& mode = {})
-    {
-        gHandOff.mode = mode;
-        dialog = std::make_unique<TF_Login>();
-        dialog->show();
-        return dialog.get();
-    }
-    template <class T>
-    T* child(const char* name)
-    {
-        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QStringList items(const char* combo)
-    {
-        QStringList out;
-        auto* c = child<QComboBox>(combo);
-        for (int i = 0; i < c->count(); ++i)
-            out << c->itemText(i);
-        return out;
-    }
-    void choose(const char* combo, const QString& text)
-    {
-        auto* c = child<QComboBox>(combo);
-        const int i = c->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
-    }
     void clickOk() { child<QPushButton>("btnOK")->click(); }
     // Nothing changed: the built-in file set is still open and no session began.
     void expectFileSetStillOpen()
@@ -125,7 +97,6 @@ protected:
 
     ScriptedPrompt prompt;
     std::unique_ptr<PromptScope> scope;
-    std::unique_ptr<TF_Login> dialog;
     QStringList m_databases;
     QByteArray m_passFile;
 };
