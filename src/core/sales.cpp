@@ -407,6 +407,13 @@ void openSaleHistory(const QString& goods, const QString& customer, TSharedQuery
     openQuery(q, sql + QStringLiteral(" order by a.gl_djh desc,a.id desc limit 20"), args);
 }
 
+// The refusal of a change to a pending line that another operator's audit has taken meanwhile
+// ("" when it may change; the entry tab's lines are nobody else's).
+static QString auditedPendingLine(TSaleLineMode mode, qint64 rowId)
+{
+    return mode == TSaleLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString();
+}
+
 TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput& in)
 {
     const TDocOutcome checked =
@@ -431,7 +438,7 @@ TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput&
     const QString orderNo = safeText(in.orderNo.trimmed());
 
     TransactionGuard tx;
-    if (const QString audited = mode == TSaleLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString(); !audited.isEmpty())
+    if (const QString audited = auditedPendingLine(mode, rowId); !audited.isEmpty())
         return TDocOutcome::refused(audited);
     QString id = QString::number(rowId);
     switch (mode) {
@@ -513,7 +520,7 @@ TDocOutcome saveGiftLine(TSaleLineMode mode, qint64 rowId, const TSaleTarget& ta
     const QString orderNo = safeText(in.orderNo.trimmed());
 
     TransactionGuard tx;
-    if (const QString audited = mode == TSaleLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString(); !audited.isEmpty())
+    if (const QString audited = auditedPendingLine(mode, rowId); !audited.isEmpty())
         return TDocOutcome::refused(audited);
     QString id = QString::number(rowId);
     switch (mode) {
