@@ -243,12 +243,13 @@ struct Figures
 
 // A paged report: opened as its window opens it (count, footer sums, first page), then five
 // further pages read as a scrolling grid reads them.
-Figures timePaged(const TSelect& select, const QStringList& sums)
+// Opens q on select (the count, the footer sums with it when sumsWithCount, the first page) and
+// reads every footer sum: the first page's time and the report's rows into f.
+void openTimed(TPagedQuery& q, const TSelect& select, const QStringList& sums, bool sumsWithCount, Figures& f)
 {
-    Figures f;
     resetPeak();
-    TPagedQuery q;
-    q.setSumFields(sums);
+    if (sumsWithCount)
+        q.setSumFields(sums);
     q.setSelect(select);
     QElapsedTimer t;
     t.start();
@@ -257,8 +258,16 @@ Figures timePaged(const TSelect& select, const QStringList& sums)
         (void)q.sum(s);
     f.firstMs = t.nsecsElapsed() / 1e6;
     f.rows = q.totalCount();
+}
+
+Figures timePaged(const TSelect& select, const QStringList& sums)
+{
+    Figures f;
+    TPagedQuery q;
+    openTimed(q, select, sums, true, f);
+    QElapsedTimer t;
     for (int page = 0; page < 5 && q.canFetchMore(); ++page) {
-        t.restart();
+        t.start();
         q.fetchMore();
         f.nextMs = std::max(f.nextMs, t.nsecsElapsed() / 1e6);
     }
@@ -273,16 +282,8 @@ Figures timePaged(const TSelect& select, const QStringList& sums)
 Figures timePagedSumsApart(const TSelect& select, const QStringList& sums)
 {
     Figures f;
-    resetPeak();
     TPagedQuery q;
-    q.setSelect(select);
-    QElapsedTimer t;
-    t.start();
-    q.open();
-    for (const QString& s : sums)
-        (void)q.sum(s);
-    f.firstMs = t.nsecsElapsed() / 1e6;
-    f.rows = q.totalCount();
+    openTimed(q, select, sums, false, f);
     f.peak = peakMb();
     return f;
 }

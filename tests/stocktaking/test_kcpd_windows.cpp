@@ -107,6 +107,16 @@ protected:
         child<QPushButton>(&w, button)->click();
         EXPECT_TRUE(r.counts.isEmpty());
     }
+    // A stocktaking sheet of goods A, saved and audited on the day; its number.
+    static QString auditedSheetOfA(const QString& day)
+    {
+        TEntryDoc d{provisionalNumber(stocktakingKind(), day), day};
+        EXPECT_TRUE(stocktakingPickerAddDirect({QStringLiteral("A")}, d.number).ok);
+        EXPECT_TRUE(commitStocktakingBasket(&d, QString()).ok);
+        const TStocktakingSaveResult r = saveStocktaking(d, QString());
+        EXPECT_EQ(auditStocktaking(r.number).result, AuditResult::Posted);
+        return r.number;
+    }
 };
 
 } // namespace
@@ -266,14 +276,7 @@ TEST_F(KcpdWindowTest, PendingSheetLinesAndDate)
 
 TEST_F(KcpdWindowTest, CancelEveryDocumentAfterTheLastSheet)
 {
-    const QString pd = [] {
-        TEntryDoc d{provisionalNumber(stocktakingKind(), dayText(-3)), dayText(-3)};
-        EXPECT_TRUE(stocktakingPickerAddDirect({QStringLiteral("A")}, d.number).ok);
-        EXPECT_TRUE(commitStocktakingBasket(&d, QString()).ok);
-        const TStocktakingSaveResult r = saveStocktaking(d, QString());
-        EXPECT_EQ(auditStocktaking(r.number).result, AuditResult::Posted);
-        return r.number;
-    }();
+    const QString pd = auditedSheetOfA(dayText(-3));
     const QString receipt = newReceipt(dayText(-1), kSupplier, {{QStringLiteral("A"), 5, 2}});
     audit(receipt);
 
@@ -305,14 +308,7 @@ TEST_F(KcpdWindowTest, CancelEveryDocumentAfterTheLastSheet)
 // message names the rows in the way.
 TEST_F(KcpdWindowTest, CancelAfterTheSheetChangesNothingWhileRowsStandInTheWay)
 {
-    const QString pd = [] {
-        TEntryDoc d{provisionalNumber(stocktakingKind(), dayText(-3)), dayText(-3)};
-        EXPECT_TRUE(stocktakingPickerAddDirect({QStringLiteral("A")}, d.number).ok);
-        EXPECT_TRUE(commitStocktakingBasket(&d, QString()).ok);
-        const TStocktakingSaveResult r = saveStocktaking(d, QString());
-        EXPECT_EQ(auditStocktaking(r.number).result, AuditResult::Posted);
-        return r.number;
-    }();
+    const QString pd = auditedSheetOfA(dayText(-3));
     const QString receipt = newReceipt(dayText(-1), kSupplier, {{QStringLiteral("A"), 5, 2}});
     audit(receipt);
     const QString rounding = QStringLiteral("YS") + QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"))
