@@ -227,7 +227,7 @@ void generate(const Book& book)
     std::fprintf(stderr, "  made in %.1f s\n", made.elapsed() / 1000.0);
 }
 
-// Set while a report of the big book's year runs: its statements' plans are printed under it.
+// Set while a report of the big book runs: its statements' plans are printed under it.
 QString g_planTitle;
 
 void printPlan(const char* name, TPagedQuery& q);
@@ -243,13 +243,12 @@ struct Figures
 
 // A paged report: opened as its window opens it (count, footer sums, first page), then five
 // further pages read as a scrolling grid reads them.
-// Opens q on select (the count, the footer sums with it when sumsWithCount, the first page) and
-// reads every footer sum: the first page's time and the report's rows into f.
-void openTimed(TPagedQuery& q, const TSelect& select, const QStringList& sums, bool sumsWithCount, Figures& f)
+// Opens q on select (the count with the footer sums, the first page) and reads every footer sum:
+// the first page's time and the report's rows into f.
+void openTimed(TPagedQuery& q, const TSelect& select, const QStringList& sums, Figures& f)
 {
     resetPeak();
-    if (sumsWithCount)
-        q.setSumFields(sums);
+    q.setSumFields(sums);
     q.setSelect(select);
     QElapsedTimer t;
     t.start();
@@ -264,7 +263,7 @@ Figures timePaged(const TSelect& select, const QStringList& sums)
 {
     Figures f;
     TPagedQuery q;
-    openTimed(q, select, sums, true, f);
+    openTimed(q, select, sums, f);
     QElapsedTimer t;
     for (int page = 0; page < 5 && q.canFetchMore(); ++page) {
         t.start();
@@ -274,17 +273,6 @@ Figures timePaged(const TSelect& select, const QStringList& sums)
     f.peak = peakMb();
     if (!g_planTitle.isEmpty())
         printPlan(qPrintable(g_planTitle), q);
-    return f;
-}
-
-// As timePaged, but each footer summed by a statement of its own after the first page (as the
-// receivables and payables views did before they read their sums with the count).
-Figures timePagedSumsApart(const TSelect& select, const QStringList& sums)
-{
-    Figures f;
-    TPagedQuery q;
-    openTimed(q, select, sums, false, f);
-    f.peak = peakMb();
     return f;
 }
 
@@ -301,7 +289,7 @@ Figures timeListed(const std::function<TSelect()>& make, const QStringList& sums
     return f;
 }
 
-// A report the window reads whole (its rows into a shared query).
+// A job that is not a list (the cost synchronisation): its time and what it returns as rows.
 Figures timeWhole(const std::function<int()>& open)
 {
     Figures f;
@@ -312,17 +300,6 @@ Figures timeWhole(const std::function<int()>& open)
     f.firstMs = t.nsecsElapsed() / 1e6;
     f.peak = peakMb();
     return f;
-}
-
-int sharedRows(TSharedQuery& q)
-{
-    if (!g_planTitle.isEmpty())
-        printPlanOf(g_planTitle, q.sql(), q.args());
-    while (q.canFetchMore())
-        q.fetchMore();
-    const int n = q.rowCount();
-    q.close();
-    return n;
 }
 
 // ORV_BENCH_ONLY: only the reports whose name contains it.
@@ -338,8 +315,8 @@ void report(const char* book, const char* name, const char* period, const std::f
 {
     if (!wanted(name))
         return;
-    if (g_plans && period == QLatin1String("year"))
-        g_planTitle = QString::fromUtf8(name);
+    if (g_plans)
+        g_planTitle = QString::fromUtf8(name) + QStringLiteral(", ") + QString::fromUtf8(period);
     const Figures f = measure();
     g_planTitle.clear();
     std::printf("| %s | %s | %s | %d | %.1f | %s | %.0f |\n", book, name, period, f.rows, f.firstMs,
@@ -463,30 +440,17 @@ void run(const Book& book, bool plans)
             TLedgerViewFilter lf;
             lf.from = p.from;
             lf.to = p.to;
-            report(book.name, detail, p.name, [&] { return timeWhole([&] {
-                       TSharedQuery q(QStringLiteral("Q_Ysk"));
-                       openLedgerDetail(kind, lf, &q);
-                       return sharedRows(q);
-                   }); });
-            report(book.name, summary, p.name, [&] { return timeWhole([&] {
-                       TSharedQuery q(QStringLiteral("Q_Yskhz"));
-                       openLedgerSummary(kind, lf, false, &q);
-                       return sharedRows(q);
-                   }); });
-            // the windows' paged views: the footers with the count, and each by a statement of its own
+            // the windows' views: a page at a time, the footers with the count
             const QStringList detailSums{QStringLiteral("k_qcje"), QStringLiteral("k_yfje"), QStringLiteral("k_sfje")};
             const QStringList summarySums{QStringLiteral("qcje"), QStringLiteral("yfje"), QStringLiteral("sfje"),
                                           QStringLiteral("wfje")};
-            const QByteArray pagedDetail = QByteArray(detail) + " 分页";
-            const QByteArray pagedSummary = QByteArray(summary) + " 分页";
-            report(book.name, pagedDetail.constData(), p.name,
+            report(book.name, detail, p.name,
                    [&] { return timeListed([&] { return ledgerDetailSelect(kind, lf); }, detailSums); });
-            report(book.name, (pagedDetail + " 合计逐列").constData(), p.name,
-                   [&] { return timePagedSumsApart(ledgerDetailSelect(kind, lf), detailSums); });
-            report(book.name, pagedSummary.constData(), p.name,
+            report(book.name, summary, p.name,
                    [&] { return timeListed([&] { return ledgerSummarySelect(kind, lf, false); }, summarySums); });
-            report(book.name, (pagedSummary + " 合计逐列").constData(), p.name,
-                   [&] { return timePagedSumsApart(ledgerSummarySelect(kind, lf, false), summarySums); });
+            const QByteArray allPartners = QByteArray(summary) + (kind == TPartnerKind::Customer ? " 所有客户" : " 所有供货商");
+            report(book.name, allPartners.constData(), p.name,
+                   [&] { return timeListed([&] { return ledgerSummarySelect(kind, lf, true); }, summarySums); });
         }
         {
             TStockMovementFilter mf;

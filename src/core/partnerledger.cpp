@@ -129,17 +129,20 @@ TSelect ledgerSummarySelect(TPartnerKind kind, const TLedgerViewFilter& f, bool 
     QString sql = QStringLiteral("select * from (");
     if (allPartners) {
         // the partners that did not move: the operator's own work rows, written again (no change
-        // notice: no other list shows them)
+        // notice: no other list shows them). They carry the ledger's partner type as their flag:
+        // the list reads them page by page, so 进销存汇总 and the other side's summary, which
+        // share the operator's work table, must neither delete nor list them.
         TransactionGuard w;
-        execSql(QStringLiteral("delete from jxc_jxchz where a_name=? and hz_flag is null"), {op});
-        QString fill = QStringLiteral("insert into jxc_jxchz (g_sn,hz_rkzje,hz_ckzje,hz_glkc,hz_glkczje,a_name) "
-                                      "select x.k_ghskh,0,0,x.k_ljje,x.k_ljje,cast(? as varchar(32)) from "
+        execSql(QStringLiteral("delete from jxc_jxchz where a_name=? and hz_flag=?"), {op, n.type});
+        QString fill = QStringLiteral("insert into jxc_jxchz (g_sn,hz_rkzje,hz_ckzje,hz_glkc,hz_glkczje,a_name,hz_flag) "
+                                      "select x.k_ghskh,0,0,x.k_ljje,x.k_ljje,cast(? as varchar(32)),"
+                                      "cast(? as varchar(4)) from "
                                       "(select distinct %1 as sn from %2) p,jxc_ysyfk x where x.id=")
                            .arg(n.sn, n.table)
                        + lastRowBefore(QStringLiteral("id"), QStringLiteral("p.sn"), QStringLiteral("<"))
                        + QStringLiteral(" and not exists (select 1 from jxc_ysyfk y where y.k_type=? and y.k_ghskh=p.sn "
                                         "and y.k_rq>=? and y.k_rq<=?)");
-        SqlArgs fillArgs{op, n.type, f.from, n.type, f.from, to};
+        SqlArgs fillArgs{op, n.type, n.type, f.from, n.type, f.from, to};
         if (f.byPartner) {
             fill += QStringLiteral(" and p.sn=?");
             fillArgs << f.partnerSn;
@@ -149,9 +152,9 @@ TSelect ledgerSummarySelect(TPartnerKind kind, const TLedgerViewFilter& f, bool 
         execSql(fill, fillArgs);
         w.commit();
         sql += QStringLiteral("select a.%1,b.g_sn as k_ghskh,b.hz_glkc as qcje,b.hz_rkzje as yfje,b.hz_ckzje as sfje,"
-                              "b.hz_glkczje as wfje from %2 a,jxc_jxchz b where a.%3=b.g_sn and b.a_name=? and b.hz_flag is null union ")
+                              "b.hz_glkczje as wfje from %2 a,jxc_jxchz b where a.%3=b.g_sn and b.a_name=? and b.hz_flag=? union ")
                    .arg(n.name, n.table, n.sn);
-        args << op;
+        args << op << n.type;
     }
     // the movers: per enabled partner its rows of the period and the balance it started from
     sql += QStringLiteral("select distinct %1,k_ghskh,qcje,yfje,sfje,qcje+yfje-sfje as wfje from "

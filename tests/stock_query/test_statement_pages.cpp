@@ -542,4 +542,37 @@ TEST_F(StatementPagesTest, SummaryWorkRowsStayApartFromTheOtherSummaries)
         EXPECT_EQ(pagedRows(q, shown, fields), summaries.value(kind));
     }
     EXPECT_EQ(pagedRows(q, stockSummarySelect(stock), stockFields, {"rkzje"}), stockRows);
+
+    // the partner summaries with every partner page on over their own rows too: neither side's
+    // search nor 进销存汇总's deletes or lists the other's, and 进销存汇总 keeps its own
+    const QStringList partnerFields{"k_ghskh", "qcje", "yfje", "sfje", "wfje"};
+    partners.from = dayText(-3);
+    partners.to = dayText(0);
+    // balances from before those days, and one customer that moves in them
+    for (const auto& [type, partner, date, due] :
+         {std::tuple{"kh", "300001", -20, 50.0}, std::tuple{"kh", "300002", -2, 20.0}, std::tuple{"ghs", "200001", -20, 30.0}})
+        execSql(QStringLiteral("insert into jxc_ysyfk (k_type,k_ghskh,k_rq,k_yfje,k_sfje,k_ljje,gl_djh) values (?,?,?,?,0,?,'')"),
+                {QString::fromLatin1(type), QString::fromLatin1(partner), dayText(date), due, due});
+    QMap<TPartnerKind, QPair<TSelect, Rows>> partnerSummaries;
+    for (TPartnerKind kind : {TPartnerKind::Customer, TPartnerKind::Supplier}) {
+        const TSelect s = ledgerSummarySelect(kind, partners, true);
+        partnerSummaries[kind] = {s, pagedRows(q, s, partnerFields, {"wfje"})};
+    }
+    // partners that did not move in those days come from the work rows
+    const auto lists = [&](TPartnerKind kind, const char* partner) {
+        for (const QStringList& r : partnerSummaries[kind].second)
+            if (r.value(0) == QLatin1String(partner))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(lists(TPartnerKind::Customer, "300001"));
+    ASSERT_TRUE(lists(TPartnerKind::Customer, "300002"));
+    ASSERT_TRUE(lists(TPartnerKind::Supplier, "200001"));
+    buildStockSummary(stock);
+    for (TPartnerKind kind : {TPartnerKind::Customer, TPartnerKind::Supplier}) {
+        (void)ledgerSummarySelect(kind == TPartnerKind::Customer ? TPartnerKind::Supplier : TPartnerKind::Customer,
+                                  partners, true);
+        EXPECT_EQ(pagedRows(q, partnerSummaries[kind].first, partnerFields, {"wfje"}), partnerSummaries[kind].second);
+    }
+    EXPECT_EQ(pagedRows(q, stockSummarySelect(stock), stockFields, {"rkzje"}), stockRows);
 }
