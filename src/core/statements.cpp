@@ -92,11 +92,21 @@ QString profitRate(const QString& profit, const QString& amount)
     return QStringLiteral("case when %2<>0 then %1*100.0/%2 else 0 end").arg(profit, amount);
 }
 
-// The summaries' rows in the operator's work table jxc_jxchz, told from the stock and partner
-// summaries' rows there by hz_flag.
+// The two summaries' rows, told apart by hz_flag.
 QString summaryFlag(TStatementKind kind)
 {
     return kind == TStatementKind::GrossProfit ? QStringLiteral("ml") : QStringLiteral("fh");
+}
+
+// The summaries' work rows live in a temporary table of the connection: a search of a year groups
+// some 150,000 rows, which then need not be written into the account set (nor deleted from it at
+// the next search), and no other program sees them. Made on first use on each connection.
+void makeSummaryRowsTable()
+{
+    execSql(QStringLiteral("create temporary table if not exists tmp_tjhz (g_sn varchar(32),hz_txt1 varchar(32),"
+                           "hz_kc numeric(28,8),hz_kczje numeric(28,8),hz_rksl numeric(28,8),hz_rkzje numeric(28,8),"
+                           "id2 int,hz_flag varchar(4))"));
+    execSql(QStringLiteral("create index if not exists tmp_tjhz_ix1 on tmp_tjhz (hz_flag,id2)"));
 }
 
 // Groups the period's rows by goods and partner into the work rows, in one transaction (delete,
@@ -107,7 +117,7 @@ QString buildSummary(TStatementKind kind, const TStatementFilter& f)
 {
     const QString flag = summaryFlag(kind);
     const QString end = f.to + QStringLiteral(" 23:59:59");
-    SqlArgs args{flag, gSession.a_name, f.from, end};
+    SqlArgs args{flag, f.from, end};
     QString sql;
     if (kind == TStatementKind::GrossProfit) {
         QString inner = QStringLiteral("select g_sn,ghs_sn,sum(gl_zcb) as glzcb,sum(gl_sl) as zsl,sum(gl_zje) as zje,"
@@ -117,10 +127,10 @@ QString buildSummary(TStatementKind kind, const TStatementFilter& f)
                                QStringLiteral("ck_name")},
                               f.key, args);
         // groups whose partner is not a customer drop out through the join
-        sql = QStringLiteral("insert into jxc_jxchz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_rksl,hz_rkzje,id2,hz_flag,a_name) "
+        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_rksl,hz_rkzje,id2,hz_flag) "
                              "select d.g_sn,d.ghs_sn,d.glzcb,d.zsl,d.zje,d.zlr,row_number() over (order by d.g_sn desc,"
                              "case when c.kh_name is null then 0 else 1 end,c.kh_name,d.g_sn||'|'||d.ghs_sn),"
-                             "cast(? as varchar(4)),cast(? as varchar(32)) from jxc_goods a,jxc_goodsclass b,"
+                             "cast(? as varchar(4)) from jxc_goods a,jxc_goodsclass b,"
                              "jxc_khxx c,(") +
               inner + QStringLiteral(" group by g_sn,ghs_sn) d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
         sql += categoryCondition(kind, QStringLiteral("b.gc_sn"), f.category, args);
@@ -129,17 +139,18 @@ QString buildSummary(TStatementKind kind, const TStatementFilter& f)
                                        "where gl_kdrq>=? and gl_kdrq<=?");
         inner += keyCondition({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm")}, f.key, args);
         inner += partnerCondition(kind, QString(), f.partner, args);
-        sql = QStringLiteral("insert into jxc_jxchz (g_sn,hz_txt1,hz_kc,hz_kczje,id2,hz_flag,a_name) "
+        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,id2,hz_flag) "
                              "select b.g_sn,b.ghs_name,b.zsl,b.zje,row_number() over (order by b.g_sn,"
                              "case when b.ghs_name is null then 0 else 1 end,b.ghs_name,"
-                             "b.g_sn||'|'||coalesce(b.ghs_name,'')),cast(? as varchar(4)),cast(? as varchar(32)) "
+                             "b.g_sn||'|'||coalesce(b.ghs_name,'')),cast(? as varchar(4)) "
                              "from jxc_goods a,jxc_goodsclass c,(") +
               inner + QStringLiteral(" group by g_sn,ghs_name) b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
         sql += categoryCondition(kind, QStringLiteral("a.gc_sn"), f.category, args);
     }
-    // the operator's own scratch rows: no other list shows them, so no change notice goes out
+    // the connection's own scratch rows: no other list shows them, so no change notice goes out
+    makeSummaryRowsTable();
     TransactionGuard w;
-    execSql(QStringLiteral("delete from jxc_jxchz where a_name=? and hz_flag=?"), {gSession.a_name, flag});
+    execSql(QStringLiteral("delete from tmp_tjhz where hz_flag=?"), {flag});
     execSql(sql, args);
     w.commit();
     return flag;
@@ -227,17 +238,17 @@ TSelect statementListing(TStatementKind kind, TStatementView view, const TStatem
                                  "w.g_sn,w.hz_txt1 as ghs_sn,w.hz_kc as glzcb,w.hz_kczje as zsl,w.hz_rksl as zje,"
                                  "w.hz_rkzje as zlr,") +
                   profitRate(QStringLiteral("w.hz_rkzje"), QStringLiteral("w.hz_rksl")) +
-                  QStringLiteral(" as lrl,w.g_sn||'|'||w.hz_txt1 as rkey,w.id2 as hz_pos from jxc_jxchz w,jxc_goods a,"
-                                 "jxc_goodsclass b,jxc_khxx c where w.a_name=? and w.hz_flag=? and a.g_sn=w.g_sn "
+                  QStringLiteral(" as lrl,w.g_sn||'|'||w.hz_txt1 as rkey,w.id2 as hz_pos from tmp_tjhz w,jxc_goods a,"
+                                 "jxc_goodsclass b,jxc_khxx c where w.hz_flag=? and a.g_sn=w.g_sn "
                                  "and b.gc_sn=a.gc_sn and c.kh_sn=w.hz_txt1");
             s.tables << QStringLiteral("jxc_khxx");
         } else {
             sql = QStringLiteral("select a.g_name,a.dw_name,a.gg_name,a.color_name,c.gc_name,w.g_sn,w.hz_txt1 as ghs_name,"
                                  "w.hz_kc as zsl,w.hz_kczje as zje,w.g_sn||'|'||coalesce(w.hz_txt1,'') as rkey,"
-                                 "w.id2 as hz_pos from jxc_jxchz w,jxc_goods a,jxc_goodsclass c where w.a_name=? "
-                                 "and w.hz_flag=? and a.g_sn=w.g_sn and c.gc_sn=a.gc_sn");
+                                 "w.id2 as hz_pos from tmp_tjhz w,jxc_goods a,jxc_goodsclass c where w.hz_flag=? "
+                                 "and a.g_sn=w.g_sn and c.gc_sn=a.gc_sn");
         }
-        args << gSession.a_name << flag;
+        args << flag;
         // the ledger's notices do not re-group: the summary is as of its search, as 进销存汇总
         s.tables.removeAll(QStringLiteral("jxc_goodslist"));
         s.order = {{QStringLiteral("hz_pos"), false, false}};

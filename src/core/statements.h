@@ -4,7 +4,7 @@
 // returns), 销售毛利统计表 (sales and sales returns with their cost and gross profit, also summed
 // per goods and customer) and 发货成本统计 (the outbound rows with their cost, also summed per
 // goods and partner). Their partner lists, listings, kind filters, columns, source documents and
-// list prints. Nothing here writes but the operator's work rows of a summary.
+// list prints. Nothing here writes but a summary's work rows.
 #include "core/inboundstats.h"
 
 #include <QList>
@@ -57,9 +57,9 @@ QString statementPartnerNameField(TStatementKind kind);
 // The listing of a view, read a page at a time (Q_Rktj for the documents, Q_Mltj / Q_Fhtj for
 // the summaries): the documents newest row first (key id); the summaries by goods number
 // (descending for the gross profit) and partner name, each row also named by rkey (goods number
-// "|" partner). A summary is grouped here, once, into the operator's work rows of jxc_jxchz (one
-// transaction; throws DbError on a failure), and its pages and footers read those rows in their
-// place hz_pos (the key): it shows the ledger as of this call.
+// "|" partner). A summary is grouped here, once, into work rows in a temporary table of the
+// connection (one transaction; throws DbError on a failure), and its pages and footers read those
+// rows in their place hz_pos (the key): it shows the ledger as of this call.
 TSelect statementListing(TStatementKind kind, TStatementView view, const TStatementFilter& filter);
 QString statementQueryName(TStatementView view, TStatementKind kind);
 

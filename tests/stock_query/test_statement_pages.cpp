@@ -472,7 +472,7 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
                                                  QStringLiteral(") q"),
                                              summary.args);
             EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("jxc_goodslist"))) << steps.join(u'|').toStdString();
-            EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH w USING INDEX jxc_jxchz_ix")))
+            EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH w USING INDEX tmp_tjhz_ix1")))
                 << steps.join(u'|').toStdString();
             EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(u'|').toStdString();
         }
@@ -500,8 +500,9 @@ TEST_F(StatementPagesTest, ServerPlansEveryRunWithItsValues)
     EXPECT_EQ(getSqlValue(QStringLiteral("select current_setting('plan_cache_mode')")), QStringLiteral("force_custom_plan"));
 }
 
-// The summaries' work rows share the operator's work table with 进销存汇总 and the partner
-// summaries: none of them lists or deletes another's rows.
+// Every summary pages over work rows of its own search: 进销存汇总 and the partner summaries
+// share the operator's work table, the two statement summaries a table of the connection; no
+// search lists or deletes the rows another summary is paging.
 TEST_F(StatementPagesTest, SummaryWorkRowsStayApartFromTheOtherSummaries)
 {
     const QString from = dayText(-45), to = dayText(-3);
