@@ -22,6 +22,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/statements.h"
+#include "core/stocktaking.h"
 #include "core/stockquery.h"
 #include "core/stocksummary.h"
 
@@ -487,6 +488,14 @@ void run(const Book& book, bool plans)
                    return int(goods.size());
                }); });
     }
+    // 取消盘点之后的全部单据 with a sheet a month back: every audited document since cancelled,
+    // in one transaction, rolled back here so the book stays as made
+    report(book.name, "取消盘点之后的全部单据", "month", [&] { return timeWhole([&] {
+               TransactionGuard keep;
+               const int documents = int(documentsAfterStocktaking(periods.first().from).size());
+               (void)cancelDocumentsAfter(periods.first().from, {});
+               return documents;
+           }); });
     F_DataModule()->closeAccountDb();
 }
 
