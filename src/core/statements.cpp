@@ -1,6 +1,7 @@
 #include "core/statements.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/pagedquery.h"
 #include "core/session.h"
 #include "core/stockquery.h"
@@ -153,6 +154,10 @@ QString buildSummary(TStatementKind kind, const TStatementFilter& f)
     execSql(QStringLiteral("delete from tmp_tjhz where hz_flag=?"), {flag});
     execSql(sql, args);
     w.commit();
+    // a server knows nothing of a temporary table's rows until told: without it, it reads every
+    // work row and sorts them for each page
+    if (isPostgres(accountDb()))
+        execSql(QStringLiteral("analyze tmp_tjhz"));
     return flag;
 }
 
