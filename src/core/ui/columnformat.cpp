@@ -27,6 +27,34 @@ int totals()
     return gParams.totalDecimals();
 }
 
+// An amount editor with the decimals and display pattern of its setting; decimals outside 0..8
+// leave it as it is.
+void formatEdit(TCurrencyEdit* edit, int decimals, QString (*pattern)())
+{
+    if (!edit || !inRange(decimals))
+        return;
+    edit->setDecimalPlaces(decimals);
+    edit->setMaxInputLength(decimals + 13);
+    edit->setDisplayFormat(pattern());
+}
+
+// A column edited as an amount and shown in the pattern, with the decimals as its places or not.
+void formatNumberColumn(TColumnFormat& column, int decimals, QString (*pattern)(), bool setPlaces)
+{
+    if (!inRange(decimals))
+        return;
+    column.editorKind = kCurrencyEditorKind;
+    column.displayFormat = pattern();
+    if (setPlaces)
+        column.decimalPlaces = decimals;
+}
+
+void formatFooter(TColumnFormat& column, int decimals, QString (*pattern)())
+{
+    if (inRange(decimals))
+        column.footerFormat = pattern();
+}
+
 // The editor holds at most the digits its decimals allow.
 QString plainText(double value, int decimals)
 {
@@ -128,80 +156,51 @@ void TCurrencyEdit::updateValidator()
 
 void setMoneyEditFormat(TCurrencyEdit* edit)
 {
-    if (!edit || !inRange(money()))
-        return;
-    edit->setDecimalPlaces(money());
-    edit->setMaxInputLength(money() + 13);
-    edit->setDisplayFormat(moneyPattern());
+    formatEdit(edit, money(), &moneyPattern);
 }
 
 void setMoneyColumnFormat(TColumnFormat& column)
 {
-    if (!inRange(money()))
-        return;
-    column.editorKind = kCurrencyEditorKind;
-    column.displayFormat = moneyPattern();
-    column.decimalPlaces = money();
+    formatNumberColumn(column, money(), &moneyPattern, true);
 }
 
 void setMoneyFooterFormat(TColumnFormat& column)
 {
-    if (!inRange(totals()))
-        return;
-    column.footerFormat = moneyFooterPattern();
+    formatFooter(column, totals(), &moneyFooterPattern);
 }
 
 void setQtyEditFormat(TCurrencyEdit* edit)
 {
-    if (!edit || !inRange(qty()))
-        return;
-    edit->setDecimalPlaces(qty());
-    edit->setMaxInputLength(qty() + 13);
-    edit->setDisplayFormat(qtyEditPattern());
+    formatEdit(edit, qty(), &qtyEditPattern);
 }
 
 void setQtyColumnFormat(TColumnFormat& column)
 {
-    if (!inRange(qty()))
-        return;
-    column.editorKind = kCurrencyEditorKind;
-    column.displayFormat = qtyColumnPattern();
-    column.decimalPlaces = qty();
+    formatNumberColumn(column, qty(), &qtyColumnPattern, true);
 }
 
 void setQtyFooterFormat(TColumnFormat& column)
 {
-    if (!inRange(qty()))
-        return;
-    column.footerFormat = qtyColumnPattern();
+    formatFooter(column, qty(), &qtyColumnPattern);
 }
 
 void setMoneyBandedColumnFormat(TColumnFormat& column)
 {
-    if (!inRange(money()))
-        return;
-    column.editorKind = kCurrencyEditorKind;
-    column.displayFormat = moneyPattern();
+    // the banded lists keep their columns' own decimal places
+    formatNumberColumn(column, money(), &moneyPattern, false);
 }
 
 void setMoneyBandedFooterFormat(TColumnFormat& column)
 {
-    if (!inRange(money()))
-        return;
-    column.footerFormat = moneyBandedFooterPattern();
+    formatFooter(column, money(), &moneyBandedFooterPattern);
 }
 
 void setQtyBandedColumnFormat(TColumnFormat& column)
 {
-    if (!inRange(qty()))
-        return;
-    column.editorKind = kCurrencyEditorKind;
-    column.displayFormat = qtyEditPattern();
+    formatNumberColumn(column, qty(), &qtyEditPattern, false);
 }
 
 void setQtyBandedFooterFormat(TColumnFormat& column)
 {
-    if (!inRange(qty()))
-        return;
-    column.footerFormat = qtyEditPattern();
+    formatFooter(column, qty(), &qtyEditPattern);
 }
