@@ -11,27 +11,30 @@ QStringList companyVars()
     return {QStringLiteral("comName"), QStringLiteral("comTele"), QStringLiteral("comLxr"), QStringLiteral("comAddress")};
 }
 
-QStringList purchaseVars(bool receipt)
+// The variables of a purchase or sales form: the company's, the document's, the payment's on a
+// receipt or a sale (not on a return), and the partner's under its prefix (ghs, kh).
+QStringList tradeVars(bool withPayment, const char* partner)
 {
     QStringList v = companyVars();
     v << QStringLiteral("jhDate") << QStringLiteral("Note") << QStringLiteral("checker") << QStringLiteral("chkrq");
-    if (receipt)
+    if (withPayment)
         v << QStringLiteral("xxyh") << QStringLiteral("xxyf") << QStringLiteral("xxsf") << QStringLiteral("aName")
           << QStringLiteral("gldjh2");
-    v << QStringLiteral("yf") << QStringLiteral("sf") << QStringLiteral("ghsName") << QStringLiteral("ghsLxr")
-      << QStringLiteral("ghsTele") << QStringLiteral("ghsAddress");
+    v << QStringLiteral("yf") << QStringLiteral("sf");
+    for (const char* field : {"Name", "Lxr", "Tele", "Address"})
+        v << QLatin1String(partner) + QLatin1String(field);
     return v;
+}
+
+QStringList purchaseVars(bool receipt)
+{
+    return tradeVars(receipt, "ghs");
 }
 
 QStringList salesVars(bool sale)
 {
-    QStringList v = companyVars();
-    v << QStringLiteral("jhDate") << QStringLiteral("Note") << QStringLiteral("checker") << QStringLiteral("chkrq");
-    if (sale)
-        v << QStringLiteral("xxyh") << QStringLiteral("xxyf") << QStringLiteral("xxsf") << QStringLiteral("aName")
-          << QStringLiteral("gldjh2");
-    v << QStringLiteral("yf") << QStringLiteral("sf") << QStringLiteral("khName") << QStringLiteral("khLxr")
-      << QStringLiteral("khTele") << QStringLiteral("khAddress");
+    // a sales form adds the customer's note and debts
+    QStringList v = tradeVars(sale, "kh");
     if (sale)
         v << QStringLiteral("khNote");
     v << QStringLiteral("khqk") << QStringLiteral("ljqkje");
@@ -69,18 +72,36 @@ struct Row
 QList<TReportTemplateInfo> buildCatalog()
 {
     QList<TReportTemplateInfo> list;
-    const auto add = [&](const QString& group, const Row& r, const QString& dataSet, const QStringList& vars) {
+    const auto addInfo = [&](const QString& group, const QString& button, const QString& caption, const QString& file,
+                             const QString& dataSet, const QStringList& vars) {
         TReportTemplateInfo i;
-        i.button = QString::fromUtf16(r.button);
-        i.caption = QString::fromUtf16(r.caption);
+        i.button = button;
+        i.caption = caption;
         i.group = group;
-        i.file = QString::fromUtf16(r.file);
+        i.file = file;
         i.dataSet = dataSet.isEmpty() ? QString(i.file).chopped(4) : dataSet;
         i.variables = vars;
         list << i;
     };
+    const auto add = [&](const QString& group, const Row& r, const QString& dataSet, const QStringList& vars) {
+        addInfo(group, QString::fromUtf16(r.button), QString::fromUtf16(r.caption), QString::fromUtf16(r.file), dataSet, vars);
+    };
     // A list or statistics template finds its rows under its own file name.
     const QString own;
+    // The four lists of a document kind, each under its own file name: pending (no variables),
+    // document list, summary and detail (the range), named btn<Kind><list> and <kind><list>.fr3.
+    const auto addLists = [&](const QString& group, const char16_t* kind, const char16_t* pending, const char16_t* docList,
+                              const char16_t* summary, const char16_t* detail, const QStringList& docListVars = range()) {
+        const QString k = QString::fromUtf16(kind);
+        const auto one = [&](const char* list, const char16_t* caption, const QStringList& vars) {
+            addInfo(group, QStringLiteral("btn") + k + QLatin1String(list), QString::fromUtf16(caption),
+                    k.toLower() + QLatin1String(list) + QStringLiteral(".fr3"), own, vars);
+        };
+        one("dsh", pending, {});
+        one("djb", docList, docListVars);
+        one("hzb", summary, range());
+        one("mxb", detail, range());
+    };
 
     const QString g1 = QStringLiteral("表单类");
     add(g1, {u"btnCgjh", u"采购入库单", u"cgjh.fr3"}, kLines, purchaseVars(true));
@@ -97,22 +118,10 @@ QList<TReportTemplateInfo> buildCatalog()
     add(g1, {u"btnCgth2", u"采购退货单(无进价)", u"cgth2.fr3"}, kLines, purchaseVars(false));
 
     const QString g2 = QStringLiteral("入库管理类");
-    add(g2, {u"btnCgjhdsh", u"待审核采购单", u"cgjhdsh.fr3"}, own, {});
-    add(g2, {u"btnCgjhdjb", u"采购入库单据表", u"cgjhdjb.fr3"}, own, range());
-    add(g2, {u"btnCgjhhzb", u"采购入库汇总表", u"cgjhhzb.fr3"}, own, range());
-    add(g2, {u"btnCgjhmxb", u"采购入库明细表", u"cgjhmxb.fr3"}, own, range());
-    add(g2, {u"btnCgthdsh", u"采购退货待审核", u"cgthdsh.fr3"}, own, {});
-    add(g2, {u"btnCgthdjb", u"采购退货单据表", u"cgthdjb.fr3"}, own, range());
-    add(g2, {u"btnCgthhzb", u"采购退货汇总表", u"cgthhzb.fr3"}, own, range());
-    add(g2, {u"btnCgthmxb", u"采购退货明细表", u"cgthmxb.fr3"}, own, range());
-    add(g2, {u"btnScrkdsh", u"生产入库待审核", u"scrkdsh.fr3"}, own, {});
-    add(g2, {u"btnScrkdjb", u"生产入库单据表", u"scrkdjb.fr3"}, own, range());
-    add(g2, {u"btnScrkhzb", u"生产入库汇总表", u"scrkhzb.fr3"}, own, range());
-    add(g2, {u"btnScrkmxb", u"生产入库明细表", u"scrkmxb.fr3"}, own, range());
-    add(g2, {u"btnSctkdsh", u"生产退库待审核", u"sctkdsh.fr3"}, own, {});
-    add(g2, {u"btnSctkdjb", u"生产退库单据表", u"sctkdjb.fr3"}, own, range());
-    add(g2, {u"btnSctkhzb", u"生产退库汇总表", u"sctkhzb.fr3"}, own, range());
-    add(g2, {u"btnSctkmxb", u"生产退库明细表", u"sctkmxb.fr3"}, own, range());
+    addLists(g2, u"Cgjh", u"待审核采购单", u"采购入库单据表", u"采购入库汇总表", u"采购入库明细表");
+    addLists(g2, u"Cgth", u"采购退货待审核", u"采购退货单据表", u"采购退货汇总表", u"采购退货明细表");
+    addLists(g2, u"Scrk", u"生产入库待审核", u"生产入库单据表", u"生产入库汇总表", u"生产入库明细表");
+    addLists(g2, u"Sctk", u"生产退库待审核", u"生产退库单据表", u"生产退库汇总表", u"生产退库明细表");
     add(g2, {u"btnRktjb", u"入库统计表", u"rktjb.fr3"}, own, range());
     add(g2, {u"btnThtjb", u"退货统计表", u"thtjb.fr3"}, own, range());
 
@@ -155,22 +164,12 @@ QList<TReportTemplateInfo> buildCatalog()
     add(g6, {u"brnPrice", u"商品标价签", u"goodsprice.fr3"}, kLines, {});
 
     const QString g7 = QStringLiteral("出库管理类");
-    add(g7, {u"btnSpxsdsh", u"待审核销售单", u"spxsdsh.fr3"}, own, {});
-    add(g7, {u"btnSpxsdjb", u"商品销售据表", u"spxsdjb.fr3"}, own, QStringList{QStringLiteral("bTitle")} + range());
-    add(g7, {u"btnSpxshzb", u"商品销售汇总表", u"spxshzb.fr3"}, own, range());
-    add(g7, {u"btnSpxsmxb", u"商品销售明细表", u"spxsmxb.fr3"}, own, range());
-    add(g7, {u"btnXsthdsh", u"顾客退货待审核", u"xsthdsh.fr3"}, own, {});
-    add(g7, {u"btnXsthdjb", u"顾客退货单据表", u"xsthdjb.fr3"}, own, range());
-    add(g7, {u"btnXsthhzb", u"顾客退货汇总表", u"xsthhzb.fr3"}, own, range());
-    add(g7, {u"btnXsthmxb", u"顾客退货明细表", u"xsthmxb.fr3"}, own, range());
-    add(g7, {u"btnBmlydsh", u"部门领用待审核", u"bmlydsh.fr3"}, own, {});
-    add(g7, {u"btnBmlydjb", u"部门领用单据表", u"bmlydjb.fr3"}, own, range());
-    add(g7, {u"btnBmlyhzb", u"部门领用汇总表", u"bmlyhzb.fr3"}, own, range());
-    add(g7, {u"btnBmlymxb", u"部门领用明细表", u"bmlymxb.fr3"}, own, range());
-    add(g7, {u"btnBmthdsh", u"部门退回待审核", u"bmthdsh.fr3"}, own, {});
-    add(g7, {u"btnBmthdjb", u"部门退回单据表", u"bmthdjb.fr3"}, own, range());
-    add(g7, {u"btnBmthhzb", u"部门退回汇总表", u"bmthhzb.fr3"}, own, range());
-    add(g7, {u"btnBmthmxb", u"部门退回明细表", u"bmthmxb.fr3"}, own, range());
+    // the sales document list also takes its printed title
+    addLists(g7, u"Spxs", u"待审核销售单", u"商品销售据表", u"商品销售汇总表", u"商品销售明细表",
+             QStringList{QStringLiteral("bTitle")} + range());
+    addLists(g7, u"Xsth", u"顾客退货待审核", u"顾客退货单据表", u"顾客退货汇总表", u"顾客退货明细表");
+    addLists(g7, u"Bmly", u"部门领用待审核", u"部门领用单据表", u"部门领用汇总表", u"部门领用明细表");
+    addLists(g7, u"Bmth", u"部门退回待审核", u"部门退回单据表", u"部门退回汇总表", u"部门退回明细表");
     add(g7, {u"btnCktjb", u"出库统计表", u"cktjb.fr3"}, own, range());
     add(g7, {u"btnTktjb", u"退库统计表", u"tktjb.fr3"}, own, range());
     add(g7, {u"btnBmlyzhb", u"部门领用综合表", u"bmlyzhb.fr3"}, own, range());
