@@ -1,6 +1,5 @@
 #include "shell/modules.h"
 
-#include "core/rights.h"
 #include "outbound/bmly.h"
 
 // The department issue window and the issue statistics.
@@ -8,9 +7,6 @@ void registerDeptIssueModules()
 {
     // Kept for the session: the operator comes back to the issue being entered.
     registerModule({QStringLiteral("btn_Menu2_Btn5"), QStringLiteral("部门领用"),
-                    [] {
-                        return checkRight(QStringLiteral("xsgl"), 5) || checkRight(QStringLiteral("xsgl"), 6)
-                            || checkRight(QStringLiteral("xsgl"), 14);
-                    },
+                    moduleAnyRight(QStringLiteral("xsgl"), {5, 6, 14}),
                     [](QWidget* owner) -> QWidget* { return new TF_Bmly(owner); }, true});
 }

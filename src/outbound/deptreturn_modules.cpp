@@ -1,6 +1,5 @@
 #include "shell/modules.h"
 
-#include "core/rights.h"
 #include "outbound/bmth.h"
 #include "outbound/cktj.h"
 
@@ -9,15 +8,12 @@ void registerDeptReturnModules()
 {
     // Kept for the session, as the other document windows.
     registerModule({QStringLiteral("btn_Menu2_Btn2"), QStringLiteral("部门退回！"),
-                    [] {
-                        return checkRight(QStringLiteral("xsgl"), 7) || checkRight(QStringLiteral("xsgl"), 8)
-                            || checkRight(QStringLiteral("xsgl"), 15);
-                    },
+                    moduleAnyRight(QStringLiteral("xsgl"), {7, 8, 15}),
                     [](QWidget* owner) -> QWidget* { return new TF_Bmth(owner); }, true});
     registerModule({QStringLiteral("btn_Menu2_Btn6"), QStringLiteral("出库统计！"),
-                    [] { return checkRight(QStringLiteral("xsgl"), 9); },
+                    moduleRight(QStringLiteral("xsgl"), 9),
                     [](QWidget* owner) -> QWidget* { return new TF_Cktj(owner); }, true});
     registerModule({QStringLiteral("btn_Menu2_Btn7"), QStringLiteral("退库统计！"),
-                    [] { return checkRight(QStringLiteral("xsgl"), 10); },
+                    moduleRight(QStringLiteral("xsgl"), 10),
                     [](QWidget* owner) -> QWidget* { return new TF_Cktktj(owner); }, true});
 }

@@ -28,6 +28,16 @@ std::function<bool()> moduleRight(const QString& group, int position)
     return [group, position] { return checkRight(group, position); };
 }
 
+std::function<bool()> moduleAnyRight(const QString& group, const QList<int>& positions)
+{
+    return [group, positions] {
+        for (int position : positions)
+            if (checkRight(group, position))
+                return true;
+        return false;
+    };
+}
+
 const TModuleEntry* findModule(const QString& button)
 {
     for (const TModuleEntry& e : table()) {

@@ -3,6 +3,7 @@
 // the module's name (for the refusal "您没有权限进行" + name + "！"), the rights test, the window
 // factory and whether the window is kept for the rest of the session or freed after use.
 // Subsystems register their windows; a button without a registered window is not yet available.
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -19,6 +20,9 @@ struct TModuleEntry
 void registerModule(const TModuleEntry& entry);
 // The rights test of an entry: the operator holds right <position> of the rights group <group>.
 std::function<bool()> moduleRight(const QString& group, int position);
+// The rights test of a document window: the operator holds any of the positions of the group
+// (entering, auditing, cancelling an audit).
+std::function<bool()> moduleAnyRight(const QString& group, const QList<int>& positions);
 // nullptr when no window is registered under that button
 const TModuleEntry* findModule(const QString& button);
 QList<TModuleEntry> registeredModules();

@@ -1,6 +1,5 @@
 #include "shell/modules.h"
 
-#include "core/rights.h"
 #include "stock/kcpd.h"
 
 // The stocktaking window behind the stock panel.
@@ -8,9 +7,6 @@ void registerStocktakingModules()
 {
     // Kept for the session: lines left under the provisional number come back at the next opening.
     registerModule({QStringLiteral("btn_Menu3_Btn4"), QStringLiteral("库存盘点录入"),
-                    [] {
-                        return checkRight(QStringLiteral("kcgl"), 1) || checkRight(QStringLiteral("kcgl"), 2)
-                            || checkRight(QStringLiteral("kcgl"), 5);
-                    },
+                    moduleAnyRight(QStringLiteral("kcgl"), {1, 2, 5}),
                     [](QWidget* owner) -> QWidget* { return new TF_Kcpd(owner); }, true});
 }
