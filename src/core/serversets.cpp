@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -57,6 +58,19 @@ QString nameProblem(const QString& trimmedName)
     if (trimmedName.isEmpty())
         return QStringLiteral("帐套名称必须填写！");
     return fileNameTextProblem(trimmedName, QStringLiteral("帐套名称"));
+}
+
+// Why a set of that name cannot be registered on that server database ("" when it can): the
+// name, the server's settings, then another set registered there (the sentence ends in the tail).
+QString newServerSetRefusal(const QString& trimmedName, const TServerSet& set, const QString& takenTail)
+{
+    if (const QString problem = nameProblem(trimmedName); !problem.isEmpty())
+        return problem;
+    if (const QString problem = serverSetProblem(set); !problem.isEmpty())
+        return problem;
+    if (const QString other = registeredAs(set); !other.isEmpty())
+        return QStringLiteral("服务器上的数据库 %1 已登记为帐套“%2”").arg(set.display(), other) + takenTail;
+    return {};
 }
 
 // Writes the registry row of a new server set; the code made.
@@ -114,6 +128,18 @@ TServerOpen openOrMakeDatabase(ScopedServerConnection& conn, const TServerSet& s
         *created = false;
     }
     return o;
+}
+
+// The undo of a failed step after openOrMakeDatabase: the connection closed and the database
+// dropped again when this program made it.
+std::function<void()> closeAndDropMade(ScopedServerConnection& conn, const TServerSet& set, bool created,
+                                       const QString& password)
+{
+    return [&conn, set, created, password] {
+        conn.close();
+        if (created)
+            dropServerDatabase(set, password);
+    };
 }
 
 // Reads the source of a copy in one snapshot: other machines may go on writing meanwhile.
@@ -279,12 +305,8 @@ TAccountSetResult registerServerSet(const QString& name, const QString& note, co
                                     const QString& password, const TPasswordAsk& ask)
 {
     const QString trimmedName = name.trimmed();
-    if (const QString problem = nameProblem(trimmedName); !problem.isEmpty())
-        return failed(problem);
-    if (const QString problem = serverSetProblem(set); !problem.isEmpty())
-        return failed(problem);
-    if (const QString other = registeredAs(set); !other.isEmpty())
-        return failed(QStringLiteral("服务器上的数据库 %1 已登记为帐套“%2”，不能重复登记。").arg(set.display(), other));
+    if (const QString refusal = newServerSetRefusal(trimmedName, set, QStringLiteral("，不能重复登记。")); !refusal.isEmpty())
+        return failed(refusal);
     // the set is tried before anything is written: reachable, and the books of an account set
     const TServerOpen o = checkServerSet(set, password, ask);
     if (!o.ok())
@@ -303,12 +325,8 @@ TAccountSetResult createServerSet(const QString& name, const QString& note, cons
                                   const QString& password, const TPasswordAsk& ask)
 {
     const QString trimmedName = name.trimmed();
-    if (const QString problem = nameProblem(trimmedName); !problem.isEmpty())
-        return failed(problem);
-    if (const QString problem = serverSetProblem(set); !problem.isEmpty())
-        return failed(problem);
-    if (const QString other = registeredAs(set); !other.isEmpty())
-        return failed(QStringLiteral("服务器上的数据库 %1 已登记为帐套“%2”。").arg(set.display(), other));
+    if (const QString refusal = newServerSetRefusal(trimmedName, set, QStringLiteral("。")); !refusal.isEmpty())
+        return failed(refusal);
 
     ScopedServerConnection conn(QStringLiteral("orv_server_new"));
     bool created = false;
@@ -316,12 +334,7 @@ TAccountSetResult createServerSet(const QString& name, const QString& note, cons
     const TServerOpen o = openOrMakeDatabase(conn, set, password, ask, &created, &why);
     if (!o.ok())
         return failed(QStringLiteral("建立帐套失败！\r\n\r\n") + why);
-    const QString pw = o.password;
-    const auto undo = [&] {
-        conn.close();
-        if (created)
-            dropServerDatabase(set, pw);
-    };
+    const auto undo = closeAndDropMade(conn, set, created, o.password);
     try {
         if (serverTableCount(conn.db()) > 0) {
             conn.close();
@@ -384,12 +397,7 @@ TAccountSetResult moveSetToServer(const TAccountSet& set, const TServerSet& targ
     const TServerOpen o = openOrMakeDatabase(to, target, password, ask, &created, &why);
     if (!o.ok())
         return failed(QStringLiteral("帐套没有移动。\r\n\r\n") + why);
-    const QString pw = o.password;
-    const auto undo = [&] {
-        to.close();
-        if (created)
-            dropServerDatabase(target, pw);
-    };
+    const auto undo = closeAndDropMade(to, target, created, o.password);
 
     TOutcome copied = TOutcome::ok();
     try {
