@@ -10,16 +10,6 @@ namespace {
 
 constexpr int kGoodsSnLength = 8;
 
-bool allDigits(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c.unicode() < '0' || c.unicode() > '9')
-            return false;
-    return true;
-}
-
 // Numeric goods numbers under the prefix, most recently created first.
 QSqlQuery numbersUnder(const QString& prefix)
 {
@@ -34,7 +24,7 @@ QString largestOfLength(const QString& prefix, int length)
     QSqlQuery q = numbersUnder(prefix);
     while (q.next()) {
         const QString sn = variantText(q.value(0));
-        if (sn.size() == length && allDigits(sn) && sn > best)
+        if (sn.size() == length && isNumericGoodsSn(sn) && sn > best)
             best = sn;
     }
     return best;
@@ -52,9 +42,9 @@ NumberRangeExhausted goodsRangeUsedUp(const QString& prefix)
 }
 
 // The largest eight-digit number under the prefix + 1, or the first number when there is none.
-QString nextEightDigit(const QString& prefix, const QString& fallback)
+QString nextEightDigit(const QString& prefix, const QString& fallback, const std::function<QString(int)>& largest)
 {
-    const QString m = largestOfLength(prefix, kGoodsSnLength);
+    const QString m = largest(kGoodsSnLength);
     if (m.isEmpty())
         return fallback;
     bool ok = false;
@@ -68,40 +58,60 @@ QString nextEightDigit(const QString& prefix, const QString& fallback)
 
 } // namespace
 
-QString getNewGoodsSn(const QString& categoryId)
+QString goodsSnPrefix(const QString& categoryId)
 {
     QString p = categoryId.trimmed();
     if (p.size() == 1)
         p += QStringLiteral("00");
     else if (p.size() == 2)
         p += QStringLiteral("0");
-    const QString fallback = p.leftJustified(7, QLatin1Char('0')) + QLatin1Char('1');
+    return p;
+}
 
-    QString last;
-    {
-        QSqlQuery q = numbersUnder(p);
-        while (q.next()) {
-            const QString sn = variantText(q.value(0));
-            if (allDigits(sn)) {
-                last = sn;
-                break;
-            }
-        }
-    }
+bool isNumericGoodsSn(const QString& sn)
+{
+    if (sn.isEmpty())
+        return false;
+    for (const QChar c : sn)
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    return true;
+}
+
+QString nextGoodsSnAfter(const QString& prefix, const QString& last, const std::function<QString(int length)>& largest)
+{
+    const QString fallback = prefix.leftJustified(7, QLatin1Char('0')) + QLatin1Char('1');
     if (last.isEmpty())
-        return nextEightDigit(p, fallback);
+        return nextEightDigit(prefix, fallback, largest);
 
     const int length = qMin(int(last.size()), kGoodsSnLength);
-    const QString m = largestOfLength(p, length);
+    const QString m = largest(length);
     bool ok = false;
     const qlonglong mValue = m.toLongLong(&ok);
     if (m.isEmpty() || !ok || mValue == 0)
         return fallback;
     const QString r = QString::number(mValue + 1);
-    if (r.startsWith(p))
+    if (r.startsWith(prefix))
         return r;
     // The series of that length is used up under the prefix: continue the eight-digit one.
-    return nextEightDigit(p, fallback);
+    return nextEightDigit(prefix, fallback, largest);
+}
+
+QString getNewGoodsSn(const QString& categoryId)
+{
+    const QString p = goodsSnPrefix(categoryId);
+    QString last;
+    {
+        QSqlQuery q = numbersUnder(p);
+        while (q.next()) {
+            const QString sn = variantText(q.value(0));
+            if (isNumericGoodsSn(sn)) {
+                last = sn;
+                break;
+            }
+        }
+    }
+    return nextGoodsSnAfter(p, last, [&p](int length) { return largestOfLength(p, length); });
 }
 
 QString getNewGoodsClassSn(const QString& gcKey)

@@ -29,16 +29,6 @@ QString unquote(QString s)
     return s.replace(kQuote, kQuoteMark);
 }
 
-bool allDigits(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c.unicode() < '0' || c.unicode() > '9')
-            return false;
-    return true;
-}
-
 QSet<QString> columnSet(const QString& sql)
 {
     QSet<QString> set;
@@ -73,20 +63,14 @@ private:
     QString m_last;
 };
 
-// getNewGoodsSn (core/goodsno.cpp) with the goods numbers of the category held in memory: one scan
-// at the start, then every number the run inserts is noted. next() gives what getNewGoodsSn would
-// give on the database as it stands, without a scan per row.
+// getNewGoodsSn's rule (nextGoodsSnAfter, core/goodsno.h) over the goods numbers of the category
+// held in memory: one scan at the start, then every number the run inserts is noted. next() gives
+// what getNewGoodsSn would give on the database as it stands, without a scan per row.
 class GoodsSnSeries
 {
 public:
-    explicit GoodsSnSeries(const QString& categoryId)
+    explicit GoodsSnSeries(const QString& categoryId) : m_prefix(goodsSnPrefix(categoryId))
     {
-        m_prefix = categoryId.trimmed();
-        if (m_prefix.size() == 1)
-            m_prefix += QStringLiteral("00");
-        else if (m_prefix.size() == 2)
-            m_prefix += QStringLiteral("0");
-        m_fallback = m_prefix.leftJustified(7, QLatin1Char('0')) + QLatin1Char('1');
         QSqlQuery q = selectRows(QStringLiteral("select g_sn from jxc_goods where g_sn like ? order by id"), {m_prefix + QLatin1Char('%')});
         while (q.next())
             note(variantText(q.value(0)), false);
@@ -95,7 +79,7 @@ public:
     // A number just inserted (or found at the start).
     void note(const QString& sn, bool checkPrefix = true)
     {
-        if (!allDigits(sn))
+        if (!isNumericGoodsSn(sn))
             return;
         if (checkPrefix && !sn.startsWith(m_prefix))
             return;
@@ -107,38 +91,11 @@ public:
 
     QString next() const
     {
-        if (m_last.isEmpty())
-            return nextEightDigit();
-        const int length = qMin(int(m_last.size()), 8);
-        const QString m = m_largest.value(length);
-        bool ok = false;
-        const qlonglong v = m.toLongLong(&ok);
-        if (m.isEmpty() || !ok || v == 0)
-            return m_fallback;
-        const QString r = QString::number(v + 1);
-        if (r.startsWith(m_prefix))
-            return r;
-        return nextEightDigit();
+        return nextGoodsSnAfter(m_prefix, m_last, [this](int length) { return m_largest.value(length); });
     }
 
 private:
-    QString nextEightDigit() const
-    {
-        const QString m = m_largest.value(8);
-        if (m.isEmpty())
-            return m_fallback;
-        bool ok = false;
-        const qlonglong v = m.toLongLong(&ok);
-        if (!ok)
-            return m_fallback;
-        const QString r = QString::number(v + 1);
-        if (!r.startsWith(m_prefix) || r.size() != 8)
-            throw NumberRangeExhausted(QStringLiteral("类别 %1 下的自动商品编号已用完，无法生成新的商品编号！").arg(m_prefix));
-        return r;
-    }
-
     QString m_prefix;
-    QString m_fallback;
     QString m_last;
     QHash<int, QString> m_largest;
 };
@@ -360,6 +317,24 @@ bool cancelledAt(const TImportProgress& progress, int done, int total)
     return progress && !progress(done, total);
 }
 
+// The progress callback asked every kProgressEvery rows of a run: true when it cancels at row i.
+bool cancelledAtRow(const TImportProgress& progress, int i, int total)
+{
+    return i > 0 && i % kProgressEvery == 0 && cancelledAt(progress, i, total);
+}
+
+// Counts a listed row into the run; false for one the operator left unselected, which keeps its
+// listed image and status and counts as cancelled.
+bool takeRow(const TImportListedRow& row, TImportRun& result, QList<RowOutcome>& outcomes)
+{
+    ++result.total;
+    if (row.selected)
+        return true;
+    ++result.cancelled;
+    outcomes << RowOutcome{row.image, row.status};
+    return false;
+}
+
 TImportRun cancelledRun()
 {
     TImportRun r;
@@ -441,15 +416,11 @@ TImportRun TFieldImport::runGoods(const TImportProgress& progress)
     TImportRun result;
     QString current = series.next();
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && i % kProgressEvery == 0 && cancelledAt(progress, i, n))
+        if (cancelledAtRow(progress, i, n))
             return cancelledRun();
         const TImportListedRow& row = m_rows.at(i);
-        ++result.total;
-        if (!row.selected) {
-            ++result.cancelled;
-            outcomes << RowOutcome{row.image, row.status};
+        if (!takeRow(row, result, outcomes))
             continue;
-        }
         const auto raw = [&](const char* f) {
             const QString c = column.value(QLatin1String(f));
             return c.isEmpty() ? QString() : m_sheet.value(row.record, c);
@@ -612,15 +583,11 @@ TImportRun TFieldImport::runPartners(const TImportProgress& progress)
     outcomes.reserve(n);
     TImportRun result;
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && i % kProgressEvery == 0 && cancelledAt(progress, i, n))
+        if (cancelledAtRow(progress, i, n))
             return cancelledRun();
         const TImportListedRow& row = m_rows.at(i);
-        ++result.total;
-        if (!row.selected) {
-            ++result.cancelled;
-            outcomes << RowOutcome{row.image, row.status};
+        if (!takeRow(row, result, outcomes))
             continue;
-        }
         const auto raw = [&](const QString& c) { return c.isEmpty() ? QString() : m_sheet.value(row.record, c); };
         // A mapped text trimmed and cut; "no value" when the column is not mapped.
         const auto text = [&](const QString& c, int max) { return c.isEmpty() ? none : QVariant(raw(c).trimmed().left(max)); };

@@ -5,6 +5,8 @@
 #include "core/goodsno.h"
 #include "core/session.h"
 
+#include <QHash>
+
 namespace {
 
 class GoodsNumbersTest : public AccountDbTest
@@ -25,35 +27,63 @@ protected:
     }
 };
 
+struct TGoodsNumberCase
+{
+    const char* category;
+    QStringList existing; // created in this order
+    const char* expected;
+};
+
+const TGoodsNumberCase kGoodsNumberCases[] = {
+    {"2", {}, "20000001"},
+    {"2", {"20000001", "20000002"}, "20000003"},
+    {"2", {"20000002", "20000001"}, "20000003"},             // the largest, not the latest
+    {"100", {"1000022", "1000023"}, "1000024"},             // a seven-digit series continues
+    {"100", {"10000005", "1000023"}, "1000024"},            // in the style of the latest goods
+    {"100", {"1000023", "10000005"}, "10000006"},
+    {"5", {}, "50000001"},                                   // one character: "500"
+    {"12", {"12000009"}, "12000010"},                        // two characters: "120"
+    {"100", {"10000001", "100ABC"}, "10000002"},            // a number with letters is not numeric
+    {"100", {"1009999"}, "10000001"},                        // seven digits used up: eight-digit series
+    {"100", {"10000400", "1009999"}, "10000401"},
+    {"3", {"2000001"}, "30000001"},                          // other prefixes do not count
+    {"100", {"10000000"}, "10000001"},
+};
+
 TEST_F(GoodsNumbersTest, AutomaticGoodsNumbers)
 {
-    const struct
-    {
-        const char* category;
-        QStringList existing; // created in this order
-        const char* expected;
-    } cases[] = {
-        {"2", {}, "20000001"},
-        {"2", {"20000001", "20000002"}, "20000003"},
-        {"2", {"20000002", "20000001"}, "20000003"},             // the largest, not the latest
-        {"100", {"1000022", "1000023"}, "1000024"},             // a seven-digit series continues
-        {"100", {"10000005", "1000023"}, "1000024"},            // in the style of the latest goods
-        {"100", {"1000023", "10000005"}, "10000006"},
-        {"5", {}, "50000001"},                                   // one character: "500"
-        {"12", {"12000009"}, "12000010"},                        // two characters: "120"
-        {"100", {"10000001", "100ABC"}, "10000002"},            // a number with letters is not numeric
-        {"100", {"1009999"}, "10000001"},                        // seven digits used up: eight-digit series
-        {"100", {"10000400", "1009999"}, "10000401"},
-        {"3", {"2000001"}, "30000001"},                          // other prefixes do not count
-        {"100", {"10000000"}, "10000001"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kGoodsNumberCases) {
         execSql(QStringLiteral("delete from jxc_goods where g_sn<>'00000000'"));
         for (const QString& sn : c.existing)
             addGoods(sn);
         EXPECT_EQ(getNewGoodsSn(QString::fromLatin1(c.category)), QString::fromLatin1(c.expected))
             << c.category << " after " << c.existing.join(QLatin1Char(',')).toStdString();
     }
+}
+
+// The rule over numbers a caller holds (an import's run) gives what the database gives.
+TEST(GoodsNumberRule, NumbersHeldByTheCaller)
+{
+    for (const auto& c : kGoodsNumberCases) {
+        const QString prefix = goodsSnPrefix(QString::fromLatin1(c.category));
+        QString last;
+        QHash<int, QString> largest;
+        for (const QString& sn : c.existing) {
+            if (!isNumericGoodsSn(sn) || !sn.startsWith(prefix))
+                continue;
+            last = sn;
+            QString& best = largest[int(sn.size())];
+            if (sn > best)
+                best = sn;
+        }
+        EXPECT_EQ(nextGoodsSnAfter(prefix, last, [&largest](int length) { return largest.value(length); }),
+                  QString::fromLatin1(c.expected))
+            << c.category << " after " << c.existing.join(QLatin1Char(',')).toStdString();
+    }
+    // the eight-digit series of a prefix used up
+    EXPECT_THROW(nextGoodsSnAfter(QStringLiteral("100"), QStringLiteral("10099999"),
+                                  [](int length) { return length == 8 ? QStringLiteral("10099999") : QString(); }),
+                 NumberRangeExhausted);
 }
 
 TEST_F(GoodsNumbersTest, UsedUpPrefixIsRefused)
