@@ -61,22 +61,29 @@ qint64 openingTip(const QString& today)
     return id;
 }
 
-qint64 nextTip(qint64 current, const QString& today)
+namespace {
+
+// The tip beside current that the statement finds, or past the end the one at the other end;
+// marked as shown today.
+qint64 stepTip(const QString& besideSql, qint64 (*wrapped)(), qint64 current, const QString& today)
 {
-    qint64 id = firstId(QStringLiteral("select id from jxc_mryt where id>? order by id limit 1"), {current});
+    qint64 id = firstId(besideSql, {current});
     if (id == 0)
-        id = firstTip();
+        id = wrapped();
     markTipShown(id, today);
     return id;
 }
 
+} // namespace
+
+qint64 nextTip(qint64 current, const QString& today)
+{
+    return stepTip(QStringLiteral("select id from jxc_mryt where id>? order by id limit 1"), &firstTip, current, today);
+}
+
 qint64 previousTip(qint64 current, const QString& today)
 {
-    qint64 id = firstId(QStringLiteral("select id from jxc_mryt where id<? order by id desc limit 1"), {current});
-    if (id == 0)
-        id = lastTip();
-    markTipShown(id, today);
-    return id;
+    return stepTip(QStringLiteral("select id from jxc_mryt where id<? order by id desc limit 1"), &lastTip, current, today);
 }
 
 QString tipText(qint64 id)
