@@ -85,6 +85,17 @@ void drawBackdrop(QPainter& p, const QRectF& r)
     p.drawPath(wave2);
 }
 
+// The backdrop over a whole picture of that size, the painter left smoothing shapes and text;
+// gives the picture's rectangle.
+QRectF paintBackdrop(QPainter& p, const QSize& size)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF r(QPointF(0, 0), QSizeF(size));
+    drawBackdrop(p, r);
+    return r;
+}
+
 QFont uiFont(qreal pixelSize, bool bold = false)
 {
     QFont f(QStringLiteral("WenQuanYi Micro Hei"));
@@ -116,10 +127,7 @@ QPixmap splashPicture(const QSize& size)
 {
     QPixmap pm(size);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF r(QPointF(0, 0), QSizeF(size));
-    drawBackdrop(p, r);
+    const QRectF r = paintBackdrop(p, size);
 
     const qreal h = r.height();
     const qreal logo = h * 0.26;
@@ -159,10 +167,7 @@ QPixmap loginBanner(const QSize& size)
 {
     QPixmap pm(size);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF r(QPointF(0, 0), QSizeF(size));
-    drawBackdrop(p, r);
+    const QRectF r = paintBackdrop(p, size);
     const qreal h = r.height();
     const qreal logo = h * 0.56;
     drawLogo(p, QRectF(h * 0.24, (h - logo) / 2, logo, logo));
