@@ -46,6 +46,54 @@ QLabel* noteLabel(QWidget* parent, const QString& text, const QString& color)
     return l;
 }
 
+// One of the two exclusive choices of a page: where it goes, its name and its text.
+struct TChoice
+{
+    QRadioButton** radio;
+    const char* name;
+    const char* text;
+};
+
+// A page's group "操作方式选择" of its two choices, on top of the page's column; gives the column.
+QVBoxLayout* choicePage(QFrame* page, const TChoice& first, const TChoice& second)
+{
+    auto* group = new QGroupBox(QStringLiteral("操作方式选择"), page);
+    auto* gv = new QVBoxLayout(group);
+    for (const TChoice* c : {&first, &second})
+        *c->radio = radio(group, QLatin1String(c->name), QString::fromUtf8(c->text));
+    auto* bg = new QButtonGroup(group);
+    for (const TChoice* c : {&first, &second}) {
+        bg->addButton(*c->radio);
+        gv->addWidget(*c->radio);
+    }
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(group);
+    return v;
+}
+
+struct TPageButton
+{
+    const char* name;
+    const char* text;
+};
+
+// Below a page's notes, at the right: its OK button, which runs ok, and its exit button, which
+// closes the dialog.
+void addPageButtons(TF_Sjql* dialog, QFrame* page, QVBoxLayout* v, const TPageButton& okButton,
+                    const TPageButton& exitButton, void (TF_Sjql::*ok)())
+{
+    v->addStretch();
+    QPushButton* b = bigButton(page, QLatin1String(okButton.name), QString::fromUtf8(okButton.text));
+    QPushButton* exit = bigButton(page, QLatin1String(exitButton.name), QString::fromUtf8(exitButton.text));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(b);
+    row->addWidget(exit);
+    v->addLayout(row);
+    QObject::connect(b, &QPushButton::clicked, dialog, ok);
+    QObject::connect(exit, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
 } // namespace
 
 TF_Sjql::TF_Sjql(QWidget* parent) : QDialog(parent)
@@ -58,60 +106,24 @@ TF_Sjql::TF_Sjql(QWidget* parent) : QDialog(parent)
     RzPanel1 = new QFrame(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     {
-        auto* group = new QGroupBox(QStringLiteral("操作方式选择"), RzPanel1);
-        auto* gv = new QVBoxLayout(group);
-        rSele11 = radio(group, QStringLiteral("rSele11"), QStringLiteral("我对软件很熟悉，直接进入数据清理界面，手动处理。"));
-        rSele12 = radio(group, QStringLiteral("rSele12"), QStringLiteral("我对软件不是特别了解，打开使用向导按步骤进行。"));
-        auto* bg = new QButtonGroup(group);
-        bg->addButton(rSele11);
-        bg->addButton(rSele12);
-        gv->addWidget(rSele11);
-        gv->addWidget(rSele12);
-        auto* v = new QVBoxLayout(RzPanel1);
-        v->addWidget(group);
+        QVBoxLayout* v = choicePage(RzPanel1, {&rSele11, "rSele11", "我对软件很熟悉，直接进入数据清理界面，手动处理。"},
+                                    {&rSele12, "rSele12", "我对软件不是特别了解，打开使用向导按步骤进行。"});
         v->addWidget(noteLabel(RzPanel1, QStringLiteral("说明："), QStringLiteral("#1d4e89")));
         v->addWidget(noteLabel(RzPanel1, QStringLiteral("该功能用于对软件现有数据库进行清理维护。用户可以\r根据自己的实际情况，选择上面不同的操作方式。"),
                                QStringLiteral("#333333")));
-        v->addStretch();
-        QPushButton* btnOk = bigButton(RzPanel1, QStringLiteral("btnOk"), QStringLiteral("确定(F5)"));
-        QPushButton* btnExit = bigButton(RzPanel1, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(btnOk);
-        row->addWidget(btnExit);
-        v->addLayout(row);
-        connect(btnOk, &QPushButton::clicked, this, &TF_Sjql::btnOkClick);
-        connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+        addPageButtons(this, RzPanel1, v, {"btnOk", "确定(F5)"}, {"btnExit", "退出(Esc)"}, &TF_Sjql::btnOkClick);
     }
 
     // Page 2
     RzPanel2 = new QFrame(this);
     RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
     {
-        auto* group = new QGroupBox(QStringLiteral("操作方式选择"), RzPanel2);
-        auto* gv = new QVBoxLayout(group);
-        rSele21 = radio(group, QStringLiteral("rSele21"), QStringLiteral("保留基本信息"));
-        rSele23 = radio(group, QStringLiteral("rSele23"), QStringLiteral("删除所有数据(admin密码为空)"));
-        auto* bg = new QButtonGroup(group);
-        bg->addButton(rSele21);
-        bg->addButton(rSele23);
-        gv->addWidget(rSele21);
-        gv->addWidget(rSele23);
-        auto* v = new QVBoxLayout(RzPanel2);
-        v->addWidget(group);
+        QVBoxLayout* v = choicePage(RzPanel2, {&rSele21, "rSele21", "保留基本信息"},
+                                    {&rSele23, "rSele23", "删除所有数据(admin密码为空)"});
         v->addWidget(noteLabel(RzPanel2, QStringLiteral("提示："), QString()));
         v->addWidget(noteLabel(RzPanel2, QStringLiteral("1：系统初始化将删除所有营业数据；"), QString()));
         v->addWidget(noteLabel(RzPanel2, QStringLiteral("2：数据删除后将不可恢复；"), QString()));
-        v->addStretch();
-        QPushButton* btnOK2 = bigButton(RzPanel2, QStringLiteral("btnOK2"), QStringLiteral("确定(F6)"));
-        QPushButton* btnExit2 = bigButton(RzPanel2, QStringLiteral("btnExit2"), QStringLiteral("退出(Esc)"));
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(btnOK2);
-        row->addWidget(btnExit2);
-        v->addLayout(row);
-        connect(btnOK2, &QPushButton::clicked, this, &TF_Sjql::btnOK2Click);
-        connect(btnExit2, &QPushButton::clicked, this, &QDialog::reject);
+        addPageButtons(this, RzPanel2, v, {"btnOK2", "确定(F6)"}, {"btnExit2", "退出(Esc)"}, &TF_Sjql::btnOK2Click);
     }
 
     auto* lay = new QVBoxLayout(this);
