@@ -330,18 +330,8 @@ QWidget* TF_Bmly::buildCombinedTab()
     row->addWidget(exit);
     v->addLayout(row);
 
-    m_combined = new TGrid(page);
-    m_combined->setObjectName(QStringLiteral("cxGrid42View"));
-    m_combined->setReadOnly(true);
     // seventeen columns: they keep their widths and the grid scrolls sideways
-    m_combined->setAutoColumnWidths(false);
-    for (const TDocColumn& c : combinedColumns()) {
-        m_combined->addColumn(c.field, c.caption, c.width,
-                              c.format == F::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
-        if (c.footer != FK::None)
-            m_combined->setFooter(c.field, c.footer, c.footerText);
-        m_combined->setFooterSumField(c.field, footerSumField(kind(), c));
-    }
+    m_combined = deptListGrid(page, QStringLiteral("cxGrid42View"), combinedColumns(), kind(), false);
     v->addWidget(m_combined, 1);
     connect(m_combined, &TGrid::rowDoubleClicked, this, &TF_Bmly::btnChaKan4Click);
     return page;
@@ -367,11 +357,7 @@ void TF_Bmly::formActivate()
             show = !textParamOff(QStringLiteral("cs_possk"));
         m_combined->setColumnVisible(f, show);
     }
-    for (const TDocColumn& c : combinedColumns())
-        if (c.format == F::Qty) {
-            m_combined->applyFormat(c.field, setQtyColumnFormat);
-            m_combined->applyFormat(c.field, setQtyFooterFormat);
-        }
+    applyDeptListFormats(m_combined, combinedColumns());
     gHandOff.newGoods.clear();
 }
 

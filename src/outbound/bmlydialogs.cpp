@@ -3,6 +3,7 @@
 #include "basicdata/goodspicturedialogs.h"
 #include "core/production.h"
 #include "core/session.h"
+#include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
@@ -16,6 +17,36 @@ void renameChildren(QObject* root, const QList<std::pair<const char*, const char
     for (const auto& [from, to] : names)
         if (QObject* o = root->findChild<QObject*>(QLatin1String(from)))
             o->setObjectName(QLatin1String(to));
+}
+
+TGrid* deptListGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind,
+                    bool autoWidths)
+{
+    auto* g = new TGrid(parent);
+    g->setObjectName(name);
+    g->setReadOnly(true);
+    g->setAutoColumnWidths(autoWidths);
+    for (const TDocColumn& c : cols) {
+        g->addColumn(c.field, c.caption, c.width,
+                     c.format == TDocColumn::Format::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
+        if (c.footer != TGrid::FooterKind::None)
+            g->setFooter(c.field, c.footer, c.footerText);
+        g->setFooterSumField(c.field, footerSumField(kind, c));
+    }
+    return g;
+}
+
+void applyDeptListFormats(TGrid* grid, const QList<TDocColumn>& cols)
+{
+    for (const TDocColumn& c : cols) {
+        if (c.format == TDocColumn::Format::Money) {
+            grid->applyFormat(c.field, setMoneyColumnFormat);
+            grid->applyFormat(c.field, setMoneyFooterFormat);
+        } else if (c.format == TDocColumn::Format::Qty) {
+            grid->applyFormat(c.field, setQtyColumnFormat);
+            grid->applyFormat(c.field, setQtyFooterFormat);
+        }
+    }
 }
 
 // ---- line dialog ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/unpost.h"
 #include "forms/docprint.h"
 #include "inbound/scrk.h"
+#include "outbound/bmlydialogs.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
@@ -34,22 +35,6 @@ using FK = TGrid::FooterKind;
 QString S(const char16_t* s)
 {
     return QString::fromUtf16(s);
-}
-
-TGrid* listGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind)
-{
-    auto* g = new TGrid(parent);
-    g->setObjectName(name);
-    g->setReadOnly(true);
-    g->setAutoColumnWidths(true);
-    for (const TDocColumn& c : cols) {
-        g->addColumn(c.field, c.caption, c.width,
-                     c.format == F::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
-        if (c.footer != FK::None)
-            g->setFooter(c.field, c.footer, c.footerText);
-        g->setFooterSumField(c.field, footerSumField(kind, c));
-    }
-    return g;
 }
 
 const TDocColumn kCount{QStringLiteral("gl_djh"), S(u"单据号"), 130, F::None, FK::Count, S(u"记录数：")};
@@ -103,14 +88,8 @@ const QList<TDocColumn>& issueLineColumns()
 // Formats and the optional columns of a grid of the open-issues tab.
 void applyListColumns(TGrid* g, const QList<TDocColumn>& cols)
 {
+    applyDeptListFormats(g, cols);
     for (const TDocColumn& c : cols) {
-        if (c.format == F::Money) {
-            g->applyFormat(c.field, setMoneyColumnFormat);
-            g->applyFormat(c.field, setMoneyFooterFormat);
-        } else if (c.format == F::Qty) {
-            g->applyFormat(c.field, setQtyColumnFormat);
-            g->applyFormat(c.field, setQtyFooterFormat);
-        }
         bool show = !c.price || gSession.canSeeJj;
         if (c.field == QLatin1String("color_name"))
             show = gParams.on(QStringLiteral("cs_ys"));
@@ -243,10 +222,7 @@ TF_Bmth::TF_Bmth(QWidget* parent)
     // built as the issue window: its tabs under the issue window's names
     nameIssueTabs();
     // the department panel's buttons under the names of this window
-    for (const auto& [from, to] : {std::pair{"btnGhsAdd", "btnBmAdd"}, std::pair{"btnGhsOK", "btnBmOK"},
-                                   std::pair{"btnGhsExit", "btnBmExit"}})
-        if (auto* b = findChild<QPushButton*>(QLatin1String(from)))
-            b->setObjectName(QLatin1String(to));
+    renameChildren(this, {{"btnGhsAdd", "btnBmAdd"}, {"btnGhsOK", "btnBmOK"}, {"btnGhsExit", "btnBmExit"}});
     QWidget* open = buildOpenIssuesTab();
     open->setObjectName(QStringLiteral("cxTab4"));
     tabs()->addTab(open, S(u"待退回单据查询"));
@@ -308,8 +284,8 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     v->addLayout(buttons);
 
     auto* split = new QSplitter(Qt::Vertical, page);
-    cxGrid41 = listGrid(split, QStringLiteral("cxGrid41"), issueColumns(), kind());
-    cxGrid42 = listGrid(split, QStringLiteral("cxGrid42"), issueLineColumns(), kind());
+    cxGrid41 = deptListGrid(split, QStringLiteral("cxGrid41"), issueColumns(), kind(), true);
+    cxGrid42 = deptListGrid(split, QStringLiteral("cxGrid42"), issueLineColumns(), kind(), true);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
     v->addWidget(split, 1);
@@ -319,9 +295,9 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     m_deptPanel4->setObjectName(QStringLiteral("cxPanelBm4"));
     m_deptPanel4->setFrameShape(QFrame::Box);
     m_deptPanel4->setAutoFillBackground(true);
-    m_deptGrid4 = listGrid(m_deptPanel4, QStringLiteral("cxGridBm4"),
-                           {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 200}},
-                           kind());
+    m_deptGrid4 = deptListGrid(m_deptPanel4, QStringLiteral("cxGridBm4"),
+                               {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 200}},
+                               kind(), true);
     QPushButton* deptOk = namedButton(m_deptPanel4, QStringLiteral("btnBmOK4"), S(u"确定(F5)"));
     QPushButton* deptExit = namedButton(m_deptPanel4, QStringLiteral("btnBmExit4"), S(u"退出(Esc)"));
     auto* panelButtons = new QHBoxLayout;
