@@ -184,8 +184,6 @@ void TF_Jxchz::btn_JgtbClick()
 
 void TF_Jxchz::btn_PrinClick()
 {
-    if (!gSession.canSeeJj || !gSession.canSeeSj)
-        return;
     printList(QStringLiteral("jxchzb"));
 }
 

@@ -225,8 +225,6 @@ void TF_Jxcmx::btn_JgtbClick()
 
 void TF_Jxcmx::btn_PrinClick()
 {
-    if (!gSession.canSeeJj || !gSession.canSeeSj)
-        return;
     printList(QStringLiteral("jxcmxb"));
 }
 

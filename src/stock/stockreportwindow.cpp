@@ -1,6 +1,7 @@
 #include "stock/stockreportwindow.h"
 
 #include "core/inboundstats.h"
+#include "core/session.h"
 #include "core/stocksummary.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"
@@ -102,7 +103,7 @@ QString TStockReportWindow::toText() const
 
 void TStockReportWindow::printList(const QString& listTemplate)
 {
-    if (totalRowCount() == 0)
+    if (!gSession.canSeeJj || !gSession.canSeeSj || totalRowCount() == 0)
         return;
     previewGridList(listTemplate, grid(), stockReportPrintVariables(fromText(), toText()), this);
 }

@@ -46,7 +46,8 @@ protected:
     void applyNumberFormats();
     QString fromText() const;
     QString toText() const;
-    // The listTemplate (jxchzb, jxcmxb) previewed over the rows as shown, with the range.
+    // The listTemplate (jxchzb, jxcmxb) previewed over the rows as shown, with the range; only for
+    // an operator who sees both the purchase and the sale prices.
     void printList(const QString& listTemplate);
 
     TDateEdit* tdate1 = nullptr;
