@@ -88,6 +88,41 @@ void carryPartnerName(const QString& oldName, const QString& newName)
         execSql(QStringLiteral("update jxc_goodslist set ghs_name=? where ghs_name=?"), {newName, oldName});
 }
 
+QString partnerTableOf(TPartnerKind kind)
+{
+    return kind == TPartnerKind::Customer ? QStringLiteral("jxc_khxx") : QStringLiteral("jxc_ghsxx");
+}
+
+// A partner whose opening can still be changed: its balance and its opening registration and
+// ledger rows take the opening typed.
+void rewriteOpening(TPartnerKind kind, qint64 id, const QString& sn, double opening)
+{
+    const QString type = partnerLedgerKind(kind);
+    execSql(QStringLiteral("update %1 set %2_lwje=? where id=?").arg(partnerTableOf(kind), type), {opening, id});
+    for (const char* table : {"jxc_ysyfk", "jxc_ysyfk_dj"})
+        execSql(QStringLiteral("update %1 set k_ljje=?,k_yfje=? where k_type='%2' and k_ghskh=?").arg(QLatin1String(table), type),
+                {opening, opening, sn});
+}
+
+// A deleted partner's registrations and partner-ledger rows.
+void deletePartnerLedger(TPartnerKind kind, const QString& sn)
+{
+    const QString type = partnerLedgerKind(kind);
+    execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type='%1' and k_ghskh=?").arg(type), {sn});
+    execSql(QStringLiteral("delete from jxc_ysyfk where k_type='%1' and k_ghskh=?").arg(type), {sn});
+}
+
+// True when the key is empty or one of the texts contains it, in any letter case.
+bool quickKeyIn(const QString& key, std::initializer_list<const QString*> texts)
+{
+    if (key.isEmpty())
+        return true;
+    for (const QString* s : texts)
+        if (containsCi(*s, key))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString partnerLedgerKind(TPartnerKind kind)
@@ -302,12 +337,8 @@ TBasicResult modifyCustomer(const QString& sn, const TCustomerInput& in)
              typeName, region, row->id});
     addZoneIfMissing(region);
     carryPartnerName(oldName, name);
-    if (!customerHasBusiness(sn)) {
-        execSql(QStringLiteral("update jxc_khxx set kh_lwje=? where id=?"), {in.opening, row->id});
-        for (const char* table : {"jxc_ysyfk", "jxc_ysyfk_dj"})
-            execSql(QStringLiteral("update %1 set k_ljje=?,k_yfje=? where k_type='kh' and k_ghskh=?").arg(QLatin1String(table)),
-                    {in.opening, in.opening, sn});
-    }
+    if (!customerHasBusiness(sn))
+        rewriteOpening(TPartnerKind::Customer, row->id, sn, in.opening);
     tx.commit();
     return TBasicResult::done(sn);
 }
@@ -337,12 +368,8 @@ TBasicResult modifySupplier(const QString& sn, const TSupplierInput& in)
              in.typeName.trimmed(), region, row->id});
     addZoneIfMissing(region);
     carryPartnerName(oldName, name);
-    if (supplierOpeningEditable(sn)) {
-        execSql(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where id=?"), {in.opening, row->id});
-        for (const char* table : {"jxc_ysyfk", "jxc_ysyfk_dj"})
-            execSql(QStringLiteral("update %1 set k_ljje=?,k_yfje=? where k_type='ghs' and k_ghskh=?").arg(QLatin1String(table)),
-                    {in.opening, in.opening, sn});
-    }
+    if (supplierOpeningEditable(sn))
+        rewriteOpening(TPartnerKind::Supplier, row->id, sn, in.opening);
     tx.commit();
     return TBasicResult::done(sn);
 }
@@ -366,8 +393,7 @@ TBasicResult deleteCustomer(const QString& sn)
     if (const QString r = refusal(); !r.isEmpty()) // business posted while the question was open
         return TBasicResult::refused(r);
     execSql(QStringLiteral("delete from jxc_khxx where kh_sn=?"), {sn});
-    execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type='kh' and k_ghskh=?"), {sn});
-    execSql(QStringLiteral("delete from jxc_ysyfk where k_type='kh' and k_ghskh=?"), {sn});
+    deletePartnerLedger(TPartnerKind::Customer, sn);
     tx.commit();
     return TBasicResult::done(sn);
 }
@@ -395,8 +421,7 @@ TBasicResult deleteSupplier(const QString& sn)
     execSql(QStringLiteral("delete from jxc_ghsxx where ghs_sn=?"), {sn});
     const QString fallback = getDefaultGhsSn(); // after the deletion
     execSql(QStringLiteral("update jxc_goods set ghs_sn=? where ghs_sn=?"), {fallback, sn});
-    execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type='ghs' and k_ghskh=?"), {sn});
-    execSql(QStringLiteral("delete from jxc_ysyfk where k_type='ghs' and k_ghskh=?"), {sn});
+    deletePartnerLedger(TPartnerKind::Supplier, sn);
     tx.commit();
     return TBasicResult::done(sn);
 }
@@ -430,22 +455,12 @@ QString partnerQuickKey(const QString& typed)
 
 bool customerMatchesQuickKey(const TCustomerRow& r, const QString& key)
 {
-    if (key.isEmpty())
-        return true;
-    for (const QString* s : {&r.kh_sn, &r.kh_name, &r.kh_jm, &r.kh_lxr, &r.kh_tele, &r.kh_address})
-        if (containsCi(*s, key))
-            return true;
-    return false;
+    return quickKeyIn(key, {&r.kh_sn, &r.kh_name, &r.kh_jm, &r.kh_lxr, &r.kh_tele, &r.kh_address});
 }
 
 bool supplierMatchesQuickKey(const TSupplierRow& r, const QString& key)
 {
-    if (key.isEmpty())
-        return true;
-    for (const QString* s : {&r.ghs_sn, &r.ghs_name, &r.ghs_jm, &r.ghs_lxr, &r.ghs_tele, &r.ghs_address})
-        if (containsCi(*s, key))
-            return true;
-    return false;
+    return quickKeyIn(key, {&r.ghs_sn, &r.ghs_name, &r.ghs_jm, &r.ghs_lxr, &r.ghs_tele, &r.ghs_address});
 }
 
 bool TPartnerSearch::isEmpty() const
