@@ -18,9 +18,6 @@
 
 namespace {
 
-// How often a run reports its progress (and may be cancelled).
-constexpr int kProgressEvery = 200;
-
 const QChar kQuote = QLatin1Char('\'');
 const QChar kQuoteMark = QChar(0x2018); // ‘
 
@@ -288,18 +285,12 @@ void TFieldImport::setAllSelected(bool selected)
 
 TImportRun TFieldImport::run(const TImportProgress& progress)
 {
-    TImportRun result;
-    if (m_rows.isEmpty()) {
-        result.status = TImportRun::Status::NoData;
-        result.message = kImportNoData;
-        return result;
-    }
+    if (m_rows.isEmpty())
+        return noDataImportRun();
     try {
         return m_kind == TFieldImportKind::Goods ? runGoods(progress) : runPartners(progress);
     } catch (const DbError& e) {
-        result.status = TImportRun::Status::Failed;
-        result.message = importFailedText(e.message());
-        return result;
+        return failedImportRun(e.message());
     }
 }
 
@@ -311,17 +302,6 @@ struct RowOutcome
     int image;
     QString status;
 };
-
-bool cancelledAt(const TImportProgress& progress, int done, int total)
-{
-    return progress && !progress(done, total);
-}
-
-// The progress callback asked every kProgressEvery rows of a run: true when it cancels at row i.
-bool cancelledAtRow(const TImportProgress& progress, int i, int total)
-{
-    return i > 0 && i % kProgressEvery == 0 && cancelledAt(progress, i, total);
-}
 
 // Counts a listed row into the run; false for one the operator left unselected, which keeps its
 // listed image and status and counts as cancelled.
@@ -335,14 +315,6 @@ bool takeRow(const TImportListedRow& row, TImportRun& result, QList<RowOutcome>&
     return false;
 }
 
-TImportRun cancelledRun()
-{
-    TImportRun r;
-    r.status = TImportRun::Status::Cancelled;
-    r.message = kImportCancelled;
-    return r;
-}
-
 // The end of a run that went through every row: the progress callback's last word, the commit,
 // the outcomes written back to the row list (only now, so a run that fails or is cancelled
 // leaves the list as it was) and the summary.
@@ -350,8 +322,8 @@ TImportRun finishRun(TransactionGuard& tx, const TImportProgress& progress, cons
                      TImportRun result, QList<TImportListedRow>& rows)
 {
     const int n = int(rows.size());
-    if (cancelledAt(progress, n, n))
-        return cancelledRun();
+    if (importStopped(progress, n, n))
+        return cancelledImportRun();
     tx.commit();
     for (int i = 0; i < n; ++i) {
         rows[i].image = outcomes.at(i).image;
@@ -373,8 +345,8 @@ TImportRun TFieldImport::runGoods(const TImportProgress& progress)
     const auto mapped = [&](const char* f) { return !column.value(QLatin1String(f)).isEmpty(); };
 
     const int n = int(m_rows.size());
-    if (cancelledAt(progress, 0, n))
-        return cancelledRun();
+    if (importStopped(progress, 0, n))
+        return cancelledImportRun();
 
     TransactionGuard tx;
     QString supplier = getDefaultGhsSn();
@@ -416,8 +388,8 @@ TImportRun TFieldImport::runGoods(const TImportProgress& progress)
     TImportRun result;
     QString current = series.next();
     for (int i = 0; i < n; ++i) {
-        if (cancelledAtRow(progress, i, n))
-            return cancelledRun();
+        if (importStoppedAtRow(progress, i, n))
+            return cancelledImportRun();
         const TImportListedRow& row = m_rows.at(i);
         if (!takeRow(row, result, outcomes))
             continue;
@@ -547,8 +519,8 @@ TImportRun TFieldImport::runPartners(const TImportProgress& progress)
     const QString registrationNote = customers ? QStringLiteral("导入时应收款") : QStringLiteral("导入时应付款");
 
     const int n = int(m_rows.size());
-    if (cancelledAt(progress, 0, n))
-        return cancelledRun();
+    if (importStopped(progress, 0, n))
+        return cancelledImportRun();
 
     TransactionGuard tx;
     const QString retailName = customers ? getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=? order by id limit 1"),
@@ -583,8 +555,8 @@ TImportRun TFieldImport::runPartners(const TImportProgress& progress)
     outcomes.reserve(n);
     TImportRun result;
     for (int i = 0; i < n; ++i) {
-        if (cancelledAtRow(progress, i, n))
-            return cancelledRun();
+        if (importStoppedAtRow(progress, i, n))
+            return cancelledImportRun();
         const TImportListedRow& row = m_rows.at(i);
         if (!takeRow(row, result, outcomes))
             continue;

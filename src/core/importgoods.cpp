@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kProgressEvery = 200;
-
 // The goods fields the checks and the grids need, by number.
 struct GoodsFacts
 {
@@ -45,35 +43,6 @@ private:
     PreparedSql m_q;
 };
 
-TImportRun noData()
-{
-    TImportRun r;
-    r.status = TImportRun::Status::NoData;
-    r.message = kImportNoData;
-    return r;
-}
-
-TImportRun cancelled()
-{
-    TImportRun r;
-    r.status = TImportRun::Status::Cancelled;
-    r.message = kImportCancelled;
-    return r;
-}
-
-TImportRun failed(const DbError& e)
-{
-    TImportRun r;
-    r.status = TImportRun::Status::Failed;
-    r.message = importFailedText(e.message());
-    return r;
-}
-
-bool stop(const TImportProgress& progress, int done, int total)
-{
-    return progress && !progress(done, total);
-}
-
 // 导入 of the importers that read first and apply later: NoData when nothing was read; otherwise
 // begin() runs inside the one transaction and returns the writer of one staged row, which is
 // called for every row in order; the summary counts rows, rows - failed and failed.
@@ -82,23 +51,23 @@ TImportRun applyStaged(const TStagedImport<Row>& staged, const TImportProgress& 
 {
     const QList<Row>& rows = staged.rows();
     if (rows.isEmpty())
-        return noData();
+        return noDataImportRun();
     const int n = int(rows.size());
     try {
-        if (stop(progress, 0, n))
-            return cancelled();
+        if (importStopped(progress, 0, n))
+            return cancelledImportRun();
         TransactionGuard tx;
         auto write = begin();
         for (int i = 0; i < n; ++i) {
-            if (i > 0 && i % kProgressEvery == 0 && stop(progress, i, n))
-                return cancelled();
+            if (importStoppedAtRow(progress, i, n))
+                return cancelledImportRun();
             write(rows.at(i));
         }
-        if (stop(progress, n, n))
-            return cancelled();
+        if (importStopped(progress, n, n))
+            return cancelledImportRun();
         tx.commit();
     } catch (const DbError& e) {
-        return failed(e);
+        return failedImportRun(e.message());
     }
     TImportRun result;
     result.total = n;
@@ -219,8 +188,8 @@ TImportResultRun applyAtOnce(const TImportSheet& sheet, const TImportProgress& p
     TImportResultRun out;
     const int n = sheet.rowCount();
     try {
-        if (stop(progress, 0, n)) {
-            out.run = cancelled();
+        if (importStopped(progress, 0, n)) {
+            out.run = cancelledImportRun();
             return out;
         }
         TransactionGuard tx;
@@ -228,8 +197,8 @@ TImportResultRun applyAtOnce(const TImportSheet& sheet, const TImportProgress& p
         QList<TImportResultRow> rows;
         int imported = 0;
         for (int r = 0; r < n; ++r) {
-            if (r > 0 && r % kProgressEvery == 0 && stop(progress, r, n)) {
-                out.run = cancelled();
+            if (importStoppedAtRow(progress, r, n)) {
+                out.run = cancelledImportRun();
                 return out;
             }
             TImportResultRow row;
@@ -242,8 +211,8 @@ TImportResultRun applyAtOnce(const TImportSheet& sheet, const TImportProgress& p
             }
             rows << row;
         }
-        if (stop(progress, n, n)) {
-            out.run = cancelled();
+        if (importStopped(progress, n, n)) {
+            out.run = cancelledImportRun();
             return out;
         }
         tx.commit();
@@ -253,7 +222,7 @@ TImportResultRun applyAtOnce(const TImportSheet& sheet, const TImportProgress& p
         out.run.failed = n - imported;
         out.run.message = importSummaryText(n, imported, n - imported);
     } catch (const DbError& e) {
-        out.run = failed(e);
+        out.run = failedImportRun(e.message());
         out.rows.clear();
     }
     return out;
@@ -284,8 +253,7 @@ TImportResultRun importGoodsPrices(const TImportSheet& sheet, const QString& cho
     const QString column = priceImportColumn(choice);
     if (column.isEmpty()) {
         TImportResultRun out;
-        out.run.status = TImportRun::Status::Failed;
-        out.run.message = importFailedText(QStringLiteral("未知的单价“%1”。").arg(choice));
+        out.run = failedImportRun(QStringLiteral("未知的单价“%1”。").arg(choice));
         return out;
     }
     // The column name is one of the seven of kPriceChoices, never a typed text.

@@ -28,6 +28,41 @@ QString importFailedText(const QString& reason)
     return QStringLiteral("导入失败，没有导入任何数据！\r\n\r\n") + reason;
 }
 
+TImportRun noDataImportRun()
+{
+    TImportRun r;
+    r.status = TImportRun::Status::NoData;
+    r.message = kImportNoData;
+    return r;
+}
+
+TImportRun cancelledImportRun()
+{
+    TImportRun r;
+    r.status = TImportRun::Status::Cancelled;
+    r.message = kImportCancelled;
+    return r;
+}
+
+TImportRun failedImportRun(const QString& reason)
+{
+    TImportRun r;
+    r.status = TImportRun::Status::Failed;
+    r.message = importFailedText(reason);
+    return r;
+}
+
+bool importStopped(const TImportProgress& progress, int done, int total)
+{
+    return progress && !progress(done, total);
+}
+
+bool importStoppedAtRow(const TImportProgress& progress, int i, int total)
+{
+    constexpr int every = 200;
+    return i > 0 && i % every == 0 && importStopped(progress, i, total);
+}
+
 double importNumber(const QString& text, bool* ok)
 {
     const QString t = text.trimmed();

@@ -66,6 +66,15 @@ struct [[nodiscard]] TImportRun
 QString importSummaryText(int total, int imported, int failed, int cancelled = -1);
 // "导入失败，没有导入任何数据！\r\n\r\n" + the reason.
 QString importFailedText(const QString& reason);
+// The runs that import nothing, with their status and message: no data, cancelled, and failed
+// for the reason (importFailedText).
+TImportRun noDataImportRun();
+TImportRun cancelledImportRun();
+TImportRun failedImportRun(const QString& reason);
+// True when the progress callback, told done of total, says stop.
+bool importStopped(const TImportProgress& progress, int done, int total);
+// importStopped asked at row i of a run's walk: every 200 rows (not at the first).
+bool importStoppedAtRow(const TImportProgress& progress, int i, int total);
 
 // A cell as a number, with the importers' reading: trimmed; "" is not a number. ok tells whether
 // the text is one (a plain decimal, optionally signed, or with an exponent).
