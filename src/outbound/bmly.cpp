@@ -79,7 +79,7 @@ const TDeptDocWindow::TDeptQueryCalls kQueryCalls = {&openDeptIssueDocList, &ope
 
 TDocWindowSpec TF_Bmly::makeSpec()
 {
-    TDocWindowSpec s = departmentDocSpec();
+    TDocWindowSpec s = deptIssueTablesSpec();
     s.objectName = QStringLiteral("F_Bmly");
     s.calls.openPending = [](const QString&, const QString& key, TSharedQuery* q) { openDeptIssuePending(key, q); };
     s.calls.openPendingLines = &openDeptIssuePendingLines;
@@ -96,7 +96,6 @@ TDocWindowSpec TF_Bmly::makeSpec()
     s.listModeEntry = QStringLiteral("bmly");
     s.listModePending = QStringLiteral("bmlysh");
     s.partnerCaption = QStringLiteral("领用部门：");
-    s.addPartner = [](QWidget* parent) { return execDepartmentMaintenance(parent, QStringLiteral("bmly")); };
     s.externalNumber = false;
     s.inPlaceEdit = false;
     s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
@@ -137,12 +136,6 @@ TDocWindowSpec TF_Bmly::makeSpec()
     s.rightNewGoods = 5;
     s.rightAudit = 6;
     s.rightUnpost = 14;
-    s.qEntry = QStringLiteral("Q_Bmlysp");
-    s.qDocList = QStringLiteral("Q_BmlyDjb");
-    s.qSummary = QStringLiteral("Q_BmlyHzb");
-    s.qDetail = QStringLiteral("Q_BmlyMxb");
-    s.qLower = QStringLiteral("Q_BmlyDjb2");
-    s.qLowerSummary = QStringLiteral("Q_BmlyHzb2");
 
     s.entryColumns = {countCol("g_sn", "商品编号", 100),
                       col("g_name", "商品名称", 180),

@@ -19,6 +19,19 @@ void renameChildren(QObject* root, const QList<std::pair<const char*, const char
             o->setObjectName(QLatin1String(to));
 }
 
+TDocWindowSpec deptIssueTablesSpec()
+{
+    TDocWindowSpec s = departmentDocSpec();
+    s.addPartner = [](QWidget* parent) { return execDepartmentMaintenance(parent, QStringLiteral("bmly")); };
+    s.qEntry = QStringLiteral("Q_Bmlysp");
+    s.qDocList = QStringLiteral("Q_BmlyDjb");
+    s.qSummary = QStringLiteral("Q_BmlyHzb");
+    s.qDetail = QStringLiteral("Q_BmlyMxb");
+    s.qLower = QStringLiteral("Q_BmlyDjb2");
+    s.qLowerSummary = QStringLiteral("Q_BmlyHzb2");
+    return s;
+}
+
 TGrid* deptListGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind,
                     bool autoWidths)
 {

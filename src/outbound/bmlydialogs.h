@@ -13,6 +13,10 @@
 // Gives the kit's controls the names the issue's windows know them by (from -> to; a missing one
 // is passed over).
 void renameChildren(QObject* root, const QList<std::pair<const char*, const char*>>& names);
+// The frame settings the issue and the return window start from: the department frame with the
+// shared queries of the issue tables, which hold the returns too, and the department maintenance
+// behind 添加(F8) opened as the issue window's.
+TDocWindowSpec deptIssueTablesSpec();
 // A read-only list of a tab of the issue or return window's own: the kind's columns with their
 // footers; autoWidths: the columns share the grid's width, else they keep theirs and it scrolls.
 TGrid* deptListGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind,

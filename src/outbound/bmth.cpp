@@ -107,7 +107,7 @@ const TDeptDocWindow::TDeptQueryCalls kQueryCalls = {&openDeptReturnDocList, &op
 
 TDocWindowSpec TF_Bmth::makeSpec()
 {
-    TDocWindowSpec s = departmentDocSpec();
+    TDocWindowSpec s = deptIssueTablesSpec();
     s.objectName = QStringLiteral("F_Bmth");
     s.calls.openPending = [](const QString&, const QString& key, TSharedQuery* q) { openDeptReturnPending(key, q); };
     s.calls.openPendingLines = &openDeptReturnPendingLines;
@@ -124,7 +124,6 @@ TDocWindowSpec TF_Bmth::makeSpec()
     s.listModeEntry = QStringLiteral("bmth");
     s.listModePending = QStringLiteral("bmthsh");
     s.partnerCaption = S(u"退回部门：");
-    s.addPartner = [](QWidget* parent) { return execDepartmentMaintenance(parent, QStringLiteral("bmly")); };
     s.barcodeEntry = false;
     s.importButton = false;
     // all lines of a return come from issues of one department
@@ -144,12 +143,6 @@ TDocWindowSpec TF_Bmth::makeSpec()
     s.rightNewGoods = 7;
     s.rightAudit = 8;
     s.rightUnpost = 15;
-    s.qEntry = QStringLiteral("Q_Bmlysp");
-    s.qDocList = QStringLiteral("Q_BmlyDjb");
-    s.qSummary = QStringLiteral("Q_BmlyHzb");
-    s.qDetail = QStringLiteral("Q_BmlyMxb");
-    s.qLower = QStringLiteral("Q_BmlyDjb2");
-    s.qLowerSummary = QStringLiteral("Q_BmlyHzb2");
 
     const TDocColumn count{QStringLiteral("g_sn"), S(u"商品编号"), 100, F::None, FK::Count, S(u"记录数：")};
     s.entryColumns = {count,
