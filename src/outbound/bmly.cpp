@@ -99,11 +99,9 @@ TDocWindowSpec TF_Bmly::makeSpec()
     s.externalNumber = false;
     s.inPlaceEdit = false;
     s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
-    s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
-                                                 {QStringLiteral("btnSearch"), QStringLiteral("btnSearch3")},
+    s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("btnSearch"), QStringLiteral("btnSearch3")},
                                                  {QStringLiteral("btnView"), QStringLiteral("btn_ChaKan3")},
                                                  {QStringLiteral("btnDeleDoc"), QStringLiteral("btn_Dele3")},
-                                                 {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
                                                  {QStringLiteral("btnChange"), QStringLiteral("btn_Date")},
                                                  {QStringLiteral("btnPrintList"), QStringLiteral("btn_Prin3")},
                                                  {QStringLiteral("btnExport"), QStringLiteral("btn_Export3")},
@@ -117,7 +115,6 @@ TDocWindowSpec TF_Bmly::makeSpec()
                                                  {QStringLiteral("btnDate"), QStringLiteral("btnMenu")},
                                                  {QStringLiteral("btnQuery"), QStringLiteral("btnSearch2")},
                                                  {QStringLiteral("btnView2"), QStringLiteral("btn_ChaKan")},
-                                                 {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")},
                                                  {QStringLiteral("btnPrint2"), QStringLiteral("btn_Prin")},
                                                  {QStringLiteral("btnExport2"), QStringLiteral("btn_Export")},
                                                  {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit")}});
@@ -125,7 +122,6 @@ TDocWindowSpec TF_Bmly::makeSpec()
                                               {QStringLiteral("tnote"), QStringLiteral("备         注：")},
                                               {QStringLiteral("btnOldGoods"), QStringLiteral("领用商品添加(F2)")},
                                               {QStringLiteral("btnImport"), QStringLiteral("导入商品")},
-                                              {QStringLiteral("miAuditOne"), QStringLiteral("单据审核(&Z)")},
                                               {QStringLiteral("btnView"), QStringLiteral("查看单据")}});
     s.tplPending = QStringLiteral("bmlydsh");
     s.tplDocList = QStringLiteral("bmlydjb");

@@ -29,6 +29,10 @@ TDocWindowSpec deptIssueTablesSpec()
     s.qDetail = QStringLiteral("Q_BmlyMxb");
     s.qLower = QStringLiteral("Q_BmlyDjb2");
     s.qLowerSummary = QStringLiteral("Q_BmlyHzb2");
+    s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
+                                                 {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
+                                                 {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")}});
+    s.captions.insert(QStringLiteral("miAuditOne"), QStringLiteral("单据审核(&Z)"));
     return s;
 }
 

@@ -14,8 +14,9 @@
 // is passed over).
 void renameChildren(QObject* root, const QList<std::pair<const char*, const char*>>& names);
 // The frame settings the issue and the return window start from: the department frame with the
-// shared queries of the issue tables, which hold the returns too, and the department maintenance
-// behind 添加(F8) opened as the issue window's.
+// shared queries of the issue tables, which hold the returns too, the department maintenance
+// behind 添加(F8) opened as the issue window's, and the names and captions both give the frame's
+// department key, audit and unpost controls.
 TDocWindowSpec deptIssueTablesSpec();
 // A read-only list of a tab of the issue or return window's own: the kind's columns with their
 // footers; autoWidths: the columns share the grid's width, else they keep theirs and it scrolls.

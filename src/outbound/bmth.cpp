@@ -128,11 +128,7 @@ TDocWindowSpec TF_Bmth::makeSpec()
     s.importButton = false;
     // all lines of a return come from issues of one department
     s.partnerLockedWithLines = true;
-    s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("tGhsKey"), QStringLiteral("tbmkey")},
-                                                 {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
-                                                 {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")}});
     s.captions.insert(QHash<QString, QString>{{QStringLiteral("btnOldGoods"), S(u"退回商品添加(F2)")},
-                                              {QStringLiteral("miAuditOne"), S(u"单据审核(&Z)")},
                                               {QStringLiteral("miUnpost"), S(u"取消审核(&Z)")}});
     s.tplPending = QStringLiteral("bmthdsh");
     s.tplDocList = QStringLiteral("bmthdjb");
