@@ -432,14 +432,9 @@ void TF_Bmly::runPicker(const QString& pendingNumber)
 
 void TF_Bmly::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 {
-    gHandOff.mode = pending ? QStringLiteral("bmly_modi2") : QStringLiteral("bmly");
-    gHandOff.g_sn = goods;
     const QString costDate = pending ? deptIssuePendingDate(currentPendingNumber()) : entryDoc().date;
-    TF_Bmly_Sele dlg(pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, goods, lineId, costDate, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execDeptLineDialog<TF_Bmly_Sele>(pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, goods, goods, lineId,
+                                     costDate, this);
 }
 
 void TF_Bmly::importLines()

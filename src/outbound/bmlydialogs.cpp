@@ -36,6 +36,31 @@ TDocWindowSpec deptIssueTablesSpec()
     return s;
 }
 
+void beginDeptLineHandOff(TLineTarget target, const QString& key)
+{
+    switch (target) {
+    case TLineTarget::EntryLine:
+        gHandOff.mode = QStringLiteral("bmly");
+        break;
+    case TLineTarget::PendingLine:
+        gHandOff.mode = QStringLiteral("bmly_modi2");
+        break;
+    case TLineTarget::NewBasketRow:
+        gHandOff.mode = QStringLiteral("bmly_add");
+        break;
+    case TLineTarget::BasketRow:
+        gHandOff.mode = QStringLiteral("bmly_modi");
+        break;
+    }
+    gHandOff.g_sn = key;
+}
+
+void endDeptLineHandOff()
+{
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
+}
+
 TGrid* deptListGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind,
                     bool autoWidths)
 {
@@ -153,13 +178,8 @@ TDocOutcome TF_Bmly_Add::addDirect(const QStringList& goods, double)
 
 void TF_Bmly_Add::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("bmly_modi") : QStringLiteral("bmly_add");
-    gHandOff.g_sn = goods;
-    TF_Bmly_Sele dlg(rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, goods, rowId, costDate(), this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execDeptLineDialog<TF_Bmly_Sele>(rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, goods, goods, rowId,
+                                     costDate(), this);
 }
 
 // ---- Excel import -----------------------------------------------------------------------------------

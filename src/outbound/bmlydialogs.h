@@ -5,10 +5,13 @@
 // the stock.
 #include "core/deptissue.h"
 #include "core/schema.h"
+#include "forms/formkit.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
 #include "forms/lineimport.h"
 #include "inbound/deptwindow.h"
+
+#include <utility>
 
 // Gives the kit's controls the names the issue's windows know them by (from -> to; a missing one
 // is passed over).
@@ -18,6 +21,21 @@ void renameChildren(QObject* root, const QList<std::pair<const char*, const char
 // behind 添加(F8) opened as the issue window's, and the names and captions both give the frame's
 // department key, audit and unpost controls.
 TDocWindowSpec deptIssueTablesSpec();
+// The hand-off the issue's and the return's line dialogs read while they run: the mode of the
+// target (bmly the entry line, bmly_modi2 a pending line, bmly_add a new and bmly_modi a basket
+// row) and the key of the goods or the issue line; the end clears both.
+void beginDeptLineHandOff(TLineTarget target, const QString& key);
+void endDeptLineHandOff();
+// Runs the line dialog Dialog(target, args...) under that hand-off.
+template <class Dialog, class... Args>
+void execDeptLineDialog(TLineTarget target, const QString& key, Args&&... args)
+{
+    beginDeptLineHandOff(target, key);
+    Dialog dlg(target, std::forward<Args>(args)...);
+    dlg.init();
+    execDialog(&dlg);
+    endDeptLineHandOff();
+}
 // A read-only list of a tab of the issue or return window's own: the kind's columns with their
 // footers; autoWidths: the columns share the grid's width, else they keep theirs and it scrolls.
 TGrid* deptListGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind,

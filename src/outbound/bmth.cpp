@@ -403,13 +403,8 @@ void TF_Bmth::runPicker(const QString& pendingNumber)
 void TF_Bmth::runLineDialog(qint64 lineId, const QString&, bool pending)
 {
     const qint64 issueLine = returnLineIssueLine(lineId);
-    gHandOff.mode = pending ? QStringLiteral("bmly_modi2") : QStringLiteral("bmly");
-    gHandOff.g_sn = QString::number(issueLine);
-    TF_Bmth_Sele dlg(pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, issueLine, lineId, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execDeptLineDialog<TF_Bmth_Sele>(pending ? TLineTarget::PendingLine : TLineTarget::EntryLine,
+                                     QString::number(issueLine), issueLine, lineId, this);
 }
 
 void TF_Bmth::saveDocument()
@@ -643,13 +638,8 @@ TDocOutcome TF_Bmth_Add::addDirect(const QStringList& lines, double)
 void TF_Bmth_Add::runLineDialog(const QString& issueLine, qint64 rowId)
 {
     const qint64 line = rowId ? basketIssueLine(rowId) : issueLine.toLongLong();
-    gHandOff.mode = rowId ? QStringLiteral("bmly_modi") : QStringLiteral("bmly_add");
-    gHandOff.g_sn = QString::number(line);
-    TF_Bmth_Sele dlg(rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, line, rowId, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execDeptLineDialog<TF_Bmth_Sele>(rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, QString::number(line), line,
+                                     rowId, this);
 }
 
 TDocOutcome TF_Bmth_Add::commit()
