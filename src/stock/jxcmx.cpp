@@ -1,6 +1,7 @@
 #include "stock/jxcmx.h"
 
 #include "core/dbo.h"
+#include "core/inboundrules.h"
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/unpost.h"
@@ -191,8 +192,7 @@ void TF_Jxcmx::applyColumns()
     g->setColumnVisible(QStringLiteral("ckje"), sj);
     chkCbj->setVisible(jj);
     button(QStringLiteral("btn_Prin"))->setVisible(jj && sj);
-    const QString possk = gParams.value(QStringLiteral("cs_possk"));
-    g->setColumnVisible(QStringLiteral("t_ph"), possk != QLatin1String("0") && possk != QLatin1String("False"));
+    g->setColumnVisible(QStringLiteral("t_ph"), !textParamOff(QStringLiteral("cs_possk")));
     g->setColumnVisible(QStringLiteral("color_name"), gParams.on(QStringLiteral("cs_ys")));
 }
 

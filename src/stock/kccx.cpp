@@ -1,5 +1,6 @@
 #include "stock/kccx.h"
 
+#include "core/inboundrules.h"
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/stockquery.h"
@@ -24,12 +25,6 @@ TMovementDetailOpener& movementDetailOpener()
 {
     static TMovementDetailOpener opener;
     return opener;
-}
-
-bool paramShown(const char* column)
-{
-    const QString v = gParams.value(QString::fromLatin1(column));
-    return v != QLatin1String("0") && v != QLatin1String("False");
 }
 
 TListSpec kccxSpec()
@@ -184,9 +179,10 @@ void TF_Kccx::formActivate()
         g->setColumnVisible(c.field, !c.hidden);
     g->restoreLayout(QStringLiteral("kccx"));
     m_category->openTree();
-    g->setColumnVisible(QStringLiteral("hj_name"), paramShown("cs_huojia") && g->isColumnVisible(QStringLiteral("hj_name")));
-    g->setColumnVisible(QStringLiteral("color_name"), paramShown("cs_ys") && g->isColumnVisible(QStringLiteral("color_name")));
-    g->setColumnVisible(QStringLiteral("g_sccs"), paramShown("cs_chandi") && g->isColumnVisible(QStringLiteral("g_sccs")));
+    for (const auto& [field, param] : {std::pair{"hj_name", "cs_huojia"}, std::pair{"color_name", "cs_ys"},
+                                       std::pair{"g_sccs", "cs_chandi"}})
+        g->setColumnVisible(QLatin1String(field),
+                            !textParamOff(QLatin1String(param)) && g->isColumnVisible(QLatin1String(field)));
     const bool second = isParamOn(gParams.value(QStringLiteral("cs_cs003")));
     for (const char* f : {"dw_name2", "fzkc", "g_zhxs"})
         g->setColumnVisible(QString::fromLatin1(f), second && g->isColumnVisible(QString::fromLatin1(f)));
