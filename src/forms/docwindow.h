@@ -211,6 +211,21 @@ struct TDocWindowSpec
     bool modifyPartnerKeyNeedsPanel = false;
 };
 
+// The settings the windows of one partner side start from (the window adds its own): the side's
+// captions, its change-of-date partner list, its partner panel's query and the shared pending
+// lists. Supplier windows: 采购入库, 采购退货; customer windows: 商品销售, 顾客退货, which also name
+// the partner field tkh and the paid field tssje, search the panel under F2 and price at sale prices.
+TDocWindowSpec supplierDocSpec();
+TDocWindowSpec customerDocSpec();
+// What a return window (采购退货, 顾客退货) sets over its side's settings: no barcode, new goods,
+// import or external number; the rest of the payment goes to the partner's account; the partner
+// is fixed once the return has lines; the pending list's menu views and audits; rights 3 (add),
+// 4 (audit) and 13 (cancel of audit), the query open to all; the entry buttons' and menus' names.
+void setReturnDocSpec(TDocWindowSpec& s);
+// The names the return, department and stocktaking windows give the entry tab's buttons
+// (btnAddOld, btnDel, btnPrin, btnCancel).
+void setEntryButtonNames(TDocWindowSpec& s);
+
 // What the buttons act on: the document being entered (new), a saved one (pending) or an
 // audited one. Each tab has its current document; updateButtons reads them.
 enum class TDocState { New, Pending, Audited };
@@ -332,6 +347,10 @@ protected:
     // the variables of a list print (comName, bTitle, date1, date2 as the kind wants them)
     virtual QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to);
     virtual void printEntry(bool preview) {}
+    // The entry tab's print of a kind (nothing without lines): the job made for the tab's
+    // document, previewed or through the print dialog. The dialog is modal: returning from it is no
+    // activation, so the entry document stays as it is, without the print marker.
+    void printEntryJob(bool preview, const std::function<TDocPrintJob()>& job);
     virtual void importLines() {}
     // "删除" of the entry tab
     virtual TDocOutcome deleteLine(qint64 lineId) { return deleteEntryLine(m_kind, lineId); }

@@ -206,6 +206,14 @@ bool TDocWindow::paidFollowsOwed()
     return gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0");
 }
 
+void TDocWindow::printEntryJob(bool preview, const std::function<TDocPrintJob()>& job)
+{
+    if (m_entryGrid->rowCount() == 0)
+        return;
+    runDocPrintJob(job(), preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
+    updateButtons();
+}
+
 bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
 {
     if (!outcome.ok && number.isEmpty()) {

@@ -144,13 +144,8 @@ bool TF_Kcpd_Add::confirmDuplicate(const QString& goods)
 
 void TF_Kcpd_Add::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("kcpd_modi") : QStringLiteral("kcpd_add");
-    gHandOff.g_sn = goods;
-    TF_Kcpd_Sele dlg(stocktakingTargetOf(gHandOff.mode), goods, rowId, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    const QString mode = rowId ? QStringLiteral("kcpd_modi") : QStringLiteral("kcpd_add");
+    execLineDialog<TF_Kcpd_Sele>(mode, goods, stocktakingTargetOf(mode), goods, rowId, this);
 }
 
 // ---- import -----------------------------------------------------------------------------------------
