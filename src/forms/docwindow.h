@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -317,6 +318,17 @@ protected:
     virtual TDocOutcome scanBarcode(const QString& code) { return TDocOutcome::stopped(); }
     // picker for the entry document (pendingNumber empty) or a pending document
     virtual void runPicker(const QString& pendingNumber) = 0;
+    // Runs a kind's goods picker Picker(args...) for the entry document (pendingNumber empty) or a
+    // pending one; after one for the entry document the entry tab shows its lines again.
+    template <class Picker, class... Args>
+    void execPicker(const QString& pendingNumber, Args&&... args)
+    {
+        Picker picker(std::forward<Args>(args)...);
+        picker.init();
+        execDialog(&picker);
+        if (pendingNumber.isEmpty())
+            openGridViewData();
+    }
     virtual void runNewGoods() {}
     // line dialog on an entry line (pending false) or a pending line
     virtual void runLineDialog(qint64 lineId, const QString& goods, bool pending) = 0;

@@ -67,6 +67,9 @@ TLineDialogValues lineValuesOf(const Init& i, const QString& goods)
     return v;
 }
 
+// A return line as the dialog's values give it: the goods, price, quantity, unit and remark.
+TReturnLineInput returnLineInputOf(const QString& goods, const TLineDialogValues& v);
+
 // Runs the line dialog Dialog(args...) of a window or picker: the hand-off slots mode (which
 // line the dialog serves) and g_sn (its goods) are set while it runs and emptied after it closed.
 template <class Dialog, class... Args>

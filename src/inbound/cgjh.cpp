@@ -112,11 +112,7 @@ void TF_Cgjh::runPicker(const QString& pendingNumber)
     const QString supplier = pendingNumber.isEmpty()
         ? gHandOff.ghs_sn
         : pendingGrid()->currentText(QStringLiteral("ghs_sn"));
-    TF_Cgjh_Add picker(&entryDoc(), pendingNumber, supplier, this);
-    picker.init();
-    execDialog(&picker);
-    if (pendingNumber.isEmpty())
-        openGridViewData();
+    execPicker<TF_Cgjh_Add>(pendingNumber, &entryDoc(), pendingNumber, supplier, this);
 }
 
 void TF_Cgjh::runNewGoods()
@@ -344,17 +340,7 @@ TF_Cgjh_Check::TF_Cgjh_Check(const QString& number, QWidget* parent)
 TAuditValues TF_Cgjh_Check::load()
 {
     const TPurchaseAuditView a = purchaseAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.supplierName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.paid;
-    v.settlement = a.settlement;
-    return v;
+    return auditValuesOf(a, a.supplierName, a.payable, a.paid, a.settlement);
 }
 
 TDocOutcome TF_Cgjh_Check::audit(double paid, int settlement, const QString& note)

@@ -155,11 +155,7 @@ void TF_Cgth::runPicker(const QString& pendingNumber)
         return;
     }
     const QString supplier = pendingNumber.isEmpty() ? gHandOff.ghs_sn : pendingReturnSupplier(pendingNumber);
-    TF_Cgth_Add picker(&entryDoc(), pendingNumber, supplier, this);
-    picker.init();
-    execDialog(&picker);
-    if (pendingNumber.isEmpty())
-        openGridViewData();
+    execPicker<TF_Cgth_Add>(pendingNumber, &entryDoc(), pendingNumber, supplier, this);
 }
 
 void TF_Cgth::runLineDialog(qint64 lineId, const QString& goods, bool pending)
@@ -239,13 +235,7 @@ TLineDialogValues TF_Cgth_Sele::load()
 
 TDocOutcome TF_Cgth_Sele::save(const TLineDialogValues& v)
 {
-    TReturnLineInput in;
-    in.goods = m_goods;
-    in.price = v.price;
-    in.qty = v.qty;
-    in.unit = v.unit;
-    in.remark = v.remark;
-    return savePurchaseReturnLine(m_target, m_rowId, in);
+    return savePurchaseReturnLine(m_target, m_rowId, returnLineInputOf(m_goods, v));
 }
 
 void TF_Cgth_Sele::openHistory(TSharedQuery* q)
@@ -317,14 +307,5 @@ TF_Cgth_Check::TF_Cgth_Check(const QString& number, QWidget* parent)
 TAuditValues TF_Cgth_Check::load()
 {
     const TPurchaseReturnAuditView a = purchaseReturnAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.supplierName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.received;
-    return v;
+    return auditValuesOf(a, a.supplierName, a.payable, a.received);
 }

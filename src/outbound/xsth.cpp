@@ -214,11 +214,7 @@ void TF_Xsth::runPicker(const QString& pendingNumber)
     // a pending return prices its goods for its own customer; the entry's customer stays
     const QString customer = pendingNumber.isEmpty() ? m_partnerCode : pendingGrid()->currentText(QStringLiteral("kh_sn"));
     const QString date = pendingNumber.isEmpty() ? m_date->dateText() : pendingGrid()->currentText(QStringLiteral("th_xsrq"));
-    TF_Xsth_Add picker(&entryDoc(), pendingNumber, customer, date, this);
-    picker.init();
-    execDialog(&picker);
-    if (pendingNumber.isEmpty())
-        openGridViewData();
+    execPicker<TF_Xsth_Add>(pendingNumber, &entryDoc(), pendingNumber, customer, date, this);
 }
 
 void TF_Xsth::runLineDialog(qint64 lineId, const QString& goods, bool pending)
@@ -242,6 +238,7 @@ void TF_Xsth::saveDocument()
     saveFinished(r.outcome, r.number);
 }
 
+// printed at once (not through the print dialog) under the print marker, unlike the frame's entry print
 void TF_Xsth::printEntry(bool preview)
 {
     if (entryGrid()->rowCount() == 0)
@@ -319,13 +316,7 @@ double TF_Xsth_Sele::amountOf(double price, double qty) const
 
 TDocOutcome TF_Xsth_Sele::save(const TLineDialogValues& v)
 {
-    TReturnLineInput in;
-    in.goods = m_goods;
-    in.price = v.price;
-    in.qty = v.qty;
-    in.unit = v.unit;
-    in.remark = v.remark;
-    return saveReturnLine(m_mode, m_rowId, m_date, in);
+    return saveReturnLine(m_mode, m_rowId, m_date, returnLineInputOf(m_goods, v));
 }
 
 void TF_Xsth_Sele::openHistory(TSharedQuery* q)
@@ -405,16 +396,7 @@ TF_Xsth_Check::TF_Xsth_Check(const QString& number, QWidget* parent)
 TAuditValues TF_Xsth_Check::load()
 {
     const TReturnAuditView a = salesReturnAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.customerName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.paidBack;
-    return v;
+    return auditValuesOf(a, a.customerName, a.payable, a.paidBack);
 }
 
 TDocOutcome TF_Xsth_Check::audit(double paid, int, const QString& note)
