@@ -92,4 +92,13 @@ TDocColumns checked(const QString& prefix)
             {prefix + QStringLiteral("_chkrq"), QStringLiteral("审核日期"), 90}};
 }
 
+TDocColumns partnerContacts(const QString& prefix, const QString& nameCaption, int nameWidth, int addressWidth)
+{
+    return {{prefix + QStringLiteral("_sn"), QStringLiteral("编号"), 70},
+            {prefix + QStringLiteral("_name"), nameCaption, nameWidth},
+            {prefix + QStringLiteral("_lxr"), QStringLiteral("联系人"), 70},
+            {prefix + QStringLiteral("_tele"), QStringLiteral("联系电话"), 100},
+            {prefix + QStringLiteral("_address"), QStringLiteral("联系地址"), addressWidth}};
+}
+
 } // namespace DocCols

@@ -42,6 +42,9 @@ TDocColumn partNo();
 TDocColumn lineNote();
 // 操作员 (a_name).
 TDocColumn operatorName();
+// The partner panel's number, name and contact columns of a partner table's prefix ("ghs", "kh"):
+// 编号, the name, 联系人, 联系电话, 联系地址.
+TDocColumns partnerContacts(const QString& prefix, const QString& nameCaption, int nameWidth, int addressWidth);
 // 审核人 and 审核日期 of a table's prefix ("th": th_checker, th_chkrq).
 TDocColumns checked(const QString& prefix);
 

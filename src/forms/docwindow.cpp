@@ -201,15 +201,21 @@ void TDocWindow::showEvent(QShowEvent* e)
 
 void TDocWindow::resetEntryFields()
 {
-    m_partner->setText(getDefaultGhsName());
-    m_partnerCode = getDefaultGhsSn();
-    gHandOff.ghs_sn = m_partnerCode;
-    m_note->clear();
+    const QString name = getDefaultGhsName(); // the name is read before the code
+    resetPartnerAndAmounts(name, getDefaultGhsSn());
     m_extNumber->clear();
-    m_payable->setValue(0);
-    m_paid->setValue(0);
     fillJsfsCombo(m_settlement, QStringLiteral("cg"));
     m_settlement->setCurrentIndex(qMax(0, gParams.value(QStringLiteral("cs_activatets")).toInt()));
+}
+
+void TDocWindow::resetPartnerAndAmounts(const QString& partnerName, const QString& partner)
+{
+    m_partner->setText(partnerName);
+    m_partnerCode = partner;
+    setPartnerSlot(partner);
+    m_note->clear();
+    m_payable->setValue(0);
+    m_paid->setValue(0);
 }
 
 void TDocWindow::setPartnerSlot(const QString& code)

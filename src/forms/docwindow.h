@@ -179,6 +179,9 @@ struct TDocWindowSpec
     QString settlementText;
     // The partner can change only while the entry document has no line.
     bool partnerLockedWithLines = false;
+    // After an entry line was deleted the paid amount is the new total, whatever the setting of
+    // the paid amount says.
+    bool paidFollowsTotalAfterDelete = false;
     // Said when another partner is taken while the entry document has lines ("" says nothing).
     QString partnerChangeNote;
     // The date of the previous document stays within one opening (cs_djrq "1").
@@ -220,7 +223,8 @@ TDocWindowSpec supplierDocSpec();
 TDocWindowSpec customerDocSpec();
 // What a return window (采购退货, 顾客退货) sets over its side's settings: no barcode, new goods,
 // import or external number; the rest of the payment goes to the partner's account; the partner
-// is fixed once the return has lines; the pending list's menu views and audits; rights 3 (add),
+// is fixed once the return has lines; a deleted line sets the paid amount to the new total; the
+// pending list's menu views and audits; rights 3 (add),
 // 4 (audit) and 13 (cancel of audit), the query open to all; the entry buttons' and menus' names.
 void setReturnDocSpec(TDocWindowSpec& s);
 // The names the return, department and stocktaking windows give the entry tab's buttons
@@ -382,16 +386,22 @@ protected:
     virtual bool paidFollowsOwed();
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
+    // The entry tab's partner (and its hand-off slot) for a new document, an empty note and no
+    // amounts.
+    void resetPartnerAndAmounts(const QString& partnerName, const QString& partner);
     // The end of a kind's saveDocument that prints nothing in between: saveWritten, then the
     // next document starts.
     void saveFinished(const TDocOutcome& outcome, const QString& number);
     // The entry tab's total of the provisional number.
     virtual double entryTotalOf(const QString& number);
     // After an entry line was deleted.
-    virtual void entryLineDeleted() {}
+    virtual void entryLineDeleted();
     // The whole-document takeover of a return window, after the new document is set up; true
     // when it filled the entry tab's amounts itself.
     virtual bool takeOver() { return false; }
+    // The entry tab's partner, note and amounts of the document a return took over.
+    void showTakenOver(const QString& partnerName, const QString& partner, const QString& note, double payable,
+                       double paid);
     // the hand-off slot that carries the entry document's partner to the kind's dialogs
     virtual void setPartnerSlot(const QString& code);
     // After the entry tab's totals were shown again (updateBottomJe).

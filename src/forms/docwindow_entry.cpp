@@ -277,6 +277,23 @@ void TDocWindow::btnDeleteLineClick()
         entryLineDeleted();
 }
 
+void TDocWindow::showTakenOver(const QString& partnerName, const QString& partner, const QString& note, double payable,
+                               double paid)
+{
+    m_partner->setText(partnerName);
+    m_partnerCode = partner;
+    setPartnerSlot(partner);
+    m_note->setText(note);
+    m_payable->setValue(payable);
+    m_paid->setValue(paid);
+}
+
+void TDocWindow::entryLineDeleted()
+{
+    if (m_spec.paidFollowsTotalAfterDelete)
+        m_paid->setValue(m_payable->value());
+}
+
 void TDocWindow::saveFinished(const TDocOutcome& outcome, const QString& number)
 {
     if (saveWritten(outcome, number))

@@ -62,6 +62,7 @@ void setReturnDocSpec(TDocWindowSpec& s)
     s.externalNumber = false;
     s.settlementText = QStringLiteral("余款记入应付帐款");
     s.partnerLockedWithLines = true;
+    s.paidFollowsTotalAfterDelete = true;
     s.docListNumberField = QStringLiteral("gl_djh");
     s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
     s.rightOldGoods = 3;

@@ -135,11 +135,7 @@ TDocWindowSpec TF_Cgth::makeSpec()
         + C::checked(QStringLiteral("gl")) + TDocColumns{C::lineNote()};
     s.detailColumns = ledger;
     s.lowerSummaryColumns = ledger;
-    s.partnerColumns = {{QStringLiteral("ghs_sn"), QStringLiteral("编号"), 70},
-                        {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 200},
-                        {QStringLiteral("ghs_lxr"), QStringLiteral("联系人"), 70},
-                        {QStringLiteral("ghs_tele"), QStringLiteral("联系电话"), 100},
-                        {QStringLiteral("ghs_address"), QStringLiteral("联系地址"), 160}};
+    s.partnerColumns = C::partnerContacts(QStringLiteral("ghs"), QStringLiteral("供货商名称"), 200, 160);
     return s;
 }
 
@@ -192,24 +188,12 @@ void TF_Cgth::printEntry(bool preview)
     });
 }
 
-void TF_Cgth::entryLineDeleted()
-{
-    // after a delete the received amount follows the total whatever cs_cgje says
-    m_paid->setValue(m_payable->value());
-}
-
 bool TF_Cgth::takeOver()
 {
     const TReturnTakeover t = takeOverWholeReturn(entryDoc());
-    if (!t.found)
-        return false;
-    m_payable->setValue(t.payable);
-    m_paid->setValue(t.paid);
-    m_note->setText(t.note);
-    m_partner->setText(t.supplierName);
-    m_partnerCode = t.supplier;
-    gHandOff.ghs_sn = t.supplier;
-    return true;
+    if (t.found)
+        showTakenOver(t.supplierName, t.supplier, t.note, t.payable, t.paid);
+    return t.found;
 }
 
 void TF_Cgth::closeEvent(QCloseEvent* e)
@@ -254,14 +238,7 @@ TF_Cgth_Add::TF_Cgth_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
     : TGoodsPicker(QStringLiteral("F_Cgth_Add"), QStringLiteral("增加商品(采购退货)"), QString(), parent),
       m_entry(entry), m_pending(pendingNumber), m_supplier(supplier)
 {
-    TPickerOptions o;
-    o.defaultQty = false;
-    o.newGoods = false;
-    o.partnerOnly = false;
-    o.batchLimit = false;
-    o.basketEdit = false;
-    o.pageSize = 100;
-    setOptions(o);
+    setOptions(TPickerOptions::oneByOne());
     goodsGrid()->setFooter(QStringLiteral("g_sn"), TGrid::FooterKind::Text, QStringLiteral("合计数量"));
 }
 
@@ -273,13 +250,8 @@ TGoodsPickFilter TF_Cgth_Add::filter(const QString& search, const QString& categ
 QList<QVariantList> TF_Cgth_Add::goodsPage(const QString& search, bool, const QString& category, const QString& sortField,
                                            bool desc, int offset, int limit)
 {
-    TGoodsPickFilter f = filter(search, category);
-    f.sortField = sortField;
-    f.sortDescending = desc;
-    QList<QVariantList> out;
-    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
-        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_jj, r.g_kc, r.g_sptm};
-    return out;
+    return goodsPickPage(filter(search, category), sortField, desc, offset, limit,
+                         [](const TGoodsPickRow& r) -> QVariant { return r.g_jj; });
 }
 
 int TF_Cgth_Add::goodsCount(const QString& search, bool, const QString& category)

@@ -185,11 +185,7 @@ TPickerOptions TDeptGoodsPicker::deptPickerOptions()
 QList<QVariantList> TDeptGoodsPicker::costGoodsPage(TGoodsPickFilter f, const QString& sortField, bool desc, int offset,
                                                     int limit)
 {
-    f.sortField = sortField == QLatin1String("g_jj") ? QStringLiteral("g_pjjj") : sortField;
-    f.sortDescending = desc;
-    QList<QVariantList> out;
-    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
-        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_pjjj, r.g_kc, r.g_sptm};
-    return out;
+    return goodsPickPage(f, sortField == QLatin1String("g_jj") ? QStringLiteral("g_pjjj") : sortField, desc, offset, limit,
+                         [](const TGoodsPickRow& r) -> QVariant { return r.g_pjjj; });
 }
 

@@ -195,13 +195,8 @@ TDocWindowSpec TF_Spxs::makeSpec()
                                  {QStringLiteral("gg_name"), QStringLiteral("商品规格"), 90},
                                  C::colour()}
         + C::checked(QStringLiteral("gl")) + TDocColumns{C::lineNote(), C::operatorName()};
-    s.partnerColumns = {{QStringLiteral("kh_sn"), QStringLiteral("编号"), 70},
-                        {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 180},
-                        {QStringLiteral("kh_lxr"), QStringLiteral("联系人"), 70},
-                        {QStringLiteral("kh_tele"), QStringLiteral("联系电话"), 100},
-                        {QStringLiteral("kh_address"), QStringLiteral("联系地址"), 150},
-                        {QStringLiteral("ktname"), QStringLiteral("客户类型"), 80},
-                        {QStringLiteral("kh_area"), QStringLiteral("所属地区"), 80}};
+    s.partnerColumns = C::partnerContacts(QStringLiteral("kh"), QStringLiteral("客户名称"), 180, 150)
+        + TDocColumns{{QStringLiteral("ktname"), QStringLiteral("客户类型"), 80}, {QStringLiteral("kh_area"), QStringLiteral("所属地区"), 80}};
     return s;
 }
 

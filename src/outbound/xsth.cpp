@@ -153,13 +153,8 @@ TDocWindowSpec TF_Xsth::makeSpec()
                        C::spec(90),
                        C::colour(),
                        C::lineNote()};
-    s.partnerColumns = {{QStringLiteral("kh_sn"), QStringLiteral("编号"), 70},
-                        {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 180},
-                        {QStringLiteral("kh_lxr"), QStringLiteral("联系人"), 70},
-                        {QStringLiteral("kh_tele"), QStringLiteral("联系电话"), 100},
-                        {QStringLiteral("kh_address"), QStringLiteral("联系地址"), 160},
-                        {QStringLiteral("ktname"), QStringLiteral("客户类型"), 80},
-                        {QStringLiteral("z_name"), QStringLiteral("所属地区"), 80}};
+    s.partnerColumns = C::partnerContacts(QStringLiteral("kh"), QStringLiteral("客户名称"), 180, 160)
+        + TDocColumns{{QStringLiteral("ktname"), QStringLiteral("客户类型"), 80}, {QStringLiteral("z_name"), QStringLiteral("所属地区"), 80}};
     return s;
 }
 
@@ -173,15 +168,9 @@ bool TF_Xsth::takeOver()
     if (gHandOff.returnDjh.isEmpty())
         return false;
     const TWholeSaleReturn r = takeOverWholeSaleReturn(entryDoc());
-    if (!r.found)
-        return false;
-    m_partner->setText(r.customerName);
-    m_partnerCode = r.customer;
-    setPartnerSlot(r.customer);
-    m_note->setText(r.note);
-    m_payable->setValue(r.owed);
-    m_paid->setValue(r.paid);
-    return true;
+    if (r.found)
+        showTakenOver(r.customerName, r.customer, r.note, r.owed, r.paid);
+    return r.found;
 }
 
 bool TF_Xsth::paidFollowsOwed()
@@ -189,20 +178,10 @@ bool TF_Xsth::paidFollowsOwed()
     return gParams.value(QStringLiteral("cs_xsje")) == QLatin1String("0");
 }
 
-void TF_Xsth::entryLineDeleted()
-{
-    // a deleted line pays back the new payable whatever cs_xsje says
-    m_paid->setValue(m_payable->value());
-}
-
 void TF_Xsth::resetEntryFields()
 {
-    m_partner->setText(getDefaultKhName());
-    m_partnerCode = getDefaultKhSn();
-    setPartnerSlot(m_partnerCode);
-    m_note->clear();
-    m_payable->setValue(0);
-    m_paid->setValue(0);
+    const QString name = getDefaultKhName(); // the name is read before the code
+    resetPartnerAndAmounts(name, getDefaultKhSn());
 }
 
 void TF_Xsth::runPicker(const QString& pendingNumber)
@@ -332,15 +311,9 @@ TF_Xsth_Add::TF_Xsth_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
       m_entry(entry), m_pending(pendingNumber), m_customer(customer), m_date(date)
 {
     // no customer check box and no default quantity in a return
-    TPickerOptions o;
-    o.partnerOnly = false;
-    o.defaultQty = false;
-    o.batchLimit = false;
-    o.basketEdit = false;
-    o.newGoods = false;
+    TPickerOptions o = TPickerOptions::oneByOne();
     o.salePrices = true;
     o.priceCaption = QStringLiteral("预设售价");
-    o.pageSize = 100;
     o.categoryHistory = true;
     setOptions(o);
     rename(this, QStringLiteral("btnAdd"), QStringLiteral("btnSele"));
