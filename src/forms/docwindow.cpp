@@ -301,15 +301,7 @@ void TDocWindow::formActivate()
             if ((c.price && !prices) || (!c.param.isEmpty() && !gParams.on(c.param)))
                 g->setColumnVisible(c.field, false);
     };
-    hidePrices(m_entryGrid, m_spec.entryColumns);
-    hidePrices(m_pendingGrid, m_spec.pendingColumns);
-    hidePrices(m_pendingLinesGrid, m_spec.pendingLineColumns);
-    hidePrices(m_docGrid, m_spec.docListColumns);
-    hidePrices(m_summaryGrid, m_spec.summaryColumns);
-    hidePrices(m_detailGrid, m_spec.detailColumns);
-    hidePrices(m_lowerGrid, m_spec.lowerColumns);
-    if (m_lowerSummaryGrid)
-        hidePrices(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
+    forEachListGrid(hidePrices);
     m_payable->setVisible(m_spec.paymentRow && prices && m_spec.totalCaption.isEmpty());
     m_paid->setVisible(m_spec.paymentRow && prices);
     btn(QStringLiteral("btnPrint2"))->setEnabled(prices);
@@ -359,6 +351,19 @@ void TDocWindow::focusEntryStart()
     to->setFocus();
 }
 
+void TDocWindow::forEachListGrid(const std::function<void(TGrid*, const QList<TDocColumn>&)>& f) const
+{
+    f(m_entryGrid, m_spec.entryColumns);
+    f(m_pendingGrid, m_spec.pendingColumns);
+    f(m_pendingLinesGrid, m_spec.pendingLineColumns);
+    f(m_docGrid, m_spec.docListColumns);
+    f(m_summaryGrid, m_spec.summaryColumns);
+    f(m_detailGrid, m_spec.detailColumns);
+    f(m_lowerGrid, m_spec.lowerColumns);
+    if (m_lowerSummaryGrid)
+        f(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
+}
+
 void TDocWindow::applyFormats()
 {
     auto apply = [](TGrid* g, const QList<TDocColumn>& cols) {
@@ -372,15 +377,7 @@ void TDocWindow::applyFormats()
             }
         }
     };
-    apply(m_entryGrid, m_spec.entryColumns);
-    apply(m_pendingGrid, m_spec.pendingColumns);
-    apply(m_pendingLinesGrid, m_spec.pendingLineColumns);
-    apply(m_docGrid, m_spec.docListColumns);
-    apply(m_summaryGrid, m_spec.summaryColumns);
-    apply(m_detailGrid, m_spec.detailColumns);
-    apply(m_lowerGrid, m_spec.lowerColumns);
-    if (m_lowerSummaryGrid)
-        apply(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
+    forEachListGrid(apply);
     setMoneyEditFormat(m_payable);
     setMoneyEditFormat(m_paid);
 }

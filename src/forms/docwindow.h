@@ -441,6 +441,9 @@ private:
     QLineEdit* shownPartnerField() const;
     TGrid* makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent);
     void applyFormats();
+    // f on each grid of the tabs with its columns (the summary's lower grid where the kind has one);
+    // not the partner panels.
+    void forEachListGrid(const std::function<void(TGrid*, const QList<TDocColumn>&)>& f) const;
     void pendingChanged();
     void docRowChanged();
     void futureDateCheck();

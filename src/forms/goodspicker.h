@@ -131,7 +131,7 @@ protected:
                                              QVariant (*price)(const TGoodsPickRow& r));
     virtual TDocOutcome addDirect(const QStringList& goods, double qty) = 0;
     // whether goods already in the basket are added again (by default without a question)
-    virtual bool confirmDuplicate(const QString& goods) { return true; }
+    virtual bool confirmDuplicate(const QString& /*goods*/) { return true; }
     // the line dialog: a new basket row of goods (rowId 0) or the basket row rowId
     virtual void runLineDialog(const QString& goods, qint64 rowId) = 0;
     virtual void runNewGoods() {}
@@ -140,7 +140,7 @@ protected:
     virtual QString basketQuery() const { return QStringLiteral("Q_Tempspxf"); }
     // price or quantity typed into the basket (nothing where the basket is changed through the line
     // dialog only)
-    virtual void setBasketValue(qint64 rowId, const QString& field, const QString& typed) {}
+    virtual void setBasketValue(qint64 /*rowId*/, const QString& /*field*/, const QString& /*typed*/) {}
     virtual TDocOutcome deleteBasketRow(qint64 rowId);
     virtual TDocOutcome clearBasket();
     virtual int basketCount();
