@@ -201,15 +201,21 @@ void TDocWindow::showEvent(QShowEvent* e)
 
 void TDocWindow::resetEntryFields()
 {
-    m_partner->setText(getDefaultGhsName());
-    m_partnerCode = getDefaultGhsSn();
-    gHandOff.ghs_sn = m_partnerCode;
-    m_note->clear();
+    const QString name = getDefaultGhsName(); // the name is read before the code
+    resetPartnerAndAmounts(name, getDefaultGhsSn());
     m_extNumber->clear();
-    m_payable->setValue(0);
-    m_paid->setValue(0);
     fillJsfsCombo(m_settlement, QStringLiteral("cg"));
     m_settlement->setCurrentIndex(qMax(0, gParams.value(QStringLiteral("cs_activatets")).toInt()));
+}
+
+void TDocWindow::resetPartnerAndAmounts(const QString& partnerName, const QString& partner)
+{
+    m_partner->setText(partnerName);
+    m_partnerCode = partner;
+    setPartnerSlot(partner);
+    m_note->clear();
+    m_payable->setValue(0);
+    m_paid->setValue(0);
 }
 
 void TDocWindow::setPartnerSlot(const QString& code)
@@ -295,15 +301,7 @@ void TDocWindow::formActivate()
             if ((c.price && !prices) || (!c.param.isEmpty() && !gParams.on(c.param)))
                 g->setColumnVisible(c.field, false);
     };
-    hidePrices(m_entryGrid, m_spec.entryColumns);
-    hidePrices(m_pendingGrid, m_spec.pendingColumns);
-    hidePrices(m_pendingLinesGrid, m_spec.pendingLineColumns);
-    hidePrices(m_docGrid, m_spec.docListColumns);
-    hidePrices(m_summaryGrid, m_spec.summaryColumns);
-    hidePrices(m_detailGrid, m_spec.detailColumns);
-    hidePrices(m_lowerGrid, m_spec.lowerColumns);
-    if (m_lowerSummaryGrid)
-        hidePrices(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
+    forEachListGrid(hidePrices);
     m_payable->setVisible(m_spec.paymentRow && prices && m_spec.totalCaption.isEmpty());
     m_paid->setVisible(m_spec.paymentRow && prices);
     btn(QStringLiteral("btnPrint2"))->setEnabled(prices);
@@ -353,6 +351,19 @@ void TDocWindow::focusEntryStart()
     to->setFocus();
 }
 
+void TDocWindow::forEachListGrid(const std::function<void(TGrid*, const QList<TDocColumn>&)>& f) const
+{
+    f(m_entryGrid, m_spec.entryColumns);
+    f(m_pendingGrid, m_spec.pendingColumns);
+    f(m_pendingLinesGrid, m_spec.pendingLineColumns);
+    f(m_docGrid, m_spec.docListColumns);
+    f(m_summaryGrid, m_spec.summaryColumns);
+    f(m_detailGrid, m_spec.detailColumns);
+    f(m_lowerGrid, m_spec.lowerColumns);
+    if (m_lowerSummaryGrid)
+        f(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
+}
+
 void TDocWindow::applyFormats()
 {
     auto apply = [](TGrid* g, const QList<TDocColumn>& cols) {
@@ -366,15 +377,7 @@ void TDocWindow::applyFormats()
             }
         }
     };
-    apply(m_entryGrid, m_spec.entryColumns);
-    apply(m_pendingGrid, m_spec.pendingColumns);
-    apply(m_pendingLinesGrid, m_spec.pendingLineColumns);
-    apply(m_docGrid, m_spec.docListColumns);
-    apply(m_summaryGrid, m_spec.summaryColumns);
-    apply(m_detailGrid, m_spec.detailColumns);
-    apply(m_lowerGrid, m_spec.lowerColumns);
-    if (m_lowerSummaryGrid)
-        apply(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
+    forEachListGrid(apply);
     setMoneyEditFormat(m_payable);
     setMoneyEditFormat(m_paid);
 }

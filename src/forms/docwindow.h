@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -178,6 +179,9 @@ struct TDocWindowSpec
     QString settlementText;
     // The partner can change only while the entry document has no line.
     bool partnerLockedWithLines = false;
+    // After an entry line was deleted the paid amount is the new total, whatever the setting of
+    // the paid amount says.
+    bool paidFollowsTotalAfterDelete = false;
     // Said when another partner is taken while the entry document has lines ("" says nothing).
     QString partnerChangeNote;
     // The date of the previous document stays within one opening (cs_djrq "1").
@@ -210,6 +214,22 @@ struct TDocWindowSpec
     // a new-goods button, also with the panel hidden).
     bool modifyPartnerKeyNeedsPanel = false;
 };
+
+// The settings the windows of one partner side start from (the window adds its own): the side's
+// captions, its change-of-date partner list, its partner panel's query and the shared pending
+// lists. Supplier windows: 采购入库, 采购退货; customer windows: 商品销售, 顾客退货, which also name
+// the partner field tkh and the paid field tssje, search the panel under F2 and price at sale prices.
+TDocWindowSpec supplierDocSpec();
+TDocWindowSpec customerDocSpec();
+// What a return window (采购退货, 顾客退货) sets over its side's settings: no barcode, new goods,
+// import or external number; the rest of the payment goes to the partner's account; the partner
+// is fixed once the return has lines; a deleted line sets the paid amount to the new total; the
+// pending list's menu views and audits; rights 3 (add),
+// 4 (audit) and 13 (cancel of audit), the query open to all; the entry buttons' and menus' names.
+void setReturnDocSpec(TDocWindowSpec& s);
+// The names the return, department and stocktaking windows give the entry tab's buttons
+// (btnAddOld, btnDel, btnPrin, btnCancel).
+void setEntryButtonNames(TDocWindowSpec& s);
 
 // What the buttons act on: the document being entered (new), a saved one (pending) or an
 // audited one. Each tab has its current document; updateButtons reads them.
@@ -302,6 +322,17 @@ protected:
     virtual TDocOutcome scanBarcode(const QString& code) { return TDocOutcome::stopped(); }
     // picker for the entry document (pendingNumber empty) or a pending document
     virtual void runPicker(const QString& pendingNumber) = 0;
+    // Runs a kind's goods picker Picker(args...) for the entry document (pendingNumber empty) or a
+    // pending one; after one for the entry document the entry tab shows its lines again.
+    template <class Picker, class... Args>
+    void execPicker(const QString& pendingNumber, Args&&... args)
+    {
+        Picker picker(std::forward<Args>(args)...);
+        picker.init();
+        execDialog(&picker);
+        if (pendingNumber.isEmpty())
+            openGridViewData();
+    }
     virtual void runNewGoods() {}
     // line dialog on an entry line (pending false) or a pending line
     virtual void runLineDialog(qint64 lineId, const QString& goods, bool pending) = 0;
@@ -332,6 +363,10 @@ protected:
     // the variables of a list print (comName, bTitle, date1, date2 as the kind wants them)
     virtual QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to);
     virtual void printEntry(bool preview) {}
+    // The entry tab's print of a kind (nothing without lines): the job made for the tab's
+    // document, previewed or through the print dialog. The dialog is modal: returning from it is no
+    // activation, so the entry document stays as it is, without the print marker.
+    void printEntryJob(bool preview, const std::function<TDocPrintJob()>& job);
     virtual void importLines() {}
     // "删除" of the entry tab
     virtual TDocOutcome deleteLine(qint64 lineId) { return deleteEntryLine(m_kind, lineId); }
@@ -351,16 +386,22 @@ protected:
     virtual bool paidFollowsOwed();
     // the entry tab's fields of the kind (beside the partner and date)
     virtual void resetEntryFields();
+    // The entry tab's partner (and its hand-off slot) for a new document, an empty note and no
+    // amounts.
+    void resetPartnerAndAmounts(const QString& partnerName, const QString& partner);
     // The end of a kind's saveDocument that prints nothing in between: saveWritten, then the
     // next document starts.
     void saveFinished(const TDocOutcome& outcome, const QString& number);
     // The entry tab's total of the provisional number.
     virtual double entryTotalOf(const QString& number);
     // After an entry line was deleted.
-    virtual void entryLineDeleted() {}
+    virtual void entryLineDeleted();
     // The whole-document takeover of a return window, after the new document is set up; true
     // when it filled the entry tab's amounts itself.
     virtual bool takeOver() { return false; }
+    // The entry tab's partner, note and amounts of the document a return took over.
+    void showTakenOver(const QString& partnerName, const QString& partner, const QString& note, double payable,
+                       double paid);
     // the hand-off slot that carries the entry document's partner to the kind's dialogs
     virtual void setPartnerSlot(const QString& code);
     // After the entry tab's totals were shown again (updateBottomJe).
@@ -400,6 +441,9 @@ private:
     QLineEdit* shownPartnerField() const;
     TGrid* makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent);
     void applyFormats();
+    // f on each grid of the tabs with its columns (the summary's lower grid where the kind has one);
+    // not the partner panels.
+    void forEachListGrid(const std::function<void(TGrid*, const QList<TDocColumn>&)>& f) const;
     void pendingChanged();
     void docRowChanged();
     void futureDateCheck();

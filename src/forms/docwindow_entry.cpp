@@ -206,6 +206,14 @@ bool TDocWindow::paidFollowsOwed()
     return gParams.value(QStringLiteral("cs_cgje")) == QLatin1String("0");
 }
 
+void TDocWindow::printEntryJob(bool preview, const std::function<TDocPrintJob()>& job)
+{
+    if (m_entryGrid->rowCount() == 0)
+        return;
+    runDocPrintJob(job(), preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
+    updateButtons();
+}
+
 bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
 {
     if (!outcome.ok && number.isEmpty()) {
@@ -267,6 +275,23 @@ void TDocWindow::btnDeleteLineClick()
     updateBottomJe();
     if (r.ok)
         entryLineDeleted();
+}
+
+void TDocWindow::showTakenOver(const QString& partnerName, const QString& partner, const QString& note, double payable,
+                               double paid)
+{
+    m_partner->setText(partnerName);
+    m_partnerCode = partner;
+    setPartnerSlot(partner);
+    m_note->setText(note);
+    m_payable->setValue(payable);
+    m_paid->setValue(paid);
+}
+
+void TDocWindow::entryLineDeleted()
+{
+    if (m_spec.paidFollowsTotalAfterDelete)
+        m_paid->setValue(m_payable->value());
 }
 
 void TDocWindow::saveFinished(const TDocOutcome& outcome, const QString& number)

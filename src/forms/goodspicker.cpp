@@ -632,3 +632,14 @@ void TGoodsPicker::closeEvent(QCloseEvent* e)
     e->ignore();
     done(QDialog::Rejected);
 }
+
+QList<QVariantList> TGoodsPicker::goodsPickPage(TGoodsPickFilter f, const QString& sortField, bool desc, int offset,
+                                                int limit, QVariant (*price)(const TGoodsPickRow& r))
+{
+    f.sortField = sortField;
+    f.sortDescending = desc;
+    QList<QVariantList> out;
+    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
+        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, price(r), r.g_kc, r.g_sptm};
+    return out;
+}

@@ -4,6 +4,7 @@
 // "确定(F5)" turns into lines of the document. A kind gives the hooks: the goods pages, the
 // direct add of several goods, the line dialog for one, the basket's list, edits and commit.
 #include "core/docentry.h"
+#include "core/goodspick.h"
 #include "forms/formkit.h"
 
 #include <QAbstractTableModel>
@@ -71,6 +72,21 @@ struct TPickerOptions
     // A fixed caption of the search field, which then filters as it is typed whatever cs_hcj
     // says (empty: the caption and the way of searching follow cs_hcj).
     QString searchCaption;
+
+    // The pickers of the returns and the stocktaking, whose rows are taken one by one through the
+    // line dialog: no default quantity, new goods, partner filter, batch limit or typing into the
+    // basket; 100 goods a page.
+    static TPickerOptions oneByOne()
+    {
+        TPickerOptions o;
+        o.defaultQty = false;
+        o.newGoods = false;
+        o.partnerOnly = false;
+        o.batchLimit = false;
+        o.basketEdit = false;
+        o.pageSize = 100;
+        return o;
+    }
 };
 
 class TGoodsPicker : public QDialog
@@ -109,15 +125,22 @@ protected:
     virtual QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
                                           const QString& sortField, bool desc, int offset, int limit) = 0;
     virtual int goodsCount(const QString& search, bool partnerOnly, const QString& category) = 0;
+    // A page of the shared goods choice (core/goodspick.h) in the goods list's columns: f sorted by
+    // sortField, the price column as price gives it.
+    static QList<QVariantList> goodsPickPage(TGoodsPickFilter f, const QString& sortField, bool desc, int offset, int limit,
+                                             QVariant (*price)(const TGoodsPickRow& r));
     virtual TDocOutcome addDirect(const QStringList& goods, double qty) = 0;
-    virtual bool confirmDuplicate(const QString& goods) = 0;
+    // whether goods already in the basket are added again (by default without a question)
+    virtual bool confirmDuplicate(const QString& /*goods*/) { return true; }
     // the line dialog: a new basket row of goods (rowId 0) or the basket row rowId
     virtual void runLineDialog(const QString& goods, qint64 rowId) = 0;
     virtual void runNewGoods() {}
     // The basket: by default the operator's rows of the shared basket table (jxc_tempspxf).
     virtual void openBasket(TSharedQuery* q);
     virtual QString basketQuery() const { return QStringLiteral("Q_Tempspxf"); }
-    virtual void setBasketValue(qint64 rowId, const QString& field, const QString& typed) = 0;
+    // price or quantity typed into the basket (nothing where the basket is changed through the line
+    // dialog only)
+    virtual void setBasketValue(qint64 /*rowId*/, const QString& /*field*/, const QString& /*typed*/) {}
     virtual TDocOutcome deleteBasketRow(qint64 rowId);
     virtual TDocOutcome clearBasket();
     virtual int basketCount();

@@ -274,3 +274,14 @@ void TLineDialog::btnOKClick()
     if (r.ok)
         accept();
 }
+
+TReturnLineInput returnLineInputOf(const QString& goods, const TLineDialogValues& v)
+{
+    TReturnLineInput in;
+    in.goods = goods;
+    in.price = v.price;
+    in.qty = v.qty;
+    in.unit = v.unit;
+    in.remark = v.remark;
+    return in;
+}

@@ -5,11 +5,13 @@
 // written, the history); the typing rules are the frame's: a change of price or quantity sets
 // the amount, typing an amount sets the price, the quantity takes no minus sign.
 #include "core/docentry.h"
+#include "core/session.h"
 #include "forms/formkit.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QGridLayout;
@@ -63,6 +65,23 @@ TLineDialogValues lineValuesOf(const Init& i, const QString& goods)
     v.partNo = i.partNo;
     v.amount = i.amount;
     return v;
+}
+
+// A return line as the dialog's values give it: the goods, price, quantity, unit and remark.
+TReturnLineInput returnLineInputOf(const QString& goods, const TLineDialogValues& v);
+
+// Runs the line dialog Dialog(args...) of a window or picker: the hand-off slots mode (which
+// line the dialog serves) and g_sn (its goods) are set while it runs and emptied after it closed.
+template <class Dialog, class... Args>
+void execLineDialog(const QString& mode, const QString& goods, Args&&... args)
+{
+    gHandOff.mode = mode;
+    gHandOff.g_sn = goods;
+    Dialog dlg(std::forward<Args>(args)...);
+    dlg.init();
+    execDialog(&dlg);
+    gHandOff.mode.clear();
+    gHandOff.g_sn.clear();
 }
 
 class TLineDialog : public QDialog

@@ -13,11 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "core/ui/columnformat.h"
-
-namespace {
-using F = TDocColumn::Format;
-using FK = TGrid::FooterKind;
-} // namespace
+#include "forms/doccolumns.h"
 
 // ---- the window ---------------------------------------------------------------------------------
 
@@ -28,7 +24,7 @@ const TDocQueryCalls kQueryCalls = {&openPurchaseDocList, &openPurchaseSummary, 
 
 TDocWindowSpec TF_Cgjh::makeSpec()
 {
-    TDocWindowSpec s;
+    TDocWindowSpec s = supplierDocSpec();
     s.queryCalls = &kQueryCalls;
     s.calls.openPartners = &openSupplierPanel;
     s.calls.openPending = &openPurchasePending;
@@ -43,88 +39,54 @@ TDocWindowSpec TF_Cgjh::makeSpec()
     s.tabCaptions = {QStringLiteral("采购入库"), QStringLiteral("待审核采购单"), QStringLiteral("采购入库查询")};
     s.listModeEntry = QStringLiteral("cgjh");
     s.listModePending = QStringLiteral("cgjh_wsh");
-    s.partnerCaption = QStringLiteral("供货商：");
-    s.partnerAll = QStringLiteral("全部供货商");
-    s.partnerCurrent = QStringLiteral("当前供货商");
     s.rightsReturn = {3, 4, 13};
     s.qEntry = QStringLiteral("Q_Jhsp");
-    s.qPending = QStringLiteral("Q_Shdj");
-    s.qPendingLines = QStringLiteral("Q_Shsp");
     s.qDocList = QStringLiteral("Q_GhsDJ");
-    s.qSummary = QStringLiteral("Q_GoodsHZ");
-    s.qDetail = QStringLiteral("Q_GoodsList");
     s.qLower = QStringLiteral("Q_JhDjDetail");
-    s.qPartners = QStringLiteral("Q_Ghsxx");
-    s.partnerSource = {QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("ghs_sn"),
-                       QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称："), QStringLiteral("comGhs"),
-                       QStringLiteral("F_ModiDateJh")};
     s.addPartner = &execSupplierAddDialog;
     s.modifyPartner = &execSupplierModifyDialog;
     s.tplPending = QStringLiteral("cgjhdsh");
     s.tplDocList = QStringLiteral("cgjhdjb");
     s.tplSummary = QStringLiteral("cgjhhzb");
     s.tplDetail = QStringLiteral("cgjhmxb");
-    const QList<TDocColumn> lines = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("jh_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, true, {}, true},
-        {QStringLiteral("jh_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum, {}, true},
-        {QStringLiteral("jh_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_lh"), QStringLiteral("产品料号"), 90},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    namespace C = DocCols;
+    const TDocColumns lines = C::goodsHead()
+        + TDocColumns{C::editable(C::price(QStringLiteral("jh_dj"))), C::editable(C::qty(QStringLiteral("jh_sl"))),
+                      C::money(QStringLiteral("jh_zje")), C::partNo(), C::lineNote()};
     s.entryColumns = lines;
     s.pendingLineColumns = lines;
-    s.pendingColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据编号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("j_jhrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 180},
-        {QStringLiteral("j_yfje"), QStringLiteral("应付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("j_sfje"), QStringLiteral("实付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("j_yhje"), QStringLiteral("优惠金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("wfje"), QStringLiteral("未付金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("j_note"), QStringLiteral("备注"), 160}};
-    s.docListColumns = {
-        {QStringLiteral("djh"), QStringLiteral("单据编号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("rq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 170},
-        {QStringLiteral("yfje"), QStringLiteral("应付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("sfje"), QStringLiteral("实付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("yhje"), QStringLiteral("优惠金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("wfje"), QStringLiteral("未付金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("j_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("j_chkrq"), QStringLiteral("审核日期"), 90},
-        {QStringLiteral("dnote"), QStringLiteral("备注"), 150}};
-    s.summaryColumns = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("sl"), QStringLiteral("采购数量"), 80, F::Qty, FK::Sum},
-        {QStringLiteral("zje"), QStringLiteral("采购金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("g_kc"), QStringLiteral("当前库存"), 80, F::Qty},
-        {QStringLiteral("g_sccs"), QStringLiteral("生产厂商"), 120}};
-    const QList<TDocColumn> ledger = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据编号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("gl_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("gl_zje"), QStringLiteral("金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 150},
-        {QStringLiteral("t_lh"), QStringLiteral("产品料号"), 90},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    s.pendingColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据编号"), 130),
+                        {QStringLiteral("j_jhrq"), QStringLiteral("开单日期"), 90},
+                        {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 180},
+                        C::money(QStringLiteral("j_yfje"), QStringLiteral("应付金额")),
+                        C::money(QStringLiteral("j_sfje"), QStringLiteral("实付金额")),
+                        C::money(QStringLiteral("j_yhje"), QStringLiteral("优惠金额"), 80),
+                        C::money(QStringLiteral("wfje"), QStringLiteral("未付金额"), 80),
+                        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
+                        C::operatorName(),
+                        {QStringLiteral("j_note"), QStringLiteral("备注"), 160}};
+    s.docListColumns = TDocColumns{C::counted(QStringLiteral("djh"), QStringLiteral("单据编号"), 130),
+                                   {QStringLiteral("rq"), QStringLiteral("开单日期"), 90},
+                                   {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 170},
+                                   C::money(QStringLiteral("yfje"), QStringLiteral("应付金额")),
+                                   C::money(QStringLiteral("sfje"), QStringLiteral("实付金额")),
+                                   C::money(QStringLiteral("yhje"), QStringLiteral("优惠金额"), 80),
+                                   C::money(QStringLiteral("wfje"), QStringLiteral("未付金额"), 80),
+                                   {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
+                                   C::operatorName()}
+        + C::checked(QStringLiteral("j")) + TDocColumns{{QStringLiteral("dnote"), QStringLiteral("备注"), 150}};
+    s.summaryColumns = C::goodsHead()
+        + TDocColumns{C::qty(QStringLiteral("sl"), QStringLiteral("采购数量"), 80),
+                      C::money(QStringLiteral("zje"), QStringLiteral("采购金额")),
+                      C::qty(QStringLiteral("g_kc"), QStringLiteral("当前库存"), 80, TGrid::FooterKind::None),
+                      {QStringLiteral("g_sccs"), QStringLiteral("生产厂商"), 120}};
+    const TDocColumns ledger = TDocColumns{C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据编号"), 130),
+                                           {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
+                                           C::goodsNumber()}
+        + C::goods(170, 90)
+        + TDocColumns{C::price(QStringLiteral("gl_dj")), C::qty(QStringLiteral("gl_sl")),
+                      C::money(QStringLiteral("gl_zje"), QStringLiteral("金额")),
+                      {QStringLiteral("ghs_name"), QStringLiteral("供货商"), 150}, C::partNo(), C::lineNote()};
     s.detailColumns = ledger;
     s.lowerColumns = ledger;
     s.partnerColumns = {{QStringLiteral("ghs_sn"), QStringLiteral("编号"), 70},
@@ -150,11 +112,7 @@ void TF_Cgjh::runPicker(const QString& pendingNumber)
     const QString supplier = pendingNumber.isEmpty()
         ? gHandOff.ghs_sn
         : pendingGrid()->currentText(QStringLiteral("ghs_sn"));
-    TF_Cgjh_Add picker(&entryDoc(), pendingNumber, supplier, this);
-    picker.init();
-    execDialog(&picker);
-    if (pendingNumber.isEmpty())
-        openGridViewData();
+    execPicker<TF_Cgjh_Add>(pendingNumber, &entryDoc(), pendingNumber, supplier, this);
 }
 
 void TF_Cgjh::runNewGoods()
@@ -163,28 +121,18 @@ void TF_Cgjh::runNewGoods()
     execGoodsAddDialog(this);
     if (gHandOff.newGoods != QLatin1String("cgjh") && !gHandOff.newGoods.isEmpty()) {
         const QString goods = gHandOff.newGoods;
-        gHandOff.g_sn = goods;
-        gHandOff.mode = QStringLiteral("cgjh_new");
-        TF_Cgjh_Sele dlg(TPurchaseLineMode::New, goods, 0, &entryDoc(), gHandOff.ghs_sn, this);
-        dlg.init();
-        execDialog(&dlg);
-        gHandOff.g_sn.clear();
-        gHandOff.mode.clear();
+        execLineDialog<TF_Cgjh_Sele>(QStringLiteral("cgjh_new"), goods, TPurchaseLineMode::New, goods, 0, &entryDoc(),
+                                     gHandOff.ghs_sn, this);
     }
     gHandOff.newGoods.clear();
 }
 
 void TF_Cgjh::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 {
-    gHandOff.mode = pending ? QStringLiteral("cgjh_modish") : QStringLiteral("cgjh");
-    gHandOff.g_sn = goods;
     const QString supplier = pending ? pendingGrid()->currentText(QStringLiteral("ghs_sn")) : gHandOff.ghs_sn;
-    TF_Cgjh_Sele dlg(pending ? TPurchaseLineMode::Pending : TPurchaseLineMode::Entry, goods, lineId, &entryDoc(), supplier,
-                     this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Cgjh_Sele>(pending ? QStringLiteral("cgjh_modish") : QStringLiteral("cgjh"), goods,
+                                 pending ? TPurchaseLineMode::Pending : TPurchaseLineMode::Entry, goods, lineId,
+                                 &entryDoc(), supplier, this);
 }
 
 void TF_Cgjh::setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending)
@@ -231,20 +179,17 @@ void TF_Cgjh::previewDocument(const QString& number)
 
 void TF_Cgjh::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    TPurchaseWindowPrint w;
-    w.supplierName = m_partner->text().trimmed();
-    w.supplier = m_partnerCode;
-    w.date = m_date->dateText();
-    w.note = m_note->text();
-    w.externalNumber = m_extNumber->text().trimmed();
-    w.payable = m_payable->value();
-    w.paid = m_paid->value();
-    // The print dialog is modal: returning from it is no activation, so the entry document
-    // stays without the print marker.
-    runDocPrintJob(purchasePrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
+    printEntryJob(preview, [this] {
+        TPurchaseWindowPrint w;
+        w.supplierName = m_partner->text().trimmed();
+        w.supplier = m_partnerCode;
+        w.date = m_date->dateText();
+        w.note = m_note->text();
+        w.externalNumber = m_extNumber->text().trimmed();
+        w.payable = m_payable->value();
+        w.paid = m_paid->value();
+        return purchasePrintJob(entryNumber(), &w);
+    });
 }
 
 void TF_Cgjh::importLines()
@@ -353,14 +298,9 @@ bool TF_Cgjh_Add::confirmDuplicate(const QString& goods)
 
 void TF_Cgjh_Add::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("cgjh_modi") : QStringLiteral("cgjh_add");
-    gHandOff.g_sn = goods;
-    TF_Cgjh_Sele dlg(rowId ? TPurchaseLineMode::BasketModify : TPurchaseLineMode::BasketAdd, goods, rowId, m_entry,
-                     m_supplier, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Cgjh_Sele>(rowId ? QStringLiteral("cgjh_modi") : QStringLiteral("cgjh_add"), goods,
+                                 rowId ? TPurchaseLineMode::BasketModify : TPurchaseLineMode::BasketAdd, goods, rowId,
+                                 m_entry, m_supplier, this);
 }
 
 void TF_Cgjh_Add::runNewGoods()
@@ -400,17 +340,7 @@ TF_Cgjh_Check::TF_Cgjh_Check(const QString& number, QWidget* parent)
 TAuditValues TF_Cgjh_Check::load()
 {
     const TPurchaseAuditView a = purchaseAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.supplierName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.paid;
-    v.settlement = a.settlement;
-    return v;
+    return auditValuesOf(a, a.supplierName, a.payable, a.paid, a.settlement);
 }
 
 TDocOutcome TF_Cgjh_Check::audit(double paid, int settlement, const QString& note)

@@ -5,6 +5,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"
+#include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 
@@ -13,9 +14,6 @@
 #include <QPushButton>
 
 namespace {
-using F = TDocColumn::Format;
-using FK = TGrid::FooterKind;
-
 AuditResult auditOneReturn(const QString& number)
 {
     return auditPurchaseReturnList({number}).value == QLatin1String("1") ? AuditResult::Posted : AuditResult::Refused;
@@ -31,7 +29,8 @@ const TDocQueryCalls kQueryCalls = {&openPurchaseReturnDocList, &openPurchaseRet
 
 TDocWindowSpec TF_Cgth::makeSpec()
 {
-    TDocWindowSpec s;
+    TDocWindowSpec s = supplierDocSpec();
+    setReturnDocSpec(s);
     s.queryCalls = &kQueryCalls;
     // the supplier list of a return has no order choice
     s.calls.openPartners = [](bool, const QString& filter, TSharedQuery* q) { openReturnSuppliers(filter, q); };
@@ -53,142 +52,90 @@ TDocWindowSpec TF_Cgth::makeSpec()
     s.tabCaptions = {QStringLiteral("采购退货"), QStringLiteral("退货审核"), QStringLiteral("退货查询")};
     s.listModeEntry = QStringLiteral("cgth");
     s.listModePending = QStringLiteral("cgth_wsh");
-    s.partnerCaption = QStringLiteral("供货商：");
-    s.partnerAll = QStringLiteral("全部供货商");
-    s.partnerCurrent = QStringLiteral("当前供货商");
     s.qEntry = QStringLiteral("Q_Thsp");
-    s.qPending = QStringLiteral("Q_Shdj");
-    s.qPendingLines = QStringLiteral("Q_Shsp");
     s.qDocList = QStringLiteral("Q_Thd");
-    s.qSummary = QStringLiteral("Q_GoodsHZ");
-    s.qDetail = QStringLiteral("Q_GoodsList");
     s.qLower = QStringLiteral("Q_Thsp2");
     s.qLowerSummary = QStringLiteral("Q_GoodsListTh");
-    s.qPartners = QStringLiteral("Q_Ghsxx");
-    s.partnerSource = {QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("ghs_sn"),
-                       QStringLiteral("where ghs_forbid=0"), QStringLiteral("供货商名称："), QStringLiteral("comGhs"),
-                       QStringLiteral("F_ModiDateJh")};
     s.tplPending = QStringLiteral("cgthdsh");
     s.tplDocList = QStringLiteral("cgthdjb");
     s.tplSummary = QStringLiteral("cgthhzb");
     s.tplDetail = QStringLiteral("cgthmxb");
-    s.docListNumberField = QStringLiteral("gl_djh");
     // rights of column cggl; 0: not guarded
-    s.rightOldGoods = 3;
-    s.rightAudit = 4;
-    s.rightUnpost = 13;
     s.rightDeleteDoc = 0;
     s.rightPendingAdd = 0;
-    s.rightQueryTab = 0;
-    s.barcodeEntry = false;
-    s.newGoodsButton = false;
-    s.importButton = false;
-    s.externalNumber = false;
     s.inPlaceEdit = false;
     s.queryPartnerOnTyping = false;
     s.partnerOrderChoice = false;
-    s.settlementText = QStringLiteral("余款记入应付帐款");
-    s.partnerLockedWithLines = true;
     s.keepsLastDate = false;
     s.rangeFromLastMonth = true;
     s.f2RunsQuery = true;
     s.f5AlwaysSaves = true;
-    s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
     s.modifyPartner = &execSupplierModifyDialog;
-    s.objectNames = {{QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
-                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
-                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
-                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")},
-                     {QStringLiteral("btnGhs"), QStringLiteral("btnSeleGhs")},
-                     {QStringLiteral("pnlGhs"), QStringLiteral("RzPanelGhs")},
-                     {QStringLiteral("tGhsKey"), QStringLiteral("tkey")},
-                     {QStringLiteral("tkey"), QStringLiteral("tSptxt")},
-                     {QStringLiteral("tghs2"), QStringLiteral("tGhsName")},
-                     {QStringLiteral("tghs3"), QStringLiteral("tchkKey")},
-                     {QStringLiteral("tyfje"), QStringLiteral("yfje")}};
-    s.captions = {{QStringLiteral("btnOldGoods"), QStringLiteral("添加商品(F2)")},
-                  {QStringLiteral("dateCg"), QStringLiteral("退货日期：")},
-                  {QStringLiteral("tnote"), QStringLiteral("备         注：")},
-                  {QStringLiteral("tyfje"), QStringLiteral("应收金额：")},
-                  {QStringLiteral("tsfje"), QStringLiteral("实收金额：")},
-                  {QStringLiteral("miAdd"), QStringLiteral("增加商品(&V)")},
-                  {QStringLiteral("miModi"), QStringLiteral("修改商品(&W)")},
-                  {QStringLiteral("miDele"), QStringLiteral("删除商品(&X)")},
-                  {QStringLiteral("miAuditOne"), QStringLiteral("审核单据(&Z)")},
-                  {QStringLiteral("btnChange"), QStringLiteral("更改")},
-                  {QStringLiteral("tghs2"), QStringLiteral("供货商信息：")},
-                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
-                  {QStringLiteral("tghs3"), QStringLiteral("供货商/单据号：")},
-                  {QStringLiteral("gname"), QStringLiteral("  ")},
-                  {QStringLiteral("lowerDocList"), QStringLiteral("单据的详细信息：")},
-                  {QStringLiteral("lowerSummary"), QStringLiteral("商品退货明细：")}};
-    const QList<TDocColumn> lines = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("th_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("th_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("th_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("pnlGhs"), QStringLiteral("RzPanelGhs")},
+                                                 {QStringLiteral("tGhsKey"), QStringLiteral("tkey")},
+                                                 {QStringLiteral("tkey"), QStringLiteral("tSptxt")},
+                                                 {QStringLiteral("tghs2"), QStringLiteral("tGhsName")},
+                                                 {QStringLiteral("tghs3"), QStringLiteral("tchkKey")},
+                                                 {QStringLiteral("tyfje"), QStringLiteral("yfje")}});
+    s.captions.insert(QHash<QString, QString>{{QStringLiteral("dateCg"), QStringLiteral("退货日期：")},
+                                              {QStringLiteral("tnote"), QStringLiteral("备         注：")},
+                                              {QStringLiteral("tyfje"), QStringLiteral("应收金额：")},
+                                              {QStringLiteral("tsfje"), QStringLiteral("实收金额：")},
+                                              {QStringLiteral("tghs2"), QStringLiteral("供货商信息：")},
+                                              {QStringLiteral("tghs3"), QStringLiteral("供货商/单据号：")},
+                                              {QStringLiteral("gname"), QStringLiteral("  ")},
+                                              {QStringLiteral("lowerDocList"), QStringLiteral("单据的详细信息：")},
+                                              {QStringLiteral("lowerSummary"), QStringLiteral("商品退货明细：")}});
+    namespace C = DocCols;
+    const TDocColumns lines = C::goodsHead()
+        + TDocColumns{C::price(QStringLiteral("th_dj")), C::qty(QStringLiteral("th_sl")), C::money(QStringLiteral("th_zje")),
+                      C::lineNote()};
     s.entryColumns = lines;
-    s.pendingLineColumns = QList<TDocColumn>{{QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130}} + lines
-        + QList<TDocColumn>{{QStringLiteral("a_name"), QStringLiteral("操作员"), 70}};
+    s.pendingLineColumns = TDocColumns{{QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130}} + lines
+        + TDocColumns{C::operatorName()};
     s.lowerColumns = lines;
-    s.pendingColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("th_thrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("th_yfje"), QStringLiteral("应收金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("th_sfje"), QStringLiteral("实收金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("wfje"), QStringLiteral("未付金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 180},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("th_note"), QStringLiteral("备注"), 160}};
-    s.docListColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("th_thrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 170},
-        {QStringLiteral("yfje"), QStringLiteral("应付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("sfje"), QStringLiteral("实付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("wfje"), QStringLiteral("欠款金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("th_note"), QStringLiteral("备注"), 150},
-        {QStringLiteral("th_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("th_chkrq"), QStringLiteral("审核日期"), 90}};
-    s.summaryColumns = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("品种合计：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 80, F::Qty, FK::Sum},
-        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80, F::Qty},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("g_sccs"), QStringLiteral("生产厂商"), 120},
-        {QStringLiteral("g_bz"), QStringLiteral("备注"), 100}};
-    const QList<TDocColumn> ledger = {
-        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 150},
-        {QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    s.pendingColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                        {QStringLiteral("th_thrq"), QStringLiteral("开单日期"), 90},
+                        C::money(QStringLiteral("th_yfje"), QStringLiteral("应收金额")),
+                        C::money(QStringLiteral("th_sfje"), QStringLiteral("实收金额")),
+                        C::money(QStringLiteral("wfje"), QStringLiteral("未付金额"), 80),
+                        {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 180},
+                        C::operatorName(),
+                        {QStringLiteral("th_note"), QStringLiteral("备注"), 160}};
+    s.docListColumns = TDocColumns{C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                                   {QStringLiteral("th_thrq"), QStringLiteral("开单日期"), 90},
+                                   {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 170},
+                                   C::money(QStringLiteral("yfje"), QStringLiteral("应付金额")),
+                                   C::money(QStringLiteral("sfje"), QStringLiteral("实付金额")),
+                                   C::money(QStringLiteral("wfje"), QStringLiteral("欠款金额"), 80),
+                                   C::operatorName(),
+                                   {QStringLiteral("th_note"), QStringLiteral("备注"), 150}}
+        + C::checked(QStringLiteral("th"));
+    s.summaryColumns = {C::counted(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, QStringLiteral("品种合计：")),
+                        C::goodsName(),
+                        C::unit(),
+                        C::qty(QStringLiteral("sl"), QStringLiteral("数量"), 80),
+                        C::money(QStringLiteral("zje")),
+                        C::qty(QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80, TGrid::FooterKind::None),
+                        C::spec(),
+                        C::colour(),
+                        {QStringLiteral("g_sccs"), QStringLiteral("生产厂商"), 120},
+                        {QStringLiteral("g_bz"), QStringLiteral("备注"), 100}};
+    const TDocColumns ledger = TDocColumns{C::counted(QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90),
+                                           {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
+                                           C::goodsNumber(),
+                                           C::goodsName(170),
+                                           C::price(QStringLiteral("gl_dj")),
+                                           C::qty(QStringLiteral("sl")),
+                                           C::money(QStringLiteral("zje")),
+                                           C::unit(),
+                                           C::spec(90),
+                                           C::colour(),
+                                           {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 150}}
+        + C::checked(QStringLiteral("gl")) + TDocColumns{C::lineNote()};
     s.detailColumns = ledger;
     s.lowerSummaryColumns = ledger;
-    s.partnerColumns = {{QStringLiteral("ghs_sn"), QStringLiteral("编号"), 70},
-                        {QStringLiteral("ghs_name"), QStringLiteral("供货商名称"), 200},
-                        {QStringLiteral("ghs_lxr"), QStringLiteral("联系人"), 70},
-                        {QStringLiteral("ghs_tele"), QStringLiteral("联系电话"), 100},
-                        {QStringLiteral("ghs_address"), QStringLiteral("联系地址"), 160}};
+    s.partnerColumns = C::partnerContacts(QStringLiteral("ghs"), QStringLiteral("供货商名称"), 200, 160);
     return s;
 }
 
@@ -204,23 +151,15 @@ void TF_Cgth::runPicker(const QString& pendingNumber)
         return;
     }
     const QString supplier = pendingNumber.isEmpty() ? gHandOff.ghs_sn : pendingReturnSupplier(pendingNumber);
-    TF_Cgth_Add picker(&entryDoc(), pendingNumber, supplier, this);
-    picker.init();
-    execDialog(&picker);
-    if (pendingNumber.isEmpty())
-        openGridViewData();
+    execPicker<TF_Cgth_Add>(pendingNumber, &entryDoc(), pendingNumber, supplier, this);
 }
 
 void TF_Cgth::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 {
-    gHandOff.mode = pending ? QStringLiteral("cgth_modish") : QStringLiteral("cgth");
-    gHandOff.g_sn = goods;
     const QString supplier = pending ? pendingReturnSupplier(currentPendingNumber()) : gHandOff.ghs_sn;
-    TF_Cgth_Sele dlg(pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, goods, lineId, supplier, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Cgth_Sele>(pending ? QStringLiteral("cgth_modish") : QStringLiteral("cgth"), goods,
+                                 pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, goods, lineId, supplier,
+                                 this);
 }
 
 void TF_Cgth::saveDocument()
@@ -237,38 +176,24 @@ void TF_Cgth::saveDocument()
 
 void TF_Cgth::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    TReturnWindowPrint w;
-    w.supplierName = m_partner->text().trimmed();
-    w.supplier = m_partnerCode;
-    w.date = m_date->dateText();
-    w.note = m_note->text();
-    w.payable = m_payable->value();
-    w.received = m_paid->value();
-    runDocPrintJob(purchaseReturnPrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDialog,
-                   this);
-    updateButtons();
-}
-
-void TF_Cgth::entryLineDeleted()
-{
-    // after a delete the received amount follows the total whatever cs_cgje says
-    m_paid->setValue(m_payable->value());
+    printEntryJob(preview, [this] {
+        TReturnWindowPrint w;
+        w.supplierName = m_partner->text().trimmed();
+        w.supplier = m_partnerCode;
+        w.date = m_date->dateText();
+        w.note = m_note->text();
+        w.payable = m_payable->value();
+        w.received = m_paid->value();
+        return purchaseReturnPrintJob(entryNumber(), &w);
+    });
 }
 
 bool TF_Cgth::takeOver()
 {
     const TReturnTakeover t = takeOverWholeReturn(entryDoc());
-    if (!t.found)
-        return false;
-    m_payable->setValue(t.payable);
-    m_paid->setValue(t.paid);
-    m_note->setText(t.note);
-    m_partner->setText(t.supplierName);
-    m_partnerCode = t.supplier;
-    gHandOff.ghs_sn = t.supplier;
-    return true;
+    if (t.found)
+        showTakenOver(t.supplierName, t.supplier, t.note, t.payable, t.paid);
+    return t.found;
 }
 
 void TF_Cgth::closeEvent(QCloseEvent* e)
@@ -294,13 +219,7 @@ TLineDialogValues TF_Cgth_Sele::load()
 
 TDocOutcome TF_Cgth_Sele::save(const TLineDialogValues& v)
 {
-    TReturnLineInput in;
-    in.goods = m_goods;
-    in.price = v.price;
-    in.qty = v.qty;
-    in.unit = v.unit;
-    in.remark = v.remark;
-    return savePurchaseReturnLine(m_target, m_rowId, in);
+    return savePurchaseReturnLine(m_target, m_rowId, returnLineInputOf(m_goods, v));
 }
 
 void TF_Cgth_Sele::openHistory(TSharedQuery* q)
@@ -319,14 +238,7 @@ TF_Cgth_Add::TF_Cgth_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
     : TGoodsPicker(QStringLiteral("F_Cgth_Add"), QStringLiteral("增加商品(采购退货)"), QString(), parent),
       m_entry(entry), m_pending(pendingNumber), m_supplier(supplier)
 {
-    TPickerOptions o;
-    o.defaultQty = false;
-    o.newGoods = false;
-    o.partnerOnly = false;
-    o.batchLimit = false;
-    o.basketEdit = false;
-    o.pageSize = 100;
-    setOptions(o);
+    setOptions(TPickerOptions::oneByOne());
     goodsGrid()->setFooter(QStringLiteral("g_sn"), TGrid::FooterKind::Text, QStringLiteral("合计数量"));
 }
 
@@ -338,13 +250,8 @@ TGoodsPickFilter TF_Cgth_Add::filter(const QString& search, const QString& categ
 QList<QVariantList> TF_Cgth_Add::goodsPage(const QString& search, bool, const QString& category, const QString& sortField,
                                            bool desc, int offset, int limit)
 {
-    TGoodsPickFilter f = filter(search, category);
-    f.sortField = sortField;
-    f.sortDescending = desc;
-    QList<QVariantList> out;
-    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
-        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_jj, r.g_kc, r.g_sptm};
-    return out;
+    return goodsPickPage(filter(search, category), sortField, desc, offset, limit,
+                         [](const TGoodsPickRow& r) -> QVariant { return r.g_jj; });
 }
 
 int TF_Cgth_Add::goodsCount(const QString& search, bool, const QString& category)
@@ -354,13 +261,9 @@ int TF_Cgth_Add::goodsCount(const QString& search, bool, const QString& category
 
 void TF_Cgth_Add::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("cgth_modi") : QStringLiteral("cgth_add");
-    gHandOff.g_sn = goods;
-    TF_Cgth_Sele dlg(rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, goods, rowId, m_supplier, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Cgth_Sele>(rowId ? QStringLiteral("cgth_modi") : QStringLiteral("cgth_add"), goods,
+                                 rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, goods, rowId, m_supplier,
+                                 this);
 }
 
 // ---- audit confirmation -----------------------------------------------------------------------------
@@ -376,14 +279,5 @@ TF_Cgth_Check::TF_Cgth_Check(const QString& number, QWidget* parent)
 TAuditValues TF_Cgth_Check::load()
 {
     const TPurchaseReturnAuditView a = purchaseReturnAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.supplierName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.received;
-    return v;
+    return auditValuesOf(a, a.supplierName, a.payable, a.received);
 }

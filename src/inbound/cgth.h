@@ -23,7 +23,6 @@ protected:
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
     void saveDocument() override;
     void printEntry(bool preview) override;
-    void entryLineDeleted() override;
     bool takeOver() override;
     void closeEvent(QCloseEvent* e) override;
 };
@@ -62,9 +61,7 @@ protected:
                                   const QString& sortField, bool desc, int offset, int limit) override;
     int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
     TDocOutcome addDirect(const QStringList& goods, double qty) override { return purchaseReturnPickerAdd(goods); }
-    bool confirmDuplicate(const QString& goods) override { return true; }
     void runLineDialog(const QString& goods, qint64 rowId) override;
-    void setBasketValue(qint64 rowId, const QString& field, const QString& typed) override {}
     TDocOutcome commit() override { return commitPurchaseReturnBasket(m_pending.isEmpty() ? m_entry : nullptr, m_pending); }
 
 private:

@@ -31,11 +31,8 @@ TDocWindowSpec departmentDocSpec()
                      {QStringLiteral("btnGhs"), QStringLiteral("btnBm")},
                      {QStringLiteral("pnlGhs"), QStringLiteral("cxPanelBm")},
                      {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
-                     {QStringLiteral("tghs3"), QStringLiteral("tBmmc3")},
-                     {QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
-                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
-                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
-                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")}};
+                     {QStringLiteral("tghs3"), QStringLiteral("tBmmc3")}};
+    setEntryButtonNames(s);
     s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
                   {QStringLiteral("tGhsKey"), QStringLiteral("查找部门F2)：")},
                   {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
@@ -169,13 +166,8 @@ void TDeptDocWindow::openLowerRows(QueryView v, const QString& key, const QStrin
 
 void TDeptDocWindow::printDeptEntry(bool preview, const TEntryPrintJob& job)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    // The print dialog is modal: returning from it is no activation, so the entry tab keeps its
-    // lines, department, date and note without the print marker.
-    runDocPrintJob(job(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()),
-                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
+    printEntryJob(preview,
+                  [&] { return job(entryNumber(), m_date->dateText(), m_partner->text().trimmed(), m_note->text()); });
 }
 
 // ---- goods pickers ----------------------------------------------------------------------------------
@@ -193,11 +185,7 @@ TPickerOptions TDeptGoodsPicker::deptPickerOptions()
 QList<QVariantList> TDeptGoodsPicker::costGoodsPage(TGoodsPickFilter f, const QString& sortField, bool desc, int offset,
                                                     int limit)
 {
-    f.sortField = sortField == QLatin1String("g_jj") ? QStringLiteral("g_pjjj") : sortField;
-    f.sortDescending = desc;
-    QList<QVariantList> out;
-    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
-        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, r.g_pjjj, r.g_kc, r.g_sptm};
-    return out;
+    return goodsPickPage(f, sortField == QLatin1String("g_jj") ? QStringLiteral("g_pjjj") : sortField, desc, offset, limit,
+                         [](const TGoodsPickRow& r) -> QVariant { return r.g_pjjj; });
 }
 

@@ -87,7 +87,4 @@ protected:
     // A page of goods at their average cost in the frame's columns; the price column sorts by the cost.
     static QList<QVariantList> costGoodsPage(TGoodsPickFilter f, const QString& sortField, bool desc, int offset,
                                              int limit);
-
-    bool confirmDuplicate(const QString&) override { return true; }
-    void setBasketValue(qint64, const QString&, const QString&) override {}
 };

@@ -3,6 +3,7 @@
 #include "core/inboundstats.h"
 #include "core/session.h"
 #include "core/unpost.h"
+#include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 #include "widgets/message.h"
@@ -18,9 +19,6 @@
 #include <QToolButton>
 
 namespace {
-using F = TDocColumn::Format;
-using FK = TGrid::FooterKind;
-
 // The lower grid of the query tab serves the document list (its lines) and the summary (the
 // goods' lines of the department): each view shows its own columns.
 const QStringList kDocLineFields = {QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("gg_name"),
@@ -81,88 +79,61 @@ TDocWindowSpec TProductionWindow::makeSpec(bool r)
     const QString qty = r ? QStringLiteral("返工数量") : QStringLiteral("生产数量");
     const QString cost = r ? QStringLiteral("返工成本") : QStringLiteral("生产成本");
     const QString dept = r ? QStringLiteral("返工部门") : QStringLiteral("生产部门");
-    const TDocColumn count{QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")};
-    s.entryColumns = {count,
-                      {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-                      {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-                      {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-                      {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-                      {QStringLiteral("sc_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-                      {QStringLiteral("sc_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-                      {QStringLiteral("sc_zje"), QStringLiteral("总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
-                      {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
-    s.pendingColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("sc_rq"), date, 90},
-        {QStringLiteral("sc_yfje"), cost, 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("de_name"), dept, 140},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("sc_note"), QStringLiteral("备注"), 180}};
-    s.pendingLineColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("sc_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("sc_sl"), qty, 80, F::Qty, FK::Sum},
-        {QStringLiteral("sc_zje"), QStringLiteral("总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
-    s.docListColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("sc_rq"), date, 90}};
+    namespace C = DocCols;
+    s.entryColumns = C::goodsHead()
+        + TDocColumns{C::price(QStringLiteral("sc_dj")), C::qty(QStringLiteral("sc_sl")),
+                      C::money(QStringLiteral("sc_zje"), QStringLiteral("总成本")), C::lineNote()};
+    s.pendingColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                        {QStringLiteral("sc_rq"), date, 90},
+                        C::money(QStringLiteral("sc_yfje"), cost),
+                        {QStringLiteral("de_name"), dept, 140},
+                        C::operatorName(),
+                        {QStringLiteral("sc_note"), QStringLiteral("备注"), 180}};
+    s.pendingLineColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                            C::goodsNumber(),
+                            C::goodsName(170),
+                            C::spec(90),
+                            C::colour(),
+                            C::unit(),
+                            C::price(QStringLiteral("sc_dj")),
+                            C::qty(QStringLiteral("sc_sl"), qty, 80),
+                            C::money(QStringLiteral("sc_zje"), QStringLiteral("总成本")),
+                            C::lineNote()};
+    s.docListColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130), {QStringLiteral("sc_rq"), date, 90}};
     if (r)
         s.docListColumns << TDocColumn{QStringLiteral("scnote"), QStringLiteral("单据类型"), 70};
-    s.docListColumns << TDocColumn{QStringLiteral("zsl"), qty, 80, F::Qty, FK::Sum}
-                     << TDocColumn{QStringLiteral("zje"), cost, 90, F::Money, FK::Sum, {}, false, {}, true}
-                     << TDocColumn{QStringLiteral("de_name"), dept, 130}
-                     << TDocColumn{QStringLiteral("a_name"), QStringLiteral("操作员"), 70}
-                     << TDocColumn{QStringLiteral("sc_note"), QStringLiteral("备注"), 150}
-                     << TDocColumn{QStringLiteral("sc_checker"), QStringLiteral("审核人"), 70}
-                     << TDocColumn{QStringLiteral("sc_chkrq"), QStringLiteral("审核日期"), 90};
+    s.docListColumns << C::qty(QStringLiteral("zsl"), qty, 80) << C::money(QStringLiteral("zje"), cost)
+                     << TDocColumn{QStringLiteral("de_name"), dept, 130} << C::operatorName()
+                     << TDocColumn{QStringLiteral("sc_note"), QStringLiteral("备注"), 150} << C::checked(QStringLiteral("sc"));
     // each view counts its rows under its first column
-    s.lowerColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("sc_rq"), date, 90},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("sc_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("sc_sl"), qty, 80, F::Qty, FK::Sum},
-        {QStringLiteral("sc_zje"), cost, 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("scsl"), qty, 80, F::Qty, FK::Sum},
-        {QStringLiteral("sczje"), cost, 90, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("de_name"), QStringLiteral("部门名称"), 120},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("sc_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("sc_chkrq"), QStringLiteral("审核日期"), 90},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
-    s.summaryColumns = {
-        {QStringLiteral("de_name"), dept, 120, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("zsl"), qty, 80, F::Qty, FK::Sum},
-        {QStringLiteral("zje"), QStringLiteral("总成本"), 90, F::Money, FK::Sum, {}, false, {}, true}};
-    s.detailColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("gl_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("gl_zje"), QStringLiteral("总成本"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("ghs_name"), dept, 120},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    s.lowerColumns = TDocColumns{C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                                 {QStringLiteral("sc_rq"), date, 90},
+                                 C::goodsNumber(true),
+                                 C::goodsName(170),
+                                 C::spec(90),
+                                 C::unit(),
+                                 C::price(QStringLiteral("sc_dj")),
+                                 C::qty(QStringLiteral("sc_sl"), qty, 80),
+                                 C::money(QStringLiteral("sc_zje"), cost),
+                                 C::qty(QStringLiteral("scsl"), qty, 80),
+                                 C::money(QStringLiteral("sczje"), cost, 90, TGrid::FooterKind::None),
+                                 {QStringLiteral("de_name"), QStringLiteral("部门名称"), 120},
+                                 C::operatorName()}
+        + C::checked(QStringLiteral("sc")) + TDocColumns{C::lineNote()};
+    s.summaryColumns = TDocColumns{C::counted(QStringLiteral("de_name"), dept, 120), C::goodsNumber()} + C::goods(170, 90)
+        + TDocColumns{C::qty(QStringLiteral("zsl"), qty, 80), C::money(QStringLiteral("zje"), QStringLiteral("总成本"))};
+    s.detailColumns = TDocColumns{C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                                  {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
+                                  C::goodsNumber(),
+                                  C::goodsName(170),
+                                  C::unit(),
+                                  C::spec(90),
+                                  C::price(QStringLiteral("gl_dj")),
+                                  C::qty(QStringLiteral("gl_sl")),
+                                  C::money(QStringLiteral("gl_zje"), QStringLiteral("总成本")),
+                                  {QStringLiteral("ghs_name"), dept, 120},
+                                  C::operatorName()}
+        + C::checked(QStringLiteral("gl")) + TDocColumns{C::lineNote()};
     return s;
 }
 
@@ -214,13 +185,8 @@ void TProductionWindow::runPicker(const QString& pendingNumber)
 
 void TProductionWindow::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 {
-    gHandOff.mode = pending ? QStringLiteral("scrk_modi2") : QStringLiteral("scrk");
-    gHandOff.g_sn = goods;
-    TF_Scrk_Sele dlg(pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, goods, lineId, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Scrk_Sele>(pending ? QStringLiteral("scrk_modi2") : QStringLiteral("scrk"), goods,
+                                 pending ? TLineTarget::PendingLine : TLineTarget::EntryLine, goods, lineId, this);
 }
 
 // the receipt and the return sum their own kind's lines
@@ -346,13 +312,8 @@ int TF_Scrk_Add::goodsCount(const QString& search, bool, const QString& category
 
 void TF_Scrk_Add::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("scrk_modi") : QStringLiteral("scrk_add");
-    gHandOff.g_sn = goods;
-    TF_Scrk_Sele dlg(rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, goods, rowId, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Scrk_Sele>(rowId ? QStringLiteral("scrk_modi") : QStringLiteral("scrk_add"), goods,
+                                 rowId ? TLineTarget::BasketRow : TLineTarget::NewBasketRow, goods, rowId, this);
 }
 
 // ---- change of date, department and note ----------------------------------------------------------

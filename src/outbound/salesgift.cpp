@@ -160,13 +160,9 @@ bool TF_Spxs_Add2::confirmDuplicate(const QString& goods)
 
 void TF_Spxs_Add2::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("spxs_modi") : QStringLiteral("spxs_add");
-    gHandOff.g_sn = goods;
-    TF_Spxs_Sele2 dlg(rowId ? TSaleLineMode::BasketModify : TSaleLineMode::BasketAdd, goods, rowId, m_target.target, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Spxs_Sele2>(rowId ? QStringLiteral("spxs_modi") : QStringLiteral("spxs_add"), goods,
+                                  rowId ? TSaleLineMode::BasketModify : TSaleLineMode::BasketAdd, goods, rowId,
+                                  m_target.target, this);
 }
 
 void TF_Spxs_Add2::runNewGoods()

@@ -55,7 +55,6 @@ protected:
     void runLineDialog(const QString& goods, qint64 rowId) override;
     // "添加新商品(&W)": a new goods item, then straight into the gift line dialog
     void runNewGoods() override;
-    void setBasketValue(qint64, const QString&, const QString&) override {}
     TDocOutcome commit() override;
 
 private:

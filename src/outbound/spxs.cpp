@@ -10,6 +10,7 @@
 #include "core/ui/columnformat.h"
 #include "core/ui/keyedcombo.h"
 #include "core/unpost.h"
+#include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "outbound/kitpicker.h"
 #include "outbound/salesentry.h"
@@ -36,8 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-using F = TDocColumn::Format;
-using FK = TGrid::FooterKind;
 const QString kGift = QStringLiteral("(赠品)");
 } // namespace
 
@@ -50,7 +49,7 @@ const TDocQueryCalls kQueryCalls = {&openSaleDocList, &openSaleSummary, &openSal
 
 TDocWindowSpec TF_Spxs::makeSpec()
 {
-    TDocWindowSpec s;
+    TDocWindowSpec s = customerDocSpec();
     s.queryCalls = &kQueryCalls;
     s.calls.openPartners = &openCustomerPanel;
     s.calls.openPending = &openSalePending;
@@ -64,39 +63,27 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.objectName = QStringLiteral("F_Spxs");
     s.caption = QStringLiteral("商品销售");
     s.tabCaptions = {QStringLiteral("商品销售"), QStringLiteral("待审核销售单"), QStringLiteral("商品销售查询")};
-    s.numberLabel = QStringLiteral("gldjh");
     s.listModeEntry = QStringLiteral("xs");
     s.listModePending = QStringLiteral("sh");
-    s.partnerCaption = QStringLiteral("客户名称：");
     // the pending tab has many buttons: its long search caption sits above the field to fit 1024 px
     s.pendingCaptionsAbove = true;
-    s.partnerAll = QStringLiteral("全部客户");
-    s.partnerCurrent = QStringLiteral("当前客户");
     s.newGoodsButton = false;
-    s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tkh")}, {QStringLiteral("tsfje"), QStringLiteral("tssje")}};
     // lines keep the price they were entered at; the clerk learns that the new customer's prices
     // hold only for the goods added from now on
     s.partnerChangeNote = QStringLiteral("客户已更换：已录入商品的价格不变，此后添加的商品按该客户的价格计算。");
-    s.captions = {{QStringLiteral("btnOldGoods"), QStringLiteral("商品添加(F2)")},
-                  {QStringLiteral("tyfje"), QStringLiteral("应收金额：")},
-                  {QStringLiteral("tsfje"), QStringLiteral("实收金额：")},
-                  {QStringLiteral("tGhsKey"), QStringLiteral("查找客户(F2)：")},
-                  {QStringLiteral("dateCg"), QStringLiteral("出货日期：")},
-                  {QStringLiteral("tnote"), QStringLiteral("备         注：")},
-                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
-                  {QStringLiteral("miView"), QStringLiteral("查看单据(&X)")},
-                  {QStringLiteral("miDeleSp"), QStringLiteral("删除商品(&Z)")},
-                  {QStringLiteral("tdate1"), QStringLiteral("查询时间：")},
-                  {QStringLiteral("lowerDocList"), QStringLiteral("单据的详细信息：")},
-                  {QStringLiteral("lowerSummary"), QStringLiteral("单据详细信息：")}};
+    s.captions.insert(QHash<QString, QString>{{QStringLiteral("btnOldGoods"), QStringLiteral("商品添加(F2)")},
+                                              {QStringLiteral("tyfje"), QStringLiteral("应收金额：")},
+                                              {QStringLiteral("tsfje"), QStringLiteral("实收金额：")},
+                                              {QStringLiteral("dateCg"), QStringLiteral("出货日期：")},
+                                              {QStringLiteral("tnote"), QStringLiteral("备         注：")},
+                                              {QStringLiteral("miView"), QStringLiteral("查看单据(&X)")},
+                                              {QStringLiteral("miDeleSp"), QStringLiteral("删除商品(&Z)")},
+                                              {QStringLiteral("tdate1"), QStringLiteral("查询时间：")},
+                                              {QStringLiteral("lowerDocList"), QStringLiteral("单据的详细信息：")},
+                                              {QStringLiteral("lowerSummary"), QStringLiteral("单据详细信息：")}});
     s.partnerHint = QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询");
-    s.salePrices = true;
     s.entryTextFiltered = false;
     s.pendingNote = QStringLiteral("说明：“待审核”的销售单不会使库存减少，\n不影响帐务，且允许修改。“已审核”的单据会影响\n帐务，且不允许修改。");
-    s.pendingPartnerField = QStringLiteral("kh_name");
-    s.partnerSource = {QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QStringLiteral("kh_sn"),
-                       QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称："), QStringLiteral("comKh"),
-                       QStringLiteral("F_ModiDateXs")};
     s.rightOldGoods = 1;
     s.rightNewGoods = 1;
     s.rightAudit = 2;
@@ -106,126 +93,110 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.rightQueryTab = 18;
     s.rightsReturn = {3, 4, 13};
     s.qEntry = QStringLiteral("Q_Lsxssp");
-    s.qPending = QStringLiteral("Q_Shdj");
-    s.qPendingLines = QStringLiteral("Q_Shsp");
     s.qDocList = QStringLiteral("Q_KhDj");
     s.qSummary = QStringLiteral("Q_GXsHZ");
     s.qDetail = QStringLiteral("Q_GList2");
     s.qLower = QStringLiteral("Q_KhDjList");
-    s.qPartners = QStringLiteral("Q_Khxx");
     s.tplPending = QStringLiteral("spxsdsh");
     s.tplDocList = QStringLiteral("spxsdjb");
     s.tplSummary = QStringLiteral("spxshzb");
     s.tplDetail = QStringLiteral("spxsmxb");
+    namespace C = DocCols;
     const QString discounts = QStringLiteral("cs_jhzk");
-    s.entryColumns = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-        {QStringLiteral("t_lh"), QStringLiteral("产品料号"), 90},
-        {QStringLiteral("t_khdh"), QStringLiteral("客户订单号"), 90},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("ls_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, true, {}, true},
-        {QStringLiteral("ls_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum, {}, true},
-        {QStringLiteral("ls_dzl"), QStringLiteral("折扣"), 60, F::None, FK::None, {}, true, discounts, true},
-        {QStringLiteral("sj"), QStringLiteral("折后价"), 80, F::Money, FK::None, {}, false, discounts, true},
-        {QStringLiteral("ls_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
-    s.pendingColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("ls_xsrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("ls_yfje"), QStringLiteral("应收金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("ls_sfje"), QStringLiteral("实收金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("wfje"), QStringLiteral("未付金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
-        {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 170},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("ls_note"), QStringLiteral("备注"), 160}};
-    s.pendingLineColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("t_lh"), QStringLiteral("产品料号"), 90},
-        {QStringLiteral("t_khdh"), QStringLiteral("客户订单号"), 90},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("ls_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, true, {}, true},
-        {QStringLiteral("ls_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum, {}, true},
-        {QStringLiteral("ls_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70}};
-    s.docListColumns = {
-        {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 160, F::None, FK::Text, QStringLiteral("记录数：")},
-        {QStringLiteral("rq"), QStringLiteral("日期"), 90},
-        {QStringLiteral("djh"), QStringLiteral("单据号"), 130, F::None, FK::Count},
-        {QStringLiteral("yfje"), QStringLiteral("应收金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("sfje"), QStringLiteral("实收金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("yhje"), QStringLiteral("优惠金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("wfje"), QStringLiteral("欠款金额"), 80, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("dnote"), QStringLiteral("备注"), 150},
-        {QStringLiteral("ls_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("ls_chkrq"), QStringLiteral("审核日期"), 90}};
-    s.summaryColumns = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 80, F::Qty, FK::Sum},
-        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80, F::Qty, FK::Sum},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("g_bz"), QStringLiteral("备注"), 120}};
-    s.detailColumns = {
-        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90, F::None, FK::Text, QStringLiteral("记录数：")},
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("t_lh"), QStringLiteral("产品料号"), 90},
-        {QStringLiteral("t_khdh"), QStringLiteral("客户订单号"), 90},
-        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("gl_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("gl_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
-        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
-        {QStringLiteral("kh_tele"), QStringLiteral("联系电话"), 100},
-        {QStringLiteral("kh_address"), QStringLiteral("联系地址"), 150},
-        {QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
-        {QStringLiteral("lr"), QStringLiteral("毛利"), 80, F::Money, FK::Sum, {}, false, {}, true}};
+    const TDocColumn orderNo{QStringLiteral("t_khdh"), QStringLiteral("客户订单号"), 90};
+    s.entryColumns = {C::goodsNumber(true),
+                      C::goodsName(),
+                      C::partNo(),
+                      orderNo,
+                      C::unit(),
+                      C::spec(),
+                      C::colour(),
+                      C::editable(C::price(QStringLiteral("ls_dj"))),
+                      C::editable(C::qty(QStringLiteral("ls_sl"))),
+                      {QStringLiteral("ls_dzl"), QStringLiteral("折扣"), 60, TDocColumn::Format::None, TGrid::FooterKind::None, {},
+                       true, discounts, true},
+                      {QStringLiteral("sj"), QStringLiteral("折后价"), 80, TDocColumn::Format::Money, TGrid::FooterKind::None, {},
+                       false, discounts, true},
+                      C::money(QStringLiteral("ls_zje")),
+                      C::lineNote()};
+    s.pendingColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                        {QStringLiteral("ls_xsrq"), QStringLiteral("开单日期"), 90},
+                        C::money(QStringLiteral("ls_yfje"), QStringLiteral("应收金额")),
+                        C::money(QStringLiteral("ls_sfje"), QStringLiteral("实收金额")),
+                        C::money(QStringLiteral("wfje"), QStringLiteral("未付金额"), 80),
+                        {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
+                        {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 170},
+                        C::operatorName(),
+                        {QStringLiteral("ls_note"), QStringLiteral("备注"), 160}};
+    s.pendingLineColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                            C::goodsNumber(),
+                            C::goodsName(170),
+                            C::partNo(),
+                            orderNo,
+                            C::spec(90),
+                            C::colour(),
+                            C::unit(),
+                            C::editable(C::price(QStringLiteral("ls_dj"))),
+                            C::editable(C::qty(QStringLiteral("ls_sl"))),
+                            C::money(QStringLiteral("ls_zje")),
+                            C::lineNote(),
+                            C::operatorName()};
+    s.docListColumns = TDocColumns{{QStringLiteral("kh_name"), QStringLiteral("客户名称"), 160, TDocColumn::Format::None,
+                                    TGrid::FooterKind::Text, QStringLiteral("记录数：")},
+                                   {QStringLiteral("rq"), QStringLiteral("日期"), 90},
+                                   C::counted(QStringLiteral("djh"), QStringLiteral("单据号"), 130, QString()),
+                                   C::money(QStringLiteral("yfje"), QStringLiteral("应收金额")),
+                                   C::money(QStringLiteral("sfje"), QStringLiteral("实收金额")),
+                                   C::money(QStringLiteral("yhje"), QStringLiteral("优惠金额"), 80),
+                                   C::money(QStringLiteral("wfje"), QStringLiteral("欠款金额"), 80),
+                                   {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
+                                   C::operatorName(),
+                                   {QStringLiteral("dnote"), QStringLiteral("备注"), 150}}
+        + C::checked(QStringLiteral("ls"));
+    s.summaryColumns = {C::goodsNumber(true),
+                        C::goodsName(),
+                        C::unit(),
+                        C::qty(QStringLiteral("sl"), QStringLiteral("数量"), 80),
+                        C::money(QStringLiteral("zje")),
+                        C::qty(QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80),
+                        C::spec(),
+                        C::colour(),
+                        {QStringLiteral("g_bz"), QStringLiteral("备注"), 120}};
+    s.detailColumns = TDocColumns{{QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90, TDocColumn::Format::None,
+                                   TGrid::FooterKind::Text, QStringLiteral("记录数：")},
+                                  C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, QString()),
+                                  C::goodsNumber(),
+                                  C::goodsName(170),
+                                  C::partNo(),
+                                  orderNo,
+                                  C::price(QStringLiteral("gl_dj")),
+                                  C::qty(QStringLiteral("gl_sl")),
+                                  C::money(QStringLiteral("gl_zje")),
+                                  C::unit(),
+                                  C::spec(90),
+                                  C::colour(),
+                                  {QStringLiteral("gl_djh2"), QStringLiteral("原始单号"), 100},
+                                  {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
+                                  {QStringLiteral("kh_tele"), QStringLiteral("联系电话"), 100},
+                                  {QStringLiteral("kh_address"), QStringLiteral("联系地址"), 150}}
+        + C::checked(QStringLiteral("gl")) + TDocColumns{C::lineNote(), C::money(QStringLiteral("lr"), QStringLiteral("毛利"), 80)};
     // the document's ledger rows, or (summary) the goods' sale ledger rows
-    s.lowerColumns = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
-        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("t_lh"), QStringLiteral("产品料号"), 90},
-        {QStringLiteral("t_khdh"), QStringLiteral("客户订单号"), 90},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("gl_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("gl_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("gg_name"), QStringLiteral("商品规格"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70}};
-    s.partnerColumns = {{QStringLiteral("kh_sn"), QStringLiteral("编号"), 70},
-                        {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 180},
-                        {QStringLiteral("kh_lxr"), QStringLiteral("联系人"), 70},
-                        {QStringLiteral("kh_tele"), QStringLiteral("联系电话"), 100},
-                        {QStringLiteral("kh_address"), QStringLiteral("联系地址"), 150},
-                        {QStringLiteral("ktname"), QStringLiteral("客户类型"), 80},
-                        {QStringLiteral("kh_area"), QStringLiteral("所属地区"), 80}};
+    s.lowerColumns = TDocColumns{C::goodsNumber(true),
+                                 C::goodsName(170),
+                                 {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
+                                 {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
+                                 {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
+                                 C::partNo(),
+                                 orderNo,
+                                 C::unit(),
+                                 C::price(QStringLiteral("gl_dj")),
+                                 C::qty(QStringLiteral("gl_sl")),
+                                 C::money(QStringLiteral("gl_zje")),
+                                 {QStringLiteral("gg_name"), QStringLiteral("商品规格"), 90},
+                                 C::colour()}
+        + C::checked(QStringLiteral("gl")) + TDocColumns{C::lineNote(), C::operatorName()};
+    s.partnerColumns = C::partnerContacts(QStringLiteral("kh"), QStringLiteral("客户名称"), 180, 150)
+        + TDocColumns{{QStringLiteral("ktname"), QStringLiteral("客户类型"), 80}, {QStringLiteral("kh_area"), QStringLiteral("所属地区"), 80}};
     return s;
 }
 
@@ -563,21 +534,18 @@ void TF_Spxs::printAll(bool queryTab)
 
 void TF_Spxs::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    TSaleWindowPrint w;
-    w.customerName = m_partner->text().trimmed();
-    w.customer = m_partnerCode;
-    w.dateText = saveDateText();
-    w.note = m_note->text();
-    w.externalNumber = m_extNumber->text().trimmed();
-    w.owed = m_payable->value();
-    w.paid = m_paid->value();
-    w.settlement = m_settlement->currentIndex();
-    // The print dialog is modal: returning from it is no activation, so the entry document
-    // stays without the print marker.
-    runDocPrintJob(salePrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
+    printEntryJob(preview, [this] {
+        TSaleWindowPrint w;
+        w.customerName = m_partner->text().trimmed();
+        w.customer = m_partnerCode;
+        w.dateText = saveDateText();
+        w.note = m_note->text();
+        w.externalNumber = m_extNumber->text().trimmed();
+        w.owed = m_payable->value();
+        w.paid = m_paid->value();
+        w.settlement = m_settlement->currentIndex();
+        return salePrintJob(entryNumber(), &w);
+    });
 }
 
 void TF_Spxs::importLines()
@@ -894,13 +862,9 @@ bool TF_Spxs_Add::confirmDuplicate(const QString& goods)
 
 void TF_Spxs_Add::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("spxs_modi") : QStringLiteral("spxs_add");
-    gHandOff.g_sn = goods;
-    TF_Spxs_Sele dlg(rowId ? TSaleLineMode::BasketModify : TSaleLineMode::BasketAdd, goods, rowId, m_target, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Spxs_Sele>(rowId ? QStringLiteral("spxs_modi") : QStringLiteral("spxs_add"), goods,
+                                 rowId ? TSaleLineMode::BasketModify : TSaleLineMode::BasketAdd, goods, rowId, m_target,
+                                 this);
 }
 
 void TF_Spxs_Add::setBasketValue(qint64 rowId, const QString& field, const QString& typed)
@@ -931,17 +895,7 @@ TF_Spxs_Check::TF_Spxs_Check(const QString& number, QWidget* parent)
 TAuditValues TF_Spxs_Check::load()
 {
     const TSaleAuditView a = saleAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.customerName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.owed;
-    v.paid = a.paid;
-    v.settlement = a.settlement;
-    return v;
+    return auditValuesOf(a, a.customerName, a.owed, a.paid, a.settlement);
 }
 
 TDocOutcome TF_Spxs_Check::audit(double paid, int settlement, const QString& note)

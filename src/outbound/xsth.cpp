@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"
+#include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 #include "widgets/message.h"
@@ -22,9 +23,6 @@
 #include <QToolButton>
 
 namespace {
-using F = TDocColumn::Format;
-using FK = TGrid::FooterKind;
-
 // The controls whose names differ from the frame's.
 void rename(QWidget* root, const QString& from, const QString& to, const QString& text = QString())
 {
@@ -47,7 +45,8 @@ const TDocQueryCalls kQueryCalls = {&openReturnDocList, &openReturnSummary, &ope
 
 TDocWindowSpec TF_Xsth::makeSpec()
 {
-    TDocWindowSpec s;
+    TDocWindowSpec s = customerDocSpec();
+    setReturnDocSpec(s);
     s.queryCalls = &kQueryCalls;
     s.calls.openPartners = &openCustomerPanel;
     s.calls.openPending = &openReturnPending;
@@ -62,172 +61,100 @@ TDocWindowSpec TF_Xsth::makeSpec()
     s.objectName = QStringLiteral("F_Xsth");
     s.caption = QStringLiteral("顾客退货");
     s.tabCaptions = {QStringLiteral("销售退货"), QStringLiteral("待审核退货单"), QStringLiteral("退货查询")};
-    s.numberLabel = QStringLiteral("gldjh");
     s.listModeEntry = QStringLiteral("xsth");
     s.listModePending = QStringLiteral("xsth_wsh");
-    s.partnerCaption = QStringLiteral("客户名称：");
-    s.partnerAll = QStringLiteral("全部客户");
-    s.partnerCurrent = QStringLiteral("当前客户");
-    s.barcodeEntry = false;
-    s.newGoodsButton = false;
-    s.importButton = false;
-    s.externalNumber = false;
-    s.settlementText = QStringLiteral("余款记入应付帐款");
-    s.partnerLockedWithLines = true;
-    s.salePrices = true;
-    s.docListNumberField = QStringLiteral("gl_djh");
     s.docListPartnerField = QStringLiteral("kh_name");
-    s.objectNames = {{QStringLiteral("tghs"), QStringLiteral("tkh")},
-                     {QStringLiteral("btnGhs"), QStringLiteral("btnSeleGhs")},
-                     {QStringLiteral("pnlGhs"), QStringLiteral("RzPanelKh")},
-                     {QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
-                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
-                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
-                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")},
-                     {QStringLiteral("tyfje"), QStringLiteral("lysje")},
-                     {QStringLiteral("tsfje"), QStringLiteral("tssje")}};
-    s.captions = {{QStringLiteral("tGhsKey"), QStringLiteral("查找客户(F2)：")},
-                  {QStringLiteral("dateCg"), QStringLiteral("收货日期：")},
-                  {QStringLiteral("btnOldGoods"), QStringLiteral("添加商品(F2)")},
-                  {QStringLiteral("miAdd"), QStringLiteral("增加商品(&V)")},
-                  {QStringLiteral("miModi"), QStringLiteral("修改商品(&W)")},
-                  {QStringLiteral("miDele"), QStringLiteral("删除商品(&X)")},
-                  {QStringLiteral("miAuditOne"), QStringLiteral("审核单据(&Z)")},
-                  {QStringLiteral("btnChange"), QStringLiteral("更改")},
-                  {QStringLiteral("tghs2"), QStringLiteral("客户信息：")},
-                  {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
-                  {QStringLiteral("tghs3"), QStringLiteral("客户/单据号：")}};
-    s.pendingPartnerField = QStringLiteral("kh_name");
-    // the pending list's menu views and audits; its lines change through the buttons only
-    s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
+    s.objectNames.insert(QStringLiteral("pnlGhs"), QStringLiteral("RzPanelKh"));
+    s.objectNames.insert(QStringLiteral("tyfje"), QStringLiteral("lysje"));
+    s.captions.insert(QHash<QString, QString>{{QStringLiteral("dateCg"), QStringLiteral("收货日期：")},
+                                              {QStringLiteral("tghs2"), QStringLiteral("客户信息：")},
+                                              {QStringLiteral("tghs3"), QStringLiteral("客户/单据号：")}});
+    // the pending lines change through the buttons only
     s.pendingLinesMenu = false;
     // the customer panel has 修改(F9), and no add button
     s.modifyPartner = &execCustomerModifyDialog;
     s.modifyPartnerKeyNeedsPanel = true;
-    s.partnerSource = {QStringLiteral("jxc_khxx"), QStringLiteral("kh_name"), QStringLiteral("kh_sn"),
-                       QStringLiteral("where kh_forbid=0"), QStringLiteral("客户名称："), QStringLiteral("comKh"),
-                       QStringLiteral("F_ModiDateXs")};
     // xsgl: 3 add goods, 4 audit, 13 cancel of audit; nothing else is guarded
-    s.rightOldGoods = 3;
     s.rightNewGoods = 3;
-    s.rightAudit = 4;
-    s.rightUnpost = 13;
     // a pending return is changed or deleted with the return entry right
     s.rightDeleteDoc = 3;
     s.rightPendingAdd = 3;
     s.rightPendingEdit = 3;
-    s.rightQueryTab = 0;
     s.qEntry = QStringLiteral("Q_Xsth");
-    s.qPending = QStringLiteral("Q_Shdj");
-    s.qPendingLines = QStringLiteral("Q_Shsp");
     s.qDocList = QStringLiteral("Q_Xsthd");
     s.qSummary = QStringLiteral("Q_GoodsKhHZ");
     s.qDetail = QStringLiteral("Q_GoodsList");
     s.qLower = QStringLiteral("Q_Xsth2");
-    s.qPartners = QStringLiteral("Q_Khxx");
     s.tplPending = QStringLiteral("xsthdsh");
     s.tplDocList = QStringLiteral("xsthdjb");
     s.tplSummary = QStringLiteral("xsthhzb");
     s.tplDetail = QStringLiteral("xsthmxb");
-    s.entryColumns = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("th_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("th_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("th_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
-    s.pendingLineColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("th_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("th_sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("th_zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70}};
-    // the audited document's lines under the document list
-    s.lowerColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum, {}, false, {}, false, QStringLiteral("th_zsl")},
-        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
+    namespace C = DocCols;
+    s.entryColumns = C::goodsHead()
+        + TDocColumns{C::price(QStringLiteral("th_dj")), C::qty(QStringLiteral("th_sl")), C::money(QStringLiteral("th_zje")),
+                      C::lineNote()};
+    // a pending document's lines and (under the document list) an audited document's lines
+    const TDocColumns docLines =
+        TDocColumns{C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130), C::goodsNumber()} + C::goods(170, 90);
+    s.pendingLineColumns = docLines
+        + TDocColumns{C::price(QStringLiteral("th_dj")), C::qty(QStringLiteral("th_sl")), C::money(QStringLiteral("th_zje")),
+                      C::lineNote(), C::operatorName()};
+    TDocColumn baseQty = C::qty(QStringLiteral("sl"));
+    baseQty.footerSumOf = QStringLiteral("th_zsl");
+    s.lowerColumns = docLines
+        + TDocColumns{C::price(QStringLiteral("gl_dj")), baseQty, C::money(QStringLiteral("zje")), C::lineNote()};
     // the goods' ledger rows under the summary
     s.qLowerSummary = QStringLiteral("Q_GoodsXsth");
-    s.lowerSummaryColumns = {
-        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
-        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("gl_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("gl_chkrq"), QStringLiteral("审核日期"), 90},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
-    s.pendingColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("th_xsrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("th_yfje"), QStringLiteral("应付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("th_sfje"), QStringLiteral("实付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("wfje"), QStringLiteral("未付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 180},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("th_note"), QStringLiteral("备注"), 160}};
-    s.docListColumns = {
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("th_xsrq"), QStringLiteral("开单日期"), 90},
-        {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 170},
-        {QStringLiteral("yfje"), QStringLiteral("应付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("sfje"), QStringLiteral("实付金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("wfje"), QStringLiteral("欠款金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-        {QStringLiteral("th_note"), QStringLiteral("备注"), 150},
-        {QStringLiteral("th_checker"), QStringLiteral("审核人"), 70},
-        {QStringLiteral("th_chkrq"), QStringLiteral("审核日期"), 90}};
-    s.summaryColumns = {
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 80, F::Qty, FK::Sum},
-        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80, F::Qty},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("g_bz"), QStringLiteral("备注"), 120}};
-    s.detailColumns = {
-        {QStringLiteral("gl_kdrq"), QStringLiteral("销售日期"), 90, F::None, FK::Count, QStringLiteral("记录数：")},
-        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
-        {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-        {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-        {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-        {QStringLiteral("gl_dj"), QStringLiteral("单价"), 80, F::Money, FK::None, {}, false, {}, true},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 70, F::Qty, FK::Sum},
-        {QStringLiteral("zje"), QStringLiteral("总金额"), 90, F::Money, FK::Sum, {}, false, {}, true},
-        {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
-        {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-        {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("t_ph"), QStringLiteral("备注"), 100}};
-    s.partnerColumns = {{QStringLiteral("kh_sn"), QStringLiteral("编号"), 70},
+    s.lowerSummaryColumns = TDocColumns{C::counted(QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150),
+                                        {QStringLiteral("gl_kdrq"), QStringLiteral("开单日期"), 90},
+                                        {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
+                                        C::price(QStringLiteral("gl_dj")),
+                                        C::qty(QStringLiteral("sl")),
+                                        C::money(QStringLiteral("zje")),
+                                        C::unit(),
+                                        C::spec(90),
+                                        C::colour()}
+        + C::checked(QStringLiteral("gl")) + TDocColumns{C::lineNote()};
+    s.pendingColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                        {QStringLiteral("th_xsrq"), QStringLiteral("开单日期"), 90},
+                        C::money(QStringLiteral("th_yfje"), QStringLiteral("应付金额")),
+                        C::money(QStringLiteral("th_sfje"), QStringLiteral("实付金额")),
+                        C::money(QStringLiteral("wfje"), QStringLiteral("未付金额")),
                         {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 180},
-                        {QStringLiteral("kh_lxr"), QStringLiteral("联系人"), 70},
-                        {QStringLiteral("kh_tele"), QStringLiteral("联系电话"), 100},
-                        {QStringLiteral("kh_address"), QStringLiteral("联系地址"), 160},
-                        {QStringLiteral("ktname"), QStringLiteral("客户类型"), 80},
-                        {QStringLiteral("z_name"), QStringLiteral("所属地区"), 80}};
+                        C::operatorName(),
+                        {QStringLiteral("th_note"), QStringLiteral("备注"), 160}};
+    s.docListColumns = TDocColumns{C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                                   {QStringLiteral("th_xsrq"), QStringLiteral("开单日期"), 90},
+                                   {QStringLiteral("kh_name"), QStringLiteral("客户名称"), 170},
+                                   C::money(QStringLiteral("yfje"), QStringLiteral("应付金额")),
+                                   C::money(QStringLiteral("sfje"), QStringLiteral("实付金额")),
+                                   C::money(QStringLiteral("wfje"), QStringLiteral("欠款金额")),
+                                   C::operatorName(),
+                                   {QStringLiteral("th_note"), QStringLiteral("备注"), 150}}
+        + C::checked(QStringLiteral("th"));
+    s.summaryColumns = {C::goodsNumber(true),
+                        C::goodsName(),
+                        C::unit(),
+                        C::qty(QStringLiteral("sl"), QStringLiteral("数量"), 80),
+                        C::money(QStringLiteral("zje")),
+                        C::qty(QStringLiteral("g_kc"), QStringLiteral("库存数量"), 80, TGrid::FooterKind::None),
+                        C::spec(),
+                        C::colour(),
+                        {QStringLiteral("g_bz"), QStringLiteral("备注"), 120}};
+    s.detailColumns = {C::counted(QStringLiteral("gl_kdrq"), QStringLiteral("销售日期"), 90),
+                       {QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130},
+                       C::goodsNumber(),
+                       C::goodsName(170),
+                       C::unit(),
+                       C::price(QStringLiteral("gl_dj")),
+                       C::qty(QStringLiteral("sl")),
+                       C::money(QStringLiteral("zje")),
+                       {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
+                       C::spec(90),
+                       C::colour(),
+                       C::lineNote()};
+    s.partnerColumns = C::partnerContacts(QStringLiteral("kh"), QStringLiteral("客户名称"), 180, 160)
+        + TDocColumns{{QStringLiteral("ktname"), QStringLiteral("客户类型"), 80}, {QStringLiteral("z_name"), QStringLiteral("所属地区"), 80}};
     return s;
 }
 
@@ -241,15 +168,9 @@ bool TF_Xsth::takeOver()
     if (gHandOff.returnDjh.isEmpty())
         return false;
     const TWholeSaleReturn r = takeOverWholeSaleReturn(entryDoc());
-    if (!r.found)
-        return false;
-    m_partner->setText(r.customerName);
-    m_partnerCode = r.customer;
-    setPartnerSlot(r.customer);
-    m_note->setText(r.note);
-    m_payable->setValue(r.owed);
-    m_paid->setValue(r.paid);
-    return true;
+    if (r.found)
+        showTakenOver(r.customerName, r.customer, r.note, r.owed, r.paid);
+    return r.found;
 }
 
 bool TF_Xsth::paidFollowsOwed()
@@ -257,20 +178,10 @@ bool TF_Xsth::paidFollowsOwed()
     return gParams.value(QStringLiteral("cs_xsje")) == QLatin1String("0");
 }
 
-void TF_Xsth::entryLineDeleted()
-{
-    // a deleted line pays back the new payable whatever cs_xsje says
-    m_paid->setValue(m_payable->value());
-}
-
 void TF_Xsth::resetEntryFields()
 {
-    m_partner->setText(getDefaultKhName());
-    m_partnerCode = getDefaultKhSn();
-    setPartnerSlot(m_partnerCode);
-    m_note->clear();
-    m_payable->setValue(0);
-    m_paid->setValue(0);
+    const QString name = getDefaultKhName(); // the name is read before the code
+    resetPartnerAndAmounts(name, getDefaultKhSn());
 }
 
 void TF_Xsth::runPicker(const QString& pendingNumber)
@@ -282,24 +193,16 @@ void TF_Xsth::runPicker(const QString& pendingNumber)
     // a pending return prices its goods for its own customer; the entry's customer stays
     const QString customer = pendingNumber.isEmpty() ? m_partnerCode : pendingGrid()->currentText(QStringLiteral("kh_sn"));
     const QString date = pendingNumber.isEmpty() ? m_date->dateText() : pendingGrid()->currentText(QStringLiteral("th_xsrq"));
-    TF_Xsth_Add picker(&entryDoc(), pendingNumber, customer, date, this);
-    picker.init();
-    execDialog(&picker);
-    if (pendingNumber.isEmpty())
-        openGridViewData();
+    execPicker<TF_Xsth_Add>(pendingNumber, &entryDoc(), pendingNumber, customer, date, this);
 }
 
 void TF_Xsth::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 {
-    gHandOff.mode = pending ? QStringLiteral("xsth_modish") : QStringLiteral("xsth");
-    gHandOff.g_sn = goods;
     const QString customer = pending ? pendingGrid()->currentText(QStringLiteral("kh_sn")) : m_partnerCode;
     const QString date = pending ? pendingGrid()->currentText(QStringLiteral("th_xsrq")) : m_date->dateText();
-    TF_Xsth_Sele dlg(pending ? TReturnLineMode::Pending : TReturnLineMode::Entry, goods, lineId, customer, date, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Xsth_Sele>(pending ? QStringLiteral("xsth_modish") : QStringLiteral("xsth"), goods,
+                                 pending ? TReturnLineMode::Pending : TReturnLineMode::Entry, goods, lineId, customer, date,
+                                 this);
 }
 
 void TF_Xsth::saveDocument()
@@ -314,6 +217,7 @@ void TF_Xsth::saveDocument()
     saveFinished(r.outcome, r.number);
 }
 
+// printed at once (not through the print dialog) under the print marker, unlike the frame's entry print
 void TF_Xsth::printEntry(bool preview)
 {
     if (entryGrid()->rowCount() == 0)
@@ -391,13 +295,7 @@ double TF_Xsth_Sele::amountOf(double price, double qty) const
 
 TDocOutcome TF_Xsth_Sele::save(const TLineDialogValues& v)
 {
-    TReturnLineInput in;
-    in.goods = m_goods;
-    in.price = v.price;
-    in.qty = v.qty;
-    in.unit = v.unit;
-    in.remark = v.remark;
-    return saveReturnLine(m_mode, m_rowId, m_date, in);
+    return saveReturnLine(m_mode, m_rowId, m_date, returnLineInputOf(m_goods, v));
 }
 
 void TF_Xsth_Sele::openHistory(TSharedQuery* q)
@@ -413,15 +311,9 @@ TF_Xsth_Add::TF_Xsth_Add(TEntryDoc* entry, const QString& pendingNumber, const Q
       m_entry(entry), m_pending(pendingNumber), m_customer(customer), m_date(date)
 {
     // no customer check box and no default quantity in a return
-    TPickerOptions o;
-    o.partnerOnly = false;
-    o.defaultQty = false;
-    o.batchLimit = false;
-    o.basketEdit = false;
-    o.newGoods = false;
+    TPickerOptions o = TPickerOptions::oneByOne();
     o.salePrices = true;
     o.priceCaption = QStringLiteral("预设售价");
-    o.pageSize = 100;
     o.categoryHistory = true;
     setOptions(o);
     rename(this, QStringLiteral("btnAdd"), QStringLiteral("btnSele"));
@@ -452,14 +344,9 @@ TDocOutcome TF_Xsth_Add::addDirect(const QStringList& goods, double)
 
 void TF_Xsth_Add::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("xsth_modi") : QStringLiteral("xsth_add");
-    gHandOff.g_sn = goods;
-    TF_Xsth_Sele dlg(rowId ? TReturnLineMode::BasketModify : TReturnLineMode::BasketAdd, goods, rowId, m_customer,
-                     m_date, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    execLineDialog<TF_Xsth_Sele>(rowId ? QStringLiteral("xsth_modi") : QStringLiteral("xsth_add"), goods,
+                                 rowId ? TReturnLineMode::BasketModify : TReturnLineMode::BasketAdd, goods, rowId,
+                                 m_customer, m_date, this);
 }
 
 TDocOutcome TF_Xsth_Add::commit()
@@ -482,16 +369,7 @@ TF_Xsth_Check::TF_Xsth_Check(const QString& number, QWidget* parent)
 TAuditValues TF_Xsth_Check::load()
 {
     const TReturnAuditView a = salesReturnAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.customerName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.paidBack;
-    return v;
+    return auditValuesOf(a, a.customerName, a.payable, a.paidBack);
 }
 
 TDocOutcome TF_Xsth_Check::audit(double paid, int, const QString& note)

@@ -21,7 +21,6 @@ protected:
     void resetEntryFields() override;
     void setPartnerSlot(const QString& code) override { gHandOff.kh_sn = code; }
     bool paidFollowsOwed() override;
-    void entryLineDeleted() override;
     bool takeOver() override;
     void runPicker(const QString& pendingNumber) override;
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
@@ -73,9 +72,7 @@ protected:
                                   const QString& sortField, bool desc, int offset, int limit) override;
     int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
     TDocOutcome addDirect(const QStringList& goods, double qty) override;
-    bool confirmDuplicate(const QString&) override { return true; }
     void runLineDialog(const QString& goods, qint64 rowId) override;
-    void setBasketValue(qint64, const QString&, const QString&) override {}
     TDocOutcome commit() override;
 
 private:

@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/unpost.h"
+#include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "stock/kcpddialogs.h"
 #include "widgets/dateedit.h"
@@ -21,22 +22,17 @@
 #include <QTabWidget>
 
 namespace {
-using F = TDocColumn::Format;
-using FK = TGrid::FooterKind;
-
-TDocColumn countColumn(const QString& field, const QString& caption, int width)
+// A sheet's quantities are 80 wide; its money columns carry no price right (a sheet shows no prices).
+TDocColumn sheetQty(const QString& field, const QString& caption, TGrid::FooterKind footer = TGrid::FooterKind::Sum)
 {
-    return {field, caption, width, F::None, FK::Count, QStringLiteral("记录数：")};
+    return DocCols::qty(field, caption, 80, footer);
 }
 
-TDocColumn qty(const QString& field, const QString& caption, FK footer = FK::Sum)
+TDocColumn sheetMoney(const QString& field, const QString& caption, TGrid::FooterKind footer = TGrid::FooterKind::None)
 {
-    return {field, caption, 80, F::Qty, footer};
-}
-
-TDocColumn money(const QString& field, const QString& caption, FK footer = FK::None)
-{
-    return {field, caption, 85, F::Money, footer};
+    TDocColumn c = DocCols::money(field, caption, 85, footer);
+    c.price = false;
+    return c;
 }
 } // namespace
 
@@ -77,32 +73,29 @@ TDocWindowSpec TF_Kcpd::makeSpec()
                                    "据不允许再修改，“待审核”的单据允许修改");
     s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miDeleDoc"), QStringLiteral("miAuditOne")};
     s.unpostOnlyInList = QStringLiteral("取消审核只能在单据表进行！");
-    s.objectNames = {{QStringLiteral("btnOldGoods"), QStringLiteral("btnAddOld")},
-                     {QStringLiteral("btnImport"), QStringLiteral("btnInOut")},
-                     {QStringLiteral("btnDele"), QStringLiteral("btnDel")},
-                     {QStringLiteral("btnPrint"), QStringLiteral("btnPrin")},
-                     {QStringLiteral("btnExit"), QStringLiteral("btnCancel")},
-                     {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
-                     {QStringLiteral("btnSearch"), QStringLiteral("btnSearch2")},
-                     {QStringLiteral("btnView"), QStringLiteral("btn_ChaKan")},
-                     {QStringLiteral("btnDeleDoc"), QStringLiteral("btn_Dele")},
-                     {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
-                     {QStringLiteral("btnChange"), QStringLiteral("btn_Date")},
-                     {QStringLiteral("btnPrintList"), QStringLiteral("btn_Prin")},
-                     {QStringLiteral("btnExport"), QStringLiteral("btn_Export")},
-                     {QStringLiteral("btnExit2"), QStringLiteral("btn_Exit")},
-                     {QStringLiteral("btnAddSp"), QStringLiteral("btnAdd")},
-                     {QStringLiteral("btnModiSp"), QStringLiteral("btnTab2Modi")},
-                     {QStringLiteral("btnDeleSp"), QStringLiteral("btnDele")},
-                     {QStringLiteral("btnDjb"), QStringLiteral("rDjb3")},
-                     {QStringLiteral("btnMxb"), QStringLiteral("rMxb3")},
-                     {QStringLiteral("btnDate"), QStringLiteral("btnMenu3")},
-                     {QStringLiteral("btnQuery"), QStringLiteral("btnSearch3")},
-                     {QStringLiteral("btnView2"), QStringLiteral("btn_ChaKan4")},
-                     {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")},
-                     {QStringLiteral("btnPrint2"), QStringLiteral("btn_Prin4")},
-                     {QStringLiteral("btnExport2"), QStringLiteral("btn_Export4")},
-                     {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit4")}};
+    setEntryButtonNames(s);
+    s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("btnImport"), QStringLiteral("btnInOut")},
+                                                 {QStringLiteral("tkey"), QStringLiteral("tchkKey")},
+                                                 {QStringLiteral("btnSearch"), QStringLiteral("btnSearch2")},
+                                                 {QStringLiteral("btnView"), QStringLiteral("btn_ChaKan")},
+                                                 {QStringLiteral("btnDeleDoc"), QStringLiteral("btn_Dele")},
+                                                 {QStringLiteral("btnAudit"), QStringLiteral("btn_Check")},
+                                                 {QStringLiteral("btnChange"), QStringLiteral("btn_Date")},
+                                                 {QStringLiteral("btnPrintList"), QStringLiteral("btn_Prin")},
+                                                 {QStringLiteral("btnExport"), QStringLiteral("btn_Export")},
+                                                 {QStringLiteral("btnExit2"), QStringLiteral("btn_Exit")},
+                                                 {QStringLiteral("btnAddSp"), QStringLiteral("btnAdd")},
+                                                 {QStringLiteral("btnModiSp"), QStringLiteral("btnTab2Modi")},
+                                                 {QStringLiteral("btnDeleSp"), QStringLiteral("btnDele")},
+                                                 {QStringLiteral("btnDjb"), QStringLiteral("rDjb3")},
+                                                 {QStringLiteral("btnMxb"), QStringLiteral("rMxb3")},
+                                                 {QStringLiteral("btnDate"), QStringLiteral("btnMenu3")},
+                                                 {QStringLiteral("btnQuery"), QStringLiteral("btnSearch3")},
+                                                 {QStringLiteral("btnView2"), QStringLiteral("btn_ChaKan4")},
+                                                 {QStringLiteral("btnUnpost"), QStringLiteral("btn_UnChk")},
+                                                 {QStringLiteral("btnPrint2"), QStringLiteral("btn_Prin4")},
+                                                 {QStringLiteral("btnExport2"), QStringLiteral("btn_Export4")},
+                                                 {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit4")}});
     s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
                   {QStringLiteral("tdate1"), QStringLiteral("查询日期：")},
                   {QStringLiteral("btnOldGoods"), QStringLiteral("产品添加(F2)")},
@@ -137,56 +130,42 @@ TDocWindowSpec TF_Kcpd::makeSpec()
     s.qLower = QStringLiteral("Q_Kcpdcx1");
     s.qDetail = QStringLiteral("Q_Kcpdcx2");
 
-    s.entryColumns = {countColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100),
-                      {QStringLiteral("g_name"), QStringLiteral("商品名称"), 180},
-                      {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-                      {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100},
-                      {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-                      qty(QStringLiteral("pd_sl"), QStringLiteral("盘点数量")),
-                      qty(QStringLiteral("kc_sl"), QStringLiteral("库存数量"))};
-    s.pendingColumns = {countColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+    namespace C = DocCols;
+    const TDocColumn counted = sheetQty(QStringLiteral("pd_sl"), QStringLiteral("盘点数量"));
+    const TDocColumn book = sheetQty(QStringLiteral("kc_sl"), QStringLiteral("库存数量"));
+    const TDocColumn difference = sheetQty(QStringLiteral("cysl"), QStringLiteral("差异数量"));
+    const TDocColumns value = {sheetMoney(QStringLiteral("g_pjjj"), QStringLiteral("核算单价")),
+                               sheetMoney(QStringLiteral("ykje"), QStringLiteral("盈亏金额"), TGrid::FooterKind::Sum)};
+    s.entryColumns = C::goodsHead() + TDocColumns{counted, book};
+    s.pendingColumns = {C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
                         {QStringLiteral("pd_rq"), QStringLiteral("盘点日期"), 90},
-                        qty(QStringLiteral("pd_sl"), QStringLiteral("盘点数量"), FK::None),
-                        qty(QStringLiteral("kc_sl"), QStringLiteral("库存数量"), FK::None),
-                        qty(QStringLiteral("cysl"), QStringLiteral("差异数量"), FK::None),
-                        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
+                        sheetQty(QStringLiteral("pd_sl"), QStringLiteral("盘点数量"), TGrid::FooterKind::None),
+                        sheetQty(QStringLiteral("kc_sl"), QStringLiteral("库存数量"), TGrid::FooterKind::None),
+                        sheetQty(QStringLiteral("cysl"), QStringLiteral("差异数量"), TGrid::FooterKind::None),
+                        C::operatorName(),
                         {QStringLiteral("pd_note"), QStringLiteral("备注"), 200}};
-    const QList<TDocColumn> lines = {countColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100),
-                                     {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-                                     {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-                                     {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-                                     {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-                                     qty(QStringLiteral("pd_sl"), QStringLiteral("盘点数量")),
-                                     qty(QStringLiteral("kc_sl"), QStringLiteral("库存数量")),
-                                     qty(QStringLiteral("cysl"), QStringLiteral("差异数量")),
-                                     money(QStringLiteral("g_pjjj"), QStringLiteral("核算单价")),
-                                     money(QStringLiteral("ykje"), QStringLiteral("盈亏金额"), FK::Sum)};
-    s.pendingLineColumns = QList<TDocColumn>{{QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130}} + lines;
+    const TDocColumns lines = TDocColumns{C::goodsNumber(true), C::goodsName(170), C::spec(90), C::colour(), C::unit(),
+                                          counted, book, difference}
+        + value;
+    s.pendingLineColumns = TDocColumns{{QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130}} + lines;
     s.lowerColumns = lines;
-    s.docListColumns = {countColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
-                        {QStringLiteral("pd_rq"), QStringLiteral("盘点日期"), 90},
-                        qty(QStringLiteral("pd_sl"), QStringLiteral("盘点数量")),
-                        qty(QStringLiteral("kc_sl"), QStringLiteral("库存数量")),
-                        qty(QStringLiteral("cysl"), QStringLiteral("差异数量")),
-                        {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-                        {QStringLiteral("pd_checker"), QStringLiteral("审核人"), 70},
-                        {QStringLiteral("pd_chkrq"), QStringLiteral("审核日期"), 90},
-                        {QStringLiteral("pd_note"), QStringLiteral("备注"), 180}};
-    s.detailColumns = {countColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
-                       {QStringLiteral("pd_rq"), QStringLiteral("盘点日期"), 90},
-                       {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100},
-                       {QStringLiteral("g_name"), QStringLiteral("商品名称"), 170},
-                       {QStringLiteral("dw_name"), QStringLiteral("单位"), 50},
-                       {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 90},
-                       qty(QStringLiteral("pd_sl"), QStringLiteral("盘点数量")),
-                       qty(QStringLiteral("kc_sl"), QStringLiteral("库存数量")),
-                       qty(QStringLiteral("cysl"), QStringLiteral("差异数量")),
-                       money(QStringLiteral("g_pjjj"), QStringLiteral("核算单价")),
-                       money(QStringLiteral("ykje"), QStringLiteral("盈亏金额"), FK::Sum),
-                       {QStringLiteral("color_name"), QStringLiteral("颜色"), 60},
-                       {QStringLiteral("a_name"), QStringLiteral("操作员"), 70},
-                       {QStringLiteral("pd_checker"), QStringLiteral("审核人"), 70},
-                       {QStringLiteral("pd_chkrq"), QStringLiteral("审核日期"), 90}};
+    s.docListColumns = TDocColumns{C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                                   {QStringLiteral("pd_rq"), QStringLiteral("盘点日期"), 90},
+                                   counted,
+                                   book,
+                                   difference,
+                                   C::operatorName()}
+        + C::checked(QStringLiteral("pd")) + TDocColumns{{QStringLiteral("pd_note"), QStringLiteral("备注"), 180}};
+    s.detailColumns = TDocColumns{C::counted(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 130),
+                                  {QStringLiteral("pd_rq"), QStringLiteral("盘点日期"), 90},
+                                  C::goodsNumber(),
+                                  C::goodsName(170),
+                                  C::unit(),
+                                  C::spec(90),
+                                  counted,
+                                  book,
+                                  difference}
+        + value + TDocColumns{C::colour(), C::operatorName()} + C::checked(QStringLiteral("pd"));
     return s;
 }
 
@@ -313,13 +292,8 @@ void TF_Kcpd::runPicker(const QString& pendingNumber)
 
 void TF_Kcpd::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 {
-    gHandOff.mode = pending ? QStringLiteral("kcpd_modi2") : QStringLiteral("kcpd");
-    gHandOff.g_sn = goods;
-    TF_Kcpd_Sele dlg(stocktakingTargetOf(gHandOff.mode), goods, lineId, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    const QString mode = pending ? QStringLiteral("kcpd_modi2") : QStringLiteral("kcpd");
+    execLineDialog<TF_Kcpd_Sele>(mode, goods, stocktakingTargetOf(mode), goods, lineId, this);
 }
 
 void TF_Kcpd::importLines()
@@ -392,11 +366,7 @@ void TF_Kcpd::previewDocument(const QString& number)
 
 void TF_Kcpd::printEntry(bool preview)
 {
-    if (entryGrid()->rowCount() == 0)
-        return;
-    runDocPrintJob(stocktakingEntryPrintJob(entryNumber(), entryDate(), m_note->text()),
-                   preview ? TPrintMode::Preview : TPrintMode::PrintDialog, this);
-    updateButtons();
+    printEntryJob(preview, [this] { return stocktakingEntryPrintJob(entryNumber(), entryDate(), m_note->text()); });
 }
 
 void TF_Kcpd::btnUnChkAllClick()

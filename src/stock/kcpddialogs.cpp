@@ -58,13 +58,7 @@ TF_Kcpd_Add::TF_Kcpd_Add(TEntryDoc* entry, const QString& pendingNumber, QWidget
     : TGoodsPicker(QStringLiteral("F_Kcpd_Add"), QStringLiteral("盘点商品添加"), QString(), parent), m_entry(entry),
       m_pending(pendingNumber)
 {
-    TPickerOptions o;
-    o.defaultQty = false;
-    o.newGoods = false;
-    o.partnerOnly = false;
-    o.batchLimit = false;
-    o.basketEdit = false;
-    o.pageSize = 100;
+    TPickerOptions o = TPickerOptions::oneByOne();
     o.stepThree = QStringLiteral("输入盘点数量");
     setOptions(o);
     // the basket holds the book quantity (ts_dj) and the counted quantity (ts_sl)
@@ -115,13 +109,9 @@ TGoodsPickFilter stocktakingPickFilter(const QString& search, const QString& cat
 QList<QVariantList> TF_Kcpd_Add::goodsPage(const QString& search, bool, const QString& category, const QString& sortField,
                                            bool desc, int offset, int limit)
 {
-    TGoodsPickFilter f = stocktakingPickFilter(search, category);
-    f.sortField = sortField;
-    f.sortDescending = desc;
-    QList<QVariantList> out;
-    for (const TGoodsPickRow& r : inboundGoodsPage(f, offset, limit))
-        out << QVariantList{r.g_sn, r.g_name, r.dw_name, r.gg_name, r.color_name, 0, r.g_kc, r.g_sptm};
-    return out;
+    // a sheet shows no price
+    return goodsPickPage(stocktakingPickFilter(search, category), sortField, desc, offset, limit,
+                         [](const TGoodsPickRow&) -> QVariant { return 0; });
 }
 
 int TF_Kcpd_Add::goodsCount(const QString& search, bool, const QString& category)
@@ -144,13 +134,8 @@ bool TF_Kcpd_Add::confirmDuplicate(const QString& goods)
 
 void TF_Kcpd_Add::runLineDialog(const QString& goods, qint64 rowId)
 {
-    gHandOff.mode = rowId ? QStringLiteral("kcpd_modi") : QStringLiteral("kcpd_add");
-    gHandOff.g_sn = goods;
-    TF_Kcpd_Sele dlg(stocktakingTargetOf(gHandOff.mode), goods, rowId, this);
-    dlg.init();
-    execDialog(&dlg);
-    gHandOff.mode.clear();
-    gHandOff.g_sn.clear();
+    const QString mode = rowId ? QStringLiteral("kcpd_modi") : QStringLiteral("kcpd_add");
+    execLineDialog<TF_Kcpd_Sele>(mode, goods, stocktakingTargetOf(mode), goods, rowId, this);
 }
 
 // ---- import -----------------------------------------------------------------------------------------

@@ -47,7 +47,6 @@ protected:
     bool confirmDuplicate(const QString& goods) override;
     void runLineDialog(const QString& goods, qint64 rowId) override;
     void openBasket(TSharedQuery* q) override { openStocktakingBasket(q); }
-    void setBasketValue(qint64, const QString&, const QString&) override {}
     TDocOutcome commit() override { return commitStocktakingBasket(m_pending.isEmpty() ? m_entry : nullptr, m_pending); }
 
 private:
