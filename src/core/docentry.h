@@ -44,6 +44,9 @@ struct TDocKind
     QString partnerShort;  // ghs_jm (kh_jm)
     QString discountColumn; // j_yhje (ls_yhje; "" where the header has no discount)
     QString ledgerFlag;    // "cj": gl_flag of the kind's rows in jxc_goodslist
+    // <prefix>flag of the kinds that share their tables (sc_flag, ly_flag): -1 for the return (ST,
+    // LT), 1 for the receipt or issue.
+    int flag = 1;
     // The core audit that posts a pending document of this kind (purchases, sales, production);
     // nullptr where the window audits the kind itself.
     TAuditOutcome (*audit)(const QString& djh) = nullptr;
@@ -55,6 +58,12 @@ struct TDocKind
     QString column(const char* suffix) const
     {
         return statusColumn.section(QLatin1Char('_'), 0, 0) + QLatin1Char('_') + QLatin1String(suffix);
+    }
+    // The partner ledger's kind of the partner (k_type of jxc_ysyfk, the prefix of the partner
+    // column): "ghs" for suppliers, "kh" for customers, "" where the partner keeps no ledger.
+    QString partnerLedgerKind() const
+    {
+        return partnerTable.isEmpty() ? QString() : partnerColumn.section(QLatin1Char('_'), 0, 0);
     }
 };
 
@@ -80,6 +89,15 @@ struct TEntryDoc
 {
     QString number;
     QString date;
+};
+
+// What a save answers its window: the outcome, the number the document was saved under and whether
+// it was audited at once (cs_shdj).
+struct [[nodiscard]] TDocSaveResult
+{
+    TDocOutcome outcome = TDocOutcome::stopped();
+    QString number;
+    bool audited = false;
 };
 
 // ---- Provisional number ------------------------------------------------------------------------
@@ -228,11 +246,11 @@ bool auditHookAllows(const QString& number, const QString& date);
 // The audit of a pending document of a kind that asks nothing of its own first: the audit hook for
 // its date, then the kind's core audit; either's refusal is shown.
 AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const QString& date);
-// What an audit dialog shows of a document (the audited row first when a pending copy remains):
-// number, partner and its name, date, author, note, the payable
-// and paid amounts as stored (<prefix>yfje, <prefix>sfje, the prefix that of the status column) and,
-// withSettlement, the settlement (<prefix>jsfs). found false for no such document.
-struct TDocAuditHeader
+// What the audit-confirmation dialog shows of a pending document (the audited row first when a
+// pending copy remains): number, partner and its name, date, author, note, the payable and paid
+// amounts (<prefix>yfje, <prefix>sfje, the prefix that of the status column) and the settlement
+// (<prefix>jsfs). found false for no such document.
+struct TDocAuditView
 {
     bool found = false;
     QString number, partner, partnerName, date, author, note;
@@ -240,7 +258,12 @@ struct TDocAuditHeader
     double paid = 0;
     int settlement = 0;
 };
-TDocAuditHeader readAuditHeader(const TDocKind& k, bool withSettlement, const QString& number);
+// The view of a kind whose dialog chooses the settlement (purchase receipts, sales): the amounts
+// as stored.
+TDocAuditView settlingAuditView(const TDocKind& k, const QString& number);
+// The view of a return, which settles one way only: no settlement is read (0), and the amounts,
+// stored negative, are shown positive.
+TDocAuditView returnAuditView(const TDocKind& k, const QString& number);
 // The end of an audit dialog's flow, inside tx: the kind's core audit; a refused or busy audit
 // stops (tx rolls back first, then the refusal is shown), otherwise tx commits and value is
 // "posted" or "already".

@@ -502,22 +502,9 @@ TDocOutcome auditPurchaseList(const QStringList& numbers)
     return auditDocumentList(numbers, &auditPendingPurchase);
 }
 
-TPurchaseAuditView purchaseAuditView(const QString& number)
+TDocAuditView purchaseAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), true, number);
-    TPurchaseAuditView v;
-    if (!h.found)
-        return v;
-    v.found = true;
-    v.number = h.number;
-    v.supplierName = h.partnerName;
-    v.date = h.date;
-    v.author = h.author;
-    v.note = h.note;
-    v.payable = h.payable;
-    v.paid = h.paid;
-    v.settlement = h.settlement;
-    return v;
+    return settlingAuditView(K(), number);
 }
 
 TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped, int settlement, const QString& note)

@@ -256,22 +256,9 @@ TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
     });
 }
 
-TPurchaseReturnAuditView purchaseReturnAuditView(const QString& number)
+TDocAuditView purchaseReturnAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), false, number);
-    TPurchaseReturnAuditView v;
-    if (!h.found)
-        return v;
-    v.found = true;
-    v.number = h.number;
-    v.supplierName = h.partnerName;
-    v.date = h.date;
-    v.author = h.author;
-    v.note = h.note;
-    // Stored negative, shown positive.
-    v.payable = -h.payable;
-    v.received = -h.paid;
-    return v;
+    return returnAuditView(K(), number);
 }
 
 TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received, const QString& note)

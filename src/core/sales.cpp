@@ -901,23 +901,9 @@ TDocOutcome auditSaleList(const QStringList& numbers)
     return auditDocumentList(numbers, &auditPendingSale);
 }
 
-TSaleAuditView saleAuditView(const QString& number)
+TDocAuditView saleAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), true, number);
-    TSaleAuditView v;
-    if (!h.found)
-        return v;
-    v.found = true;
-    v.number = h.number;
-    v.customerName = h.partnerName;
-    v.customer = h.partner;
-    v.date = h.date;
-    v.author = h.author;
-    v.note = h.note;
-    v.owed = h.payable;
-    v.paid = h.paid;
-    v.settlement = h.settlement;
-    return v;
+    return settlingAuditView(K(), number);
 }
 
 TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int settlement, const QString& note)

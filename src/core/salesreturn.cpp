@@ -267,22 +267,9 @@ TDocOutcome auditSalesReturnList(const QStringList& numbers)
     return auditDocumentList(numbers, &auditPendingSalesReturn);
 }
 
-TReturnAuditView salesReturnAuditView(const QString& number)
+TDocAuditView salesReturnAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), false, number);
-    TReturnAuditView v;
-    if (!h.found)
-        return v;
-    v.found = true;
-    v.number = h.number;
-    v.customerName = h.partnerName;
-    v.date = h.date;
-    v.author = h.author;
-    v.note = h.note;
-    // Stored negative, shown positive.
-    v.payable = -h.payable;
-    v.paidBack = -h.paid;
-    return v;
+    return returnAuditView(K(), number);
 }
 
 TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, const QString& note)

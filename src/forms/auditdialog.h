@@ -12,14 +12,8 @@ class QLineEdit;
 class QPushButton;
 class TCurrencyEdit;
 
-struct TAuditValues
-{
-    bool found = false;
-    QString number, partnerName, date, author, note;
-    double payable = 0;
-    double paid = 0;
-    int settlement = 0;
-};
+// What the dialog shows: the kind's audit view (core/docentry.h).
+using TAuditValues = TDocAuditView;
 
 class TAuditDialog : public QDialog
 {

@@ -399,18 +399,7 @@ TF_Cgjh_Check::TF_Cgjh_Check(const QString& number, QWidget* parent)
 
 TAuditValues TF_Cgjh_Check::load()
 {
-    const TPurchaseAuditView a = purchaseAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.supplierName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.paid;
-    v.settlement = a.settlement;
-    return v;
+    return purchaseAuditView(m_number);
 }
 
 TDocOutcome TF_Cgjh_Check::audit(double paid, int settlement, const QString& note)

@@ -375,15 +375,5 @@ TF_Cgth_Check::TF_Cgth_Check(const QString& number, QWidget* parent)
 
 TAuditValues TF_Cgth_Check::load()
 {
-    const TPurchaseReturnAuditView a = purchaseReturnAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.supplierName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.received;
-    return v;
+    return purchaseReturnAuditView(m_number);
 }

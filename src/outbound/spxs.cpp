@@ -930,18 +930,7 @@ TF_Spxs_Check::TF_Spxs_Check(const QString& number, QWidget* parent)
 
 TAuditValues TF_Spxs_Check::load()
 {
-    const TSaleAuditView a = saleAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.customerName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.owed;
-    v.paid = a.paid;
-    v.settlement = a.settlement;
-    return v;
+    return saleAuditView(m_number);
 }
 
 TDocOutcome TF_Spxs_Check::audit(double paid, int settlement, const QString& note)

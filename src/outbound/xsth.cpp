@@ -481,17 +481,7 @@ TF_Xsth_Check::TF_Xsth_Check(const QString& number, QWidget* parent)
 
 TAuditValues TF_Xsth_Check::load()
 {
-    const TReturnAuditView a = salesReturnAuditView(m_number);
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = a.customerName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = a.payable;
-    v.paid = a.paidBack;
-    return v;
+    return salesReturnAuditView(m_number);
 }
 
 TDocOutcome TF_Xsth_Check::audit(double paid, int, const QString& note)
