@@ -26,20 +26,13 @@ TDeptDocSaveResult saveDeptDocument(const TDocKind& k, TEntryDoc& doc, const TDe
     if (!askYesNo(saveQuestion(atOnce, queryTab)))
         return r;
     const int flag = k.flag;
-    {
-        TransactionGuard tx;
+    r = writeSavedDocument(k, doc, atOnce, QStringLiteral("增加未审核") + k.kindName, [&] {
         claimNumberForSave(k, doc);
         const double total = operatorLinesTotal(k, doc.number);
         execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,u_sn,a_name,ly_rq,ly_zje,ly_note,ly_status,"
                                "ly_checker,ly_flag) values (?,'',?,'',?,?,?,?,0,'',?)"),
                 {doc.number, in.dept, gSession.a_name, doc.date, flag * total, safeText(in.note.trimmed()).left(100), flag});
-        if (!atOnce)
-            writeLog(QStringLiteral("增加未审核") + k.kindName + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(k, doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (atOnce)
         r.audited = audit(doc.number) == AuditResult::Posted;
     return r;

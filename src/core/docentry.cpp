@@ -412,6 +412,23 @@ bool saveAuditsAtOnce()
     return v != QLatin1String("0") && v != QLatin1String("False");
 }
 
+TDocSaveResult writeSavedDocument(const TDocKind& k, TEntryDoc& doc, bool auditAtOnce, const QString& pendingLog,
+                                  const std::function<void()>& writeHeader)
+{
+    {
+        TransactionGuard tx;
+        writeHeader();
+        if (!auditAtOnce)
+            writeLog(pendingLog + doc.number + QStringLiteral("，共") + QString::number(entryLineCount(k, doc.number))
+                     + QStringLiteral("种商品"));
+        tx.commit();
+    }
+    TDocSaveResult r;
+    r.number = doc.number;
+    r.outcome = TDocOutcome::done(doc.number);
+    return r;
+}
+
 TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number))
 {
     if (numbers.isEmpty())
@@ -448,6 +465,12 @@ AuditResult auditSelectedAsked(const QString& number, AuditResult (*audit)(const
     if (!askYesNo(QStringLiteral("您确定要审核当前选中的单据吗！")))
         return AuditResult::Refused;
     return audit(number);
+}
+
+QString firstHeaderDate(const TDocKind& k, const QString& number)
+{
+    return getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1").arg(k.dateColumn, k.header),
+                       {number});
 }
 
 bool auditHookAllows(const QString& number, const QString& date)

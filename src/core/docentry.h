@@ -223,6 +223,12 @@ TDocOutcome checkEntrySaveable(const TDocKind& k, const QString& number, const Q
                                const QString& noPartnerText);
 // Whether a save audits at once: cs_shdj neither "0" nor "False" (an empty text counts as on).
 bool saveAuditsAtOnce();
+// The write every save shares, in one transaction: writeHeader claims the number and writes the
+// header (doc.number is then the number saved under); a save that leaves the document pending logs
+// pendingLog + number + "，共n种商品". The result is done with the number; the caller audits at once
+// where the save does.
+TDocSaveResult writeSavedDocument(const TDocKind& k, TEntryDoc& doc, bool auditAtOnce, const QString& pendingLog,
+                                  const std::function<void()>& writeHeader);
 
 // "审核数据" of a pending tab: nothing for an empty list; asks "您的操作将审核当前所有未审核的单据，
 // 确认吗？..." and audits every number in list order with the window's audit. value = the documents
@@ -238,6 +244,9 @@ struct TPostingHeader
     QString partner, note, date;
 };
 TPostingHeader markPendingHeaderAudited(const TDocKind& k, const QString& number);
+// The date of the number's first header (by id), as the audit hook of a pending document is
+// asked about it.
+QString firstHeaderDate(const TDocKind& k, const QString& number);
 // "单据审核(&Z)" of a pending tab: asks "您确定要审核当前选中的单据吗！", then the window's audit.
 AuditResult auditSelectedAsked(const QString& number, AuditResult (*audit)(const QString& number));
 // The audit hook of a document about to be audited (checkBeforeAudit): true when it lets the audit

@@ -141,8 +141,8 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
     if (!askYesNo(question))
         return r;
     const int sign = k.flag;
-    {
-        TransactionGuard tx;
+    const QString pendingLog = sign < 0 ? QStringLiteral("增加次品返工商品") : QStringLiteral("增加未审核生产入库单");
+    r = writeSavedDocument(k, doc, atOnce, pendingLog, [&] {
         claimNumberForSave(k, doc);
         // The header carries the document's own lines: those of the operator under the number.
         const double total = productionEntryTotal(k, doc.number);
@@ -150,15 +150,7 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
                                "sc_sfje,sc_status,sc_checker) values (?,'','',?,'',?,?,?,?,?,?,0,'')"),
                 {doc.number, in.dept, gSession.a_name, sign, doc.date, safeText(in.note.trimmed()).left(200), sign * total,
                  sign * total});
-        if (!atOnce) {
-            const QString what = sign < 0 ? QStringLiteral("增加次品返工商品") : QStringLiteral("增加未审核生产入库单");
-            writeLog(what + doc.number + QStringLiteral("，共") + QString::number(entryLineCount(k, doc.number))
-                     + QStringLiteral("种商品"));
-        }
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (atOnce) {
         const AuditResult a = auditProduction(doc.number);
         r.audited = a == AuditResult::Posted;

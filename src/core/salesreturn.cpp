@@ -193,17 +193,14 @@ TDocOutcome returnPickerAddDirect(const QStringList& goodsList, const QString& c
     int added = 0;
     TransactionGuard tx;
     for (const QString& goods : goodsList) {
-        QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
-        if (!g.next())
+        const std::optional<TGoodsUnitCode> g = goodsUnitCode(goods);
+        if (!g)
             continue;
-        const QString unit = g.value(0).toString();
-        const QString barcode = g.value(1).toString();
-        g.finish();
         const double price = getSalePrice(customer, goods).toDouble();
         const double c = getCostPrice(goods, date);
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_zsl,dw_name,g_sptm,ts_cbj,"
                                "ts_zcb,g_zhxs) values (?,?,1,?,1,?,'',1,?,?,?,?,1)"),
-                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode, c, amountByTotals(c)});
+                {goods, price, amountByTotals(price), gSession.a_name, g->unit, g->barcode, c, amountByTotals(c)});
         ++added;
     }
     tx.commit();
@@ -233,21 +230,14 @@ TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in)
     if (!confirmSaleSave(auditAtOnce, QStringLiteral("退货查询")))
         return r;
     const double paidBack = amountByTotals(in.paidBack);
-    {
-        TransactionGuard tx;
+    r = writeSavedDocument(K(), doc, auditAtOnce, QStringLiteral("增加未审核顾客退货单"), [&] {
         // A saved return with the number would be merged with this one at audit: move off it too.
         claimNumberForSave(K(), doc);
         const double payable = returnEntryPayable(doc.number);
         execSql(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,a_name,th_status,"
                                "th_checker,th_qk,th_jsfs) values (?,?,'',?,?,?,'',?,?,0,'',0,1)"),
                 {doc.number, in.customer, doc.date, -payable, -paidBack, in.note.trimmed().left(200), gSession.a_name});
-        if (!auditAtOnce)
-            writeLog(QStringLiteral("增加未审核顾客退货单") + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(K(), doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (auditAtOnce)
         r.audited = auditPendingSalesReturn(doc.number) == AuditResult::Posted;
     return r;
