@@ -650,6 +650,19 @@ QString auditedLineRefusal(const TDocKind& k, qint64 lineId)
     return QStringLiteral("单据：%1 已经审核，不能修改！").arg(number);
 }
 
+TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
+                         void (*recompute)(const QString& number))
+{
+    TransactionGuard tx;
+    if (const QString audited = pending ? auditedLineRefusal(k, lineId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
+    execSql(update, args);
+    if (pending)
+        recompute(getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId}));
+    tx.commit();
+    return TDocOutcome::done();
+}
+
 QString wholeReturnOf(const TDocKind& returnKind, const QString& number)
 {
     return getSqlValue(QStringLiteral("select gl_djh from %1 where gl_djh2=? order by id limit 1").arg(returnKind.lines), {number});

@@ -15,6 +15,7 @@
 #include "core/dbo.h"
 #include "core/posting.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -152,6 +153,18 @@ TDocOutcome writeScannedLine(const TDocKind& k, TEntryDoc& doc, const TScannedLi
                              const QString& extraColumns = QString(), const SqlArgs& extraValues = {});
 
 // ---- Line dialogs --------------------------------------------------------------------------------
+
+// The mode of a line dialog that the hand-off slot's text names (modes: text to mode); false for
+// another text.
+template <class Mode>
+bool lineModeFromText(const QHash<QString, Mode>& modes, const QString& text, Mode* mode)
+{
+    const auto it = modes.constFind(text);
+    if (it == modes.constEnd())
+        return false;
+    *mode = it.value();
+    return true;
+}
 
 // The goods panel of a line dialog; found false for no such goods.
 struct TLineGoods
@@ -301,6 +314,11 @@ TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void
 // still being entered (the message names that return); otherwise the number is handed over to the
 // return window (gHandOff.returnDjh). Lines returned freely do not count.
 TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number, const TDocKind& returnKind);
+// An in-place edit of a line of the entry or pending grid, in one transaction: on a pending line a
+// document another operator audited meanwhile is refused (auditedLineRefusal); update is written with
+// its bound values; for a pending line recompute(number) sets the document's amounts again.
+TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
+                         void (*recompute)(const QString& number));
 // Inside the transaction of an edit of a pending document's line (price, quantity, line dialog): the
 // refusal "单据：n 已经审核，不能修改！" when another operator audited the document meanwhile, "" while
 // it is pending.

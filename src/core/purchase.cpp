@@ -108,10 +108,7 @@ bool purchaseLineModeFromText(const QString& text, TPurchaseLineMode* mode)
         {QStringLiteral("cgjh_add"), TPurchaseLineMode::BasketAdd},
         {QStringLiteral("cgjh_modi"), TPurchaseLineMode::BasketModify},
     };
-    if (!modes.contains(text))
-        return false;
-    *mode = modes.value(text);
-    return true;
+    return lineModeFromText(modes, text, mode);
 }
 
 double purchaseLineAmount(double price, double qty)
@@ -226,30 +223,19 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
 TDocOutcome setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
     const double p = typedGridPrice(typed);
-    TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
-    execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_zje=round(?*jh_sl+0.000000001,?) where id=?"),
-            {p, p, amountDecimals(), lineId});
-    if (pending)
-        updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
-    tx.commit();
-    return TDocOutcome::done();
+    return editGridLine(K(), lineId, pending,
+                        QStringLiteral("update jxc_jhsp set jh_dj=?,jh_zje=round(?*jh_sl+0.000000001,?) where id=?"),
+                        {p, p, amountDecimals(), lineId}, &updateCheckShdjYfje);
 }
 
 TDocOutcome setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending)
 {
     const double q = typedGridQty(typed);
     const double f = rowUnitFactor(QStringLiteral("jxc_jhsp"), lineId);
-    TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
-    execSql(QStringLiteral("update jxc_jhsp set jh_sl=?,jh_zsl=?,jh_zje=round(jh_dj*?+0.000000001,?) where id=?"),
-            {q, q * f, q, amountDecimals(), lineId});
-    if (pending)
-        updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
-    tx.commit();
-    return TDocOutcome::done();
+    return editGridLine(K(), lineId, pending,
+                        QStringLiteral("update jxc_jhsp set jh_sl=?,jh_zsl=?,jh_zje=round(jh_dj*?+0.000000001,?) "
+                                       "where id=?"),
+                        {q, q * f, q, amountDecimals(), lineId}, &updateCheckShdjYfje);
 }
 
 // ---- Goods picker -------------------------------------------------------------------------------

@@ -350,10 +350,7 @@ bool saleLineModeFromText(const QString& text, TSaleLineMode* mode)
         {QStringLiteral("spxs_add"), TSaleLineMode::BasketAdd},
         {QStringLiteral("spxs_modi"), TSaleLineMode::BasketModify},
     };
-    if (!modes.contains(text))
-        return false;
-    *mode = modes.value(text);
-    return true;
+    return lineModeFromText(modes, text, mode);
 }
 
 TSaleLineInit saleLineInit(TSaleLineMode mode, const QString& goods, const TSaleTarget& target, qint64 rowId)
@@ -761,31 +758,20 @@ TDocOutcome commitSaleBasket(TEntryDoc* entry, const QString& pendingNumber)
 TDocOutcome setSaleLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
     const double p = typedGridPrice(typed);
-    TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
-    execSql(QStringLiteral("update jxc_lsxssp set ls_dj=?,ls_zje=round(?*ls_sl*ls_dzl+0.000000001,?) where id=?"),
-            {p, p, amountDecimals(), lineId});
-    if (pending)
-        updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId}));
-    tx.commit();
-    return TDocOutcome::done();
+    return editGridLine(K(), lineId, pending,
+                        QStringLiteral("update jxc_lsxssp set ls_dj=?,ls_zje=round(?*ls_sl*ls_dzl+0.000000001,?) "
+                                       "where id=?"),
+                        {p, p, amountDecimals(), lineId}, &updateSaleCheckShdjYfje);
 }
 
 TDocOutcome setSaleLineQty(qint64 lineId, const QString& typed, bool pending)
 {
     const double q = typedGridQty(typed);
     const double f = rowUnitFactor(QStringLiteral("jxc_lsxssp"), lineId);
-    TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
-    execSql(QStringLiteral("update jxc_lsxssp set ls_sl=?,ls_zsl=?,ls_zcb=round(ls_cbj*?+0.000000001,?),"
-                           "ls_zje=round(ls_dj*?*ls_dzl+0.000000001,?) where id=?"),
-            {q, q * f, q, amountDecimals(), q, amountDecimals(), lineId});
-    if (pending)
-        updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId}));
-    tx.commit();
-    return TDocOutcome::done();
+    return editGridLine(K(), lineId, pending,
+                        QStringLiteral("update jxc_lsxssp set ls_sl=?,ls_zsl=?,ls_zcb=round(ls_cbj*?+0.000000001,?),"
+                                       "ls_zje=round(ls_dj*?*ls_dzl+0.000000001,?) where id=?"),
+                        {q, q * f, q, amountDecimals(), q, amountDecimals(), lineId}, &updateSaleCheckShdjYfje);
 }
 
 void setSaleLineDiscount(qint64 lineId, const QString& typed)

@@ -84,10 +84,7 @@ bool returnLineModeFromText(const QString& text, TReturnLineMode* mode)
         {QStringLiteral("xsth_add"), TReturnLineMode::BasketAdd},
         {QStringLiteral("xsth_modi"), TReturnLineMode::BasketModify},
     };
-    if (!modes.contains(text))
-        return false;
-    *mode = modes.value(text);
-    return true;
+    return lineModeFromText(modes, text, mode);
 }
 
 TReturnLineInit returnLineInit(TReturnLineMode mode, const QString& goods, const QString& customer, qint64 rowId)
