@@ -242,11 +242,21 @@ TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in)
 
 // ---- Audit ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The day the audit hook is asked about: the return's date, the audited header first.
+QString returnAuditDay(const QString& number)
+{
+    return getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"),
+                       {number})
+        .left(10);
+}
+
+} // namespace
+
 AuditResult auditPendingSalesReturn(const QString& number)
 {
-    const QString date =
-        getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
-    return auditPendingDocument(K(), number, date.left(10));
+    return auditPendingDocument(K(), number, returnAuditDay(number));
 }
 
 TDocOutcome auditSalesReturnList(const QStringList& numbers)
@@ -267,9 +277,7 @@ TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, con
     tx.emplace();
     fixDuplicateDjh(number, QStringLiteral("XT"));
     const QString cleanNote = safeTextLite(note.trimmed()).left(200);
-    const QString date =
-        getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
-    const QString hook = checkBeforeAudit(number, date.left(10));
+    const QString hook = checkBeforeAudit(number, returnAuditDay(number));
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
     execSql(QStringLiteral("update jxc_xsthd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
