@@ -2,33 +2,25 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
+#include "core/docentry.h"
 #include "core/session.h"
 #include "core/settlement.h"
 #include "core/walletpay.h"
 
 #include <QList>
+#include <QStringList>
 #include <algorithm>
 
 namespace {
 
-struct NumberedKind
+// The kinds whose shared numbers are settled here; their tables and columns are the descriptor's.
+const TDocKind* numberedKind(const QString& kind)
 {
-    const char* kind;
-    const char* header;
-    const char* status;
-    const char* date;
-    const char* lines;
-};
-
-const NumberedKind kNumberedKinds[] = {
-    {"CJ", "jxc_jhd", "j_status", "j_jhrq", "jxc_jhsp"},
-    {"CT", "jxc_thd", "th_status", "th_thrq", "jxc_thsp"},
-    {"XS", "jxc_lsxsd", "ls_status", "ls_xsrq", "jxc_lsxssp"},
-    {"XT", "jxc_xsthd", "th_status", "th_xsrq", "jxc_xsthsp"},
-    {"SC", "jxc_scrkd", "sc_status", "sc_rq", "jxc_scrksp"},
-    {"ST", "jxc_scrkd", "sc_status", "sc_rq", "jxc_scrksp"},
-    {"LY", "jxc_bmlyd", "ly_status", "ly_rq", "jxc_bmlysp"},
-};
+    static const QStringList kinds = {QStringLiteral("CJ"), QStringLiteral("CT"), QStringLiteral("XS"),
+                                      QStringLiteral("XT"), QStringLiteral("SC"), QStringLiteral("ST"),
+                                      QStringLiteral("LY")};
+    return kinds.contains(kind) ? findDocKind(kind) : nullptr;
+}
 
 struct PendingGroup
 {
@@ -38,11 +30,10 @@ struct PendingGroup
 
 // A number of the kind and day that neither the lines nor the headers use yet (a pending header
 // without lines must not hand its number out twice).
-QString freshNumber(const NumberedKind& k, const QString& date)
+QString freshNumber(const TDocKind& k, const QString& date)
 {
-    const QString prefix = QString::fromLatin1(k.kind);
-    const QString byLines = getNewDjhByDate(QString::fromLatin1(k.lines), QStringLiteral("gl_djh"), prefix, date);
-    const QString byHeaders = getNewDjhByDate(QString::fromLatin1(k.header), QStringLiteral("gl_djh"), prefix, date);
+    const QString byLines = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, date);
+    const QString byHeaders = getNewDjhByDate(k.header, QStringLiteral("gl_djh"), k.prefix, date);
     return std::max(byLines, byHeaders);
 }
 
@@ -55,15 +46,11 @@ void fixDuplicateDjh(const QString& djh, const QString& kind)
 
 void fixDuplicateDjh(const QString& djh, const QString& kind, const QString& keeper)
 {
-    const NumberedKind* k = nullptr;
-    for (const NumberedKind& c : kNumberedKinds) {
-        if (kind == QLatin1String(c.kind))
-            k = &c;
-    }
+    const TDocKind* k = numberedKind(kind);
     if (!k)
         return;
-    const QString H = QString::fromLatin1(k->header);
-    const QString status = QString::fromLatin1(k->status);
+    const QString& H = k->header;
+    const QString& status = k->statusColumn;
 
     TransactionGuard tx;
     if (getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(H), {djh}) == QLatin1String("1")) {
@@ -114,10 +101,10 @@ void fixDuplicateDjh(const QString& djh, const QString& kind, const QString& kee
             continue; // keeps the number
         const PendingGroup& g = groups.at(i);
         const QString date =
-            getSqlValue(QStringLiteral("select %1 from %2 where id=?").arg(QLatin1String(k->date), H), {g.firstId}).left(10);
+            getSqlValue(QStringLiteral("select %1 from %2 where id=?").arg(k->dateColumn, H), {g.firstId}).left(10);
         const QString fresh = freshNumber(*k, date);
         execSql(QStringLiteral("update %1 set gl_djh=? where id=?").arg(H), {fresh, g.firstId});
-        execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(QLatin1String(k->lines)),
+        execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(k->lines),
                 {fresh, djh, g.operatorName});
         if (kind == QLatin1String("XS"))
             moveWalletRecords(djh, fresh, g.operatorName); // the payment follows its sale

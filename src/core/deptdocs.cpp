@@ -3,17 +3,13 @@
 #include "core/audit.h"
 #include "core/prompt.h"
 #include "core/inboundrules.h"
+#include "core/kindlists.h"
 #include "core/rights.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/text.h"
 
 #include <QDate>
-
-int deptDocFlag(const TDocKind& k)
-{
-    return k.prefix == QLatin1String("LT") ? -1 : 1;
-}
 
 TDeptDocSaveResult saveDeptDocument(const TDocKind& k, TEntryDoc& doc, const TDeptDocSaveInput& in,
                                     const QString& queryTab, AuditResult (*audit)(const QString& number))
@@ -29,21 +25,14 @@ TDeptDocSaveResult saveDeptDocument(const TDocKind& k, TEntryDoc& doc, const TDe
     const bool atOnce = auditAtSave();
     if (!askYesNo(saveQuestion(atOnce, queryTab)))
         return r;
-    const int flag = deptDocFlag(k);
-    {
-        TransactionGuard tx;
+    const int flag = k.flag;
+    r = writeSavedDocument(k, doc, atOnce, QStringLiteral("增加未审核") + k.kindName, [&] {
         claimNumberForSave(k, doc);
         const double total = operatorLinesTotal(k, doc.number);
         execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,u_sn,a_name,ly_rq,ly_zje,ly_note,ly_status,"
                                "ly_checker,ly_flag) values (?,'',?,'',?,?,?,?,0,'',?)"),
                 {doc.number, in.dept, gSession.a_name, doc.date, flag * total, safeText(in.note.trimmed()).left(100), flag});
-        if (!atOnce)
-            writeLog(QStringLiteral("增加未审核") + k.kindName + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(k, doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (atOnce)
         r.audited = audit(doc.number) == AuditResult::Posted;
     return r;
@@ -54,16 +43,16 @@ void updateDeptDocPendingAmount(const TDocKind& k, const QString& number)
     if (number.isEmpty())
         return;
     const double s = getSqlDouble(QStringLiteral("select sum(ly_zje) from jxc_bmlysp where gl_djh=?"), {number});
-    execSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {deptDocFlag(k) * s, number});
+    execSql(QStringLiteral("update jxc_bmlyd set ly_zje=? where gl_djh=? and ly_status=0"), {k.flag * s, number});
 }
 
 qint64 writeDeptLedgerRows(const TDocKind& k, const QString& number, const TPostingHeader& header)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {header.partner});
-    const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
+    const qint64 before = lastLedgerId();
     // the sign is the kind's, never a typed value
-    const QString sign = deptDocFlag(k) < 0 ? QStringLiteral("-1*") : QString();
+    const QString sign = k.flag < 0 ? QStringLiteral("-1*") : QString();
     // The cost is its amount; it also goes into the cost columns, which the delivery cost
     // statistics read for every outbound row.
     execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,"
@@ -90,27 +79,14 @@ void openDeptDocPending(const TDocKind& k, const QString& keyText, TSharedQuery*
               QStringLiteral("select a.*,c.de_name,a.ly_zje as zje from jxc_bmlyd a,jxc_dept c where a.de_sn=c.de_sn "
                              "and a.ly_status=0 and a.ly_flag=? and (a.gl_djh like ? escape '\\' or a.ly_note like ? "
                              "escape '\\') order by a.gl_djh"),
-              {deptDocFlag(k), key, key});
+              {k.flag, key, key});
 }
 
 void openDeptDocSummary(const TDocKind& k, const QString& from, const QString& to, const QString& dept,
                         const QString& key, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_BmlyHzb"));
-    const QString kp = typedContains(key);
-    SqlArgs args{deptDocFlag(k), from, endOfDayText(to)};
-    const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
-    args << kp << kp << kp;
-    openQuery(q,
-              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje "
-                             "from jxc_goods a,(select m.g_sn,n.de_sn,sum(m.ly_zsl) as zsl,sum(m.ly_zje) as zje "
-                             "from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_flag=? and n.ly_status=1 "
-                             "and n.ly_rq>=? and n.ly_rq<=? group by m.g_sn,n.de_sn) b,jxc_dept c where a.g_sn=b.g_sn "
-                             "and b.de_sn=c.de_sn%1 and (a.g_sn like ? escape '\\' or a.g_name like ? escape '\\' "
-                             "or a.g_jm like ? escape '\\') order by b.de_sn,a.g_sn")
-                  .arg(clause),
-              args);
+    openDeptKindGoodsSummary(k, QString(), from, to, dept, key,
+                             q ? q : F_DataModule()->query(QStringLiteral("Q_BmlyHzb")));
 }
 
 void openDeptDocSummaryLines(const TDocKind& k, const QString& goods, const QString& deptCode, const QString& from,
@@ -118,7 +94,7 @@ void openDeptDocSummaryLines(const TDocKind& k, const QString& goods, const QStr
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_BmlyHzb2"));
-    const int flag = deptDocFlag(k);
+    const int flag = k.flag;
     SqlArgs args{flag, goods, from, endOfDayText(to)};
     QString clause;
     if (!deptCode.isEmpty()) {

@@ -9,21 +9,14 @@
 
 class TSharedQuery;
 
-// ly_flag of a department kind: -1 for the return, 1 for the issue.
-int deptDocFlag(const TDocKind& k);
-
+// What the save of a department's document takes (issues, returns, production).
 struct TDeptDocSaveInput
 {
     QString deptName; // the department box (empty is refused)
     QString dept;     // its code
     QString note;
 };
-struct [[nodiscard]] TDeptDocSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;       // the number the document was saved under
-    bool audited = false; // audited at once (cs_shdj)
-};
+using TDeptDocSaveResult = TDocSaveResult;
 // "保存(F5)": refuses no lines ("单据中没有业务发生，不能保存！") and no department ("请选择领用部门！"),
 // asks the save or save-and-audit question (queryTab: where an audit is cancelled), takes a number
 // no saved document and no other operator's lines use, writes the pending header (ly_flag of the

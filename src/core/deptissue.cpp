@@ -136,7 +136,7 @@ TPurchaseLineInit deptIssueLineInit(TLineTarget target, const QString& goods, qi
 
 QString deptIssuePendingDate(const QString& number)
 {
-    return getSqlValue(QStringLiteral("select ly_rq from jxc_bmlyd where gl_djh=? order by id limit 1"), {number}).left(10);
+    return firstHeaderDate(deptIssueKind(), number).left(10);
 }
 
 TDocOutcome saveDeptIssueLine(TLineTarget target, qint64 rowId, const TDeptIssueLineInput& in)

@@ -66,7 +66,7 @@ const QList<TDocKind>& kinds()
         {.prefix = S(u"ST"), .tag = S(u"sctk"), .header = S(u"jxc_scrkd"), .lines = S(u"jxc_scrksp"), .dateColumn = S(u"sc_rq"),
          .statusColumn = S(u"sc_status"), .noteColumn = S(u"sc_note"), .partnerColumn = S(u"de_sn"), .linePrice = S(u"sc_dj"),
          .lineQty = S(u"sc_sl"), .lineBaseQty = S(u"sc_zsl"), .lineAmount = S(u"sc_zje"), .kindName = S(u"生产退库单"),
-         .rightsColumn = S(u"cggl"), .discountColumn = S(u"sc_yhje"), .ledgerFlag = S(u"st"),
+         .rightsColumn = S(u"cggl"), .discountColumn = S(u"sc_yhje"), .ledgerFlag = S(u"st"), .flag = -1,
          .audit = &productionAuditOutcome},
         {.prefix = S(u"XS"), .tag = S(u"spxs"), .header = S(u"jxc_lsxsd"), .lines = S(u"jxc_lsxssp"), .dateColumn = S(u"ls_xsrq"),
          .statusColumn = S(u"ls_status"), .noteColumn = S(u"ls_note"), .partnerColumn = S(u"kh_sn"), .linePrice = S(u"ls_dj"),
@@ -86,7 +86,7 @@ const QList<TDocKind>& kinds()
         {.prefix = S(u"LT"), .tag = S(u"bmth"), .header = S(u"jxc_bmlyd"), .lines = S(u"jxc_bmlysp"), .dateColumn = S(u"ly_rq"),
          .statusColumn = S(u"ly_status"), .noteColumn = S(u"ly_note"), .partnerColumn = S(u"de_sn"), .linePrice = S(u"ly_dj"),
          .lineQty = S(u"ly_sl"), .lineBaseQty = S(u"ly_zsl"), .lineAmount = S(u"ly_zje"), .kindName = S(u"部门退回单"),
-         .rightsColumn = S(u"xsgl"), .ledgerFlag = S(u"lt")},
+         .rightsColumn = S(u"xsgl"), .ledgerFlag = S(u"lt"), .flag = -1},
         {.prefix = S(u"PD"), .tag = S(u"kcpd"), .header = S(u"jxc_kcpd"), .lines = S(u"jxc_kcpdsp"), .dateColumn = S(u"pd_rq"),
          .statusColumn = S(u"pd_status"), .noteColumn = S(u"pd_note"), .lineQty = S(u"pd_sl"), .kindName = S(u"库存盘点单"),
          .rightsColumn = S(u"kcgl"), .ledgerFlag = S(u"pd")},
@@ -412,6 +412,23 @@ bool saveAuditsAtOnce()
     return v != QLatin1String("0") && v != QLatin1String("False");
 }
 
+TDocSaveResult writeSavedDocument(const TDocKind& k, TEntryDoc& doc, bool auditAtOnce, const QString& pendingLog,
+                                  const std::function<void()>& writeHeader)
+{
+    {
+        TransactionGuard tx;
+        writeHeader();
+        if (!auditAtOnce)
+            writeLog(pendingLog + doc.number + QStringLiteral("，共") + QString::number(entryLineCount(k, doc.number))
+                     + QStringLiteral("种商品"));
+        tx.commit();
+    }
+    TDocSaveResult r;
+    r.number = doc.number;
+    r.outcome = TDocOutcome::done(doc.number);
+    return r;
+}
+
 TDocOutcome auditDocumentList(const QStringList& numbers, AuditResult (*audit)(const QString& number))
 {
     if (numbers.isEmpty())
@@ -450,6 +467,12 @@ AuditResult auditSelectedAsked(const QString& number, AuditResult (*audit)(const
     return audit(number);
 }
 
+QString firstHeaderDate(const TDocKind& k, const QString& number)
+{
+    return getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1").arg(k.dateColumn, k.header),
+                       {number});
+}
+
 bool auditHookAllows(const QString& number, const QString& date)
 {
     const QString hook = checkBeforeAudit(number, date);
@@ -476,7 +499,10 @@ AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const
     return showAuditOutcome(k.audit(number));
 }
 
-TDocAuditHeader readAuditHeader(const TDocKind& k, bool withSettlement, const QString& number)
+namespace {
+
+// The audit view's row; sign 1 gives the amounts as stored, -1 a return's shown positive.
+TDocAuditView readAuditView(const TDocKind& k, bool withSettlement, int sign, const QString& number)
 {
     const QString prefix = amountPrefix(k);
     const QString settlement = withSettlement ? QStringLiteral("a.") + prefix + QStringLiteral("jsfs") : QStringLiteral("0");
@@ -485,7 +511,7 @@ TDocAuditHeader readAuditHeader(const TDocKind& k, bool withSettlement, const QS
                                  .arg(k.partnerName, k.partnerColumn, k.dateColumn, k.noteColumn, prefix, settlement,
                                       k.header, k.partnerTable, k.statusColumn),
                              {number});
-    TDocAuditHeader h;
+    TDocAuditView h;
     if (!q.next())
         return h;
     h.found = true;
@@ -495,10 +521,22 @@ TDocAuditHeader readAuditHeader(const TDocKind& k, bool withSettlement, const QS
     h.date = q.value(3).toString();
     h.author = q.value(4).toString();
     h.note = q.value(5).toString();
-    h.payable = q.value(6).toDouble();
-    h.paid = q.value(7).toDouble();
+    h.payable = sign * q.value(6).toDouble();
+    h.paid = sign * q.value(7).toDouble();
     h.settlement = q.value(8).toInt();
     return h;
+}
+
+} // namespace
+
+TDocAuditView settlingAuditView(const TDocKind& k, const QString& number)
+{
+    return readAuditView(k, true, 1, number);
+}
+
+TDocAuditView returnAuditView(const TDocKind& k, const QString& number)
+{
+    return readAuditView(k, false, -1, number);
 }
 
 TDocOutcome finishDialogAudit(std::optional<TransactionGuard>& tx, const TDocKind& k, const QString& number)
@@ -610,6 +648,19 @@ QString auditedLineRefusal(const TDocKind& k, qint64 lineId)
     if (number.isEmpty())
         return {};
     return QStringLiteral("单据：%1 已经审核，不能修改！").arg(number);
+}
+
+TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
+                         void (*recompute)(const QString& number))
+{
+    TransactionGuard tx;
+    if (const QString audited = pending ? auditedLineRefusal(k, lineId) : QString(); !audited.isEmpty())
+        return TDocOutcome::refused(audited);
+    execSql(update, args);
+    if (pending)
+        recompute(getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId}));
+    tx.commit();
+    return TDocOutcome::done();
 }
 
 QString wholeReturnOf(const TDocKind& returnKind, const QString& number)

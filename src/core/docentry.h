@@ -15,6 +15,7 @@
 #include "core/dbo.h"
 #include "core/posting.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,6 +45,9 @@ struct TDocKind
     QString partnerShort;  // ghs_jm (kh_jm)
     QString discountColumn; // j_yhje (ls_yhje; "" where the header has no discount)
     QString ledgerFlag;    // "cj": gl_flag of the kind's rows in jxc_goodslist
+    // <prefix>flag of the kinds that share their tables (sc_flag, ly_flag): -1 for the return (ST,
+    // LT), 1 for the receipt or issue.
+    int flag = 1;
     // The core audit that posts a pending document of this kind (purchases, sales, production);
     // nullptr where the window audits the kind itself.
     TAuditOutcome (*audit)(const QString& djh) = nullptr;
@@ -55,6 +59,12 @@ struct TDocKind
     QString column(const char* suffix) const
     {
         return statusColumn.section(QLatin1Char('_'), 0, 0) + QLatin1Char('_') + QLatin1String(suffix);
+    }
+    // The partner ledger's kind of the partner (k_type of jxc_ysyfk, the prefix of the partner
+    // column): "ghs" for suppliers, "kh" for customers, "" where the partner keeps no ledger.
+    QString partnerLedgerKind() const
+    {
+        return partnerTable.isEmpty() ? QString() : partnerColumn.section(QLatin1Char('_'), 0, 0);
     }
 };
 
@@ -80,6 +90,15 @@ struct TEntryDoc
 {
     QString number;
     QString date;
+};
+
+// What a save answers its window: the outcome, the number the document was saved under and whether
+// it was audited at once (cs_shdj).
+struct [[nodiscard]] TDocSaveResult
+{
+    TDocOutcome outcome = TDocOutcome::stopped();
+    QString number;
+    bool audited = false;
 };
 
 // ---- Provisional number ------------------------------------------------------------------------
@@ -134,6 +153,18 @@ TDocOutcome writeScannedLine(const TDocKind& k, TEntryDoc& doc, const TScannedLi
                              const QString& extraColumns = QString(), const SqlArgs& extraValues = {});
 
 // ---- Line dialogs --------------------------------------------------------------------------------
+
+// The mode of a line dialog that the hand-off slot's text names (modes: text to mode); false for
+// another text.
+template <class Mode>
+bool lineModeFromText(const QHash<QString, Mode>& modes, const QString& text, Mode* mode)
+{
+    const auto it = modes.constFind(text);
+    if (it == modes.constEnd())
+        return false;
+    *mode = it.value();
+    return true;
+}
 
 // The goods panel of a line dialog; found false for no such goods.
 struct TLineGoods
@@ -205,6 +236,12 @@ TDocOutcome checkEntrySaveable(const TDocKind& k, const QString& number, const Q
                                const QString& noPartnerText);
 // Whether a save audits at once: cs_shdj neither "0" nor "False" (an empty text counts as on).
 bool saveAuditsAtOnce();
+// The write every save shares, in one transaction: writeHeader claims the number and writes the
+// header (doc.number is then the number saved under); a save that leaves the document pending logs
+// pendingLog + number + "，共n种商品". The result is done with the number; the caller audits at once
+// where the save does.
+TDocSaveResult writeSavedDocument(const TDocKind& k, TEntryDoc& doc, bool auditAtOnce, const QString& pendingLog,
+                                  const std::function<void()>& writeHeader);
 
 // "审核数据" of a pending tab: nothing for an empty list; asks "您的操作将审核当前所有未审核的单据，
 // 确认吗？..." and audits every number in list order with the window's audit. value = the documents
@@ -220,6 +257,9 @@ struct TPostingHeader
     QString partner, note, date;
 };
 TPostingHeader markPendingHeaderAudited(const TDocKind& k, const QString& number);
+// The date of the number's first header (by id), as the audit hook of a pending document is
+// asked about it.
+QString firstHeaderDate(const TDocKind& k, const QString& number);
 // "单据审核(&Z)" of a pending tab: asks "您确定要审核当前选中的单据吗！", then the window's audit.
 AuditResult auditSelectedAsked(const QString& number, AuditResult (*audit)(const QString& number));
 // The audit hook of a document about to be audited (checkBeforeAudit): true when it lets the audit
@@ -228,11 +268,11 @@ bool auditHookAllows(const QString& number, const QString& date);
 // The audit of a pending document of a kind that asks nothing of its own first: the audit hook for
 // its date, then the kind's core audit; either's refusal is shown.
 AuditResult auditPendingDocument(const TDocKind& k, const QString& number, const QString& date);
-// What an audit dialog shows of a document (the audited row first when a pending copy remains):
-// number, partner and its name, date, author, note, the payable
-// and paid amounts as stored (<prefix>yfje, <prefix>sfje, the prefix that of the status column) and,
-// withSettlement, the settlement (<prefix>jsfs). found false for no such document.
-struct TDocAuditHeader
+// What the audit-confirmation dialog shows of a pending document (the audited row first when a
+// pending copy remains): number, partner and its name, date, author, note, the payable and paid
+// amounts (<prefix>yfje, <prefix>sfje, the prefix that of the status column) and the settlement
+// (<prefix>jsfs). found false for no such document.
+struct TDocAuditView
 {
     bool found = false;
     QString number, partner, partnerName, date, author, note;
@@ -240,7 +280,12 @@ struct TDocAuditHeader
     double paid = 0;
     int settlement = 0;
 };
-TDocAuditHeader readAuditHeader(const TDocKind& k, bool withSettlement, const QString& number);
+// The view of a kind whose dialog chooses the settlement (purchase receipts, sales): the amounts
+// as stored.
+TDocAuditView settlingAuditView(const TDocKind& k, const QString& number);
+// The view of a return, which settles one way only: no settlement is read (0), and the amounts,
+// stored negative, are shown positive.
+TDocAuditView returnAuditView(const TDocKind& k, const QString& number);
 // The end of an audit dialog's flow, inside tx: the kind's core audit; a refused or busy audit
 // stops (tx rolls back first, then the refusal is shown), otherwise tx commits and value is
 // "posted" or "already".
@@ -269,6 +314,11 @@ TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void
 // still being entered (the message names that return); otherwise the number is handed over to the
 // return window (gHandOff.returnDjh). Lines returned freely do not count.
 TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number, const TDocKind& returnKind);
+// An in-place edit of a line of the entry or pending grid, in one transaction: on a pending line a
+// document another operator audited meanwhile is refused (auditedLineRefusal); update is written with
+// its bound values; for a pending line recompute(number) sets the document's amounts again.
+TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
+                         void (*recompute)(const QString& number));
 // Inside the transaction of an edit of a pending document's line (price, quantity, line dialog): the
 // refusal "单据：n 已经审核，不能修改！" when another operator audited the document meanwhile, "" while
 // it is pending.

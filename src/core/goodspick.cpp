@@ -50,21 +50,13 @@ QString pickOrder(const TGoodsPickFilter& f)
 
 QList<TGoodsPickRow> inboundGoodsPage(const TGoodsPickFilter& f, int offset, int limit)
 {
-    Where w = pickWhere(f);
-    QSqlQuery q = selectRows(QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sptm,a.g_jj,a.g_pjjj,"
-                                            "a.g_kc")
-                                 + w.sql + pickOrder(f) + QStringLiteral(" limit ? offset ?"),
-                             w.args << limit << offset);
-    QList<TGoodsPickRow> rows;
-    while (q.next()) {
-        TGoodsPickRow r;
-        readPickerGoodsText(q, r);
-        r.g_jj = q.value(6).toDouble();
-        r.g_pjjj = q.value(7).toDouble();
-        r.g_kc = q.value(8).toDouble();
-        rows << r;
-    }
-    return rows;
+    const Where w = pickWhere(f);
+    return readPickerPage<TGoodsPickRow>(QStringLiteral(",a.g_jj,a.g_pjjj,a.g_kc"), w.sql, w.args, pickOrder(f), offset,
+                                         limit, [](const QSqlQuery& q, TGoodsPickRow& r) {
+                                             r.g_jj = q.value(6).toDouble();
+                                             r.g_pjjj = q.value(7).toDouble();
+                                             r.g_kc = q.value(8).toDouble();
+                                         });
 }
 
 int inboundGoodsCount(const TGoodsPickFilter& f)
@@ -92,4 +84,12 @@ QString pickerOrderBy(const QHash<QString, QString>& columns, const QString& sor
         return fallback;
     const QString dir = descending ? QStringLiteral(" desc") : QString();
     return QStringLiteral(" order by ") + c + dir + QStringLiteral(",a.id") + dir;
+}
+
+std::optional<TGoodsUnitCode> goodsUnitCode(const QString& goods)
+{
+    QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
+    if (!g.next())
+        return std::nullopt;
+    return TGoodsUnitCode{g.value(0).toString(), g.value(1).toString()};
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 struct TGoodsPickFilter
 {
@@ -49,3 +50,29 @@ void readPickerGoodsText(const QSqlQuery& q, Row& r)
     r.color_name = q.value(4).toString();
     r.g_sptm = q.value(5).toString();
 }
+// One page of a picker's goods list (goods row a): the text columns above, then moreColumns
+// (",a.g_jj,a.g_kc"), from with its bound values, in order, limit rows from offset; fill reads the
+// further columns (from index 6) into each row.
+template <class Row, class Fill>
+QList<Row> readPickerPage(const QString& moreColumns, const QString& from, SqlArgs args, const QString& order, int offset,
+                          int limit, Fill fill)
+{
+    QSqlQuery q = selectRows(QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sptm") + moreColumns
+                                 + from + order + QStringLiteral(" limit ? offset ?"),
+                             args << limit << offset);
+    QList<Row> rows;
+    while (q.next()) {
+        Row r;
+        readPickerGoodsText(q, r);
+        fill(q, r);
+        rows << r;
+    }
+    return rows;
+}
+// What a basket row added straight from a picker takes of its goods: the base unit and the main
+// barcode; nullopt for no such goods.
+struct TGoodsUnitCode
+{
+    QString unit, barcode;
+};
+std::optional<TGoodsUnitCode> goodsUnitCode(const QString& goods);

@@ -1,6 +1,7 @@
 #include "core/kindlists.h"
 
 #include "core/dbo.h"
+#include "core/inboundrules.h"
 
 namespace {
 
@@ -109,5 +110,24 @@ void openReturnLedgerRows(const TDocKind& k, bool oneGoods, const SqlArgs& args,
                              "and (gl_djh like ? escape '\\' or ghs_name like ? escape '\\') and gl_kdrq>=? and gl_kdrq<=? "
                              "order by id")
                   .arg(k.ledgerFlag, oneGoods ? QStringLiteral(" and g_sn=?") : QString()),
+              args);
+}
+
+void openDeptKindGoodsSummary(const TDocKind& k, const QString& lineSign, const QString& from, const QString& to,
+                              const QString& dept, const QString& key, TSharedQuery* q)
+{
+    const QString kp = typedContains(key);
+    SqlArgs args{k.flag, from, endOfDayText(to)};
+    const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
+    args << kp << kp << kp;
+    openQuery(q,
+              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,"
+                             "b.zsl,b.zje from jxc_goods a,(select m.g_sn,n.de_sn,sum(%1m.%2) as zsl,sum(%1m.%3) as zje "
+                             "from %4 m,%5 n where m.gl_djh=n.gl_djh and n.%6=? and n.%7=1 and n.%8>=? and n.%8<=? "
+                             "group by m.g_sn,n.de_sn) b,jxc_dept c where a.g_sn=b.g_sn and b.de_sn=c.de_sn%9 "
+                             "and (a.g_sn like ? escape '\\' or a.g_name like ? escape '\\' or a.g_jm like ? escape '\\') "
+                             "order by b.de_sn,a.g_sn")
+                  .arg(lineSign, k.lineBaseQty, k.lineAmount, k.lines, k.header, k.column("flag"), k.statusColumn,
+                       k.dateColumn, clause),
               args);
 }

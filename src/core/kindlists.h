@@ -43,3 +43,12 @@ void openReturnKindGoodsSummary(const TDocKind& k, const SqlArgs& args, TSharedQ
 // (its code bound first), whose number or partner name matches key, dated from .. to; bound values:
 // [goods,] key twice, from, to.
 void openReturnLedgerRows(const TDocKind& k, bool oneGoods, const SqlArgs& args, TSharedQuery* q);
+
+// Summary per goods and department of the department kinds (production receipts and returns,
+// department issues and returns) on the query tab: the goods' columns with zsl and zje summed from
+// the kind's lines (alias m) of audited headers (alias n) of the kind's flag dated from .. to, each
+// line's quantity and amount taken times lineSign ("" for as stored; production lines carry their
+// own sign, "m.sc_flag*"), where the department name contains dept and the goods' code, name or
+// short code contains key; by department and goods.
+void openDeptKindGoodsSummary(const TDocKind& k, const QString& lineSign, const QString& from, const QString& to,
+                              const QString& dept, const QString& key, TSharedQuery* q);

@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/dbo.h"
+#include "core/docentry.h"
 #include "core/ledger.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -24,55 +25,10 @@ QString today()
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The four document kinds that post into both ledgers.
-struct PostKind
+// The four document kinds that post into both ledgers (CJ, CT, XS, XT).
+const TDocKind& postKind(const char* prefix)
 {
-    QString kind;        // "CJ"
-    QString header;      // jxc_jhd
-    QString lines;       // jxc_jhsp
-    QString status;      // j_status
-    QString checker;     // j_checker
-    QString chkrq;       // j_chkrq
-    QString due;         // j_yfje
-    QString paid;        // j_sfje
-    QString discount;    // j_yhje ("" when the kind has none)
-    QString partner;     // ghs_sn
-    QString date;        // j_jhrq
-    QString note;        // j_note
-    QString mode;        // j_jsfs
-    QString partnerKind; // "ghs"
-    QString kindText;    // k_djtxt
-};
-
-enum class Kind
-{
-    CJ,
-    CT,
-    XS,
-    XT
-};
-
-const PostKind& postKind(Kind which)
-{
-    static const PostKind kinds[] = {
-        {QStringLiteral("CJ"), QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("j_status"),
-         QStringLiteral("j_checker"), QStringLiteral("j_chkrq"), QStringLiteral("j_yfje"), QStringLiteral("j_sfje"),
-         QStringLiteral("j_yhje"), QStringLiteral("ghs_sn"), QStringLiteral("j_jhrq"), QStringLiteral("j_note"),
-         QStringLiteral("j_jsfs"), QStringLiteral("ghs"), QStringLiteral("采购进货单")},
-        {QStringLiteral("CT"), QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("th_status"),
-         QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_yfje"), QStringLiteral("th_sfje"),
-         QString(), QStringLiteral("ghs_sn"), QStringLiteral("th_thrq"), QStringLiteral("th_note"),
-         QStringLiteral("th_jsfs"), QStringLiteral("ghs"), QStringLiteral("采购退货单")},
-        {QStringLiteral("XS"), QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("ls_status"),
-         QStringLiteral("ls_checker"), QStringLiteral("ls_chkrq"), QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"),
-         QStringLiteral("ls_yhje"), QStringLiteral("kh_sn"), QStringLiteral("ls_xsrq"), QStringLiteral("ls_note"),
-         QStringLiteral("ls_jsfs"), QStringLiteral("kh"), QStringLiteral("商品销售单")},
-        {QStringLiteral("XT"), QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("th_status"),
-         QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_yfje"), QStringLiteral("th_sfje"),
-         QString(), QStringLiteral("kh_sn"), QStringLiteral("th_xsrq"), QStringLiteral("th_note"),
-         QStringLiteral("th_jsfs"), QStringLiteral("kh"), QStringLiteral("顾客退货单")},
-    };
-    return kinds[static_cast<int>(which)];
+    return *findDocKind(QLatin1String(prefix));
 }
 
 struct Header
@@ -88,11 +44,12 @@ struct Header
 };
 
 // The document's header, the audited one first when the number still has several.
-Header readHeader(const PostKind& k, const QString& djh)
+Header readHeader(const TDocKind& k, const QString& djh)
 {
     QSqlQuery q = selectRows(QStringLiteral("select id,%1,%2,%3,a_name,%4,%5,%6 from %7 where gl_djh=? "
                                             "order by %8 desc,id limit 1")
-                                 .arg(k.due, k.paid, k.partner, k.date, k.note, k.mode, k.header, k.status),
+                                 .arg(k.column("yfje"), k.column("sfje"), k.partnerColumn, k.dateColumn, k.noteColumn,
+                                      k.column("jsfs"), k.header, k.statusColumn),
                              {djh});
     if (!q.next())
         throw LedgerRefusal(QStringLiteral("单据：%1 没有找到单据表头，不能审核！").arg(djh));
@@ -124,50 +81,24 @@ void checkUnitFactors(const QString& lines, const QString& djh)
 }
 
 // Appends the partner-ledger row of the document and recomputes the partner from its date.
-void appendPartnerRow(const PostKind& k, const Header& h, const QString& djh)
+void appendPartnerRow(const TDocKind& k, const Header& h, const QString& djh)
 {
     const bool settledByPaid = h.mode == QLatin1String("0");
-    double balance = getBalanceAt(h.partner, k.partnerKind, QStringLiteral("0"), h.date).toDouble();
+    double balance = getBalanceAt(h.partner, k.partnerLedgerKind(), QStringLiteral("0"), h.date).toDouble();
     if (!settledByPaid)
         balance = balance + h.due - h.paid;
     const double owed = settledByPaid ? h.paid : h.due;
     execSql(QStringLiteral("insert into jxc_ysyfk (k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,"
                            "k_type,k_djlx,k_djtxt,k_note,k_flag,k_rq,gl_djh) values (?,?,'','',?,0,0,?,?,?,?,?,?,1,?,?)"),
-            {h.partner, h.author, h.paid, balance, owed, k.partnerKind, k.kind, k.kindText, h.note, h.date, djh});
+            {h.partner, h.author, h.paid, balance, owed, k.partnerLedgerKind(), k.prefix, k.kindName, h.note, h.date,
+             djh});
     PartnerBalanceRecalc balances;
-    balances.run(h.partner, k.partnerKind, h.date);
-}
-
-qint64 lastLedgerId()
-{
-    return getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
-}
-
-struct NewRow
-{
-    qint64 id;
-    QString goods;
-    double qty;
-    double amount;
-    double price;
-};
-
-// The ledger rows just inserted for the document, the pseudo goods left out.
-std::vector<NewRow> newRows(const QString& djh, qint64 afterId)
-{
-    std::vector<NewRow> rows;
-    QSqlQuery q = selectRows(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj from jxc_goodslist "
-                                            "where gl_djh=? and id>? and g_sn<>? order by id"),
-                             {djh, afterId, kPseudoGoods});
-    while (q.next())
-        rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
-                        q.value(4).toDouble()});
-    return rows;
+    balances.run(h.partner, k.partnerLedgerKind(), h.date);
 }
 
 // What every posting does first, inside the caller's transaction: the header read, the unit
 // factors checked, the partner-ledger row appended, and each line numbered for its ledger row.
-Header beginPosting(const PostKind& k, const QString& djh)
+Header beginPosting(const TDocKind& k, const QString& djh)
 {
     const Header h = readHeader(k, djh);
     checkUnitFactors(k.lines, djh);
@@ -183,7 +114,7 @@ const QString kLedgerColumns = QStringLiteral(
 
 // Purchase receipts and returns: the average moves with the purchase, the purchase counter by
 // one, the supplier becomes the goods' last supplier.
-void postPurchase(const PostKind& k, const QString& djh, bool isReturn)
+void postPurchase(const TDocKind& k, const QString& djh, bool isReturn)
 {
     TransactionGuard tx;
     const Header h = beginPosting(k, djh);
@@ -216,8 +147,8 @@ void postPurchase(const PostKind& k, const QString& djh, bool isReturn)
                  : QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=?,g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=?,ghs_sn=?,"
                                   "g_hyj=? where g_sn=?"));
     StockLedgerRecalc recalc;
-    const std::vector<NewRow> rows = newRows(djh, before);
-    for (const NewRow& r : rows) {
+    const std::vector<TNewLedgerRow> rows = newLedgerRows(djh, before);
+    for (const TNewLedgerRow& r : rows) {
         QSqlQuery& g = goodsRead.exec({r.goods});
         if (g.next()) {
             const double kc = g.value(0).toDouble();
@@ -241,7 +172,7 @@ void postPurchase(const PostKind& k, const QString& djh, bool isReturn)
 
 // Sales and sales returns: stock moves, the sales counter by one; a sale records the price as the
 // customer's latest price of the goods.
-void postSaleKind(const PostKind& k, const QString& djh, bool isReturn)
+void postSaleKind(const TDocKind& k, const QString& djh, bool isReturn)
 {
     TransactionGuard tx;
     const Header h = beginPosting(k, djh);
@@ -283,8 +214,8 @@ void postSaleKind(const PostKind& k, const QString& djh, bool isReturn)
                                            "values (?,?,?,'最近交易价',?,?)"));
     StockLedgerRecalc recalc;
     const QString day = today();
-    const std::vector<NewRow> rows = newRows(djh, before);
-    for (const NewRow& r : rows) {
+    const std::vector<TNewLedgerRow> rows = newLedgerRows(djh, before);
+    for (const TNewLedgerRow& r : rows) {
         goodsUpdate.exec({r.qty, r.goods});
         recalc.run(r.id, false);
         if (isReturn)
@@ -303,21 +234,10 @@ void postSaleKind(const PostKind& k, const QString& djh, bool isReturn)
     tx.commit();
 }
 
-// Shared by the two paid-difference routines.
-struct PaidDifferenceTables
-{
-    QString lines;
-    QString header;
-    QString price;   // jh_dj
-    QString qty;     // jh_sl
-    QString amount;  // jh_zje
-    QString due;     // j_yfje
-    QString paid;    // j_sfje
-    QString extraFilter; // gift lines are not spread over
-    QString pseudoInsert;
-};
-
-void applyPaidDifference(const PaidDifferenceTables& t, const QString& djh, double due, double paid)
+// Shared by the two paid-difference routines: what is the kind's own is which lines the spread
+// leaves out (extraFilter, sales: the gift lines) and the statement that adds the pseudo goods line.
+void applyPaidDifference(const TDocKind& k, const QString& extraFilter, const QString& pseudoInsert, const QString& djh,
+                         double due, double paid)
 {
     if (std::fabs(paid - due) < 0.000001)
         return;
@@ -325,49 +245,52 @@ void applyPaidDifference(const PaidDifferenceTables& t, const QString& djh, doub
     TransactionGuard tx;
     if (mode == QLatin1String("1")) {
         const double diff = paid - due;
-        if (!getSqlValue(QStringLiteral("select g_sn from %1 where g_sn=? and gl_djh=?").arg(t.lines), {kPseudoGoods, djh})
+        if (!getSqlValue(QStringLiteral("select g_sn from %1 where g_sn=? and gl_djh=?").arg(k.lines),
+                         {kPseudoGoods, djh})
                  .isEmpty())
-            execSql(QStringLiteral("update %1 set %2=? where g_sn=? and gl_djh=?").arg(t.lines, t.amount),
+            execSql(QStringLiteral("update %1 set %2=? where g_sn=? and gl_djh=?").arg(k.lines, k.lineAmount),
                     {diff, kPseudoGoods, djh});
         else
-            execSql(t.pseudoInsert, {djh, diff, kPseudoGoods, gSession.a_name});
+            execSql(pseudoInsert, {djh, diff, kPseudoGoods, gSession.a_name});
     } else if (mode == QLatin1String("0")) {
-        const QString where = QStringLiteral("%1%2>0 and gl_djh=?").arg(t.extraFilter, t.qty);
-        const int n = getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(t.lines, where), {djh}).toInt();
+        const QString where = QStringLiteral("%1%2>0 and gl_djh=?").arg(extraFilter, k.lineQty);
+        const int n =
+            getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(k.lines, where), {djh}).toInt();
         if (n > 0) {
             const double share = roundMoney((due - paid) / n);
-            execSql(QStringLiteral("update %1 set %2=%2-(?) where %2>=? and %3").arg(t.lines, t.amount, where),
+            execSql(QStringLiteral("update %1 set %2=%2-(?) where %2>=? and %3").arg(k.lines, k.lineAmount, where),
                     {share, share, djh});
             // The lines must add up to what was paid: the rounding remainder of the share and the
             // shares of lines too small to carry one go onto the largest line.
             const double after =
-                getSqlDouble(QStringLiteral("select sum(%1) from %2 where gl_djh=?").arg(t.amount, t.lines), {djh});
+                getSqlDouble(QStringLiteral("select sum(%1) from %2 where gl_djh=?").arg(k.lineAmount, k.lines), {djh});
             const double remainder = after - paid;
             if (std::fabs(remainder) >= 0.000000001) {
-                QSqlQuery big = selectRows(
-                    QStringLiteral("select id,%1 from %2 where %3 order by %1 desc,id limit 1").arg(t.amount, t.lines, where),
-                    {djh});
+                QSqlQuery big = selectRows(QStringLiteral("select id,%1 from %2 where %3 order by %1 desc,id limit 1")
+                                               .arg(k.lineAmount, k.lines, where),
+                                           {djh});
                 if (big.next()) {
                     const qint64 id = big.value(0).toLongLong();
                     const double amount = big.value(1).toDouble();
                     big.finish();
                     const int decimals = std::max(gParams.moneyDecimals(), gParams.totalDecimals());
-                    execSql(QStringLiteral("update %1 set %2=? where id=?").arg(t.lines, t.amount),
+                    execSql(QStringLiteral("update %1 set %2=? where id=?").arg(k.lines, k.lineAmount),
                             {roundTo(amount - remainder, decimals), id});
                 }
             }
             // prices follow the new amounts, by the one rounding rule
-            QSqlQuery q = selectRows(QStringLiteral("select id,%1,%2 from %3 where %4").arg(t.amount, t.qty, t.lines, where),
-                                     {djh});
+            QSqlQuery q = selectRows(
+                QStringLiteral("select id,%1,%2 from %3 where %4").arg(k.lineAmount, k.lineQty, k.lines, where), {djh});
             std::vector<std::pair<qint64, double>> prices;
             while (q.next())
                 prices.emplace_back(q.value(0).toLongLong(), roundMoney(q.value(1).toDouble() / q.value(2).toDouble()));
             q.finish();
             for (const auto& p : prices)
-                execSql(QStringLiteral("update %1 set %2=? where id=?").arg(t.lines, t.price), {p.second, p.first});
-            const double total =
-                getSqlDouble(QStringLiteral("select sum(%1) as zje from %2 where gl_djh=?").arg(t.amount, t.lines), {djh});
-            execSql(QStringLiteral("update %1 set %2=?,%3=? where gl_djh=?").arg(t.header, t.due, t.paid),
+                execSql(QStringLiteral("update %1 set %2=? where id=?").arg(k.lines, k.linePrice), {p.second, p.first});
+            const double total = getSqlDouble(
+                QStringLiteral("select sum(%1) as zje from %2 where gl_djh=?").arg(k.lineAmount, k.lines), {djh});
+            execSql(QStringLiteral("update %1 set %2=?,%3=? where gl_djh=?")
+                        .arg(k.header, k.column("yfje"), k.column("sfje")),
                     {total, total, djh});
         }
     } else {
@@ -376,15 +299,16 @@ void applyPaidDifference(const PaidDifferenceTables& t, const QString& djh, doub
     tx.commit();
 }
 
-TAuditOutcome auditDocument(const PostKind& k, const QString& djh, void (*post)(const QString&))
+TAuditOutcome auditDocument(const TDocKind& k, const QString& djh, void (*post)(const QString&))
 {
     try {
         TransactionGuard tx;
         if (getFirstId(k.lines, QStringLiteral("gl_djh"), djh).isEmpty())
             return {AuditResult::NoLines, {}};
-        fixDuplicateDjh(djh, k.kind);
+        fixDuplicateDjh(djh, k.prefix);
         QSqlQuery q = selectRows(QStringLiteral("select id,%1,%2,%3,%4 from %5 where gl_djh=? order by id limit 1")
-                                     .arg(k.status, k.mode, k.due, k.paid, k.header),
+                                     .arg(k.statusColumn, k.column("jsfs"), k.column("yfje"), k.column("sfje"),
+                                          k.header),
                                  {djh});
         if (!q.next())
             throw LedgerRefusal(QStringLiteral("单据：%1 尚未保存，不能审核！").arg(djh));
@@ -395,7 +319,7 @@ TAuditOutcome auditDocument(const PostKind& k, const QString& djh, void (*post)(
         const double paid = q.value(4).toDouble();
         q.finish();
         if (audited) {
-            execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
+            execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.statusColumn), {djh});
             tx.commit();
             return {AuditResult::AlreadyAudited, {}};
         }
@@ -403,16 +327,18 @@ TAuditOutcome auditDocument(const PostKind& k, const QString& djh, void (*post)(
             throw LedgerRefusal(closed);
         // The window's stock check came before its questions; another operator may have taken the
         // stock since. Where negative stock is not allowed the rule holds at the moment of posting.
-        if ((k.kind == QLatin1String("XS") || k.kind == QLatin1String("CT")) && !gParams.on(QStringLiteral("cs_kc"))) {
-            const QString shortage = checkStockShortage(djh, k.kind);
+        if ((k.prefix == QLatin1String("XS") || k.prefix == QLatin1String("CT"))
+            && !gParams.on(QStringLiteral("cs_kc"))) {
+            const QString shortage = checkStockShortage(djh, k.prefix);
             if (!shortage.isEmpty())
                 throw LedgerRefusal(shortage);
         }
-        if (!k.discount.isEmpty() && mode == QLatin1String("0"))
-            execSql(QStringLiteral("update %1 set %2=? where id=?").arg(k.header, k.discount), {due - paid, id});
-        execSql(QStringLiteral("update %1 set %2=1,%3=?,%4=? where id=?").arg(k.header, k.status, k.checker, k.chkrq),
+        if (!k.discountColumn.isEmpty() && mode == QLatin1String("0"))
+            execSql(QStringLiteral("update %1 set %2=? where id=?").arg(k.header, k.discountColumn), {due - paid, id});
+        execSql(QStringLiteral("update %1 set %2=1,%3=?,%4=? where id=?")
+                    .arg(k.header, k.statusColumn, k.column("checker"), k.column("chkrq")),
                 {gSession.a_name, today(), id});
-        execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.status), {djh});
+        execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(k.header, k.statusColumn), {djh});
         post(djh);
         tx.commit();
         return {AuditResult::Posted, {}};
@@ -423,62 +349,77 @@ TAuditOutcome auditDocument(const PostKind& k, const QString& djh, void (*post)(
 
 } // namespace
 
+qint64 lastLedgerId()
+{
+    return getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
+}
+
+std::vector<TNewLedgerRow> newLedgerRows(const QString& djh, qint64 afterId)
+{
+    std::vector<TNewLedgerRow> rows;
+    QSqlQuery q = selectRows(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj from jxc_goodslist "
+                                            "where gl_djh=? and id>? and g_sn<>? order by id"),
+                             {djh, afterId, kPseudoGoods});
+    while (q.next())
+        rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
+                        q.value(4).toDouble()});
+    return rows;
+}
+
 void postPurchaseReceipt(const QString& djh)
 {
-    postPurchase(postKind(Kind::CJ), djh, false);
+    postPurchase(postKind("CJ"), djh, false);
 }
 
 void postPurchaseReturn(const QString& djh)
 {
-    postPurchase(postKind(Kind::CT), djh, true);
+    postPurchase(postKind("CT"), djh, true);
 }
 
 void postSale(const QString& djh)
 {
-    postSaleKind(postKind(Kind::XS), djh, false);
+    postSaleKind(postKind("XS"), djh, false);
 }
 
 void postSalesReturn(const QString& djh)
 {
-    postSaleKind(postKind(Kind::XT), djh, true);
+    postSaleKind(postKind("XT"), djh, true);
 }
 
 void applyPurchasePaidDifference(const QString& djh, const PurchaseAmounts& amounts)
 {
-    static const PaidDifferenceTables t{
-        QStringLiteral("jxc_jhsp"), QStringLiteral("jxc_jhd"), QStringLiteral("jh_dj"), QStringLiteral("jh_sl"),
-        QStringLiteral("jh_zje"), QStringLiteral("j_yfje"), QStringLiteral("j_sfje"), QString(),
+    const QString pseudoInsert =
         QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,g_zhxs,jh_zsl,dw_name,g_sptm,"
-                       "g_tmbz) values (?,0,0,?,?,?,'',1,0,'','','')")};
-    applyPaidDifference(t, djh, amounts.payable, amounts.paid);
+                       "g_tmbz) values (?,0,0,?,?,?,'',1,0,'','','')");
+    applyPaidDifference(postKind("CJ"), QString(), pseudoInsert, djh, amounts.payable, amounts.paid);
 }
 
 void applySalePaidDifference(const QString& djh, const SaleAmounts& amounts)
 {
-    static const PaidDifferenceTables t{
-        QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_dj"), QStringLiteral("ls_sl"),
-        QStringLiteral("ls_zje"), QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"), QStringLiteral("t_zp='' and "),
+    const QString pseudoInsert =
         QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp,g_zhxs,"
-                       "ls_zsl,dw_name,g_sptm,ls_cbj,ls_zcb,g_tmbz) values (?,0,0,?,?,?,1,0,'','',1,0,'','',0,0,'')")};
-    applyPaidDifference(t, djh, amounts.receivable, amounts.received);
+                       "ls_zsl,dw_name,g_sptm,ls_cbj,ls_zcb,g_tmbz) values (?,0,0,?,?,?,1,0,'','',1,0,'','',0,0,'')");
+    // Gift lines carry no price: the difference is not spread over them.
+    applyPaidDifference(postKind("XS"), QStringLiteral("t_zp='' and "), pseudoInsert, djh, amounts.receivable,
+                        amounts.received);
 }
 
 TAuditOutcome auditPurchaseReceipt(const QString& djh)
 {
-    return auditDocument(postKind(Kind::CJ), djh, &postPurchaseReceipt);
+    return auditDocument(postKind("CJ"), djh, &postPurchaseReceipt);
 }
 
 TAuditOutcome auditPurchaseReturn(const QString& djh)
 {
-    return auditDocument(postKind(Kind::CT), djh, &postPurchaseReturn);
+    return auditDocument(postKind("CT"), djh, &postPurchaseReturn);
 }
 
 TAuditOutcome auditSale(const QString& djh)
 {
-    return auditDocument(postKind(Kind::XS), djh, &postSale);
+    return auditDocument(postKind("XS"), djh, &postSale);
 }
 
 TAuditOutcome auditSalesReturn(const QString& djh)
 {
-    return auditDocument(postKind(Kind::XT), djh, &postSalesReturn);
+    return auditDocument(postKind("XT"), djh, &postSalesReturn);
 }

@@ -6,6 +6,7 @@
 // Every routine runs in one transaction (a savepoint inside a caller's): a failure anywhere,
 // including a line whose unit factor is 0 or less (LedgerRefusal), leaves the database as it was.
 #include <QString>
+#include <vector>
 
 // Each writes the partner-ledger row and recomputes the partner's balances from the document
 // date, copies the lines into the stock ledger, updates the goods and recomputes each goods
@@ -15,6 +16,21 @@ void postPurchaseReceipt(const QString& djh);
 void postPurchaseReturn(const QString& djh);
 void postSale(const QString& djh);
 void postSalesReturn(const QString& djh);
+
+// The largest id of the stock ledger (0 when it is empty): the rows a posting writes next have
+// larger ids.
+qint64 lastLedgerId();
+// A stock-ledger row a posting has just written, as the goods' update after it reads it.
+struct TNewLedgerRow
+{
+    qint64 id;
+    QString goods;
+    double qty;
+    double amount;
+    double price;
+};
+// The document's ledger rows after id afterId, the pseudo goods left out, by id.
+std::vector<TNewLedgerRow> newLedgerRows(const QString& djh, qint64 afterId);
 
 // Amounts of a document whose paid amount may differ from the amount due. Named members, so that
 // callers write {.payable = .., .paid = ..} and cannot swap the two by mistake.

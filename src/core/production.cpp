@@ -4,6 +4,7 @@
 #include "core/codes.h"
 #include "core/goods.h"
 #include "core/inboundrules.h"
+#include "core/kindlists.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/prompt.h"
@@ -29,11 +30,6 @@ QString todayText()
 bool fzdwOn()
 {
     return gParams.on(QStringLiteral("cs_fzdw"));
-}
-
-int flagOf(const TDocKind& k)
-{
-    return k.prefix == QLatin1String("ST") ? -1 : 1;
 }
 
 } // namespace
@@ -144,9 +140,9 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
     const QString question = saveQuestion(atOnce, QStringLiteral("生产入库查询"));
     if (!askYesNo(question))
         return r;
-    const int sign = flagOf(k);
-    {
-        TransactionGuard tx;
+    const int sign = k.flag;
+    const QString pendingLog = sign < 0 ? QStringLiteral("增加次品返工商品") : QStringLiteral("增加未审核生产入库单");
+    r = writeSavedDocument(k, doc, atOnce, pendingLog, [&] {
         claimNumberForSave(k, doc);
         // The header carries the document's own lines: those of the operator under the number.
         const double total = productionEntryTotal(k, doc.number);
@@ -154,15 +150,7 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
                                "sc_sfje,sc_status,sc_checker) values (?,'','',?,'',?,?,?,?,?,?,0,'')"),
                 {doc.number, in.dept, gSession.a_name, sign, doc.date, safeText(in.note.trimmed()).left(200), sign * total,
                  sign * total});
-        if (!atOnce) {
-            const QString what = sign < 0 ? QStringLiteral("增加次品返工商品") : QStringLiteral("增加未审核生产入库单");
-            writeLog(what + doc.number + QStringLiteral("，共") + QString::number(entryLineCount(k, doc.number))
-                     + QStringLiteral("种商品"));
-        }
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (atOnce) {
         const AuditResult a = auditProduction(doc.number);
         r.audited = a == AuditResult::Posted;
@@ -251,22 +239,13 @@ TDocOutcome commitProductionBasket(const TDocKind& k, TEntryDoc* entry, const QS
 {
     return commitBasketLines(k, entry, pendingNumber,
                              QStringLiteral("gl_djh,sc_dj,sc_sl,sc_zje,g_sn,a_name,sc_flag,t_ph,g_zhxs,sc_zsl,dw_name,g_sptm"),
-                             QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,%1,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm").arg(flagOf(k)),
+                             QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,%1,t_ph,g_zhxs,ts_zsl,dw_name,g_sptm").arg(k.flag),
                              &updateProductionPendingAmounts);
 }
 
 // ---- Audit ------------------------------------------------------------------------------------------
 
 namespace {
-
-struct NewRow
-{
-    qint64 id;
-    QString goods;
-    double qty;
-    double amount;
-    double price;
-};
 
 void postProduction(const QString& number, bool isReturn)
 {
@@ -277,7 +256,7 @@ void postProduction(const QString& number, bool isReturn)
     const QString today = todayText();
     const QString deptName = getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=?"), {dept});
     execSql(QStringLiteral("update jxc_scrksp set id2=id where gl_djh=?"), {number});
-    const qint64 before = getSqlVariant(QStringLiteral("select max(id) from jxc_goodslist")).toLongLong();
+    const qint64 before = lastLedgerId();
     const int sign = isReturn ? -1 : 1;
     execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
                            "gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_kc,gl_kczje,gl_sqsl,"
@@ -288,21 +267,13 @@ void postProduction(const QString& number, bool isReturn)
             {isReturn ? QStringLiteral("st") : QStringLiteral("sc"), date, sign, sign, dept, deptName, note,
              gSession.a_name, today, number});
 
-    std::vector<NewRow> rows;
-    {
-        QSqlQuery q = selectRows(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj from jxc_goodslist where gl_djh=? "
-                                                "and id>? and g_sn<>? order by id"),
-                                 {number, before, kPseudo});
-        while (q.next())
-            rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
-                            q.value(4).toDouble()});
-    }
+    const std::vector<TNewLedgerRow> rows = newLedgerRows(number, before);
     PreparedSql goodsRead(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"));
     PreparedSql receiptUpdate(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=?,g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=? "
                                              "where g_sn=?"));
     PreparedSql returnUpdate(QStringLiteral("update jxc_goods set g_pjjj=?,g_kc=?,g_cgpl=coalesce(g_cgpl,0)-1 where g_sn=?"));
     StockLedgerRecalc recalc;
-    for (const NewRow& r : rows) {
+    for (const TNewLedgerRow& r : rows) {
         QSqlQuery& g = goodsRead.exec({r.goods});
         if (g.next()) {
             const double kc = g.value(0).toDouble();
@@ -382,7 +353,7 @@ void openProductionPending(const TDocKind& k, const QString& keyText, TSharedQue
               QStringLiteral("select a.*,e.de_name from jxc_scrkd a,jxc_dept e where a.de_sn=e.de_sn and a.sc_status=0 "
                              "and a.sc_flag=? and (a.gl_djh like ? escape '\\' or a.sc_note like ? escape '\\') "
                              "order by a.gl_djh"),
-              {flagOf(k), key, key});
+              {k.flag, key, key});
 }
 
 void openProductionPendingLines(const QString& number, TSharedQuery* q)
@@ -397,8 +368,8 @@ void openProductionDocList(const TDocKind& k, const QString& from, const QString
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrk11"));
-    const bool isReturn = flagOf(k) < 0;
-    SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"), flagOf(k), from, endOfDayText(to),
+    const bool isReturn = k.flag < 0;
+    SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"), k.flag, from, endOfDayText(to),
                  typedContains(key)};
     const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
     // Lines of one document may be in different units: the total counts base units.
@@ -422,21 +393,9 @@ void openProductionDocLines(const QString& number, TSharedQuery* q)
 void openProductionSummary(const TDocKind& k, const QString& from, const QString& to, const QString& dept,
                            const QString& key, TSharedQuery* q)
 {
-    if (!q)
-        q = F_DataModule()->query(QStringLiteral("Q_Scrk21"));
-    const QString kp = typedContains(key);
-    SqlArgs args{flagOf(k), from, endOfDayText(to)};
-    const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
-    args << kp << kp << kp;
-    openQuery(q,
-              QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sccs,c.de_name,b.de_sn,b.zsl,b.zje "
-                             "from jxc_goods a,(select m.g_sn,n.de_sn,sum(m.sc_flag*m.sc_zsl) as zsl,"
-                             "sum(m.sc_flag*m.sc_zje) as zje from jxc_scrksp m,jxc_scrkd n where m.gl_djh=n.gl_djh "
-                             "and n.sc_flag=? and n.sc_status=1 and n.sc_rq>=? and n.sc_rq<=? group by m.g_sn,n.de_sn) b,"
-                             "jxc_dept c where a.g_sn=b.g_sn and b.de_sn=c.de_sn%1 and (a.g_sn like ? escape '\\' "
-                             "or a.g_name like ? escape '\\' or a.g_jm like ? escape '\\') order by b.de_sn,a.g_sn")
-                  .arg(clause),
-              args);
+    // A production line carries its own sign (sc_flag).
+    openDeptKindGoodsSummary(k, QStringLiteral("m.sc_flag*"), from, to, dept, key,
+                             q ? q : F_DataModule()->query(QStringLiteral("Q_Scrk21")));
 }
 
 void openProductionSummaryLines(const TDocKind& k, const QString& goods, const QString& deptCode, const QString& from,
@@ -444,7 +403,7 @@ void openProductionSummaryLines(const TDocKind& k, const QString& goods, const Q
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrk22"));
-    SqlArgs args{flagOf(k), goods, from, endOfDayText(to)};
+    SqlArgs args{k.flag, goods, from, endOfDayText(to)};
     QString clause;
     if (!deptCode.isEmpty()) {
         clause = QStringLiteral(" and b.de_sn=?");
@@ -463,7 +422,7 @@ void openProductionDetail(const TDocKind& k, const QString& from, const QString&
 {
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Scrk3"));
-    const bool isReturn = flagOf(k) < 0;
+    const bool isReturn = k.flag < 0;
     const QString kp = typedContains(key);
     SqlArgs args{isReturn ? QStringLiteral("退库单") : QStringLiteral("入库单"),
                  isReturn ? QStringLiteral("st") : QStringLiteral("sc"), from, endOfDayText(to), kp, kp, kp};
@@ -480,21 +439,12 @@ void openProductionDetail(const TDocKind& k, const QString& from, const QString&
 
 namespace {
 
-struct ModiKind
+// The kind of a department's document (production receipts and returns, department issues and
+// returns); nullptr for a number of another kind.
+const TDocKind* modiKind(const QString& number)
 {
-    QString header, lines, date, note;
-};
-
-std::optional<ModiKind> modiKind(const QString& number)
-{
-    const QString p = number.left(2).toUpper();
-    if (p == QLatin1String("SC") || p == QLatin1String("ST"))
-        return ModiKind{QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_scrksp"), QStringLiteral("sc_rq"),
-                        QStringLiteral("sc_note")};
-    if (p == QLatin1String("LY") || p == QLatin1String("LT"))
-        return ModiKind{QStringLiteral("jxc_bmlyd"), QStringLiteral("jxc_bmlysp"), QStringLiteral("ly_rq"),
-                        QStringLiteral("ly_note")};
-    return std::nullopt;
+    const TDocKind* k = findDocKind(number.left(2).toUpper());
+    return k && k->partnerColumn == QLatin1String("de_sn") ? k : nullptr;
 }
 
 } // namespace
@@ -502,12 +452,12 @@ std::optional<ModiKind> modiKind(const QString& number)
 TModiDateView modiDateView(const QString& number)
 {
     TModiDateView v;
-    const auto k = modiKind(number);
+    const TDocKind* k = modiKind(number);
     if (!k)
         return v;
     QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh,a.%1,a.de_sn,e.de_name,a.%2 from %3 a left join jxc_dept e "
                                             "on a.de_sn=e.de_sn where a.gl_djh=? order by a.id limit 1")
-                                 .arg(k->date, k->note, k->header),
+                                 .arg(k->dateColumn, k->noteColumn, k->header),
                              {number});
     if (!q.next())
         return v;
@@ -523,25 +473,24 @@ TModiDateView modiDateView(const QString& number)
 
 QString modiDateNumber(const QString& oldNumber, const QString& oldDate, const QString& date)
 {
-    const auto k = modiKind(oldNumber);
+    const TDocKind* k = modiKind(oldNumber);
     if (!k || date == oldDate)
         return oldNumber;
-    return getNewDjhByDate(k->lines, QStringLiteral("gl_djh"), oldNumber.left(2).toUpper(), date);
+    return getNewDjhByDate(k->lines, QStringLiteral("gl_djh"), k->prefix, date);
 }
 
 TDocOutcome saveModiDate(const QString& oldNumber, const QString& proposedNumber, const QString& date,
                          const QString& deptCode, const QString& note)
 {
-    const auto k = modiKind(oldNumber);
+    const TDocKind* k = modiKind(oldNumber);
     if (!k)
         return TDocOutcome::refused(QStringLiteral("单据：%1 不是本系统的单据类型！").arg(oldNumber));
     if (deptCode.isEmpty())
         return TDocOutcome::refused(QStringLiteral("请选择部门！"));
-    const QString prefix = oldNumber.left(2).toUpper();
-    const TDocKind& dk = docKindOf(prefix);
+    const QString& prefix = k->prefix;
     TransactionGuard tx;
     QSqlQuery h = selectRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? order by %2 desc,id limit 1")
-                                 .arg(dk.dateColumn, dk.statusColumn, dk.header),
+                                 .arg(k->dateColumn, k->statusColumn, k->header),
                              {oldNumber});
     if (!h.next())
         return TDocOutcome::refused(QStringLiteral("单据：%1 不存在！").arg(oldNumber));
@@ -561,7 +510,8 @@ TDocOutcome saveModiDate(const QString& oldNumber, const QString& proposedNumber
     } else {
         n = oldNumber;
     }
-    execSql(QStringLiteral("update %1 set gl_djh=?,de_sn=?,%2=?,%3=? where gl_djh=?").arg(k->header, k->date, k->note),
+    execSql(QStringLiteral("update %1 set gl_djh=?,de_sn=?,%2=?,%3=? where gl_djh=?")
+                .arg(k->header, k->dateColumn, k->noteColumn),
             {n, deptCode, date, safeText(note.trimmed()).left(100), oldNumber});
     if (n != oldNumber)
         execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=?").arg(k->lines), {n, oldNumber});
@@ -574,7 +524,7 @@ TDocOutcome saveModiDate(const QString& oldNumber, const QString& proposedNumber
 TDocPrintJob productionEntryPrintJob(const TDocKind& k, const QString& number, const QString& date,
                                      const QString& deptName, const QString& note)
 {
-    const bool isReturn = flagOf(k) < 0;
+    const bool isReturn = k.flag < 0;
     return departmentEntryPrintJob(number, k.prefix, k.tag,
                                    isReturn ? QStringLiteral("sctkd.fr3") : QStringLiteral("scrkd.fr3"), date, deptName, note);
 }

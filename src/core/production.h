@@ -12,6 +12,7 @@
 // they are. Typed values reach SQL as bound values. Refusals come back as TDocOutcome::refused
 // with the exact text to show; questions go through the prompt seam.
 #include "core/departments.h"
+#include "core/deptdocs.h"
 #include "core/docentry.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
@@ -52,18 +53,8 @@ double productionEntryTotal(const TDocKind& k, const QString& number);
 // operator's other lines of the same goods under the number (never another operator's lines).
 TDocOutcome deleteProductionEntryLine(const TDocKind& k, qint64 lineId);
 
-struct TProductionSaveInput
-{
-    QString deptName; // the department field (empty is refused)
-    QString dept;     // its code
-    QString note;
-};
-struct [[nodiscard]] TProductionSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;       // the number the document was saved under
-    bool audited = false; // audited at once (cs_shdj)
-};
+using TProductionSaveInput = TDeptDocSaveInput;
+using TProductionSaveResult = TDocSaveResult;
 // "保存(F5)": refuses no lines ("单据中没有业务发生，不能保存！") and no department ("请选择生产部门！"),
 // asks the save or save-and-audit confirmation, takes a number no saved document and no other
 // operator's lines use, writes the header (amounts = the operator's own lines, negative for a

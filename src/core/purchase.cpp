@@ -108,10 +108,7 @@ bool purchaseLineModeFromText(const QString& text, TPurchaseLineMode* mode)
         {QStringLiteral("cgjh_add"), TPurchaseLineMode::BasketAdd},
         {QStringLiteral("cgjh_modi"), TPurchaseLineMode::BasketModify},
     };
-    if (!modes.contains(text))
-        return false;
-    *mode = modes.value(text);
-    return true;
+    return lineModeFromText(modes, text, mode);
 }
 
 double purchaseLineAmount(double price, double qty)
@@ -226,30 +223,19 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
 TDocOutcome setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
     const double p = typedGridPrice(typed);
-    TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
-    execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_zje=round(?*jh_sl+0.000000001,?) where id=?"),
-            {p, p, amountDecimals(), lineId});
-    if (pending)
-        updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
-    tx.commit();
-    return TDocOutcome::done();
+    return editGridLine(K(), lineId, pending,
+                        QStringLiteral("update jxc_jhsp set jh_dj=?,jh_zje=round(?*jh_sl+0.000000001,?) where id=?"),
+                        {p, p, amountDecimals(), lineId}, &updateCheckShdjYfje);
 }
 
 TDocOutcome setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending)
 {
     const double q = typedGridQty(typed);
     const double f = rowUnitFactor(QStringLiteral("jxc_jhsp"), lineId);
-    TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
-    execSql(QStringLiteral("update jxc_jhsp set jh_sl=?,jh_zsl=?,jh_zje=round(jh_dj*?+0.000000001,?) where id=?"),
-            {q, q * f, q, amountDecimals(), lineId});
-    if (pending)
-        updateCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_jhsp where id=?"), {lineId}));
-    tx.commit();
-    return TDocOutcome::done();
+    return editGridLine(K(), lineId, pending,
+                        QStringLiteral("update jxc_jhsp set jh_sl=?,jh_zsl=?,jh_zje=round(jh_dj*?+0.000000001,?) "
+                                       "where id=?"),
+                        {q, q * f, q, amountDecimals(), lineId}, &updateCheckShdjYfje);
 }
 
 // ---- Goods picker -------------------------------------------------------------------------------
@@ -303,19 +289,12 @@ QString pickerOrder(const TPickerFilter& f)
 
 QList<TPickerGoodsRow> pickerGoodsPage(const TPickerFilter& f, int offset, int limit)
 {
-    Statement s = pickerWhere(f);
-    QSqlQuery q = selectRows(QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sptm,a.g_jj,a.g_kc")
-                                 + s.sql + pickerOrder(f) + QStringLiteral(" limit ? offset ?"),
-                             s.args << limit << offset);
-    QList<TPickerGoodsRow> rows;
-    while (q.next()) {
-        TPickerGoodsRow r;
-        readPickerGoodsText(q, r);
-        r.g_jj = q.value(6).toDouble();
-        r.kc_sl = q.value(7).toDouble();
-        rows << r;
-    }
-    return rows;
+    const Statement s = pickerWhere(f);
+    return readPickerPage<TPickerGoodsRow>(QStringLiteral(",a.g_jj,a.g_kc"), s.sql, s.args, pickerOrder(f), offset, limit,
+                                           [](const QSqlQuery& q, TPickerGoodsRow& r) {
+                                               r.g_jj = q.value(6).toDouble();
+                                               r.kc_sl = q.value(7).toDouble();
+                                           });
 }
 
 int pickerGoodsCount(const TPickerFilter& f)
@@ -379,16 +358,14 @@ TDocOutcome pickerAddDirect(const QStringList& goodsList, double defaultQty, con
     int added = 0;
     TransactionGuard tx;
     for (const QString& goods : chosen) {
-        QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
-        if (!g.next())
+        const std::optional<TGoodsUnitCode> g = goodsUnitCode(goods);
+        if (!g)
             continue;
-        const QString unit = g.value(0).toString();
-        const QString barcode = g.value(1).toString();
-        g.finish();
         const double price = purchasePriceOf(goods);
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,g_zhxs,ts_zsl,dw_name,"
                                "g_sptm) values (?,?,?,?,1,?,'',1,?,?,?)"),
-                {goods, price, defaultQty, purchaseLineAmount(price, defaultQty), gSession.a_name, defaultQty, unit, barcode});
+                {goods, price, defaultQty, purchaseLineAmount(price, defaultQty), gSession.a_name, defaultQty, g->unit,
+                 g->barcode});
         ++added;
     }
     tx.commit();
@@ -460,8 +437,7 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
 
     const double paid = zjewsOn() ? roundTotal(in.paid) : in.paid;
     const QString xsjgts = gParams.value(QStringLiteral("cs_xsjgts"));
-    {
-        TransactionGuard tx;
+    r = writeSavedDocument(K(), doc, auditAtOnce, QStringLiteral("增加未审核进货单"), [&] {
         claimNumberForSave(K(), doc);
         const double payable = entryTotal(K(), doc.number);
         const double storedPayable = in.settlement == 0 && xsjgts == QLatin1String("0") ? paid : payable;
@@ -471,13 +447,7 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
                  in.externalNumber.trimmed()});
         if (in.settlement == 0)
             applyPurchasePaidDifference(doc.number, {.payable = payable, .paid = paid});
-        if (!auditAtOnce)
-            writeLog(QStringLiteral("增加未审核进货单") + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(K(), doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (auditAtOnce) {
         const QString hook = checkBeforeAudit(doc.number, doc.date);
         if (hook != QLatin1String("ok")) {
@@ -493,7 +463,7 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
 
 AuditResult auditPendingPurchase(const QString& number)
 {
-    const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
+    const QString date = firstHeaderDate(K(), number);
     return auditPendingDocument(K(), number, date);
 }
 
@@ -502,22 +472,9 @@ TDocOutcome auditPurchaseList(const QStringList& numbers)
     return auditDocumentList(numbers, &auditPendingPurchase);
 }
 
-TPurchaseAuditView purchaseAuditView(const QString& number)
+TDocAuditView purchaseAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), true, number);
-    TPurchaseAuditView v;
-    if (!h.found)
-        return v;
-    v.found = true;
-    v.number = h.number;
-    v.supplierName = h.partnerName;
-    v.date = h.date;
-    v.author = h.author;
-    v.note = h.note;
-    v.payable = h.payable;
-    v.paid = h.paid;
-    v.settlement = h.settlement;
-    return v;
+    return settlingAuditView(K(), number);
 }
 
 TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped, int settlement, const QString& note)
@@ -528,7 +485,7 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
     tx.emplace();
     fixDuplicateDjh(number, QStringLiteral("CJ"));
     const QString cleanNote = safeTextLite(note.trimmed()).left(200);
-    const QString date = getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? order by id limit 1"), {number});
+    const QString date = firstHeaderDate(K(), number);
     const QString hook = checkBeforeAudit(number, date);
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);

@@ -154,12 +154,7 @@ struct TPurchaseSaveInput
     int settlement = 0;    // TSettlementMode index
     double paid = 0;       // the paid field (the payable is the sum of the lines, entryTotal)
 };
-struct [[nodiscard]] TPurchaseSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;        // the number the document was saved under
-    bool audited = false;  // audited at once (cs_shdj)
-};
+using TPurchaseSaveResult = TDocSaveResult;
 // "保存(F5)": refuses an empty document ("单据中没有业务发生，不能保存！") and an empty supplier
 // ("请选择供货商！"), asks the confirmation of the save or save-and-audit, takes a number no saved
 // document and no other operator uses, writes the header (payable = paid in settlement mode 0 with
@@ -180,16 +175,8 @@ AuditResult auditPendingPurchase(const QString& number);
 // audits every number in list order; value = the number of receipts posted.
 TDocOutcome auditPurchaseList(const QStringList& numbers);
 
-// What the audit-confirmation dialog shows.
-struct TPurchaseAuditView
-{
-    bool found = false;
-    QString number, supplierName, date, author, note;
-    double payable = 0;
-    double paid = 0;
-    int settlement = 0;
-};
-TPurchaseAuditView purchaseAuditView(const QString& number);
+// What the audit-confirmation dialog shows (settlingAuditView).
+TDocAuditView purchaseAuditView(const QString& number);
 // "审核通过(F5)": settles with the dialog's paid amount, settlement mode and note and posts, all in
 // one transaction. A receipt without lines does nothing (stopped); a hook answer other than "ok"
 // is refused with that text.

@@ -107,20 +107,13 @@ TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseRetu
     if (!askYesNo(question))
         return r;
     const double received = amountByTotals(in.received);
-    {
-        TransactionGuard tx;
+    r = writeSavedDocument(K(), doc, atOnce, QStringLiteral("增加未审核退货单"), [&] {
         claimNumberForSave(K(), doc);
         const double payable = purchaseReturnEntryTotal(doc.number);
         execSql(QStringLiteral("insert into jxc_thd (gl_djh,ghs_sn,ck_sn,th_thrq,th_yfje,th_sfje,u_sn,th_note,a_name,"
                                "th_status,th_checker,th_qk,th_jsfs) values (?,?,'',?,?,?,'',?,?,0,'',0,1)"),
                 {doc.number, in.supplier, doc.date, -payable, -received, in.note.trimmed().left(200), gSession.a_name});
-        if (!atOnce)
-            writeLog(QStringLiteral("增加未审核退货单") + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(K(), doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (atOnce) {
         const QString hook = checkBeforeAudit(doc.number, doc.date);
         if (hook != QLatin1String("ok")) {
@@ -251,34 +244,21 @@ AuditResult checkPurchaseReturn(const QString& number)
 TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
 {
     return auditEach(numbers, [](const QString& n) {
-        const QString date = getSqlValue(QStringLiteral("select th_thrq from jxc_thd where gl_djh=? order by id limit 1"), {n});
+        const QString date = firstHeaderDate(K(), n);
         return auditHookAllows(n, date) ? checkPurchaseReturn(n) : AuditResult::Refused;
     });
 }
 
-TPurchaseReturnAuditView purchaseReturnAuditView(const QString& number)
+TDocAuditView purchaseReturnAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), false, number);
-    TPurchaseReturnAuditView v;
-    if (!h.found)
-        return v;
-    v.found = true;
-    v.number = h.number;
-    v.supplierName = h.partnerName;
-    v.date = h.date;
-    v.author = h.author;
-    v.note = h.note;
-    // Stored negative, shown positive.
-    v.payable = -h.payable;
-    v.received = -h.paid;
-    return v;
+    return returnAuditView(K(), number);
 }
 
 TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received, const QString& note)
 {
     if (getFirstId(QStringLiteral("jxc_thsp"), QStringLiteral("gl_djh"), number).isEmpty())
         return TDocOutcome::stopped();
-    const QString date = getSqlValue(QStringLiteral("select th_thrq from jxc_thd where gl_djh=? order by id limit 1"), {number});
+    const QString date = firstHeaderDate(K(), number);
     const QString hook = checkBeforeAudit(number, date);
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);

@@ -57,12 +57,7 @@ struct TPurchaseReturnSaveInput
     QString note;
     double received = 0;  // "实收金额：" as shown (positive)
 };
-struct [[nodiscard]] TPurchaseReturnSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;
-    bool audited = false;
-};
+using TPurchaseReturnSaveResult = TDocSaveResult;
 // "保存(F5)": refuses no lines ("单据中没有业务发生，不能保存！") and no supplier ("请选择供货商！"),
 // asks the save or save-and-audit confirmation (cs_shdj, empty counting as on), takes a number no
 // saved document and no other operator's lines use, writes the header (th_yfje = −the operator's
@@ -114,15 +109,9 @@ AuditResult checkPurchaseReturn(const QString& number);
 // not stop the others. value = the number posted.
 TDocOutcome auditPurchaseReturnList(const QStringList& numbers);
 
-// The audit-confirmation dialog "单据审核确认" (amounts shown positive).
-struct TPurchaseReturnAuditView
-{
-    bool found = false;
-    QString number, supplierName, date, author, note;
-    double payable = 0;
-    double received = 0;
-};
-TPurchaseReturnAuditView purchaseReturnAuditView(const QString& number);
+// The audit-confirmation dialog "单据审核确认" (returnAuditView: amounts shown positive, paid is
+// the amount received back).
+TDocAuditView purchaseReturnAuditView(const QString& number);
 // "审核通过(F5)": stores th_sfje = −received and the note (safeTextLite, 200) and audits, all in one
 // transaction. No lines: stopped; the hook's refusal: refused with its text; a shortage as
 // checkPurchaseReturn. value "posted" or "already".

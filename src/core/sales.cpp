@@ -350,10 +350,7 @@ bool saleLineModeFromText(const QString& text, TSaleLineMode* mode)
         {QStringLiteral("spxs_add"), TSaleLineMode::BasketAdd},
         {QStringLiteral("spxs_modi"), TSaleLineMode::BasketModify},
     };
-    if (!modes.contains(text))
-        return false;
-    *mode = modes.value(text);
-    return true;
+    return lineModeFromText(modes, text, mode);
 }
 
 TSaleLineInit saleLineInit(TSaleLineMode mode, const QString& goods, const TSaleTarget& target, qint64 rowId)
@@ -601,36 +598,27 @@ QString salePickerOrder(const TSalePickerFilter& f)
 
 void appendSaleBasketRow(const QString& goods, double qty, const TSaleTarget& target)
 {
-    QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
-    if (!g.next())
+    const std::optional<TGoodsUnitCode> g = goodsUnitCode(goods);
+    if (!g)
         return;
-    const QString unit = g.value(0).toString();
-    const QString barcode = g.value(1).toString();
-    g.finish();
     const double price = getSalePrice(target.customer, goods).toDouble();
     const double c = getCostPrice(goods, target.date);
     execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_zp,t_ph,g_zhxs,ts_zsl,dw_name,"
                            "g_sptm,ts_cbj,ts_zcb,ts_cbj2) values (?,?,?,?,1,?,'','',1,?,?,?,?,?,?)"),
-            {goods, price, qty, amountByTotals(qty * price), gSession.a_name, qty, unit, barcode, c, amountByTotals(qty * c), c});
+            {goods, price, qty, amountByTotals(qty * price), gSession.a_name, qty, g->unit, g->barcode, c,
+             amountByTotals(qty * c), c});
 }
 
 } // namespace
 
 QList<TSalePickerRow> salePickerGoodsPage(const TSalePickerFilter& f, int offset, int limit)
 {
-    Statement s = salePickerWhere(f);
-    QSqlQuery q = selectRows(QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.gg_name,a.color_name,a.g_sptm,a.g_sj,a.g_kc")
-                                 + s.sql + salePickerOrder(f) + QStringLiteral(" limit ? offset ?"),
-                             s.args << limit << offset);
-    QList<TSalePickerRow> rows;
-    while (q.next()) {
-        TSalePickerRow r;
-        readPickerGoodsText(q, r);
-        r.g_sj = q.value(6).toDouble();
-        r.kc_sl = q.value(7).toDouble();
-        rows << r;
-    }
-    return rows;
+    const Statement s = salePickerWhere(f);
+    return readPickerPage<TSalePickerRow>(QStringLiteral(",a.g_sj,a.g_kc"), s.sql, s.args, salePickerOrder(f), offset,
+                                          limit, [](const QSqlQuery& q, TSalePickerRow& r) {
+                                              r.g_sj = q.value(6).toDouble();
+                                              r.kc_sl = q.value(7).toDouble();
+                                          });
 }
 
 int salePickerGoodsCount(const TSalePickerFilter& f)
@@ -770,31 +758,20 @@ TDocOutcome commitSaleBasket(TEntryDoc* entry, const QString& pendingNumber)
 TDocOutcome setSaleLinePrice(qint64 lineId, const QString& typed, bool pending)
 {
     const double p = typedGridPrice(typed);
-    TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
-    execSql(QStringLiteral("update jxc_lsxssp set ls_dj=?,ls_zje=round(?*ls_sl*ls_dzl+0.000000001,?) where id=?"),
-            {p, p, amountDecimals(), lineId});
-    if (pending)
-        updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId}));
-    tx.commit();
-    return TDocOutcome::done();
+    return editGridLine(K(), lineId, pending,
+                        QStringLiteral("update jxc_lsxssp set ls_dj=?,ls_zje=round(?*ls_sl*ls_dzl+0.000000001,?) "
+                                       "where id=?"),
+                        {p, p, amountDecimals(), lineId}, &updateSaleCheckShdjYfje);
 }
 
 TDocOutcome setSaleLineQty(qint64 lineId, const QString& typed, bool pending)
 {
     const double q = typedGridQty(typed);
     const double f = rowUnitFactor(QStringLiteral("jxc_lsxssp"), lineId);
-    TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(K(), lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
-    execSql(QStringLiteral("update jxc_lsxssp set ls_sl=?,ls_zsl=?,ls_zcb=round(ls_cbj*?+0.000000001,?),"
-                           "ls_zje=round(ls_dj*?*ls_dzl+0.000000001,?) where id=?"),
-            {q, q * f, q, amountDecimals(), q, amountDecimals(), lineId});
-    if (pending)
-        updateSaleCheckShdjYfje(getSqlValue(QStringLiteral("select gl_djh from jxc_lsxssp where id=?"), {lineId}));
-    tx.commit();
-    return TDocOutcome::done();
+    return editGridLine(K(), lineId, pending,
+                        QStringLiteral("update jxc_lsxssp set ls_sl=?,ls_zsl=?,ls_zcb=round(ls_cbj*?+0.000000001,?),"
+                                       "ls_zje=round(ls_dj*?*ls_dzl+0.000000001,?) where id=?"),
+                        {q, q * f, q, amountDecimals(), q, amountDecimals(), lineId}, &updateSaleCheckShdjYfje);
 }
 
 void setSaleLineDiscount(qint64 lineId, const QString& typed)
@@ -822,8 +799,7 @@ TSaleSaveResult saveSale(TEntryDoc& doc, const TSaleSaveInput& in)
 
     const QString xsjgts = gParams.value(QStringLiteral("cs_xsjgts"));
     const QString dateText = in.dateText.isEmpty() ? doc.date : in.dateText;
-    {
-        TransactionGuard tx;
+    r = writeSavedDocument(K(), doc, auditAtOnce, QStringLiteral("增加未审核销售单"), [&] {
         const QString from = doc.number;
         if (claimNumberForSave(K(), doc))
             carryPayment(from, doc.number);
@@ -835,13 +811,7 @@ TSaleSaveResult saveSale(TEntryDoc& doc, const TSaleSaveInput& in)
                  in.settlement, in.externalNumber.trimmed().left(16)});
         if (in.settlement == 0)
             applySalePaidDifference(doc.number, {.receivable = owed, .received = paid});
-        if (!auditAtOnce)
-            writeLog(QStringLiteral("增加未审核销售单") + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(K(), doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (auditAtOnce)
         r.audited = auditPendingSale(doc.number) == AuditResult::Posted;
     return r;
@@ -901,23 +871,9 @@ TDocOutcome auditSaleList(const QStringList& numbers)
     return auditDocumentList(numbers, &auditPendingSale);
 }
 
-TSaleAuditView saleAuditView(const QString& number)
+TDocAuditView saleAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), true, number);
-    TSaleAuditView v;
-    if (!h.found)
-        return v;
-    v.found = true;
-    v.number = h.number;
-    v.customerName = h.partnerName;
-    v.customer = h.partner;
-    v.date = h.date;
-    v.author = h.author;
-    v.note = h.note;
-    v.owed = h.payable;
-    v.paid = h.paid;
-    v.settlement = h.settlement;
-    return v;
+    return settlingAuditView(K(), number);
 }
 
 TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int settlement, const QString& note)

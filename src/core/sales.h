@@ -245,12 +245,7 @@ struct TSaleSaveInput
     int settlement = 0;     // 0 "按实付款结算", 1 "余款记入应收帐"
     double paid = 0;        // the paid field (owed is saleEntryOwed)
 };
-struct [[nodiscard]] TSaleSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;
-    bool audited = false;
-};
+using TSaleSaveResult = TDocSaveResult;
 // "保存(F5)": refuses an empty sale ("单据中没有业务发生，不能保存！") and an empty customer ("请选择客户！"),
 // asks the prepaid question (settlement 1 with cs_cs001) and the save confirmation, takes a number no
 // saved sale and no other operator uses (the payment record goes along), writes the header, books a
@@ -272,15 +267,8 @@ AuditResult auditPendingSale(const QString& number);
 // "审核数据": asks once, then audits every number in order. value = the sales posted.
 TDocOutcome auditSaleList(const QStringList& numbers);
 
-struct TSaleAuditView
-{
-    bool found = false;
-    QString number, customerName, customer, date, author, note;
-    double owed = 0;
-    double paid = 0;
-    int settlement = 0;
-};
-TSaleAuditView saleAuditView(const QString& number);
+// What the audit dialog shows (settlingAuditView): payable is the owed amount.
+TDocAuditView saleAuditView(const QString& number);
 // "审核通过(F5)" of the audit dialog: the hook, the stock question, the prepaid question with the
 // dialog's settlement mode and paid amount, then the header (paid, discount, mode, note), the paid
 // difference in mode 0 and the posting, in one transaction.

@@ -84,10 +84,7 @@ bool returnLineModeFromText(const QString& text, TReturnLineMode* mode)
         {QStringLiteral("xsth_add"), TReturnLineMode::BasketAdd},
         {QStringLiteral("xsth_modi"), TReturnLineMode::BasketModify},
     };
-    if (!modes.contains(text))
-        return false;
-    *mode = modes.value(text);
-    return true;
+    return lineModeFromText(modes, text, mode);
 }
 
 TReturnLineInit returnLineInit(TReturnLineMode mode, const QString& goods, const QString& customer, qint64 rowId)
@@ -193,17 +190,14 @@ TDocOutcome returnPickerAddDirect(const QStringList& goodsList, const QString& c
     int added = 0;
     TransactionGuard tx;
     for (const QString& goods : goodsList) {
-        QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_sptm from jxc_goods where g_sn=?"), {goods});
-        if (!g.next())
+        const std::optional<TGoodsUnitCode> g = goodsUnitCode(goods);
+        if (!g)
             continue;
-        const QString unit = g.value(0).toString();
-        const QString barcode = g.value(1).toString();
-        g.finish();
         const double price = getSalePrice(customer, goods).toDouble();
         const double c = getCostPrice(goods, date);
         execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_zsl,dw_name,g_sptm,ts_cbj,"
                                "ts_zcb,g_zhxs) values (?,?,1,?,1,?,'',1,?,?,?,?,1)"),
-                {goods, price, amountByTotals(price), gSession.a_name, unit, barcode, c, amountByTotals(c)});
+                {goods, price, amountByTotals(price), gSession.a_name, g->unit, g->barcode, c, amountByTotals(c)});
         ++added;
     }
     tx.commit();
@@ -233,21 +227,14 @@ TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in)
     if (!confirmSaleSave(auditAtOnce, QStringLiteral("退货查询")))
         return r;
     const double paidBack = amountByTotals(in.paidBack);
-    {
-        TransactionGuard tx;
+    r = writeSavedDocument(K(), doc, auditAtOnce, QStringLiteral("增加未审核顾客退货单"), [&] {
         // A saved return with the number would be merged with this one at audit: move off it too.
         claimNumberForSave(K(), doc);
         const double payable = returnEntryPayable(doc.number);
         execSql(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,a_name,th_status,"
                                "th_checker,th_qk,th_jsfs) values (?,?,'',?,?,?,'',?,?,0,'',0,1)"),
                 {doc.number, in.customer, doc.date, -payable, -paidBack, in.note.trimmed().left(200), gSession.a_name});
-        if (!auditAtOnce)
-            writeLog(QStringLiteral("增加未审核顾客退货单") + doc.number + QStringLiteral("，共")
-                     + QString::number(entryLineCount(K(), doc.number)) + QStringLiteral("种商品"));
-        tx.commit();
-    }
-    r.number = doc.number;
-    r.outcome = TDocOutcome::done(doc.number);
+    });
     if (auditAtOnce)
         r.audited = auditPendingSalesReturn(doc.number) == AuditResult::Posted;
     return r;
@@ -255,11 +242,21 @@ TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in)
 
 // ---- Audit ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The day the audit hook is asked about: the return's date, the audited header first.
+QString returnAuditDay(const QString& number)
+{
+    return getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"),
+                       {number})
+        .left(10);
+}
+
+} // namespace
+
 AuditResult auditPendingSalesReturn(const QString& number)
 {
-    const QString date =
-        getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
-    return auditPendingDocument(K(), number, date.left(10));
+    return auditPendingDocument(K(), number, returnAuditDay(number));
 }
 
 TDocOutcome auditSalesReturnList(const QStringList& numbers)
@@ -267,22 +264,9 @@ TDocOutcome auditSalesReturnList(const QStringList& numbers)
     return auditDocumentList(numbers, &auditPendingSalesReturn);
 }
 
-TReturnAuditView salesReturnAuditView(const QString& number)
+TDocAuditView salesReturnAuditView(const QString& number)
 {
-    const TDocAuditHeader h = readAuditHeader(K(), false, number);
-    TReturnAuditView v;
-    if (!h.found)
-        return v;
-    v.found = true;
-    v.number = h.number;
-    v.customerName = h.partnerName;
-    v.date = h.date;
-    v.author = h.author;
-    v.note = h.note;
-    // Stored negative, shown positive.
-    v.payable = -h.payable;
-    v.paidBack = -h.paid;
-    return v;
+    return returnAuditView(K(), number);
 }
 
 TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, const QString& note)
@@ -293,9 +277,7 @@ TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, con
     tx.emplace();
     fixDuplicateDjh(number, QStringLiteral("XT"));
     const QString cleanNote = safeTextLite(note.trimmed()).left(200);
-    const QString date =
-        getSqlValue(QStringLiteral("select th_xsrq from jxc_xsthd where gl_djh=? order by th_status desc,id limit 1"), {number});
-    const QString hook = checkBeforeAudit(number, date.left(10));
+    const QString hook = checkBeforeAudit(number, returnAuditDay(number));
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
     execSql(QStringLiteral("update jxc_xsthd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),

@@ -86,12 +86,7 @@ struct TReturnSaveInput
     QString note;
     double paidBack = 0; // the "实付金额" field, positive
 };
-struct [[nodiscard]] TReturnSaveResult
-{
-    TDocOutcome outcome = TDocOutcome::stopped();
-    QString number;
-    bool audited = false;
-};
+using TReturnSaveResult = TDocSaveResult;
 // "保存(F5)": refuses an empty return and an empty customer ("请选择客户！"), asks the confirmation,
 // moves off a number another operator's lines or a saved return use, writes the header (payable and
 // paid back negative, settlement 1) and audits at once (cs_shdj not "0"/"False") or logs.
@@ -102,14 +97,9 @@ TReturnSaveResult saveSalesReturn(TEntryDoc& doc, const TReturnSaveInput& in);
 // checkDj with the pre-audit hook: auditSalesReturn of a return with lines.
 AuditResult auditPendingSalesReturn(const QString& number);
 TDocOutcome auditSalesReturnList(const QStringList& numbers);
-struct TReturnAuditView
-{
-    bool found = false;
-    QString number, customerName, date, author, note;
-    double payable = 0;  // shown positive
-    double paidBack = 0; // shown positive
-};
-TReturnAuditView salesReturnAuditView(const QString& number);
+// What the audit dialog shows (returnAuditView: amounts shown positive, paid is the amount paid
+// back).
+TDocAuditView salesReturnAuditView(const QString& number);
 // "审核通过(F5)": the paid-back amount (stored negative) and the note, then the posting, in one
 // transaction.
 TDocOutcome auditSalesReturnWithPaid(const QString& number, double paidBack, const QString& note);

@@ -1,6 +1,7 @@
 #include "core/stockcheck.h"
 
 #include "core/dbo.h"
+#include "core/docentry.h"
 #include "core/prompt.h"
 #include "core/rounding.h"
 #include "core/session.h"
@@ -9,24 +10,23 @@
 
 namespace {
 
-struct ShortageKind
+// The texts of a kind's shortage; the lines and their base quantities are the descriptor's.
+struct ShortageTexts
 {
     const char* kind;
-    const char* lines;
-    const char* qty;
     const char* question;
     const char* refusal;
 };
 
-const ShortageKind kShortageKinds[] = {
-    {"CJ", "jxc_jhsp", "jh_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
-    {"CT", "jxc_thsp", "th_zsl", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
-    {"XS", "jxc_lsxssp", "ls_zsl", "”：销售将会出现负库存，是否继续？", "”：不能销售！"},
-    {"XT", "jxc_xsthsp", "th_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
-    {"LY", "jxc_bmlysp", "ly_zsl", "”：领用将会出现负库存，是否继续？", "”：不能领用！"},
-    {"LT", "jxc_bmlysp", "ly_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
-    {"SC", "jxc_scrksp", "sc_zsl", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
-    {"ST", "jxc_scrksp", "sc_zsl", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
+const ShortageTexts kShortageTexts[] = {
+    {"CJ", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+    {"CT", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
+    {"XS", "”：销售将会出现负库存，是否继续？", "”：不能销售！"},
+    {"XT", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+    {"LY", "”：领用将会出现负库存，是否继续？", "”：不能领用！"},
+    {"LT", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+    {"SC", "”：出库将会出现负库存，是否继续？", "”：不能出库！"},
+    {"ST", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
 };
 
 } // namespace
@@ -34,18 +34,19 @@ const ShortageKind kShortageKinds[] = {
 namespace {
 
 // The first goods item of the document its stock does not cover ("" when none), with the kind's texts.
-QString shortGoods(const QString& djh, const QString& kind, const ShortageKind** found)
+QString shortGoods(const QString& djh, const QString& kind, const ShortageTexts** found)
 {
-    for (const ShortageKind& k : kShortageKinds) {
-        if (kind != QLatin1String(k.kind))
+    for (const ShortageTexts& t : kShortageTexts) {
+        if (kind != QLatin1String(t.kind))
             continue;
-        *found = &k;
+        *found = &t;
+        const TDocKind& k = *findDocKind(kind);
         // Quantities are REAL here, where the books were exact decimals of 8 places: a sum that
         // exceeds the stock by less than half of the last place is equal, not short.
         const QString sql = QStringLiteral("select a.g_sn from (select g_sn,sum(%2) as sl from %1 where gl_djh=? "
                                            "group by g_sn) a,jxc_goods b where a.g_sn=b.g_sn "
                                            "and a.sl-b.g_kc>0.000000005 order by a.g_sn limit 1")
-                                .arg(QLatin1String(k.lines), QLatin1String(k.qty));
+                                .arg(k.lines, k.lineBaseQty);
         return getSqlValue(sql, {djh});
     }
     return {};
@@ -60,7 +61,7 @@ QString shortageText(const QString& goods, const char* tail)
 
 QString checkStockShortage(const QString& djh, const QString& kind)
 {
-    const ShortageKind* k = nullptr;
+    const ShortageTexts* k = nullptr;
     const QString goods = shortGoods(djh, kind, &k);
     if (goods.isEmpty())
         return {};
@@ -88,7 +89,7 @@ bool askStockShortageBefore(const QString& djh, const QString& kind, bool* accep
 
 QString stockShortageRefusal(const QString& djh, const QString& kind, bool accepted)
 {
-    const ShortageKind* k = nullptr;
+    const ShortageTexts* k = nullptr;
     const QString goods = shortGoods(djh, kind, &k);
     if (goods.isEmpty())
         return {};

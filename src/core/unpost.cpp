@@ -30,11 +30,10 @@ enum class Walk {
 enum class Reverse { PurchaseReceipt, PurchaseReturn, ProductionReceipt, Sale, SalesReturn, DeptIssue, DeptReturn };
 
 // What the cancel of a kind needs beyond the kind's description (header, status, checker, date,
-// partner, rights column and name).
+// partner and its ledger, rights column and name).
 struct UnpostKind
 {
     QString prefix;
-    QString partnerKind; // "ghs" or "kh": the kind has partner-ledger rows; "" for none
     int position;        // of the cancel right in the rights column
     bool shortage;
     Walk walk;
@@ -45,20 +44,20 @@ struct UnpostKind
 const QList<UnpostKind>& unpostKinds()
 {
     static const QList<UnpostKind> kinds = {
-        {QStringLiteral("CJ"), QStringLiteral("ghs"), 12, true, Walk::Every, Reverse::PurchaseReceipt,
+        {QStringLiteral("CJ"), 12, true, Walk::Every, Reverse::PurchaseReceipt,
          QStringLiteral("取消审核采购入库单：")},
-        {QStringLiteral("CT"), QStringLiteral("ghs"), 13, false, Walk::Every, Reverse::PurchaseReturn,
+        {QStringLiteral("CT"), 13, false, Walk::Every, Reverse::PurchaseReturn,
          QStringLiteral("取消审核采购退货单：")},
-        {QStringLiteral("SC"), QString(), 14, true, Walk::Goods, Reverse::ProductionReceipt,
+        {QStringLiteral("SC"), 14, true, Walk::Goods, Reverse::ProductionReceipt,
          QStringLiteral("取消审核生产入库单：")},
-        {QStringLiteral("ST"), QString(), 15, false, Walk::Goods, Reverse::PurchaseReturn,
+        {QStringLiteral("ST"), 15, false, Walk::Goods, Reverse::PurchaseReturn,
          QStringLiteral("取消审核次品返工单：")},
-        {QStringLiteral("XS"), QStringLiteral("kh"), 12, false, Walk::Goods, Reverse::Sale,
+        {QStringLiteral("XS"), 12, false, Walk::Goods, Reverse::Sale,
          QStringLiteral("取消审核商品销售单：")},
-        {QStringLiteral("XT"), QStringLiteral("kh"), 13, true, Walk::Goods, Reverse::SalesReturn,
+        {QStringLiteral("XT"), 13, true, Walk::Goods, Reverse::SalesReturn,
          QStringLiteral("取消审核顾客退货单：")},
-        {QStringLiteral("LY"), QString(), 14, false, Walk::Every, Reverse::DeptIssue, QStringLiteral("取消审核部门领用单：")},
-        {QStringLiteral("LT"), QString(), 15, true, Walk::DeptReturn, Reverse::DeptReturn,
+        {QStringLiteral("LY"), 14, false, Walk::Every, Reverse::DeptIssue, QStringLiteral("取消审核部门领用单：")},
+        {QStringLiteral("LT"), 15, true, Walk::DeptReturn, Reverse::DeptReturn,
          QStringLiteral("取消审核部门退回单：")},
     };
     return kinds;
@@ -246,7 +245,7 @@ void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch 
         return;
     }
 
-    const bool hasPartner = !k.partnerKind.isEmpty();
+    const bool hasPartner = !d.partnerLedgerKind().isEmpty();
     const QString headerSql = hasPartner ? QStringLiteral("select %1,%2,%3 from %4 where %5=1 and gl_djh=? order by id limit 1")
                                                .arg(d.column("checker"), d.dateColumn, d.partnerColumn, d.header,
                                                     d.statusColumn)
@@ -331,7 +330,7 @@ void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch 
         if (hasPartner) {
             execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
             PartnerBalanceRecalc balances;
-            balances.run(partner, k.partnerKind, date);
+            balances.run(partner, d.partnerLedgerKind(), date);
         }
         writeLog(k.logText + djh);
         tx.commit();

@@ -12,32 +12,8 @@ class QLineEdit;
 class QPushButton;
 class TCurrencyEdit;
 
-struct TAuditValues
-{
-    bool found = false;
-    QString number, partnerName, date, author, note;
-    double payable = 0;
-    double paid = 0;
-    int settlement = 0;
-};
-
-// The dialog's values from a kind's audit view (its found, number, date, author and note) with the
-// partner's name, the payable and paid amounts and the settlement as the kind's view names them.
-template <class View>
-TAuditValues auditValuesOf(const View& a, const QString& partnerName, double payable, double paid, int settlement = 0)
-{
-    TAuditValues v;
-    v.found = a.found;
-    v.number = a.number;
-    v.partnerName = partnerName;
-    v.date = a.date;
-    v.author = a.author;
-    v.note = a.note;
-    v.payable = payable;
-    v.paid = paid;
-    v.settlement = settlement;
-    return v;
-}
+// What the dialog shows: the kind's audit view (core/docentry.h).
+using TAuditValues = TDocAuditView;
 
 class TAuditDialog : public QDialog
 {

@@ -339,8 +339,7 @@ TF_Cgjh_Check::TF_Cgjh_Check(const QString& number, QWidget* parent)
 
 TAuditValues TF_Cgjh_Check::load()
 {
-    const TPurchaseAuditView a = purchaseAuditView(m_number);
-    return auditValuesOf(a, a.supplierName, a.payable, a.paid, a.settlement);
+    return purchaseAuditView(m_number);
 }
 
 TDocOutcome TF_Cgjh_Check::audit(double paid, int settlement, const QString& note)

@@ -278,6 +278,5 @@ TF_Cgth_Check::TF_Cgth_Check(const QString& number, QWidget* parent)
 
 TAuditValues TF_Cgth_Check::load()
 {
-    const TPurchaseReturnAuditView a = purchaseReturnAuditView(m_number);
-    return auditValuesOf(a, a.supplierName, a.payable, a.received);
+    return purchaseReturnAuditView(m_number);
 }

@@ -894,8 +894,7 @@ TF_Spxs_Check::TF_Spxs_Check(const QString& number, QWidget* parent)
 
 TAuditValues TF_Spxs_Check::load()
 {
-    const TSaleAuditView a = saleAuditView(m_number);
-    return auditValuesOf(a, a.customerName, a.owed, a.paid, a.settlement);
+    return saleAuditView(m_number);
 }
 
 TDocOutcome TF_Spxs_Check::audit(double paid, int settlement, const QString& note)

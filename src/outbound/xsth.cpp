@@ -368,8 +368,7 @@ TF_Xsth_Check::TF_Xsth_Check(const QString& number, QWidget* parent)
 
 TAuditValues TF_Xsth_Check::load()
 {
-    const TReturnAuditView a = salesReturnAuditView(m_number);
-    return auditValuesOf(a, a.customerName, a.payable, a.paidBack);
+    return salesReturnAuditView(m_number);
 }
 
 TDocOutcome TF_Xsth_Check::audit(double paid, int, const QString& note)

@@ -243,4 +243,26 @@ TEST_F(KindStatementsTest, WritesSendTheRecordedStatements)
     compareWithRecord();
 }
 
+// What the posting, the cancel of an audit and the department lists take from a kind's descriptor
+// beyond its column names: the partner ledger's kind and the sign of the kinds that share tables.
+TEST(KindDescriptorTest, PartnerLedgerKindAndFlagOfEveryKind)
+{
+    struct Case
+    {
+        const char* prefix;
+        const char* partnerLedgerKind;
+        int flag;
+    };
+    const Case cases[] = {
+        {"CJ", "ghs", 1}, {"CT", "ghs", 1}, {"XS", "kh", 1}, {"XT", "kh", 1}, {"SC", "", 1},
+        {"ST", "", -1},   {"LY", "", 1},    {"LT", "", -1},  {"PD", "", 1},
+    };
+    for (const Case& c : cases) {
+        const TDocKind* k = findDocKind(QString::fromLatin1(c.prefix));
+        ASSERT_NE(k, nullptr) << c.prefix;
+        EXPECT_EQ(k->partnerLedgerKind(), QString::fromLatin1(c.partnerLedgerKind)) << c.prefix;
+        EXPECT_EQ(k->flag, c.flag) << c.prefix;
+    }
+}
+
 } // namespace

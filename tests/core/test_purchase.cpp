@@ -127,8 +127,8 @@ TEST_F(PurchaseTest, TheRoadFromScanToAuditCancelAndRedate)
               (TableRows{{kSupplier, total, 200.0, 0, 1, QStringLiteral("月初进货"), QStringLiteral("admin")}}));
 
     // Audited through the audit dialog.
-    const TPurchaseAuditView view = purchaseAuditView(first);
-    EXPECT_EQ(view.supplierName, kSupplierName);
+    const TDocAuditView view = purchaseAuditView(first);
+    EXPECT_EQ(view.partnerName, kSupplierName);
     EXPECT_DOUBLE_EQ(view.payable, total);
     const TDocOutcome audited = auditPurchaseWithSettlement(first, 200, 1, QStringLiteral("已核对"));
     ASSERT_TRUE(audited.ok);

@@ -111,10 +111,10 @@ TEST_F(PurchaseReturnTest, WholeReceiptTakenOverSavedAuditedAndCancelled)
               (TableRows{{-90.0, -70.0, 1, 0, kSupplier}}));
     EXPECT_EQ(lastLog(), QStringLiteral("增加未审核退货单") + saved.number + QStringLiteral("，共2种商品"));
 
-    const TPurchaseReturnAuditView v = purchaseReturnAuditView(saved.number);
+    const TDocAuditView v = purchaseReturnAuditView(saved.number);
     EXPECT_DOUBLE_EQ(v.payable, 90);
-    EXPECT_DOUBLE_EQ(v.received, 70);
-    EXPECT_EQ(v.supplierName, kSupplierName);
+    EXPECT_DOUBLE_EQ(v.paid, 70);
+    EXPECT_EQ(v.partnerName, kSupplierName);
     const TDocOutcome audited = auditPurchaseReturnWithDialog(saved.number, 80, QStringLiteral("确认'退回"));
     ASSERT_TRUE(audited.ok) << audited.message.toStdString();
     EXPECT_EQ(audited.value, QStringLiteral("posted"));

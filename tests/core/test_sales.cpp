@@ -200,9 +200,9 @@ TEST_F(SalesTest, TheRoadFromScanToAuditCancelAndWholeReturn)
     ASSERT_TRUE(rsaved.outcome.ok);
     EXPECT_EQ(rows(QStringLiteral("select th_yfje,th_sfje,th_jsfs,th_status from jxc_xsthd where gl_djh=?"), {back.number}),
               (TableRows{{-owed, -100.0, 1, 0}}));
-    const TReturnAuditView rv = salesReturnAuditView(back.number);
+    const TDocAuditView rv = salesReturnAuditView(back.number);
     EXPECT_DOUBLE_EQ(rv.payable, owed);
-    EXPECT_DOUBLE_EQ(rv.paidBack, 100);
+    EXPECT_DOUBLE_EQ(rv.paid, 100);
     ASSERT_TRUE(auditSalesReturnWithPaid(back.number, 92, QStringLiteral("退回")).ok);
     EXPECT_EQ(rows(QStringLiteral("select th_sfje,th_status,th_note from jxc_xsthd where gl_djh=?"), {back.number}),
               (TableRows{{-92.0, 1, QStringLiteral("退回")}}));
@@ -668,22 +668,22 @@ TEST_F(SalesTest, TheAuditDialogShowsThePendingSaleAsStored)
     goods(QStringLiteral("A"), 60, QStringLiteral("6901"));
     const QString djh = newSale(dayText(-1), kCustomer, {DocLine(QStringLiteral("A"), 3, 10)}, 1, 12.5);
     execSql(QStringLiteral("update jxc_lsxsd set ls_note='月底结' where gl_djh=?"), {djh});
-    const TSaleAuditView v = saleAuditView(djh);
+    const TDocAuditView v = saleAuditView(djh);
     ASSERT_TRUE(v.found);
     EXPECT_EQ(v.number, djh);
-    EXPECT_EQ(v.customer, kCustomer);
-    EXPECT_EQ(v.customerName, kCustomerName);
+    EXPECT_EQ(v.partner, kCustomer);
+    EXPECT_EQ(v.partnerName, kCustomerName);
     EXPECT_EQ(v.note, QStringLiteral("月底结"));
     EXPECT_EQ(v.settlement, 1);
     EXPECT_DOUBLE_EQ(v.paid, 12.5);
     EXPECT_EQ(rows(QStringLiteral("select ls_xsrq,a_name,ls_yfje from jxc_lsxsd where gl_djh=?"), {djh}),
-              (TableRows{{v.date, v.author, v.owed}}));
-    EXPECT_DOUBLE_EQ(v.owed, 30);
+              (TableRows{{v.date, v.author, v.payable}}));
+    EXPECT_DOUBLE_EQ(v.payable, 30);
 
-    const TSaleAuditView none = saleAuditView(QStringLiteral("XS999999"));
+    const TDocAuditView none = saleAuditView(QStringLiteral("XS999999"));
     EXPECT_FALSE(none.found);
-    EXPECT_TRUE(none.customerName.isEmpty());
-    EXPECT_DOUBLE_EQ(none.owed, 0);
+    EXPECT_TRUE(none.partnerName.isEmpty());
+    EXPECT_DOUBLE_EQ(none.payable, 0);
 }
 
 TEST_F(SalesTest, PendingAmountsFollowTheLinesAndKeepPaidOnlyInModeOneWithTheSetting)

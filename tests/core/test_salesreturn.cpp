@@ -98,9 +98,9 @@ TEST_F(SalesReturnTest, PendingAmountsPickerListAndTwoOperators)
     setParam(QStringLiteral("cs_xsje"), 1);
     ASSERT_TRUE(saveReturnLine(TReturnLineMode::Pending, line, dayText(-1), {QStringLiteral("C"), 10, 4, QString(), {}}).ok);
     EXPECT_EQ(rows(QStringLiteral("select th_yfje,th_sfje from jxc_xsthd where gl_djh=?"), {pending}), (TableRows{{-40.0, -30.0}}));
-    const TReturnAuditView view = salesReturnAuditView(pending);
+    const TDocAuditView view = salesReturnAuditView(pending);
     EXPECT_DOUBLE_EQ(view.payable, 40);
-    EXPECT_DOUBLE_EQ(view.paidBack, 30);
+    EXPECT_DOUBLE_EQ(view.paid, 30);
     ASSERT_TRUE(auditSalesReturnWithPaid(pending, 35, QStringLiteral("核对'")).ok);
     EXPECT_EQ(rows(QStringLiteral("select th_sfje,th_status from jxc_xsthd where gl_djh=?"), {pending}), (TableRows{{-35.0, 1}}));
     EXPECT_DOUBLE_EQ(customerBalance(kCustomer), -5); // goods worth 40 back, 35 paid back: 5 owed to the customer
