@@ -35,12 +35,12 @@ QString footerSumField(const TDocKind& kind, const TDocColumn& column)
     return {};
 }
 
-TGrid* TDocWindow::makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent)
+TGrid* TDocWindow::makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent, bool autoWidths)
 {
     auto* g = new TGrid(parent);
     g->setObjectName(name);
     g->setReadOnly(true);
-    g->setAutoColumnWidths(true);
+    g->setAutoColumnWidths(autoWidths);
     for (const TDocColumn& c : cols) {
         g->addColumn(c.field, c.caption, c.width,
                      c.format == TDocColumn::Format::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
@@ -218,6 +218,19 @@ void TDocWindow::resetPartnerAndAmounts(const QString& partnerName, const QStrin
     m_paid->setValue(0);
 }
 
+void TDocWindow::saveEntry(const std::function<TDocSaveResult(TEntryDoc&)>& save)
+{
+    m_btnSave->setEnabled(false);
+    const TDocSaveResult r = save(m_doc);
+    saveFinished(r.outcome, r.number);
+}
+
+TDocWindow::TPartnerFields TDocWindow::partnerFields() const
+{
+    return {m_partner->text().trimmed(), m_partnerCode, m_date->dateText(), m_note->text(), m_payable->value(),
+            m_paid->value()};
+}
+
 void TDocWindow::setPartnerSlot(const QString& code)
 {
     gHandOff.ghs_sn = code;
@@ -364,20 +377,22 @@ void TDocWindow::forEachListGrid(const std::function<void(TGrid*, const QList<TD
         f(m_lowerSummaryGrid, m_spec.lowerSummaryColumns);
 }
 
+void applyColumnFormats(TGrid* g, const QList<TDocColumn>& cols)
+{
+    for (const TDocColumn& c : cols) {
+        if (c.format == TDocColumn::Format::Money) {
+            g->applyFormat(c.field, setMoneyColumnFormat);
+            g->applyFormat(c.field, setMoneyFooterFormat);
+        } else if (c.format == TDocColumn::Format::Qty) {
+            g->applyFormat(c.field, setQtyColumnFormat);
+            g->applyFormat(c.field, setQtyFooterFormat);
+        }
+    }
+}
+
 void TDocWindow::applyFormats()
 {
-    auto apply = [](TGrid* g, const QList<TDocColumn>& cols) {
-        for (const TDocColumn& c : cols) {
-            if (c.format == TDocColumn::Format::Money) {
-                g->applyFormat(c.field, setMoneyColumnFormat);
-                g->applyFormat(c.field, setMoneyFooterFormat);
-            } else if (c.format == TDocColumn::Format::Qty) {
-                g->applyFormat(c.field, setQtyColumnFormat);
-                g->applyFormat(c.field, setQtyFooterFormat);
-            }
-        }
-    };
-    forEachListGrid(apply);
+    forEachListGrid(&applyColumnFormats);
     setMoneyEditFormat(m_payable);
     setMoneyEditFormat(m_paid);
 }

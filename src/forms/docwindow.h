@@ -58,6 +58,8 @@ struct TDocColumn
 // column's footerSumOf, else under the kind's line quantity each line's base quantity, as lines
 // of one document may be in different units.
 QString footerSumField(const TDocKind& kind, const TDocColumn& column);
+// The money and quantity formats of a list's columns and footers.
+void applyColumnFormats(TGrid* g, const QList<TDocColumn>& cols);
 
 // The core calls behind the query tab of a kind whose views each read through one call: the
 // document list, the summary and the detail, the lines of a listed document and the ledger rows of
@@ -363,6 +365,10 @@ protected:
     // the variables of a list print (comName, bTitle, date1, date2 as the kind wants them)
     virtual QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to);
     virtual void printEntry(bool preview) {}
+    // A read-only list of the kind's columns with their footers (columns marked editable take typing
+    // in a kind with inPlaceEdit); autoWidths: the columns share the grid's width, else they keep
+    // theirs and the grid scrolls.
+    TGrid* makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent, bool autoWidths = true);
     // The entry tab's print of a kind (nothing without lines): the job made for the tab's
     // document, previewed or through the print dialog. The dialog is modal: returning from it is no
     // activation, so the entry document stays as it is, without the print marker.
@@ -392,6 +398,34 @@ protected:
     // The end of a kind's saveDocument that prints nothing in between: saveWritten, then the
     // next document starts.
     void saveFinished(const TDocOutcome& outcome, const QString& number);
+    // A kind's saveDocument that prints nothing in between: the save button is disabled, save(the
+    // entry document) gives the outcome and number, and saveFinished follows.
+    void saveEntry(const std::function<TDocSaveResult(TEntryDoc&)>& save);
+    // The entry tab's partner (name and code), date, note as typed and amounts, as a return kind
+    // saves and prints them.
+    struct TPartnerFields
+    {
+        QString partnerName, partner, date, note;
+        double payable = 0;
+        double paid = 0;
+    };
+    TPartnerFields partnerFields() const;
+    // The save input of a return kind: the fields of In in the order {partner's name, its code,
+    // trimmed note, paid amount}.
+    template <class In>
+    In partnerSaveInput() const
+    {
+        const TPartnerFields f = partnerFields();
+        return In{f.partnerName, f.partner, f.note.trimmed(), f.paid};
+    }
+    // The window fields of a return kind's entry print: the fields of W in the order {partner's
+    // name, its code, date, note as typed, payable, paid}.
+    template <class W>
+    W partnerPrintFields() const
+    {
+        const TPartnerFields f = partnerFields();
+        return W{f.partnerName, f.partner, f.date, f.note, f.payable, f.paid};
+    }
     // The entry tab's total of the provisional number.
     virtual double entryTotalOf(const QString& number);
     // After an entry line was deleted.
@@ -439,7 +473,6 @@ private:
     // Wraps the query tab's first row onto the second when the window would not fit a small screen.
     void fitQueryRow();
     QLineEdit* shownPartnerField() const;
-    TGrid* makeGrid(const QString& name, const QList<TDocColumn>& cols, QWidget* parent);
     void applyFormats();
     // f on each grid of the tabs with its columns (the summary's lower grid where the kind has one);
     // not the partner panels.

@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/prompt.h"
+#include "core/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
@@ -133,6 +134,11 @@ TLineImportDialog::TLineImportDialog(const QString& objectName, const QString& c
 TLineImportDialog::~TLineImportDialog()
 {
     F_DataModule()->query(m_stagingQuery)->close();
+}
+
+void TLineImportDialog::clearStaging()
+{
+    clearTempspxf();
 }
 
 void TLineImportDialog::init()

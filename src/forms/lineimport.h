@@ -35,7 +35,8 @@ protected:
     virtual void openStaging(TSharedQuery* q) = 0;
     // value: the result text to show
     virtual TDocOutcome commit(const TLineImportRun& run) = 0;
-    virtual void clearStaging() = 0;
+    // Empties the staging table (the shared one of the goods imports by default).
+    virtual void clearStaging();
     // The kind's own instructions of the first step (its workbook's columns).
     void setInstructions(const QString& text);
     // The kind's own title of the second step and the caption before its legend ("" none).

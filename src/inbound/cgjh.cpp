@@ -208,11 +208,6 @@ TF_Cgjh_Import::TF_Cgjh_Import(TEntryDoc* doc, QWidget* parent)
 {
 }
 
-void TF_Cgjh_Import::clearStaging()
-{
-    clearTempspxf();
-}
-
 // ---- line dialog ------------------------------------------------------------------------------------
 
 TF_Cgjh_Sele::TF_Cgjh_Sele(TPurchaseLineMode mode, const QString& goods, qint64 rowId, TEntryDoc* doc,

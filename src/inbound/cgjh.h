@@ -104,7 +104,6 @@ protected:
     TDocOutcome stage(const QList<QStringList>& dataRows, TLineImportRun* run) override { return stagePurchaseImport(dataRows, run); }
     void openStaging(TSharedQuery* q) override { openImportStaging(q); }
     TDocOutcome commit(const TLineImportRun& run) override { return commitPurchaseImport(*m_doc, run); }
-    void clearStaging() override;
 
 private:
     TEntryDoc* m_doc;

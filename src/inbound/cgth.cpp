@@ -164,26 +164,13 @@ void TF_Cgth::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 
 void TF_Cgth::saveDocument()
 {
-    TPurchaseReturnSaveInput in;
-    in.supplierName = m_partner->text().trimmed();
-    in.supplier = m_partnerCode;
-    in.note = m_note->text().trimmed();
-    in.received = m_paid->value();
-    m_btnSave->setEnabled(false);
-    const TPurchaseReturnSaveResult r = savePurchaseReturn(entryDoc(), in);
-    saveFinished(r.outcome, r.number);
+    saveEntry([this](TEntryDoc& doc) { return savePurchaseReturn(doc, partnerSaveInput<TPurchaseReturnSaveInput>()); });
 }
 
 void TF_Cgth::printEntry(bool preview)
 {
     printEntryJob(preview, [this] {
-        TReturnWindowPrint w;
-        w.supplierName = m_partner->text().trimmed();
-        w.supplier = m_partnerCode;
-        w.date = m_date->dateText();
-        w.note = m_note->text();
-        w.payable = m_payable->value();
-        w.received = m_paid->value();
+        const auto w = partnerPrintFields<TReturnWindowPrint>();
         return purchaseReturnPrintJob(entryNumber(), &w);
     });
 }

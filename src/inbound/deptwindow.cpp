@@ -80,6 +80,18 @@ void TDeptDocWindow::setUpDepartmentEntry()
         action(a)->setVisible(false);
 }
 
+void TDeptDocWindow::setPartnerSlot(const QString& code)
+{
+    gHandOff.de_sn = code;
+}
+
+void TDeptDocWindow::saveDeptEntry(const TDeptSaveCall& save)
+{
+    saveEntry([&](TEntryDoc& doc) {
+        return save(doc, {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
+    });
+}
+
 void TDeptDocWindow::openPartners(bool, const QString& filter, TSharedQuery* q)
 {
     openProductionDepartments(filter, q);

@@ -3,6 +3,7 @@
 // (inbound/scrk.h), department issues and returns (outbound/bmly.h, outbound/bmth.h). What they
 // share: the frame's settings that put the department into the partner's controls, the department
 // maintenance behind the panel's 添加(F8), and the hooks that do the same in each of them.
+#include "core/deptdocs.h"
 #include "core/purchase.h"
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"
@@ -43,6 +44,13 @@ protected:
     // The issue and return windows' names of the page control and its first three tabs
     // (cxPage; cxTab1 entry, cxTab2 pending, cxTab3 query).
     void nameIssueTabs();
+
+    // The department chosen in the entry tab is handed on in the department slot (gHandOff.de_sn).
+    void setPartnerSlot(const QString& code) override;
+    // saveDocument of a department kind: save gets the entry document and the department, its code
+    // and the trimmed note.
+    using TDeptSaveCall = std::function<TDeptDocSaveResult(TEntryDoc&, const TDeptDocSaveInput&)>;
+    void saveDeptEntry(const TDeptSaveCall& save);
 
     void openPartners(bool descending, const QString& filter, TSharedQuery* q) override;
     void resetEntryFields() override;

@@ -197,10 +197,7 @@ double TProductionWindow::entryTotalOf(const QString& number)
 
 void TProductionWindow::saveDocument()
 {
-    m_btnSave->setEnabled(false);
-    const TProductionSaveResult r =
-        saveProduction(kind(), entryDoc(), {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
-    saveFinished(r.outcome, r.number);
+    saveDeptEntry([this](TEntryDoc& doc, const TDeptDocSaveInput& in) { return saveProduction(kind(), doc, in); });
 }
 
 // the receipt and the return read their own kind's lists

@@ -28,6 +28,9 @@ protected:
     void runPicker(const QString& pendingNumber) override;
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
     void saveDocument() override;
+    // the department a production window hands on goes to the frame's slot (gHandOff.ghs_sn), not
+    // to the department slot of the issue and return windows
+    void setPartnerSlot(const QString& code) override { TDocWindow::setPartnerSlot(code); }
     void openPending(const QString& partner, const QString& key, TSharedQuery* q) override;
     void openQueryView(QueryView v, const QString& from, const QString& to, const QString& partner,
                        TSharedQuery* q) override;

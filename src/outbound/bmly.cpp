@@ -320,7 +320,7 @@ QWidget* TF_Bmly::buildCombinedTab()
     v->addLayout(row);
 
     // seventeen columns: they keep their widths and the grid scrolls sideways
-    m_combined = deptListGrid(page, QStringLiteral("cxGrid42View"), combinedColumns(), kind(), false);
+    m_combined = makeGrid(QStringLiteral("cxGrid42View"), combinedColumns(), page, false);
     v->addWidget(m_combined, 1);
     connect(m_combined, &TGrid::rowDoubleClicked, this, &TF_Bmly::btnChaKan4Click);
     return page;
@@ -346,7 +346,7 @@ void TF_Bmly::formActivate()
             show = !textParamOff(QStringLiteral("cs_possk"));
         m_combined->setColumnVisible(f, show);
     }
-    applyDeptListFormats(m_combined, combinedColumns());
+    applyColumnFormats(m_combined, combinedColumns());
     gHandOff.newGoods.clear();
 }
 
@@ -376,11 +376,6 @@ void TF_Bmly::pressF2()
     default:
         break;
     }
-}
-
-void TF_Bmly::setPartnerSlot(const QString& code)
-{
-    gHandOff.de_sn = code;
 }
 
 void TF_Bmly::closeEvent(QCloseEvent* e)
@@ -446,10 +441,7 @@ void TF_Bmly::importLines()
 
 void TF_Bmly::saveDocument()
 {
-    m_btnSave->setEnabled(false);
-    const TDeptIssueSaveResult r =
-        saveDeptIssue(entryDoc(), {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
-    saveFinished(r.outcome, r.number);
+    saveDeptEntry(&saveDeptIssue);
 }
 
 void TF_Bmly::printEntry(bool preview)

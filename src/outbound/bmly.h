@@ -35,7 +35,6 @@ protected:
     void saveDocument() override;
     void printEntry(bool preview) override;
     void importLines() override;
-    void setPartnerSlot(const QString& code) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -61,36 +61,6 @@ void endDeptLineHandOff()
     gHandOff.g_sn.clear();
 }
 
-TGrid* deptListGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind,
-                    bool autoWidths)
-{
-    auto* g = new TGrid(parent);
-    g->setObjectName(name);
-    g->setReadOnly(true);
-    g->setAutoColumnWidths(autoWidths);
-    for (const TDocColumn& c : cols) {
-        g->addColumn(c.field, c.caption, c.width,
-                     c.format == TDocColumn::Format::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
-        if (c.footer != TGrid::FooterKind::None)
-            g->setFooter(c.field, c.footer, c.footerText);
-        g->setFooterSumField(c.field, footerSumField(kind, c));
-    }
-    return g;
-}
-
-void applyDeptListFormats(TGrid* grid, const QList<TDocColumn>& cols)
-{
-    for (const TDocColumn& c : cols) {
-        if (c.format == TDocColumn::Format::Money) {
-            grid->applyFormat(c.field, setMoneyColumnFormat);
-            grid->applyFormat(c.field, setMoneyFooterFormat);
-        } else if (c.format == TDocColumn::Format::Qty) {
-            grid->applyFormat(c.field, setQtyColumnFormat);
-            grid->applyFormat(c.field, setQtyFooterFormat);
-        }
-    }
-}
-
 // ---- line dialog ----------------------------------------------------------------------------------
 
 TF_Bmly_Sele::TF_Bmly_Sele(TLineTarget target, const QString& goods, qint64 rowId, const QString& costDate, QWidget* parent)

@@ -37,12 +37,6 @@ void execDeptLineDialog(TLineTarget target, const QString& key, Args&&... args)
     execDialog(&dlg);
     endDeptLineHandOff();
 }
-// A read-only list of a tab of the issue or return window's own: the kind's columns with their
-// footers; autoWidths: the columns share the grid's width, else they keep theirs and it scrolls.
-TGrid* deptListGrid(QWidget* parent, const QString& name, const QList<TDocColumn>& cols, const TDocKind& kind,
-                    bool autoWidths);
-// The money and quantity formats of such a list's columns and footers.
-void applyDeptListFormats(TGrid* grid, const QList<TDocColumn>& cols);
 
 // 领用商品设置: one entry or pending line, or a basket row of the picker, at the goods' cost on
 // costDate (the entry's date, or the pending issue's).
@@ -104,7 +98,6 @@ protected:
     }
     void openStaging(TSharedQuery* q) override { openDeptIssueImportStaging(q); }
     TDocOutcome commit(const TLineImportRun& run) override { return commitDeptIssueImport(*m_doc, run); }
-    void clearStaging() override { clearTempspxf(); }
 
 private:
     TEntryDoc* m_doc;

@@ -88,7 +88,7 @@ const QList<TDocColumn>& issueLineColumns()
 // Formats and the optional columns of a grid of the open-issues tab.
 void applyListColumns(TGrid* g, const QList<TDocColumn>& cols)
 {
-    applyDeptListFormats(g, cols);
+    applyColumnFormats(g, cols);
     for (const TDocColumn& c : cols) {
         bool show = !c.price || gSession.canSeeJj;
         if (c.field == QLatin1String("color_name"))
@@ -273,8 +273,8 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     v->addLayout(buttons);
 
     auto* split = new QSplitter(Qt::Vertical, page);
-    cxGrid41 = deptListGrid(split, QStringLiteral("cxGrid41"), issueColumns(), kind(), true);
-    cxGrid42 = deptListGrid(split, QStringLiteral("cxGrid42"), issueLineColumns(), kind(), true);
+    cxGrid41 = makeGrid(QStringLiteral("cxGrid41"), issueColumns(), split);
+    cxGrid42 = makeGrid(QStringLiteral("cxGrid42"), issueLineColumns(), split);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
     v->addWidget(split, 1);
@@ -284,9 +284,9 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     m_deptPanel4->setObjectName(QStringLiteral("cxPanelBm4"));
     m_deptPanel4->setFrameShape(QFrame::Box);
     m_deptPanel4->setAutoFillBackground(true);
-    m_deptGrid4 = deptListGrid(m_deptPanel4, QStringLiteral("cxGridBm4"),
-                               {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 200}},
-                               kind(), true);
+    m_deptGrid4 = makeGrid(QStringLiteral("cxGridBm4"),
+                           {{QStringLiteral("de_sn"), S(u"编号"), 80}, {QStringLiteral("de_name"), S(u"部门名称"), 200}},
+                           m_deptPanel4);
     QPushButton* deptOk = namedButton(m_deptPanel4, QStringLiteral("btnBmOK4"), S(u"确定(F5)"));
     QPushButton* deptExit = namedButton(m_deptPanel4, QStringLiteral("btnBmExit4"), S(u"退出(Esc)"));
     auto* panelButtons = new QHBoxLayout;
@@ -370,11 +370,6 @@ void TF_Bmth::closeEvent(QCloseEvent* e)
         gHandOff.context.clear();
 }
 
-void TF_Bmth::setPartnerSlot(const QString& code)
-{
-    gHandOff.de_sn = code;
-}
-
 void TF_Bmth::setEntryDepartment(const QString& code, const QString& name)
 {
     m_partnerCode = code;
@@ -409,10 +404,7 @@ void TF_Bmth::runLineDialog(qint64 lineId, const QString&, bool pending)
 
 void TF_Bmth::saveDocument()
 {
-    m_btnSave->setEnabled(false);
-    const TDeptReturnSaveResult r =
-        saveDeptReturn(entryDoc(), {m_partner->text().trimmed(), m_partnerCode, m_note->text().trimmed()});
-    saveFinished(r.outcome, r.number);
+    saveDeptEntry(&saveDeptReturn);
 }
 
 void TF_Bmth::printEntry(bool preview)

@@ -46,7 +46,6 @@ protected:
     void runLineDialog(qint64 lineId, const QString& goods, bool pending) override;
     void saveDocument() override;
     void printEntry(bool preview) override;
-    void setPartnerSlot(const QString& code) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -191,8 +191,3 @@ TF_Spxs_Import::TF_Spxs_Import(TEntryDoc* doc, QWidget* parent)
       m_doc(doc)
 {
 }
-
-void TF_Spxs_Import::clearStaging()
-{
-    clearTempspxf();
-}

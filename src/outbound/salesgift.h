@@ -73,7 +73,6 @@ protected:
     TDocOutcome stage(const QList<QStringList>& dataRows, TLineImportRun* run) override { return stageSaleImport(dataRows, run); }
     void openStaging(TSharedQuery* q) override { openSaleImportStaging(q); }
     TDocOutcome commit(const TLineImportRun& run) override { return commitSaleImport(*m_doc, run); }
-    void clearStaging() override;
 
 private:
     TEntryDoc* m_doc;

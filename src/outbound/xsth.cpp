@@ -207,14 +207,7 @@ void TF_Xsth::runLineDialog(qint64 lineId, const QString& goods, bool pending)
 
 void TF_Xsth::saveDocument()
 {
-    TReturnSaveInput in;
-    in.customerName = m_partner->text().trimmed();
-    in.customer = m_partnerCode;
-    in.note = m_note->text().trimmed();
-    in.paidBack = m_paid->value();
-    m_btnSave->setEnabled(false);
-    const TReturnSaveResult r = saveSalesReturn(entryDoc(), in);
-    saveFinished(r.outcome, r.number);
+    saveEntry([this](TEntryDoc& doc) { return saveSalesReturn(doc, partnerSaveInput<TReturnSaveInput>()); });
 }
 
 // printed at once (not through the print dialog) under the print marker, unlike the frame's entry print
@@ -222,13 +215,7 @@ void TF_Xsth::printEntry(bool preview)
 {
     if (entryGrid()->rowCount() == 0)
         return;
-    TSalesReturnWindowPrint w;
-    w.customerName = m_partner->text().trimmed();
-    w.customer = m_partnerCode;
-    w.date = m_date->dateText();
-    w.note = m_note->text();
-    w.payable = m_payable->value();
-    w.paidBack = m_paid->value();
+    const auto w = partnerPrintFields<TSalesReturnWindowPrint>();
     if (!preview)
         setPrintMarker();
     runDocPrintJob(salesReturnPrintJob(entryNumber(), &w), preview ? TPrintMode::Preview : TPrintMode::PrintDirect, this);

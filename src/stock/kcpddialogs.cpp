@@ -150,11 +150,6 @@ TF_Kcpd_Import::TF_Kcpd_Import(TEntryDoc* doc, QWidget* parent)
     setStepTwoTexts(QStringLiteral("选择要导入的 数据"), QStringLiteral("符号："));
 }
 
-void TF_Kcpd_Import::clearStaging()
-{
-    clearTempspxf();
-}
-
 // ---- change of date ---------------------------------------------------------------------------------
 
 TF_ModiDate::TF_ModiDate(QWidget* parent) : TChangeDateDialog(stocktakingKind(), TPartnerSource{}, parent) {}

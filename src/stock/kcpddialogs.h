@@ -69,7 +69,6 @@ protected:
     }
     void openStaging(TSharedQuery* q) override { openStocktakingStaging(q); }
     TDocOutcome commit(const TLineImportRun& run) override { return commitStocktakingImport(*m_doc, run); }
-    void clearStaging() override;
 
 private:
     TEntryDoc* m_doc;
