@@ -64,15 +64,7 @@ TDocOutcome scanDeptIssueBarcode(TEntryDoc& doc, const QString& scanned)
     }
     g.finish();
     double factor = 1;
-    if (fzdwOn()) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name,g_zhxs from jxc_goodsdw where g_sn=? and g_sptm=? "
-                                                "order by id limit 1"),
-                                 {goods, code});
-        if (u.next()) {
-            unit = u.value(0).toString();
-            factor = u.value(1).toDouble();
-        }
-    }
+    scannedExtraUnit(goods, code, &unit, &factor);
     if (stock < factor) {
         if (textParamOff(QStringLiteral("cs_kc")))
             return TDocOutcome::refused(QStringLiteral("库存数量小于领用数量，不能出库！"));

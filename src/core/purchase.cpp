@@ -66,17 +66,8 @@ TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
     QString unit = goodsBaseUnit(goods);
     double factor = 1;
     double price = purchasePriceOf(goods);
-    if (fzdwOn()) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name,g_zhxs from jxc_goodsdw where g_sn=? and g_sptm=? "
-                                                "order by id limit 1"),
-                                 {goods, code});
-        if (u.next()) {
-            unit = u.value(0).toString();
-            factor = u.value(1).toDouble();
-            u.finish();
-            price = purchasePriceOf(goods, unit);
-        }
-    }
+    if (scannedExtraUnit(goods, code, &unit, &factor))
+        price = purchasePriceOf(goods, unit);
 
     return writeScannedLine(K(), doc, {goods, code, unit, price, factor});
 }
