@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/codes.h"
+#include "core/docparams.h"
 #include "core/deptdocs.h"
 #include "core/goods.h"
 #include "core/ledger.h"
@@ -49,11 +50,10 @@ QStringList deptIssueDepartmentNames()
 TDocOutcome scanDeptIssueBarcode(TEntryDoc& doc, const QString& scanned)
 {
     const QString code = scannedCode(scanned);
-    if (code.isEmpty())
-        return TDocOutcome::stopped();
-    const QString goods = findGoodsByCode(code);
-    if (goods.isEmpty())
-        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    const TDocOutcome found = goodsForScan(code);
+    if (!found.ok)
+        return found;
+    const QString goods = found.value;
 
     QSqlQuery g = selectRows(QStringLiteral("select dw_name,g_kc from jxc_goods where g_sn=?"), {goods});
     QString unit;
@@ -64,15 +64,7 @@ TDocOutcome scanDeptIssueBarcode(TEntryDoc& doc, const QString& scanned)
     }
     g.finish();
     double factor = 1;
-    if (gParams.on(QStringLiteral("cs_fzdw"))) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name,g_zhxs from jxc_goodsdw where g_sn=? and g_sptm=? "
-                                                "order by id limit 1"),
-                                 {goods, code});
-        if (u.next()) {
-            unit = u.value(0).toString();
-            factor = u.value(1).toDouble();
-        }
-    }
+    scannedExtraUnit(goods, code, &unit, &factor);
     if (stock < factor) {
         if (textParamOff(QStringLiteral("cs_kc")))
             return TDocOutcome::refused(QStringLiteral("库存数量小于领用数量，不能出库！"));
@@ -97,7 +89,7 @@ TDocOutcome issueDeptKit(TEntryDoc& doc, const QString& kit, double qty)
         return TDocOutcome::stopped();
     const QString kitName = getSqlValue(QStringLiteral("select g_name from jxc_goods where g_sn=?"), {kit});
     const QString remark = kitName + QStringLiteral("：【数量：") + numberText(qty) + QStringLiteral("】  配料领用出库。");
-    const int decimals = gParams.on(QStringLiteral("cs_zjews")) ? gParams.totalDecimals() : gParams.moneyDecimals();
+    const int decimals = amountDecimals();
 
     TransactionGuard tx;
     claimNumberForLines(deptIssueKind(), doc);
@@ -144,7 +136,7 @@ TDocOutcome saveDeptIssueLine(TLineTarget target, qint64 rowId, const TDeptIssue
     if (in.qty <= 0)
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
     const QString unit = in.unit.isEmpty() ? goodsBaseUnit(in.goods) : in.unit;
-    const double factor = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(in.goods, unit) : 1;
+    const double factor = fzdwOn() ? getUnitFactor(in.goods, unit) : 1;
     const double stock = getSqlDouble(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {in.goods});
     if (in.qty * factor > stock) {
         if (textParamOff(QStringLiteral("cs_kc")))
@@ -227,10 +219,7 @@ TDocOutcome stageDeptIssueImport(const QList<QStringList>& dataRows, const QStri
         if (c.mark == 2)
             ++counts.failed;
     }
-    tx.commit();
-    if (run)
-        *run = counts;
-    return TDocOutcome::done(QString::number(counts.read));
+    return finishImportStaging(tx, counts, run);
 }
 
 void openDeptIssueImportStaging(TSharedQuery* q)

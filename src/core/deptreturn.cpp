@@ -282,10 +282,8 @@ int openIssueLinesCount(const QString& dept, const QString& category, const QStr
 
 TDocOutcome addOpenIssueLinesToBasket(const QList<qint64>& issueLineIds)
 {
-    if (issueLineIds.isEmpty())
-        return TDocOutcome::stopped();
-    if (issueLineIds.size() > 300)
-        return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
+    if (const TDocOutcome batch = checkPickerBatch(issueLineIds.size()); !batch.ok)
+        return batch;
     int added = 0;
     TransactionGuard tx;
     // ts_dzl 1 (no discount): the shared basket lists and counts rows with a rate above 0

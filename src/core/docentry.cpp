@@ -251,6 +251,16 @@ QString findGoodsByCode(const QString& code)
     return goods;
 }
 
+TDocOutcome goodsForScan(const QString& code)
+{
+    if (code.isEmpty())
+        return TDocOutcome::stopped();
+    const QString goods = findGoodsByCode(code);
+    if (goods.isEmpty())
+        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    return TDocOutcome::done(goods);
+}
+
 TDocOutcome writeScannedLine(const TDocKind& k, TEntryDoc& doc, const TScannedLine& line, const QString& extraColumns,
                              const SqlArgs& extraValues)
 {
@@ -392,6 +402,17 @@ TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, con
     clearTempspxf();
     tx.commit();
     return TDocOutcome::done(QString::number(n));
+}
+
+TDocOutcome checkPickerBatch(qsizetype count, double defaultQty)
+{
+    if (count == 0)
+        return TDocOutcome::stopped();
+    if (count > 300)
+        return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
+    if (defaultQty <= 0)
+        return TDocOutcome::refused(QStringLiteral("默认添加数量必须大于0！"));
+    return TDocOutcome::done();
 }
 
 // ---- Save ----------------------------------------------------------------------------------------

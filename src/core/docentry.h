@@ -137,6 +137,9 @@ double rowUnitFactor(const QString& table, qint64 id);
 // The goods a scanned code names: its number or main barcode, with cs_fzdw on also an extra unit's
 // barcode or an extra barcode; "" for none.
 QString findGoodsByCode(const QString& code);
+// The goods of a barcode entry's code (findGoodsByCode): stopped for an empty code, refused
+// ("没有找到与该条码匹配的商品，请检查！") when no goods has it; value = the goods' number.
+TDocOutcome goodsForScan(const QString& code);
 
 // A scanned goods item as the entry document takes it.
 struct TScannedLine
@@ -227,6 +230,10 @@ void discardEntryLines(const TDocKind& k, const QString& number);
 // amounts recompute then sets; the basket is emptied. value = the lines written.
 TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, const QString& insertSelect,
                              const std::function<void(TEntryDoc&)>& claim, void (*recompute)(const QString& number));
+// A picker's batch of count rows before anything is written: stopped for none, refused for more
+// than 300 ("批量添加不能超过300行！") or a default quantity of 0 or less ("默认添加数量必须大于0！");
+// done otherwise (the pickers without a default quantity pass none).
+TDocOutcome checkPickerBatch(qsizetype count, double defaultQty = 1);
 
 // ---- Save ----------------------------------------------------------------------------------------
 

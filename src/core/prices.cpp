@@ -78,6 +78,20 @@ double getUnitFactor(const QString& goods, const QString& unit)
     return f.isEmpty() ? 1.0 : f.toDouble();
 }
 
+bool scannedExtraUnit(const QString& goods, const QString& code, QString* unit, double* factor)
+{
+    if (!gParams.on(QStringLiteral("cs_fzdw")))
+        return false;
+    QSqlQuery u = selectRows(QStringLiteral("select dw_name,g_zhxs from jxc_goodsdw where g_sn=? and g_sptm=? "
+                                            "order by id limit 1"),
+                             {goods, code});
+    if (!u.next())
+        return false;
+    *unit = u.value(0).toString();
+    *factor = u.value(1).toDouble();
+    return true;
+}
+
 QString getUnitBarcode(const QString& goods, const QString& unit)
 {
     const QString main = QStringLiteral("select g_sptm from jxc_goods where g_sn=?");

@@ -14,6 +14,9 @@ QString getKhType(const QString& customer);
 QString getSalePrice(const QString& customer, const QString& goods);
 // Factor of an extra unit to the base unit; 1 for the base unit or an unknown unit.
 double getUnitFactor(const QString& goods, const QString& unit);
+// The extra unit whose barcode a scanned code is, with extra units on (cs_fzdw): its name into
+// *unit, its factor into *factor; false, both untouched, with them off or for no such unit.
+bool scannedExtraUnit(const QString& goods, const QString& code, QString* unit, double* factor);
 // Barcode for a unit: with extra units on (cs_fzdw) the unit's own, else the goods' main
 // barcode, else its first further barcode; with them off the main barcode.
 QString getUnitBarcode(const QString& goods, const QString& unit);

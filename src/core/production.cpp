@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/codes.h"
+#include "core/docparams.h"
 #include "core/goods.h"
 #include "core/inboundrules.h"
 #include "core/kindlists.h"
@@ -25,11 +26,6 @@ const QString kPseudo = QStringLiteral("00000000");
 QString todayText()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-bool fzdwOn()
-{
-    return gParams.on(QStringLiteral("cs_fzdw"));
 }
 
 } // namespace
@@ -69,17 +65,10 @@ TDepartment defaultDepartment()
 TDocOutcome scanProductionBarcode(TEntryDoc& doc, const QString& scanned)
 {
     const QString code = scannedCode(scanned);
-    if (code.isEmpty())
-        return TDocOutcome::stopped();
-    QString goods = getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? order by id limit 1"),
-                                {code, code});
-    if (goods.isEmpty() && fzdwOn()) {
-        goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodsdw where g_sptm=? order by id limit 1"), {code});
-        if (goods.isEmpty())
-            goods = getSqlValue(QStringLiteral("select g_sn from jxc_goodstm where g_sptm=? order by id limit 1"), {code});
-    }
-    if (goods.isEmpty())
-        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    const TDocOutcome found = goodsForScan(code);
+    if (!found.ok)
+        return found;
+    const QString goods = found.value;
 
     QString unit = goodsBaseUnit(goods);
     double factor = 1;
@@ -212,10 +201,8 @@ TDocOutcome saveProductionLine(TLineTarget mode, qint64 rowId, const TProduction
 
 TDocOutcome productionPickerAddDirect(const QStringList& goodsList)
 {
-    if (goodsList.isEmpty())
-        return TDocOutcome::stopped();
-    if (goodsList.size() > 300)
-        return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
+    if (const TDocOutcome batch = checkPickerBatch(goodsList.size()); !batch.ok)
+        return batch;
     int added = 0;
     TransactionGuard tx;
     for (const QString& goods : goodsList) {

@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/capital.h"
 #include "core/codes.h"
+#include "core/docparams.h"
 #include "core/goods.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
@@ -28,22 +29,6 @@ const TDocKind& K()
 }
 
 const QString kPseudo = QStringLiteral("00000000");
-
-bool fzdwOn()
-{
-    return gParams.on(QStringLiteral("cs_fzdw"));
-}
-
-bool zjewsOn()
-{
-    return gParams.on(QStringLiteral("cs_zjews"));
-}
-
-// Decimals of an amount typed or recomputed in a grid.
-int amountDecimals()
-{
-    return zjewsOn() ? gParams.totalDecimals() : gParams.moneyDecimals();
-}
 
 // The purchase price column by cs_cgdj.
 QString priceColumn()
@@ -72,27 +57,17 @@ double purchasePriceOf(const QString& goods, const QString& unit)
 
 TDocOutcome scanPurchaseBarcode(TEntryDoc& doc, const QString& scanned)
 {
-    const QString code = scanned.trimmed();
-    if (code.isEmpty())
-        return TDocOutcome::stopped();
-    const QString goods = findGoodsByCode(code);
-    if (goods.isEmpty())
-        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    const QString code = scanned.trimmed(); // the whole text, unlike scannedCode
+    const TDocOutcome found = goodsForScan(code);
+    if (!found.ok)
+        return found;
+    const QString goods = found.value;
 
     QString unit = goodsBaseUnit(goods);
     double factor = 1;
     double price = purchasePriceOf(goods);
-    if (fzdwOn()) {
-        QSqlQuery u = selectRows(QStringLiteral("select dw_name,g_zhxs from jxc_goodsdw where g_sn=? and g_sptm=? "
-                                                "order by id limit 1"),
-                                 {goods, code});
-        if (u.next()) {
-            unit = u.value(0).toString();
-            factor = u.value(1).toDouble();
-            u.finish();
-            price = purchasePriceOf(goods, unit);
-        }
-    }
+    if (scannedExtraUnit(goods, code, &unit, &factor))
+        price = purchasePriceOf(goods, unit);
 
     return writeScannedLine(K(), doc, {goods, code, unit, price, factor});
 }
@@ -337,12 +312,8 @@ bool pickerConfirmDuplicate(const QString& goods, const QString& targetNumber)
 
 TDocOutcome pickerAddDirect(const QStringList& goodsList, double defaultQty, const QString& targetNumber)
 {
-    if (goodsList.isEmpty())
-        return TDocOutcome::stopped();
-    if (goodsList.size() > 300)
-        return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
-    if (defaultQty <= 0)
-        return TDocOutcome::refused(QStringLiteral("默认添加数量必须大于0！"));
+    if (const TDocOutcome batch = checkPickerBatch(goodsList.size(), defaultQty); !batch.ok)
+        return batch;
     // the first answer holds for the rest of the batch; it is asked before the rows are written
     std::optional<bool> duplicates;
     QStringList chosen;
@@ -435,7 +406,7 @@ TPurchaseSaveResult savePurchaseReceipt(TEntryDoc& doc, const TPurchaseSaveInput
     if (!askYesNo(question))
         return r;
 
-    const double paid = zjewsOn() ? roundTotal(in.paid) : in.paid;
+    const double paid = amountByTotals(in.paid);
     const QString xsjgts = gParams.value(QStringLiteral("cs_xsjgts"));
     r = writeSavedDocument(K(), doc, auditAtOnce, QStringLiteral("增加未审核进货单"), [&] {
         claimNumberForSave(K(), doc);
@@ -489,7 +460,7 @@ TDocOutcome auditPurchaseWithSettlement(const QString& number, double paidTyped,
     const QString hook = checkBeforeAudit(number, date);
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
-    const double paid = zjewsOn() ? roundTotal(paidTyped) : paidTyped;
+    const double paid = amountByTotals(paidTyped);
     if (!getSqlValue(QStringLiteral("select id from jxc_jhd where gl_djh=? and j_status=1 limit 1"), {number}).isEmpty()) {
         execSql(QStringLiteral("delete from jxc_jhd where j_status=0 and gl_djh=?"), {number});
         tx->commit();
@@ -730,7 +701,7 @@ TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TLineImportR
     PreparedSql lookup(QStringLiteral("select g_name,dw_name,gg_name,g_sptm from jxc_goods where g_sn=?"));
     PreparedSql insert(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,a_name,ts_zsl,g_zhxs,"
                                       "dw_name,g_sptm,t_ph) values (?,?,?,?,?,?,?,?,1,?,?,?)"));
-    std::optional<QString> stop;
+    QString stop;
     for (int i = 0; i < dataRows.size(); ++i) {
         const QStringList& row = dataRows.at(i);
         const auto cell = [&row](int c) { return c < row.size() ? row.at(c).trimmed() : QString(); };
@@ -745,13 +716,10 @@ TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TLineImportR
             }
             price = *v;
         }
-        std::optional<double> qty;
-        if (!qtyText.isEmpty()) {
-            qty = parseTypedNumber(qtyText);
-            if (!qty) {
-                stop = QStringLiteral("第%1行的数量“%2”不是有效的数字，导入已停止！").arg(sheetRow).arg(qtyText);
-                break;
-            }
+        // Unlike the sales import, a quantity that is no number stops the reading here.
+        if (!qtyText.isEmpty() && !parseTypedNumber(qtyText)) {
+            stop = QStringLiteral("第%1行的数量“%2”不是有效的数字，导入已停止！").arg(sheetRow).arg(qtyText);
+            break;
         }
         QSqlQuery& g = lookup.exec({sn});
         const bool found = g.next();
@@ -759,33 +727,22 @@ TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TLineImportR
         const QString unit = found ? g.value(1).toString() : QString();
         const QString barcode = found ? g.value(3).toString() : QString();
         g.finish();
-        int code = 0;
-        QString text = QStringLiteral("可顺利导入");
-        if (found && storedName != name) {
-            code = 1;
-            text = QStringLiteral("商品名称和编号不一致");
-        }
-        if (!found) {
-            code = 2;
-            text = QStringLiteral("商品不存在");
-        }
-        if (!qty) {
-            code = 2;
-            text = QStringLiteral("数量不能为空");
-        } else if (*qty <= 0) {
-            code = 2;
-            text = QStringLiteral("数量不能为零或负数");
-        }
-        const double q = qty.value_or(0);
-        insert.exec({sn, price, q, purchaseLineAmount(price, q), code, text, gSession.a_name, q, unit, barcode, remark});
-        if (code == 2)
+        const TImportRowCheck c = checkImportRow(found, storedName, name, qtyText);
+        const double q = c.qty;
+        insert.exec({sn, price, q, purchaseLineAmount(price, q), c.mark, c.text, gSession.a_name, q, unit, barcode, remark});
+        if (c.mark == 2)
             ++counts.failed;
     }
+    return finishImportStaging(tx, counts, run, stop);
+}
+
+TDocOutcome finishImportStaging(TransactionGuard& tx, const TLineImportRun& counts, TLineImportRun* run, const QString& stop)
+{
     tx.commit();
     if (run)
         *run = counts;
-    if (stop)
-        return TDocOutcome::refused(*stop);
+    if (!stop.isEmpty())
+        return TDocOutcome::refused(stop);
     return TDocOutcome::done(QString::number(counts.read));
 }
 

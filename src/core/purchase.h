@@ -286,6 +286,10 @@ TImportRowCheck checkImportRow(bool found, const QString& storedName, const QStr
 // rule wins) with its text in ts_note. A price or quantity that is not a number stops the reading
 // with outcome refused; the rows before it stay staged.
 TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TLineImportRun* run);
+// The end of a staging in its transaction tx: committed, the counts handed to run (when given); a
+// stop text answers refused with it (the rows staged before it stay), else value is the rows read.
+TDocOutcome finishImportStaging(TransactionGuard& tx, const TLineImportRun& counts, TLineImportRun* run,
+                                const QString& stop = {});
 // Opens q (Q_JhImport when null) on the staged rows with their goods.
 void openImportStaging(TSharedQuery* q = nullptr);
 // "导入(F5)": refuses an empty run ("模板中没有数据，不能进行导入操作！"), moves the rows of code 0 and 1

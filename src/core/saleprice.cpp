@@ -10,22 +10,6 @@
 #include <QSqlQuery>
 #include <cmath>
 
-namespace {
-
-bool zjewsOn()
-{
-    return gParams.on(QStringLiteral("cs_zjews"));
-}
-
-// Negative stock is refused only where the setting says so in words ("0" or "False").
-bool negativeStockRefused()
-{
-    const QString v = gParams.value(QStringLiteral("cs_kc"));
-    return v == QLatin1String("0") || v == QLatin1String("False");
-}
-
-} // namespace
-
 QString levelPriceColumn(const QString& khType)
 {
     if (khType == QLatin1String("1000") || khType.size() < 4)
@@ -66,7 +50,7 @@ double saleLineAmount(double price, double qty, double discount)
 {
     const double d = discount > 0 ? discount : 1;
     const double a = d * price * qty;
-    return zjewsOn() ? roundTotal(a) : a;
+    return amountByTotals(a);
 }
 
 TSalePriceDiscount saleLineFromAmount(double price, double qty, double discount, double amount)
@@ -118,7 +102,7 @@ TDocOutcome checkSaleLine(const TSaleLineCheck& c)
     const QString unit = c.unit.isEmpty() ? goodsBaseUnit(c.goods) : c.unit;
     const double k = gParams.on(QStringLiteral("cs_fzdw")) ? getUnitFactor(c.goods, unit) : 1;
     if (c.qty * k > c.stockShown) {
-        if (negativeStockRefused())
+        if (textParamOff(QStringLiteral("cs_kc")))
             return TDocOutcome::refused(QStringLiteral("库存数量小于销售数量，不能出库！"));
         if (!askYesNoDestructive(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
             return TDocOutcome::stopped();

@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/capital.h"
 #include "core/codes.h"
+#include "core/docparams.h"
 #include "core/goods.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
@@ -38,29 +39,6 @@ void carryWalletRecords(const QString& from, const QString& to)
 }
 
 TSaleRenumberHook gRenumberHook = &carryWalletRecords;
-
-bool fzdwOn()
-{
-    return gParams.on(QStringLiteral("cs_fzdw"));
-}
-
-bool zjewsOn()
-{
-    return gParams.on(QStringLiteral("cs_zjews"));
-}
-
-// Decimals of an amount typed or recomputed in a grid.
-int amountDecimals()
-{
-    return zjewsOn() ? gParams.totalDecimals() : gParams.moneyDecimals();
-}
-
-// Negative stock is refused where the setting says so in words ("0" or "False").
-bool negativeStockRefused()
-{
-    const QString v = gParams.value(QStringLiteral("cs_kc"));
-    return v == QLatin1String("0") || v == QLatin1String("False");
-}
 
 QString dayOf(const QString& dateText)
 {
@@ -167,12 +145,11 @@ bool salePaidFollowsOwed()
 
 TDocOutcome scanSaleBarcode(TEntryDoc& doc, const QString& customer, const QString& scanned)
 {
-    const QString code = scanned.trimmed();
-    if (code.isEmpty())
-        return TDocOutcome::stopped();
-    const QString goods = findGoodsByCode(code);
-    if (goods.isEmpty())
-        return TDocOutcome::refused(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    const QString code = scanned.trimmed(); // the whole text, unlike scannedCode
+    const TDocOutcome found = goodsForScan(code);
+    if (!found.ok)
+        return found;
+    const QString goods = found.value;
 
     const QString type = getKhType(customer);
     const QString level = levelPriceColumn(type);
@@ -301,7 +278,7 @@ TDocOutcome kitPickerAccept(const QString& kit, double qty)
         return TDocOutcome::stopped();
     // The stock of the kit the labels name, which is the kit the caller issues.
     const double stock = getSqlDouble(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {kit});
-    if (stock <= 0 && negativeStockRefused())
+    if (stock <= 0 && textParamOff(QStringLiteral("cs_kc")))
         return TDocOutcome::refused(QStringLiteral("库存为零不能销售！"));
     if (qty <= 0)
         return TDocOutcome::refused(QStringLiteral("数量不能为0或负数，重新输入！"));
@@ -577,7 +554,7 @@ Statement salePickerWhere(const TSalePickerFilter& f)
         s.sql += QStringLiteral(" and a.gc_sn=?");
         s.args << f.categoryCode;
     }
-    if (negativeStockRefused())
+    if (textParamOff(QStringLiteral("cs_kc")))
         s.sql += QStringLiteral(" and a.g_kc>0");
     appendGoodsSearch(s.sql, s.args, f.searchText.trimmed());
     return s;
@@ -647,12 +624,8 @@ bool salePickerConfirmDuplicate(const QString& goods, const QString& targetNumbe
 TDocOutcome salePickerAddDirect(const QStringList& goodsList, double defaultQty, const TSaleTarget& target,
                                 const QString& targetNumber)
 {
-    if (goodsList.isEmpty())
-        return TDocOutcome::stopped();
-    if (goodsList.size() > 300)
-        return TDocOutcome::refused(QStringLiteral("批量添加不能超过300行！"));
-    if (defaultQty <= 0)
-        return TDocOutcome::refused(QStringLiteral("默认添加数量必须大于0！"));
+    if (const TDocOutcome batch = checkPickerBatch(goodsList.size(), defaultQty); !batch.ok)
+        return batch;
     // The first answer to each question holds for the rest of the batch; the questions are all
     // asked before the rows are written.
     std::optional<bool> duplicates;
@@ -668,7 +641,7 @@ TDocOutcome salePickerAddDirect(const QStringList& goodsList, double defaultQty,
         const double stock = getSqlDouble(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {goods});
         if (stock < 1) {
             if (!shortStock) {
-                if (negativeStockRefused()) {
+                if (textParamOff(QStringLiteral("cs_kc"))) {
                     showMsg(QStringLiteral("库存数量小于销售数量，不能销售！"), kTitleInfo);
                     shortStock = false;
                 } else {
@@ -693,7 +666,7 @@ TDocOutcome giftPickerCheck(const QString& goods)
              .isEmpty())
         return TDocOutcome::refused(QStringLiteral("该商品已加入，不能重复加入！"));
     const double stock = getSqlDouble(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {goods});
-    if (stock <= 0 && negativeStockRefused())
+    if (stock <= 0 && textParamOff(QStringLiteral("cs_kc")))
         return TDocOutcome::refused(QStringLiteral("库存为零不能销售！"));
     return TDocOutcome::done(goods);
 }
@@ -708,7 +681,7 @@ TDocOutcome giftPickerAddDirect(const QString& goods, const TSaleTarget& target)
     const double stock = g.value(2).toDouble();
     g.finish();
     if (stock < 1) {
-        if (negativeStockRefused())
+        if (textParamOff(QStringLiteral("cs_kc")))
             return TDocOutcome::refused(QStringLiteral("库存数量小于出库数量，不能出库！"));
         if (!askYesNoDestructive(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")))
             return TDocOutcome::stopped();
@@ -1126,10 +1099,7 @@ TDocOutcome stageSaleImport(const QList<QStringList>& dataRows, TLineImportRun* 
         if (c.mark == 2)
             ++counts.failed;
     }
-    tx.commit();
-    if (run)
-        *run = counts;
-    return TDocOutcome::done(QString::number(counts.read));
+    return finishImportStaging(tx, counts, run);
 }
 
 void openSaleImportStaging(TSharedQuery* q)

@@ -664,12 +664,7 @@ TDocOutcome stageStocktakingImport(const QList<QStringList>& dataRows, TLineImpo
         if (status != QLatin1String("0"))
             ++counts.failed;
     }
-    tx.commit();
-    if (run)
-        *run = counts;
-    if (!stop.isEmpty())
-        return TDocOutcome::refused(stop);
-    return TDocOutcome::done(QString::number(counts.read));
+    return finishImportStaging(tx, counts, run, stop);
 }
 
 void openStocktakingStaging(TSharedQuery* q)
