@@ -1,6 +1,6 @@
 #pragma once
 // The columns the document windows' grids repeat, made in one place: the counted first column,
-// the goods' number, name, unit, specification and colour, prices, quantities and amounts with
+// the goods' number, name, unit, 规格型号 and colour, prices, quantities and amounts with
 // their formats and footers, the operator and the checker. A window lists its grids' columns by
 // these and writes out only the columns of its own; every builder gives exactly the column the
 // windows wrote before (width, format, footer, price right).
