@@ -200,6 +200,10 @@ protected:
             showClassPane();
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
+            if (watched == tewm && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                scanEntered();
+                return true;
+            }
             if (watched == gcName && (key == Qt::Key_Down || key == Qt::Key_F4)) {
                 showClassPane();
                 return true;
@@ -373,7 +377,8 @@ TGoodsDialog::TGoodsDialog(TGoodsDialogKind kind, QWidget* parent)
         lower->addSpacing(16);
         lower->addWidget(new QLabel(QStringLiteral("商品二维码：\n(在此扫码)："), this));
         lower->addWidget(tewm, 1);
-        connect(tewm, &QLineEdit::returnPressed, this, [this] { scanEntered(); });
+        // a scanner ends every code with Enter: it reads the code and stays for the next one
+        tewm->installEventFilter(this);
     } else {
         lower->addStretch(1);
     }
@@ -390,7 +395,8 @@ TGoodsDialog::TGoodsDialog(TGoodsDialogKind kind, QWidget* parent)
 
     bindSaveKey(this, btnSave);
     TKeyPreview::of(this)->bind(Qt::Key_Escape, [this] { reject(); });
-    setEnterKey(this, sales ? TEnterKey::Ignore : TEnterKey::NextField);
+    // Enter moves on and never saves: only F5 and 保存 do (a scanned code ends with Enter)
+    setEnterKey(this, sales ? TEnterKey::Ignore : TEnterKey::NextFieldOnly);
 }
 
 TGoodsDialog::~TGoodsDialog()

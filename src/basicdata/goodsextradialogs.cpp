@@ -26,12 +26,15 @@ TOutcome outcomeOf(const TGoodsResult& r)
 }
 
 // The dialogs of these lists name their buttons 保存(F5) / 退出(Esc).
-void nameSaveExit(QPushButton* ok, QPushButton* cancel)
+// 保存(F5) and 退出(Esc); Enter only moves on to the next field (a scanned barcode ends with
+// Enter), so that nothing is saved but by F5 or 保存.
+void nameSaveExit(QDialog* dialog, QPushButton* ok, QPushButton* cancel)
 {
     ok->setObjectName(QStringLiteral("btnSave"));
     ok->setText(QStringLiteral("保存(F5)"));
     cancel->setObjectName(QStringLiteral("btnExit"));
     cancel->setText(QStringLiteral("退出(Esc)"));
+    setEnterKey(dialog, TEnterKey::NextFieldOnly);
 }
 
 const char* const kLevelNames[] = {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"};
@@ -120,7 +123,7 @@ QString openGoodsDictList(QWidget* parent, TGoodsDict dict)
 TF_Spxxgl_Dw::TF_Spxxgl_Dw(const TExtraRowContext& context, QWidget* parent)
     : TEditDialog({QStringLiteral("F_Spxxgl_Dw"), QStringLiteral("辅助单位设置"), QString(), unitFields()}, parent), m_ctx(context)
 {
-    nameSaveExit(btnOK, btnCancel);
+    nameSaveExit(this, btnOK, btnCancel);
     auto* note1 = new QLabel(QStringLiteral("不同级别的客户对应不同的批发价格。\n零级别的客户使用预设售价。"), this);
     auto* note2 = new QLabel(QStringLiteral("零售价不参与任何业务，可以打印。"), this);
     for (QLabel* l : {note1, note2})
@@ -205,7 +208,7 @@ TF_Spxxgl_Tm::TF_Spxxgl_Tm(const TExtraRowContext& context, QWidget* parent)
                   parent),
       m_ctx(context)
 {
-    nameSaveExit(btnOK, btnCancel);
+    nameSaveExit(this, btnOK, btnCancel);
     auto* note = new QLabel(QStringLiteral("条码备注在商品销售或POS销售时会出现在商品名称后面"), this);
     note->setStyleSheet(QStringLiteral("color: blue;"));
     m_form->addRow(QString(), note);

@@ -300,35 +300,36 @@ AuditResult auditDeptIssue(const QString& number)
         return AuditResult::AlreadyAudited;
     const QString date = h.value(1).toString();
     h.finish();
-    if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("LY"))))
+    TShortageConsent consent;
+    if (!askStockShortageBefore(number, QStringLiteral("LY"), &consent))
         return AuditResult::Refused;
     if (!auditHookAllows(number, date))
         return AuditResult::Refused;
-    try {
-        TransactionGuard tx;
-        // Another operator's pending document of the same number keeps its lines under a number
-        // of its own instead of being posted here.
-        fixDuplicateDjh(number, QStringLiteral("LY"));
-        if (const QString closed = closedPeriodRefusal(QStringLiteral("jxc_bmlyd"), number, false); !closed.isEmpty())
-            throw LedgerRefusal(closed);
-        // Another operator may have taken the stock since the question: where negative stock is
-        // not allowed the rule holds at the moment of posting.
-        if (!gParams.on(QStringLiteral("cs_kc"))) {
-            const QString shortage = checkStockShortage(number, QStringLiteral("LY"));
-            if (!shortage.isEmpty())
+    return askAgainOnNewShortage(number, QStringLiteral("LY"), consent, AuditResult::Refused, [&] {
+        try {
+            TransactionGuard tx;
+            // Another operator's pending document of the same number keeps its lines under a number
+            // of its own instead of being posted here.
+            fixDuplicateDjh(number, QStringLiteral("LY"));
+            if (const QString closed = closedPeriodRefusal(QStringLiteral("jxc_bmlyd"), number, false); !closed.isEmpty())
+                throw LedgerRefusal(closed);
+            // Another operator may have taken the stock since the question: where negative stock is
+            // not allowed the rule holds at the moment of posting, and where it is a goods item
+            // short that the operator did not accept is asked about again.
+            if (const QString shortage = stockShortageRefusal(number, QStringLiteral("LY"), consent); !shortage.isEmpty())
                 throw LedgerRefusal(shortage);
+            if (variantText(getSqlVariant(QStringLiteral("select max(ly_status) from jxc_bmlyd where gl_djh=?"), {number}))
+                == QLatin1String("1"))
+                return AuditResult::AlreadyAudited;
+            postDeptIssue(number);
+            tx.commit();
+            return AuditResult::Posted;
+        } catch (const DbError& e) {
+            // nothing was written: the document stays pending and the reason is shown
+            showMsg(e.message(), kTitleInfo);
+            return e.isBusy() ? AuditResult::Busy : AuditResult::Refused;
         }
-        if (variantText(getSqlVariant(QStringLiteral("select max(ly_status) from jxc_bmlyd where gl_djh=?"), {number}))
-            == QLatin1String("1"))
-            return AuditResult::AlreadyAudited;
-        postDeptIssue(number);
-        tx.commit();
-        return AuditResult::Posted;
-    } catch (const DbError& e) {
-        // nothing was written: the document stays pending and the reason is shown
-        showMsg(e.message(), kTitleInfo);
-        return e.isBusy() ? AuditResult::Busy : AuditResult::Refused;
-    }
+    });
 }
 
 AuditResult auditDeptIssueAsked(const QString& number)

@@ -299,7 +299,10 @@ void applyPaidDifference(const TDocKind& k, const QString& extraFilter, const QS
     tx.commit();
 }
 
-TAuditOutcome auditDocument(const TDocKind& k, const QString& djh, void (*post)(const QString&))
+// consent: what the operator accepted of the shortage asked before (nullptr: the caller checked the
+// stock in its own transaction, and only a shortage where negative stock is not allowed refuses).
+TAuditOutcome auditDocument(const TDocKind& k, const QString& djh, void (*post)(const QString&),
+                            const TShortageConsent* consent = nullptr)
 {
     try {
         TransactionGuard tx;
@@ -326,10 +329,11 @@ TAuditOutcome auditDocument(const TDocKind& k, const QString& djh, void (*post)(
         if (const QString closed = closedPeriodRefusal(k.header, djh, false); !closed.isEmpty())
             throw LedgerRefusal(closed);
         // The window's stock check came before its questions; another operator may have taken the
-        // stock since. Where negative stock is not allowed the rule holds at the moment of posting.
+        // stock since. Where negative stock is not allowed the rule holds at the moment of posting;
+        // where it is, a goods item short that the operator did not accept is asked about again.
         if ((k.prefix == QLatin1String("XS") || k.prefix == QLatin1String("CT"))
-            && !gParams.on(QStringLiteral("cs_kc"))) {
-            const QString shortage = checkStockShortage(djh, k.prefix);
+            && (consent || !gParams.on(QStringLiteral("cs_kc")))) {
+            const QString shortage = stockShortageRefusal(djh, k.prefix, consent ? *consent : TShortageConsent());
             if (!shortage.isEmpty())
                 throw LedgerRefusal(shortage);
         }
@@ -414,9 +418,19 @@ TAuditOutcome auditPurchaseReturn(const QString& djh)
     return auditDocument(postKind("CT"), djh, &postPurchaseReturn);
 }
 
+TAuditOutcome auditPurchaseReturn(const QString& djh, const TShortageConsent& consent)
+{
+    return auditDocument(postKind("CT"), djh, &postPurchaseReturn, &consent);
+}
+
 TAuditOutcome auditSale(const QString& djh)
 {
     return auditDocument(postKind("XS"), djh, &postSale);
+}
+
+TAuditOutcome auditSale(const QString& djh, const TShortageConsent& consent)
+{
+    return auditDocument(postKind("XS"), djh, &postSale, &consent);
 }
 
 TAuditOutcome auditSalesReturn(const QString& djh)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+struct TShortageConsent;
+
 // Each writes the partner-ledger row and recomputes the partner's balances from the document
 // date, copies the lines into the stock ledger, updates the goods and recomputes each goods
 // item's ledger from the new row on, and writes the log. The header must exist (LedgerRefusal
@@ -80,4 +82,8 @@ struct [[nodiscard]] TAuditOutcome
 TAuditOutcome auditPurchaseReceipt(const QString& djh);
 TAuditOutcome auditPurchaseReturn(const QString& djh);
 TAuditOutcome auditSale(const QString& djh);
+// The same after the shortage question (askStockShortageBefore): inside the transaction the stock
+// is checked against what the operator accepted, and a goods item short since throws TNewShortage.
+TAuditOutcome auditPurchaseReturn(const QString& djh, const TShortageConsent& consent);
+TAuditOutcome auditSale(const QString& djh, const TShortageConsent& consent);
 TAuditOutcome auditSalesReturn(const QString& djh);

@@ -291,22 +291,32 @@ void postProduction(const QString& number, bool isReturn)
 AuditResult auditProduction(const QString& number)
 {
     const bool isReturn = isProductionReturnNumber(number);
-    bool accepted = false;
-    return auditInTransaction(
-        productionKind(isReturn), number,
-        [&] {
-            // Another operator's pending document of the same number keeps its lines under a number
-            // of its own instead of being posted here.
-            fixDuplicateDjh(number, isReturn ? QStringLiteral("ST") : QStringLiteral("SC"));
-            if (isReturn) {
-                if (const QString shortage = stockShortageRefusal(number, QStringLiteral("ST"), accepted); !shortage.isEmpty())
-                    throw LedgerRefusal(shortage);
-            }
-            postProduction(number, isReturn);
-            return true;
-        },
-        // the shortage question is asked before the transaction, checked again inside it
-        [&] { return !isReturn || askStockShortageBefore(number, QStringLiteral("ST"), &accepted); });
+    const QString prefix = isReturn ? QStringLiteral("ST") : QStringLiteral("SC");
+    TShortageConsent consent;
+    bool asked = false;
+    // a goods item that falls short after the question is asked about, and the audit runs again
+    return askAgainOnNewShortage(number, prefix, consent, AuditResult::Refused, [&] {
+        return auditInTransaction(
+            productionKind(isReturn), number,
+            [&] {
+                // Another operator's pending document of the same number keeps its lines under a number
+                // of its own instead of being posted here.
+                fixDuplicateDjh(number, prefix);
+                if (isReturn) {
+                    if (const QString shortage = stockShortageRefusal(number, prefix, consent); !shortage.isEmpty())
+                        throw LedgerRefusal(shortage);
+                }
+                postProduction(number, isReturn);
+                return true;
+            },
+            // the shortage question is asked once before the transaction, checked again inside it
+            [&] {
+                if (!isReturn || asked)
+                    return true;
+                asked = true;
+                return askStockShortageBefore(number, prefix, &consent);
+            });
+    });
 }
 
 TDocOutcome auditProductionList(const QStringList& numbers)

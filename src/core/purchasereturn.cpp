@@ -204,9 +204,10 @@ enum class Ready
 };
 
 // The steps before the posting: lines, duplicate numbers, an audit that happened meanwhile, and the
-// shortage question. Inside a transaction (accepted given) the shortage is not asked but checked
-// again against the answer given before it; its refusal goes to *refusal.
-Ready prepareReturnAudit(const QString& number, const bool* accepted = nullptr, QString* refusal = nullptr)
+// shortage question (a Yes fills *consent). Inside a transaction (inTransaction) the shortage is
+// not asked but checked again against the answer given before it; its refusal goes to *refusal.
+Ready prepareReturnAudit(const QString& number, TShortageConsent* consent, bool inTransaction = false,
+                         QString* refusal = nullptr)
 {
     if (getFirstId(QStringLiteral("jxc_thsp"), QStringLiteral("gl_djh"), number).isEmpty())
         return Ready::NoLines;
@@ -215,11 +216,11 @@ Ready prepareReturnAudit(const QString& number, const bool* accepted = nullptr, 
         execSql(QStringLiteral("delete from jxc_thd where th_status=0 and gl_djh=?"), {number});
         return Ready::Already;
     }
-    if (accepted) {
-        *refusal = stockShortageRefusal(number, QStringLiteral("CT"), *accepted);
+    if (inTransaction) {
+        *refusal = stockShortageRefusal(number, QStringLiteral("CT"), *consent);
         return refusal->isEmpty() ? Ready::Go : Ready::Stopped;
     }
-    if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("CT"))))
+    if (!askStockShortageBefore(number, QStringLiteral("CT"), consent))
         return Ready::Stopped;
     return Ready::Go;
 }
@@ -228,7 +229,8 @@ Ready prepareReturnAudit(const QString& number, const bool* accepted = nullptr, 
 
 AuditResult checkPurchaseReturn(const QString& number)
 {
-    switch (prepareReturnAudit(number)) {
+    TShortageConsent consent;
+    switch (prepareReturnAudit(number, &consent)) {
     case Ready::NoLines:
         return AuditResult::NoLines;
     case Ready::Already:
@@ -238,7 +240,9 @@ AuditResult checkPurchaseReturn(const QString& number)
     case Ready::Go:
         break;
     }
-    return showAuditOutcome(auditPurchaseReturn(number));
+    return showAuditOutcome(askAgainOnNewShortage(number, QStringLiteral("CT"), consent,
+                                                  TAuditOutcome{AuditResult::Refused, {}},
+                                                  [&] { return auditPurchaseReturn(number, consent); }));
 }
 
 TDocOutcome auditPurchaseReturnList(const QStringList& numbers)
@@ -263,27 +267,29 @@ TDocOutcome auditPurchaseReturnWithDialog(const QString& number, double received
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
     // the shortage question comes before the transaction; inside it the stock is checked again
-    bool accepted = false;
+    TShortageConsent consent;
     if (getSqlValue(QStringLiteral("select id from jxc_thd where gl_djh=? and th_status=1 limit 1"), {number}).isEmpty()
-        && !askStockShortageBefore(number, QStringLiteral("CT"), &accepted))
+        && !askStockShortageBefore(number, QStringLiteral("CT"), &consent))
         return TDocOutcome::stopped();
-    std::optional<TransactionGuard> tx;
-    tx.emplace();
-    QString refusal;
-    switch (prepareReturnAudit(number, &accepted, &refusal)) {
-    case Ready::NoLines:
-        return TDocOutcome::stopped();
-    case Ready::Stopped:
-        return TDocOutcome::refused(refusal);
-    case Ready::Already:
-        tx->commit();
-        return TDocOutcome::done(QStringLiteral("already"));
-    case Ready::Go:
-        break;
-    }
-    execSql(QStringLiteral("update jxc_thd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
-            {-amountByTotals(received), safeTextLite(note.trimmed()).left(200), number});
-    return finishDialogAudit(tx, K(), number);
+    return askAgainOnNewShortage(number, QStringLiteral("CT"), consent, TDocOutcome::stopped(), [&]() -> TDocOutcome {
+        std::optional<TransactionGuard> tx;
+        tx.emplace();
+        QString refusal;
+        switch (prepareReturnAudit(number, &consent, true, &refusal)) {
+        case Ready::NoLines:
+            return TDocOutcome::stopped();
+        case Ready::Stopped:
+            return TDocOutcome::refused(refusal);
+        case Ready::Already:
+            tx->commit();
+            return TDocOutcome::done(QStringLiteral("already"));
+        case Ready::Go:
+            break;
+        }
+        execSql(QStringLiteral("update jxc_thd set th_sfje=?,th_note=? where gl_djh=? and th_status=0"),
+                {-amountByTotals(received), safeTextLite(note.trimmed()).left(200), number});
+        return finishDialogAudit(tx, K(), number);
+    });
 }
 
 void updateReturnPendingAmounts(const QString& number)

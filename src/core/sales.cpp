@@ -830,13 +830,15 @@ AuditResult auditPendingSale(const QString& number)
         return AuditResult::Refused;
     if (getFirstId(QStringLiteral("jxc_lsxssp"), QStringLiteral("gl_djh"), number).isEmpty())
         return AuditResult::NoLines;
+    TShortageConsent consent;
     if (!audited) {
-        if (!confirmStockShortage(checkStockShortage(number, QStringLiteral("XS"))))
+        if (!askStockShortageBefore(number, QStringLiteral("XS"), &consent))
             return AuditResult::Refused;
         if (mode == QLatin1String("1") && !confirmPrepaid(customer, owed, paid))
             return AuditResult::Refused;
     }
-    return showAuditOutcome(auditSale(number));
+    return showAuditOutcome(askAgainOnNewShortage(number, QStringLiteral("XS"), consent, TAuditOutcome{AuditResult::Refused, {}},
+                                                  [&] { return auditSale(number, consent); }));
 }
 
 TDocOutcome auditSaleList(const QStringList& numbers)
@@ -884,35 +886,40 @@ TDocOutcome auditSaleWithSettlement(const QString& number, double paidTyped, int
     if (hook != QLatin1String("ok"))
         return TDocOutcome::refused(hook);
     const double paid = amountByTotals(paidTyped);
-    bool accepted = false;
+    TShortageConsent consent;
     if (!before.audited) {
-        if (!askStockShortageBefore(number, QStringLiteral("XS"), &accepted))
+        if (!askStockShortageBefore(number, QStringLiteral("XS"), &consent))
             return TDocOutcome::stopped();
         // The settlement chosen in the dialog decides whether the rest goes to the balance.
         if (settlement == 1 && !confirmPrepaid(before.customer, before.owed, paid))
             return TDocOutcome::stopped();
     }
 
-    std::optional<TransactionGuard> tx;
-    tx.emplace();
-    fixDuplicateDjh(number, QStringLiteral("XS"));
-    const Header h = readHeader();
-    if (!h.found)
-        return TDocOutcome::stopped();
-    if (h.audited) {
-        execSql(QStringLiteral("delete from jxc_lsxsd where ls_status=0 and gl_djh=?"), {number});
-        tx->commit();
-        return TDocOutcome::done(QStringLiteral("already"));
-    }
-    if (const QString shortage = stockShortageRefusal(number, QStringLiteral("XS"), accepted); !shortage.isEmpty())
-        return TDocOutcome::refused(shortage);
-    const double storedOwed = h.owed;
-    const bool spread = settlement == 0 && gParams.value(QStringLiteral("cs_xsjgts")) == QLatin1String("0");
-    execSql(QStringLiteral("update jxc_lsxsd set ls_sfje=?,ls_yhje=0,ls_jsfs=?,ls_note=?,ls_yfje=? where gl_djh=? and ls_status=0"),
-            {paid, settlement, cleanNote, spread ? paid : storedOwed, number});
-    if (settlement == 0)
-        applySalePaidDifference(number, {.receivable = storedOwed, .received = paid});
-    return finishDialogAudit(tx, K(), number);
+    // inside the transaction the document and its stock are read again; a goods item that fell
+    // short since the question is asked about before the audit runs again
+    return askAgainOnNewShortage(number, QStringLiteral("XS"), consent, TDocOutcome::stopped(), [&]() -> TDocOutcome {
+        std::optional<TransactionGuard> tx;
+        tx.emplace();
+        fixDuplicateDjh(number, QStringLiteral("XS"));
+        const Header h = readHeader();
+        if (!h.found)
+            return TDocOutcome::stopped();
+        if (h.audited) {
+            execSql(QStringLiteral("delete from jxc_lsxsd where ls_status=0 and gl_djh=?"), {number});
+            tx->commit();
+            return TDocOutcome::done(QStringLiteral("already"));
+        }
+        if (const QString shortage = stockShortageRefusal(number, QStringLiteral("XS"), consent); !shortage.isEmpty())
+            return TDocOutcome::refused(shortage);
+        const double storedOwed = h.owed;
+        const bool spread = settlement == 0 && gParams.value(QStringLiteral("cs_xsjgts")) == QLatin1String("0");
+        execSql(QStringLiteral("update jxc_lsxsd set ls_sfje=?,ls_yhje=0,ls_jsfs=?,ls_note=?,ls_yfje=? where gl_djh=? and "
+                               "ls_status=0"),
+                {paid, settlement, cleanNote, spread ? paid : storedOwed, number});
+        if (settlement == 0)
+            applySalePaidDifference(number, {.receivable = storedOwed, .received = paid});
+        return finishDialogAudit(tx, K(), number);
+    });
 }
 
 void updateSaleCheckShdjYfje(const QString& number)

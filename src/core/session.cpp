@@ -131,14 +131,6 @@ void loadParameterRow()
 
 } // namespace
 
-void reloadCompanyAndFontSize()
-{
-    loadCompany();
-    const QString size = getSqlValue(QStringLiteral("select cs_cs031 from jxc_xtcs order by id limit 1"));
-    if (!size.isEmpty())
-        gParams.fontSize = int(size.toDouble()) + 8;
-}
-
 void loadSystemParameters()
 {
     loadCompany();

@@ -108,8 +108,5 @@ void setProductInfo();
 // Reloads company, parameters, price-visibility rights, template names, backup copy and the
 // mail state from the open account database.
 void loadSystemParameters();
-// The company row and the font size as stored now (a window may just have saved them), without
-// reloading the rest of the parameters.
-void reloadCompanyAndFontSize();
 // A flag parameter is on when its text is non-empty and neither "0" nor "False".
 bool isParamOn(const QString& text);

@@ -29,26 +29,40 @@ const ShortageTexts kShortageTexts[] = {
     {"ST", "”：退货将会出现负库存，是否继续？", "”：不能退货！"},
 };
 
-} // namespace
-
-namespace {
-
-// The first goods item of the document its stock does not cover ("" when none), with the kind's texts.
-QString shortGoods(const QString& djh, const QString& kind, const ShortageTexts** found)
+const ShortageTexts* shortageTextsOf(const QString& kind)
 {
-    for (const ShortageTexts& t : kShortageTexts) {
-        if (kind != QLatin1String(t.kind))
-            continue;
-        *found = &t;
-        const TDocKind& k = *findDocKind(kind);
-        // Quantities are REAL here, where the books were exact decimals of 8 places: a sum that
-        // exceeds the stock by less than half of the last place is equal, not short.
-        const QString sql = QStringLiteral("select a.g_sn from (select g_sn,sum(%2) as sl from %1 where gl_djh=? "
-                                           "group by g_sn) a,jxc_goods b where a.g_sn=b.g_sn "
-                                           "and a.sl-b.g_kc>0.000000005 order by a.g_sn limit 1")
-                                .arg(k.lines, k.lineBaseQty);
-        return getSqlValue(sql, {djh});
-    }
+    for (const ShortageTexts& t : kShortageTexts)
+        if (kind == QLatin1String(t.kind))
+            return &t;
+    return nullptr;
+}
+
+// The goods items of the document its stock does not cover, in goods-number order (none for a kind
+// without a shortage check).
+QStringList shortGoodsList(const QString& djh, const QString& kind)
+{
+    if (!shortageTextsOf(kind))
+        return {};
+    const TDocKind& k = *findDocKind(kind);
+    // Quantities are REAL here, where the books were exact decimals of 8 places: a sum that
+    // exceeds the stock by less than half of the last place is equal, not short.
+    const QString sql = QStringLiteral("select a.g_sn from (select g_sn,sum(%2) as sl from %1 where gl_djh=? "
+                                       "group by g_sn) a,jxc_goods b where a.g_sn=b.g_sn "
+                                       "and a.sl-b.g_kc>0.000000005 order by a.g_sn")
+                            .arg(k.lines, k.lineBaseQty);
+    QStringList goods;
+    QSqlQuery q = selectRows(sql, {djh});
+    while (q.next())
+        goods << q.value(0).toString();
+    return goods;
+}
+
+// The first of the short goods that the operator has not accepted ("" when none).
+QString newlyShort(const QStringList& shortNow, const TShortageConsent& consent)
+{
+    for (const QString& g : shortNow)
+        if (!consent.goods.contains(g))
+            return g;
     return {};
 }
 
@@ -57,15 +71,21 @@ QString shortageText(const QString& goods, const char* tail)
     return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods + QString::fromUtf8(tail);
 }
 
+// The question (cs_kc on) or the refusal about a short goods item.
+QString shortageMessage(const ShortageTexts& k, const QString& goods)
+{
+    return shortageText(goods, gParams.on(QStringLiteral("cs_kc")) ? k.question : k.refusal);
+}
+
 } // namespace
 
 QString checkStockShortage(const QString& djh, const QString& kind)
 {
-    const ShortageTexts* k = nullptr;
-    const QString goods = shortGoods(djh, kind, &k);
-    if (goods.isEmpty())
+    const ShortageTexts* k = shortageTextsOf(kind);
+    const QStringList shortNow = shortGoodsList(djh, kind);
+    if (!k || shortNow.isEmpty())
         return {};
-    return shortageText(goods, gParams.on(QStringLiteral("cs_kc")) ? k->question : k->refusal);
+    return shortageMessage(*k, shortNow.first());
 }
 
 bool confirmStockShortage(const QString& shortageText)
@@ -78,27 +98,51 @@ bool confirmStockShortage(const QString& shortageText)
     return false;
 }
 
-bool askStockShortageBefore(const QString& djh, const QString& kind, bool* accepted)
+bool askStockShortageBefore(const QString& djh, const QString& kind, TShortageConsent* consent)
 {
-    const QString text = checkStockShortage(djh, kind);
-    const bool go = confirmStockShortage(text);
-    if (accepted)
-        *accepted = go && !text.isEmpty();
+    const ShortageTexts* k = shortageTextsOf(kind);
+    const QStringList shortNow = shortGoodsList(djh, kind);
+    if (!k || shortNow.isEmpty())
+        return true;
+    const bool go = confirmStockShortage(shortageMessage(*k, shortNow.first()));
+    if (go && consent)
+        consent->goods = shortNow;
     return go;
 }
 
-QString stockShortageRefusal(const QString& djh, const QString& kind, bool accepted)
+QString stockShortageRefusal(const QString& djh, const QString& kind, const TShortageConsent& consent, bool askAgain)
 {
-    const ShortageTexts* k = nullptr;
-    const QString goods = shortGoods(djh, kind, &k);
-    if (goods.isEmpty())
+    const ShortageTexts* k = shortageTextsOf(kind);
+    const QStringList shortNow = shortGoodsList(djh, kind);
+    if (!k || shortNow.isEmpty())
         return {};
     if (!gParams.on(QStringLiteral("cs_kc")))
-        return shortageText(goods, k->refusal);
-    if (accepted)
+        return shortageText(shortNow.first(), k->refusal);
+    const QString added = newlyShort(shortNow, consent);
+    if (added.isEmpty())
         return {};
+    if (askAgain)
+        throw TNewShortage();
     // the stock fell short after the question was answered (or asked nothing)
-    return QStringLiteral("库存在确认之后发生了变化，") + shortageText(goods, k->refusal);
+    return QStringLiteral("库存在确认之后发生了变化，") + shortageText(added, k->refusal);
+}
+
+TShortageConsent shortageConsentNow(const QString& djh, const QString& kind)
+{
+    return {shortGoodsList(djh, kind)};
+}
+
+bool askAboutNewShortage(const QString& djh, const QString& kind, TShortageConsent* consent)
+{
+    const ShortageTexts* k = shortageTextsOf(kind);
+    const QStringList shortNow = shortGoodsList(djh, kind);
+    const QString added = newlyShort(shortNow, *consent);
+    if (!k || added.isEmpty())
+        return true;
+    if (!confirmStockShortage(shortageMessage(*k, added)))
+        return false;
+    consent->goods = shortNow;
+    return true;
 }
 
 namespace {

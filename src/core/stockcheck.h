@@ -1,6 +1,7 @@
 #pragma once
 // Stock shortage check of a document and the cost prices of a goods item on a date.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Empty when every goods item of the document is covered by its current stock; otherwise the
@@ -15,12 +16,52 @@ bool confirmStockShortage(const QString& shortageText);
 
 // No question waits inside a write transaction: the shortage is asked (or shown) before the
 // transaction with askStockShortageBefore, and checked again inside it with stockShortageRefusal.
-// false stops; *accepted tells whether a shortage was asked and answered Yes.
-bool askStockShortageBefore(const QString& djh, const QString& kind, bool* accepted);
-// Inside the transaction: "" when the document may go on. A shortage passes only when negative
-// stock is allowed and the operator accepted one before; otherwise its text is the refusal (the
-// stock changed since the question).
-QString stockShortageRefusal(const QString& djh, const QString& kind, bool accepted);
+// The question speaks of the document, so a Yes accepts every goods item short at that moment;
+// a goods item that falls short afterwards (another operator took its stock) is a new question.
+struct TShortageConsent
+{
+    QStringList goods; // the goods items short when the operator answered Yes
+};
+// false stops; a Yes fills *consent (nothing short: it stays empty).
+bool askStockShortageBefore(const QString& djh, const QString& kind, TShortageConsent* consent);
+
+// Consent to what is short now: for a caller that asked the question itself.
+TShortageConsent shortageConsentNow(const QString& djh, const QString& kind);
+
+// Thrown inside the transaction by stockShortageRefusal when, negative stock allowed, a goods item
+// the operator has not accepted is short: not a database error, so the handlers that report one let
+// it pass, and the transaction rolls back. askAgainOnNewShortage catches it.
+struct TNewShortage
+{
+};
+
+// Inside the transaction: "" when the document may go on. With negative stock not allowed any
+// shortage is the refusal. With it allowed a shortage of accepted goods passes, and another goods
+// item short throws TNewShortage, or where nobody can be asked (a batch in one transaction,
+// askAgain false) is the refusal ("库存在确认之后发生了变化，…").
+QString stockShortageRefusal(const QString& djh, const QString& kind, const TShortageConsent& consent,
+                             bool askAgain = true);
+
+// The question again, about the goods items short now that the operator has not accepted (the
+// first of them named); a Yes adds them to *consent. Nothing new short: true without a question.
+bool askAboutNewShortage(const QString& djh, const QString& kind, TShortageConsent* consent);
+
+// Runs attempt (the transaction of an audit or cancel that checks with stockShortageRefusal); when
+// a new shortage ended it, asks again outside the transaction and on Yes runs it again. A No gives
+// stopped.
+template <typename R, typename Attempt>
+R askAgainOnNewShortage(const QString& djh, const QString& kind, TShortageConsent& consent, const R& stopped,
+                        Attempt attempt)
+{
+    for (;;) {
+        try {
+            return attempt();
+        } catch (const TNewShortage&) {
+            if (!askAboutNewShortage(djh, kind, &consent))
+                return stopped;
+        }
+    }
+}
 
 // Cost per base unit of the goods on the date: the fixed cost g_jj for fixed-cost goods, else the
 // ledger average after the last row on or before the date (else of the first later row; a missing

@@ -12,6 +12,7 @@
 #include "core/unpost.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -449,17 +450,19 @@ TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(i
 
     // The stock-shortage questions come before the transaction; inside it each cancel checks again
     // and refuses a shortage nobody accepted (with negative stock not allowed, any shortage).
-    QSet<QString> accepted, declined;
+    QHash<QString, TShortageConsent> accepted;
+    QSet<QString> declined;
     QStringList refusals;
     if (gParams.on(QStringLiteral("cs_kc"))) {
         for (const QString& n : documentsAfterStocktaking(date)) {
             if (!batchKinds().contains(n.left(2).toUpper()))
                 continue;
-            const QString text = unpostShortageText(n);
+            TShortageConsent shortage;
+            const QString text = unpostShortageText(n, &shortage);
             if (text.isEmpty())
                 continue;
             if (askYesNo(text, kTitleAsk))
-                accepted.insert(n);
+                accepted.insert(n, shortage);
             else
                 declined.insert(n);
         }
@@ -473,7 +476,7 @@ TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(i
         for (int i = 0; i < numbers.size(); ++i) {
             const QString& n = numbers.at(i);
             if (batchKinds().contains(n.left(2).toUpper()) && !declined.contains(n)) {
-                const QString refusal = unpostInBatch(n, accepted.contains(n));
+                const QString refusal = unpostInBatch(n, accepted.value(n));
                 if (refusal.isEmpty())
                     ++cancelled;
                 else

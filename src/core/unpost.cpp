@@ -223,11 +223,11 @@ QString returnedIssueRefusal(const UnpostKind& k, const QString& djh)
 }
 
 // batch: the cancel runs inside the stocktaking batch's transaction; it asks nothing and shows
-// nothing (its refusal goes to batch->refusal), and a stock shortage passes only when the batch's
-// question before the transaction accepted it (batch->shortageAccepted).
+// nothing (its refusal goes to batch->refusal), and a stock shortage passes only for the goods the
+// batch's question before the transaction accepted (batch->shortage).
 struct UnpostBatch
 {
-    bool shortageAccepted = false;
+    TShortageConsent shortage;
     QString refusal;
 };
 
@@ -293,51 +293,57 @@ void unpostDocument(const UnpostKind& k, const QString& djh, UnpostBatch* batch 
     }
 
     // the shortage is asked before the transaction and checked again inside it
-    bool shortageAccepted = batch && batch->shortageAccepted;
-    if (k.shortage && !batch && !askStockShortageBefore(djh, k.prefix, &shortageAccepted))
+    TShortageConsent shortage = batch ? batch->shortage : TShortageConsent();
+    if (k.shortage && !batch && !askStockShortageBefore(djh, k.prefix, &shortage))
         return;
 
     if (!batch && gHandOff.context != QLatin1String("kcpd")
         && !askYesNo(QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？"), kTitleAsk))
         return;
 
-    try {
-        TransactionGuard tx;
-        // Another operator may have cancelled it, or cancelled, changed and audited it again,
-        // while the question was open: the document is taken back as it stands now, and the
-        // checks that depend on the books are made again.
-        if (!readHeader())
-            throw LedgerRefusal(notAuditedText(djh));
-        if (const QString refusal = checkerRefusal(d, djh, checker); !refusal.isEmpty())
-            throw LedgerRefusal(refusal);
-        if (const QString returned = returnedIssueRefusal(k, djh); !returned.isEmpty())
-            throw LedgerRefusal(returned);
-        if (k.shortage) {
-            if (const QString shortage = stockShortageRefusal(djh, k.prefix, shortageAccepted); !shortage.isEmpty())
-                throw LedgerRefusal(shortage);
-        }
-        execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.statusColumn), {djh});
+    // a goods item that falls short after the question is asked about, and the cancel runs again
+    const bool done = askAgainOnNewShortage(djh, k.prefix, shortage, false, [&] {
+        try {
+            TransactionGuard tx;
+            // Another operator may have cancelled it, or cancelled, changed and audited it again,
+            // while the question was open: the document is taken back as it stands now, and the
+            // checks that depend on the books are made again.
+            if (!readHeader())
+                throw LedgerRefusal(notAuditedText(djh));
+            if (const QString refusal = checkerRefusal(d, djh, checker); !refusal.isEmpty())
+                throw LedgerRefusal(refusal);
+            if (const QString returned = returnedIssueRefusal(k, djh); !returned.isEmpty())
+                throw LedgerRefusal(returned);
+            if (k.shortage) {
+                if (const QString refusal = stockShortageRefusal(djh, k.prefix, shortage, !batch); !refusal.isEmpty())
+                    throw LedgerRefusal(refusal);
+            }
+            execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.statusColumn), {djh});
 
-        StockLedgerRecalc recalc;
-        for (const LedgerRow& r : documentRows(k.walk, djh)) {
-            reverseRow(k.reverse, r, djh);
-            recalc.run(r.id, true);
+            StockLedgerRecalc recalc;
+            for (const LedgerRow& r : documentRows(k.walk, djh)) {
+                reverseRow(k.reverse, r, djh);
+                recalc.run(r.id, true);
+            }
+            execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?")
+                        .arg(d.header, d.statusColumn, d.column("chkrq"), d.column("checker")),
+                    {djh});
+            execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
+            if (hasPartner) {
+                execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
+                PartnerBalanceRecalc balances;
+                balances.run(partner, d.partnerLedgerKind(), date);
+            }
+            writeLog(k.logText + djh);
+            tx.commit();
+            return true;
+        } catch (const DbError& e) {
+            refuse(failedText(e.message()));
+            return false;
         }
-        execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?")
-                    .arg(d.header, d.statusColumn, d.column("chkrq"), d.column("checker")),
-                {djh});
-        execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
-        if (hasPartner) {
-            execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
-            PartnerBalanceRecalc balances;
-            balances.run(partner, d.partnerLedgerKind(), date);
-        }
-        writeLog(k.logText + djh);
-        tx.commit();
-    } catch (const DbError& e) {
-        refuse(failedText(e.message()));
+    });
+    if (!done)
         return;
-    }
     gHandOff.unpostResult = QStringLiteral("ok");
 }
 
@@ -466,13 +472,13 @@ bool unpostByNumber(const QString& djh)
     return true;
 }
 
-QString unpostInBatch(const QString& djh, bool shortageAccepted)
+QString unpostInBatch(const QString& djh, const TShortageConsent& shortage)
 {
     const UnpostKind* k = unpostKindOf(djh);
     if (!k)
         return QStringLiteral("单据：%1，不能在这里取消审核！").arg(djh);
     UnpostBatch batch;
-    batch.shortageAccepted = shortageAccepted;
+    batch.shortage = shortage;
     gHandOff.unpostResult.clear();
     unpostDocument(*k, djh, &batch);
     const bool ok = gHandOff.unpostResult == QLatin1String("ok");
@@ -482,10 +488,13 @@ QString unpostInBatch(const QString& djh, bool shortageAccepted)
     return batch.refusal.isEmpty() ? failedText(QString()) : batch.refusal;
 }
 
-QString unpostShortageText(const QString& djh)
+QString unpostShortageText(const QString& djh, TShortageConsent* shortage)
 {
     const UnpostKind* k = unpostKindOf(djh);
     if (!k || !k->shortage)
         return {};
-    return checkStockShortage(djh, k->prefix);
+    const QString text = checkStockShortage(djh, k->prefix);
+    if (shortage && !text.isEmpty())
+        *shortage = shortageConsentNow(djh, k->prefix);
+    return text;
 }

@@ -5,6 +5,7 @@
 // transaction: a failure leaves the document audited and the books as they were, and says why.
 // gHandOff.unpostResult becomes "ok" only after a completed cancel; gHandOff.context "kcpd"
 // (the stocktaking's batch cancel) skips the confirmation question.
+#include "core/stockcheck.h"
 #include <QString>
 
 void unpostPurchaseReceipt(const QString& djh);  // "CJ"
@@ -23,9 +24,9 @@ bool unpostByNumber(const QString& djh);
 
 // The stocktaking batch's cancel of one document of a kind CJ CT SC ST XS XT LY LT, inside the
 // batch's transaction: it asks nothing and shows nothing. "" when cancelled, else the refusal (an
-// unknown prefix gives one too). shortageAccepted: the batch asked the document's stock shortage
-// before its transaction and the operator accepted it; a shortage not accepted refuses.
-QString unpostInBatch(const QString& djh, bool shortageAccepted);
+// unknown prefix gives one too). shortage: what the operator accepted when the batch asked the
+// document's stock shortage before its transaction; a shortage of other goods refuses.
+QString unpostInBatch(const QString& djh, const TShortageConsent& shortage);
 // The stock shortage question the cancel of djh would ask now ("" when there is none, or the
-// kind's cancel asks none).
-QString unpostShortageText(const QString& djh);
+// kind's cancel asks none); *shortage (when given) takes the goods the question is about.
+QString unpostShortageText(const QString& djh, TShortageConsent* shortage = nullptr);

@@ -35,6 +35,12 @@ TDocColumn editable(TDocColumn c)
     return c;
 }
 
+TDocColumn hidden(TDocColumn c)
+{
+    c.hidden = true;
+    return c;
+}
+
 TDocColumn goodsNumber(bool isCounted)
 {
     return isCounted ? counted(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100)

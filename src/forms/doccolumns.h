@@ -26,6 +26,8 @@ TDocColumn qty(const QString& field, const QString& caption = QStringLiteral("�
                TGrid::FooterKind footer = TGrid::FooterKind::Sum);
 // The column typed into in place (the entry and pending lines' price and quantity).
 TDocColumn editable(TDocColumn c);
+// A column the grid holds but never shows.
+TDocColumn hidden(TDocColumn c);
 
 // 商品编号 (g_sn, 100), counted or plain.
 TDocColumn goodsNumber(bool counted = false);

@@ -311,7 +311,7 @@ void TDocWindow::formActivate()
     }
     auto hidePrices = [prices](TGrid* g, const QList<TDocColumn>& cols) {
         for (const TDocColumn& c : cols)
-            if ((c.price && !prices) || (!c.param.isEmpty() && !gParams.on(c.param)))
+            if (c.hidden || (c.price && !prices) || (!c.param.isEmpty() && !gParams.on(c.param)))
                 g->setColumnVisible(c.field, false);
     };
     forEachListGrid(hidePrices);

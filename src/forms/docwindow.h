@@ -52,6 +52,8 @@ struct TDocColumn
     // what a Sum footer adds instead of the field: a quantity in the line's unit gives its base
     // quantity ("" = the kind's line quantity its base quantity, any other column itself)
     QString footerSumOf;
+    // built (its value read, exported when shown) but never shown by the window
+    bool hidden = false;
 };
 
 // What the Sum footer under a column of a kind's grids adds ("" = the column itself): the

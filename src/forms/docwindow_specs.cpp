@@ -77,5 +77,8 @@ void setReturnDocSpec(TDocWindowSpec& s)
                                               {QStringLiteral("miDele"), QStringLiteral("删除商品(&X)")},
                                               {QStringLiteral("miAuditOne"), QStringLiteral("审核单据(&Z)")},
                                               {QStringLiteral("btnChange"), QStringLiteral("更改")},
+                                              {QStringLiteral("tnote"), QStringLiteral("备         注：")},
+                                              // the lower list's caption: the number, two blanks, the partner
+                                              {QStringLiteral("gname"), QStringLiteral("  ")},
                                               {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")}});
 }

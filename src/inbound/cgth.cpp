@@ -78,12 +78,10 @@ TDocWindowSpec TF_Cgth::makeSpec()
                                                  {QStringLiteral("tghs3"), QStringLiteral("tchkKey")},
                                                  {QStringLiteral("tyfje"), QStringLiteral("yfje")}});
     s.captions.insert(QHash<QString, QString>{{QStringLiteral("dateCg"), QStringLiteral("退货日期：")},
-                                              {QStringLiteral("tnote"), QStringLiteral("备         注：")},
                                               {QStringLiteral("tyfje"), QStringLiteral("应收金额：")},
                                               {QStringLiteral("tsfje"), QStringLiteral("实收金额：")},
                                               {QStringLiteral("tghs2"), QStringLiteral("供货商信息：")},
                                               {QStringLiteral("tghs3"), QStringLiteral("供货商/单据号：")},
-                                              {QStringLiteral("gname"), QStringLiteral("  ")},
                                               {QStringLiteral("lowerDocList"), QStringLiteral("单据的详细信息：")},
                                               {QStringLiteral("lowerSummary"), QStringLiteral("商品退货明细：")}});
     namespace C = DocCols;

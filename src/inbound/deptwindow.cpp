@@ -36,9 +36,12 @@ TDocWindowSpec departmentDocSpec()
     s.captions = {{QStringLiteral("dateCg"), QStringLiteral("开单日期：")},
                   {QStringLiteral("tGhsKey"), QStringLiteral("查找部门F2)：")},
                   {QStringLiteral("tkey"), QStringLiteral("请输入单据相关信息进行查询：")},
-                  {QStringLiteral("btnChange"), QStringLiteral("更改")}};
+                  {QStringLiteral("btnChange"), QStringLiteral("更改")},
+                  {QStringLiteral("tnote"), QStringLiteral("备         注：")}};
     s.docListNumberField = QStringLiteral("gl_djh");
     s.docListPartnerField = QStringLiteral("de_name");
+    // the pending documents' menu
+    s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
     s.pendingPartnerField = QStringLiteral("de_name");
     // deleting and changing pending documents need no right
     s.rightDeleteDoc = 0;

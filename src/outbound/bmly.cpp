@@ -98,7 +98,6 @@ TDocWindowSpec TF_Bmly::makeSpec()
     s.partnerCaption = QStringLiteral("领用部门：");
     s.externalNumber = false;
     s.inPlaceEdit = false;
-    s.pendingMenu = {QStringLiteral("miView"), QStringLiteral("miAuditOne")};
     s.objectNames.insert(QHash<QString, QString>{{QStringLiteral("btnSearch"), QStringLiteral("btnSearch3")},
                                                  {QStringLiteral("btnView"), QStringLiteral("btn_ChaKan3")},
                                                  {QStringLiteral("btnDeleDoc"), QStringLiteral("btn_Dele3")},
@@ -119,7 +118,6 @@ TDocWindowSpec TF_Bmly::makeSpec()
                                                  {QStringLiteral("btnExport2"), QStringLiteral("btn_Export")},
                                                  {QStringLiteral("btnExit3"), QStringLiteral("btn_Exit")}});
     s.captions.insert(QHash<QString, QString>{{QStringLiteral("tdate1"), QStringLiteral("查询日期：")},
-                                              {QStringLiteral("tnote"), QStringLiteral("备         注：")},
                                               {QStringLiteral("btnOldGoods"), QStringLiteral("领用商品添加(F2)")},
                                               {QStringLiteral("btnImport"), QStringLiteral("导入商品")},
                                               {QStringLiteral("btnView"), QStringLiteral("查看单据")}});

@@ -97,6 +97,10 @@ TDocWindowSpec TF_Spxs::makeSpec()
     s.qSummary = QStringLiteral("Q_GXsHZ");
     s.qDetail = QStringLiteral("Q_GList2");
     s.qLower = QStringLiteral("Q_KhDjList");
+    // the lower list's caption: the number, a blank and the customer
+    s.docListPartnerField = QStringLiteral("kh_name");
+    // the pending list's menu: 查看单据(&X) first, then the frame's items
+    s.pendingMenu.prepend(QStringLiteral("miView"));
     s.tplPending = QStringLiteral("spxsdsh");
     s.tplDocList = QStringLiteral("spxsdjb");
     s.tplSummary = QStringLiteral("spxshzb");
@@ -179,7 +183,9 @@ TDocWindowSpec TF_Spxs::makeSpec()
                                   {QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 150},
                                   {QStringLiteral("kh_tele"), QStringLiteral("联系电话"), 100},
                                   {QStringLiteral("kh_address"), QStringLiteral("联系地址"), 150}}
-        + C::checked(QStringLiteral("gl")) + TDocColumns{C::lineNote(), C::money(QStringLiteral("lr"), QStringLiteral("毛利"), 80)};
+        + C::checked(QStringLiteral("gl"))
+        + TDocColumns{C::lineNote(), C::money(QStringLiteral("lr"), QStringLiteral("毛利"), 80),
+                      C::hidden(C::money(QStringLiteral("lrl"), QStringLiteral("毛利率"), 70, TGrid::FooterKind::None))};
     // the document's ledger rows, or (summary) the goods' sale ledger rows
     s.lowerColumns = TDocColumns{C::goodsNumber(true),
                                  C::goodsName(170),

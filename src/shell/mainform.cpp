@@ -662,31 +662,23 @@ void TF_MainForm::refreshAfterModule()
 {
     if (m_ending || gSession.loggedIn != QLatin1String("1") || !F_DataModule() || !F_DataModule()->accountConnected())
         return;
-    try {
-        reloadCompanyAndFontSize();
-    } catch (const DbError&) {
-        // the captions keep what they show; the next activation reloads everything
-    }
-    applyFontSize();
-    updateCaptions();
+    // Coming back from a module the window is as on an activation (系统设置 may have changed the
+    // parameters), but the hand-off slots stay: a window's 整单退货 hands its number on to the
+    // window opened next.
+    reloadSettings();
 }
 
-void TF_MainForm::formActivate()
+bool TF_MainForm::reloadSettings()
 {
-    ++m_activations;
-    const QString site = gProduct.webSite;
-    static_cast<TElidedLabel*>(RzStatusPane_Help)->setFullText(QStringLiteral("按F1键查看帮助文档  ") + site);
     showPanel(1);
     try {
         loadSystemParameters();
     } catch (const DbError& e) {
         if (handleError(e))
-            return;
+            return false;
     }
     for (QLabel* l : {homeUrl, homeUrl_Left})
-        l->setToolTip(site);
-    gHandOff.menuOpen.clear();
-    gHandOff.returnDjh.clear();
+        l->setToolTip(gProduct.webSite);
     applyFontSize();
     updateCaptions();
 
@@ -695,6 +687,17 @@ void TF_MainForm::formActivate()
     const bool mailRested = !m_mailTriedAt.isValid() || m_mailTriedAt.secsTo(QDateTime::currentDateTime()) >= 3600;
     if (gParams.mailDue == QLatin1String("1") && mailRested)
         m_timeremail.start(120000);
+    return true;
+}
+
+void TF_MainForm::formActivate()
+{
+    ++m_activations;
+    static_cast<TElidedLabel*>(RzStatusPane_Help)->setFullText(QStringLiteral("按F1键查看帮助文档  ") + gProduct.webSite);
+    if (!reloadSettings())
+        return;
+    gHandOff.menuOpen.clear();
+    gHandOff.returnDjh.clear();
     setVisible(true);
 }
 

@@ -87,10 +87,12 @@ public:
     // Every caption that names the company, the account set or the operator (title bar, header,
     // status panes) as they are now.
     void updateCaptions();
-    // After a module window closed: the company's short name and the font size as stored now
-    // (the window may have changed them, or renamed the operator or the set in use), then the
-    // captions. No activation: the hand-off slots stay.
+    // After a module window closed: reloadSettings (the window may have changed the parameters,
+    // the company, or renamed the operator or the set in use). No activation: the hand-off slots stay.
     void refreshAfterModule();
+    // Panel 1, the company and the parameters as stored now, the font, the captions and the
+    // timers; false when the parameters could not be read and the program ends.
+    bool reloadSettings();
 
 signals:
     // The program ends now (the exit question was answered Yes, or the first login cancelled).

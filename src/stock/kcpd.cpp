@@ -106,7 +106,8 @@ TDocWindowSpec TF_Kcpd::makeSpec()
                   {QStringLiteral("btnAddSp"), QStringLiteral("新增商品")},
                   {QStringLiteral("miView"), QStringLiteral("查看单据(&X)")},
                   {QStringLiteral("miAuditOne"), QStringLiteral("审核单据(&Z)")},
-                  {QStringLiteral("miDeleDoc"), QStringLiteral("删除单据(&Y)")}};
+                  {QStringLiteral("miDeleDoc"), QStringLiteral("删除单据(&Y)")},
+                  {QStringLiteral("lbLines"), QStringLiteral("单据详细信息：")}};
     s.tplPending = QStringLiteral("kcpddsh");
     s.tplDocList = QStringLiteral("kcpddjb");
     s.tplDetail = QStringLiteral("kcpdmxb");

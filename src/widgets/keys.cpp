@@ -1,6 +1,7 @@
 #include "widgets/keys.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -67,6 +68,21 @@ bool TKeyPreview::press(int key)
     return action();
 }
 
+namespace {
+
+// A widget a list or tree opened over one of its cells to edit it (it lives on the view's viewport).
+bool isItemEditor(const QWidget* w)
+{
+    const QWidget* child = w;
+    for (const QWidget* p = w->parentWidget(); p; child = p, p = p->parentWidget()) {
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(p))
+            return child == view->viewport() && child != w;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TKeyPreview::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
@@ -84,8 +100,9 @@ bool TKeyPreview::eventFilter(QObject* watched, QEvent* event)
     // A key event travels up the parents; act on it once, where it was first sent.
     if (ke->isAutoRepeat() && ke->key() == Qt::Key_Escape)
         return true;
-    // An open drop-down (combo box popup, calendar) keeps its own Esc.
-    if (ke->key() == Qt::Key_Escape && QApplication::activePopupWidget())
+    // An open drop-down (combo box popup, calendar) keeps its own Esc, and so does an in-place
+    // editor of a list or tree: Esc there cancels the edit, it does not close the window.
+    if (ke->key() == Qt::Key_Escape && (QApplication::activePopupWidget() || isItemEditor(w)))
         return false;
     return press(ke->key());
 }

@@ -141,7 +141,8 @@ TEST_F(OperatorTest, AddedOperatorIsStoredWithHashedPasswordAndListed)
     EXPECT_EQ(q.value(6).toInt(), 0);
 
     EXPECT_EQ(list->rowCount(), 2);
-    EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("记录数：2"));
+    // the operators' own footer wording, not the lists' 记录数：
+    EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("数量：2"));
     EXPECT_TRUE(operatorPasswordMatches(QStringLiteral("张三 (A/B)"), QStringLiteral("p-(1)$")));
     EXPECT_TRUE(prompt.messages.isEmpty());
 }
@@ -378,7 +379,7 @@ TEST_F(OperatorTest, SearchFiltersOnNameOrCode)
         key->setText(QString::fromUtf8(c.key));
         list->btnSearch2Click();
         EXPECT_EQ(list->rowCount(), c.rows) << c.key;
-        EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("记录数：%1").arg(c.rows));
+        EXPECT_EQ(child<TGrid>(list.get(), "cxGridView")->footerText(QStringLiteral("a_sn")), QStringLiteral("数量：%1").arg(c.rows));
     }
     // the filter's characters go into the box as names are stored
     key->clear();

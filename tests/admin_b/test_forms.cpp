@@ -121,7 +121,9 @@ TEST_F(FormsTest, AccountSetListAddsModifiesAndDeletes)
     auto* grid = child<TGrid>(&w, QStringLiteral("cxGrid_XtztView"));
     ASSERT_EQ(w.rowCount(), 1);
     EXPECT_EQ(grid->text(0, QStringLiteral("zt_sn")), QStringLiteral("100001"));
-    EXPECT_EQ(grid->footerText(QStringLiteral("zt_sn")), QStringLiteral("记录数：1"));
+    // "合计:" under the code, the count under the name
+    EXPECT_EQ(grid->footerText(QStringLiteral("zt_sn")), QStringLiteral("合计:"));
+    EXPECT_EQ(grid->footerText(QStringLiteral("zt_name")), QStringLiteral("1"));
     EXPECT_EQ(grid->fields(), (QStringList{QStringLiteral("zt_sn"), QStringLiteral("zt_name"), QStringLiteral("zt_default"),
                                            QStringLiteral("zt_note"), QStringLiteral("zt_place"), QStringLiteral("zt_forbid")}));
     EXPECT_EQ(grid->text(0, QStringLiteral("zt_place")), QStringLiteral("data/jxc.mdb"));
@@ -153,7 +155,8 @@ TEST_F(FormsTest, AccountSetListAddsModifiesAndDeletes)
     click(&w, QStringLiteral("btn_Add"));
     ASSERT_EQ(w.rowCount(), 2);
     EXPECT_EQ(w.currentSet()->zt_sn, QStringLiteral("100002"));
-    EXPECT_EQ(grid->footerText(QStringLiteral("zt_sn")), QStringLiteral("记录数：2"));
+    EXPECT_EQ(grid->footerText(QStringLiteral("zt_sn")), QStringLiteral("合计:"));
+    EXPECT_EQ(grid->footerText(QStringLiteral("zt_name")), QStringLiteral("2"));
     EXPECT_TRUE(QFileInfo::exists(dataPath(QStringLiteral("jxc_100002.mdb"))));
 
     // double-click = modify: make it the default

@@ -388,18 +388,22 @@ TEST_F(LayoutTest, WarningsAndDisabledTextsReadInEverySkin)
 TEST_F(LayoutTest, EveryListCountsItsRowsWithTheSameWordsAndEveryWindowHasTheProgramsFont)
 {
     ASSERT_EQ(changeSkin(QStringLiteral("iMaginary")), QStringLiteral("iMaginary"));
+    // the lists whose own words count their rows: the operators' "数量：2", the account sets'
+    // "合计:" under the code (with the count under the name)
+    const QHash<QString, QString> ownWords{{QStringLiteral("F_Admin"), QStringLiteral("数量：")},
+                                           {QStringLiteral("F_Ztgl"), QStringLiteral("合计:")}};
     for (const TView& view : views()) {
         SCOPED_TRACE(qPrintable(view.name));
         std::unique_ptr<QWidget> w(view.make());
         w->show();
         if (view.page)
             view.page(w.get());
+        const QString words = ownWords.value(w->objectName(), kRowCountCaption);
         for (TGrid* g : w->findChildren<TGrid*>()) {
             QStringList footers;
             for (const QString& f : g->fields())
                 footers << g->footerText(f);
-            EXPECT_TRUE(std::any_of(footers.cbegin(), footers.cend(),
-                                    [](const QString& t) { return t.startsWith(kRowCountCaption); }))
+            EXPECT_TRUE(std::any_of(footers.cbegin(), footers.cend(), [&words](const QString& t) { return t.startsWith(words); }))
                 << qPrintable(footers.join(QLatin1Char('|')));
         }
         // one font rule: every text of the window in the program's size (titles that are

@@ -426,6 +426,30 @@ TEST_F(SpxxglTest, RenamingACategoryInPlaceStoresItAndKeepsTheWindow)
     }
 }
 
+// Esc in the rename editor cancels the edit: the old name stays and the window stays open.
+TEST_F(SpxxglTest, EscInTheRenameEditorCancelsTheEditAndKeepsTheWindow)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(form->tree()->selectKey(stationery));
+    const QString before = goodsClassByKey(stationery).gc_name;
+    trigger(form->classMenu(), QStringLiteral("btnRename"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the in-place editor has the focus";
+    editor->selectAll();
+    typeText(editor, QStringLiteral("不要的名字"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible()) << "Esc closed the window";
+    EXPECT_EQ(goodsClassByKey(stationery).gc_name, before);
+    EXPECT_EQ(form->tree()->textOf(stationery), before);
+    EXPECT_EQ(QApplication::focusWidget(), form->tree()) << "back in the tree";
+    // the next Esc, outside the editor, closes the window
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(SpxxglTest, NoCategoryBelowTheFifthLevel)
 {
     int key = juice; // level 3

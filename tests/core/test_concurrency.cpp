@@ -7,8 +7,12 @@
 #include "common/pgserver.h"
 
 #include "core/dbo.h"
+#include "core/deptissue.h"
 #include "core/dialect.h"
 #include "core/posting.h"
+#include "core/production.h"
+#include "core/purchasereturn.h"
+#include "core/sales.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
 #include "core/unpost.h"
@@ -35,12 +39,13 @@ public:
             action = nullptr;
             act();
         }
-        return true;
+        return answers.isEmpty() ? true : answers.takeFirst();
     }
 
     std::function<void()> action;
     QStringList messages;
     QStringList questions;
+    QList<bool> answers; // the answers in turn; when none is left, Yes
 };
 
 class ConcurrencyTest : public LedgerTest
@@ -347,6 +352,129 @@ TEST_F(TwoOperatorsTest, AuditRefusesStockThatAnotherOperatorTookMeanwhile)
         EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh}),
                   QStringLiteral("0"));
         ASSERT_TRUE(otherExec(QStringLiteral("update jxc_goods set g_kc=g_kc+50 where g_sn=?"), {QStringLiteral("A")}));
+    }
+}
+
+// Negative stock allowed: the shortage question speaks of the document, so a Yes accepts the goods
+// short at that moment. When another operator takes the stock of a further goods item of the
+// document while the question is open, that item is asked about again (outside the transaction,
+// which the questions here would otherwise fail): No leaves the document as it was, Yes goes on.
+TEST_F(TwoOperatorsTest, AShortageFallingOnAnotherGoodsItemIsAskedAgain)
+{
+    setParam(QStringLiteral("cs_kc"), 1);
+    setParam(QStringLiteral("cs_cs001"), 0); // no prepaid-balance question
+    // A short from the start, B covered until the other operator takes 5 of its 10
+    struct Case
+    {
+        const char* name;
+        std::function<QString(const QString& a, const QString& b)> document;
+        std::function<bool(const QString&)> run; // true when the document was audited or cancelled
+        QString wording;                         // the kind's words of the question
+        int questionsBefore;                     // questions of the routine before the transaction
+    };
+    // a pending production return or department issue of 150 of a and 8 of b
+    const auto pending = [](const QString& header, const QString& prefix, int flag, const QString& a, const QString& b) {
+        const QString djh = number(header, prefix, dayText(-1));
+        const bool production = header == QLatin1String("jxc_scrkd");
+        for (const auto& [goods, qty] : {std::pair{a, 150.0}, std::pair{b, 8.0}})
+            execSql(production ? QStringLiteral("insert into jxc_scrksp (gl_djh,sc_dj,sc_sl,sc_zje,sc_flag,g_sn,sc_zsl,g_zhxs,"
+                                                "a_name) values (?,1,?,?,?,?,?,1,'admin')")
+                               : QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_dj,ly_sl,ly_zje,ly_flag,g_sn,ly_zsl,g_zhxs,"
+                                                "a_name,ly_hhsl,ly_qxsl) values (?,1,?,?,?,?,?,1,'admin',0,0)"),
+                    {djh, qty, qty, flag, goods, qty});
+        if (production)
+            execSql(QStringLiteral("insert into jxc_scrkd (gl_djh,de_sn,ck_sn,sc_rq,sc_yfje,sc_sfje,sc_status,sc_flag,u_sn,sc_note,"
+                                   "a_name) values (?,'100002','',?,-158,-158,0,?,'','','admin')"),
+                    {djh, dayText(-1), flag});
+        else
+            execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_zje,ly_status,u_sn,ly_note,ly_flag,a_name) "
+                                   "values (?,'','100003',?,158,0,'','',?,'admin')"),
+                    {djh, dayText(-1), flag});
+        return djh;
+    };
+    const auto sale = [](const QString& a, const QString& b) {
+        return newSale(dayText(-1), QStringLiteral("300001"), {{a, 150, 30}, {b, 8, 30}});
+    };
+    const auto purchaseReturn = [](const QString& a, const QString& b) {
+        return newPurchaseReturn(dayText(-1), QStringLiteral("200001"), {{a, 150, 10}, {b, 8, 10}});
+    };
+    const auto audited = [](const QString& header, const QString& column, const QString& djh) {
+        return status(header, column, djh) == QLatin1String("1");
+    };
+    const QList<Case> cases = {
+        {"sale, 审核数据", sale,
+         [&](const QString& n) { return auditPendingSale(n) == AuditResult::Posted; }, QStringLiteral("销售"), 1},
+        {"sale, audit dialog", sale,
+         [&](const QString& n) {
+             (void)auditSaleWithSettlement(n, 0, 1, QString());
+             return audited(QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), n);
+         },
+         QStringLiteral("销售"), 1},
+        {"purchase return, 审核数据", purchaseReturn,
+         [&](const QString& n) { return checkPurchaseReturn(n) == AuditResult::Posted; }, QStringLiteral("退货"), 1},
+        {"purchase return, audit dialog", purchaseReturn,
+         [&](const QString& n) {
+             (void)auditPurchaseReturnWithDialog(n, 0, QString());
+             return audited(QStringLiteral("jxc_thd"), QStringLiteral("th_status"), n);
+         },
+         QStringLiteral("退货"), 1},
+        {"department issue",
+         [&](const QString& a, const QString& b) {
+             return pending(QStringLiteral("jxc_bmlyd"), QStringLiteral("LY"), 1, a, b);
+         },
+         [&](const QString& n) { return auditDeptIssue(n) == AuditResult::Posted; }, QStringLiteral("领用"), 1},
+        {"production return",
+         [&](const QString& a, const QString& b) {
+             return pending(QStringLiteral("jxc_scrkd"), QStringLiteral("ST"), -1, a, b);
+         },
+         [&](const QString& n) { return auditProduction(n) == AuditResult::Posted; }, QStringLiteral("退货"), 1},
+        // the cancel of a receipt whose goods were partly sold since takes A below zero
+        {"cancel of a purchase receipt",
+         [&](const QString& a, const QString& b) {
+             const QString cj = newReceipt(dayText(-5), QStringLiteral("200001"), {{a, 150, 10}, {b, 8, 10}});
+             audit(cj);
+             audit(newSale(dayText(-4), QStringLiteral("300001"), {{a, 200, 30}, {b, 8, 30}}));
+             return cj;
+         },
+         [&](const QString& n) {
+             gHandOff.unpostResult.clear();
+             unpostPurchaseReceipt(n);
+             return gHandOff.unpostResult == QLatin1String("ok");
+         },
+         QStringLiteral("出库"), 2},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (again ? ", Yes again" : ", No the second time"));
+            const QString a = QStringLiteral("SA%1").arg(++serial);
+            const QString b = QStringLiteral("SB%1").arg(serial);
+            addGoods(a, QStringLiteral("短缺甲"));
+            addGoods(b, QStringLiteral("短缺乙"));
+            addOpening(a, dayText(-90), 100, 10);
+            addOpening(b, dayText(-90), 10, 10);
+            const QString djh = c.document(a, b);
+            ASSERT_FALSE(HasFatalFailure());
+            const bool wasAudited = getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh})
+                                    != QLatin1String("0");
+            acting.questions.clear();
+            acting.messages.clear();
+            acting.answers = QList<bool>(c.questionsBefore, true) << again;
+            // the other operator takes 5 of B while the first question is open
+            acting.action = [&] { execSql(QStringLiteral("update jxc_goods set g_kc=g_kc-5 where g_sn=?"), {b}); };
+            const bool done = c.run(djh);
+            ASSERT_TRUE(acting.action == nullptr) << "no question was asked";
+            const QString prefix = QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“");
+            const QString tail = QStringLiteral("”：") + c.wording + QStringLiteral("将会出现负库存，是否继续？");
+            ASSERT_EQ(acting.questions.size(), c.questionsBefore + 1) << qPrintable(acting.questions.join(QLatin1Char('|')));
+            EXPECT_EQ(acting.questions.first(), prefix + a + tail);
+            EXPECT_EQ(acting.questions.last(), prefix + b + tail) << "the goods item short since is asked about";
+            EXPECT_TRUE(acting.messages.isEmpty()) << qPrintable(acting.messages.join(QLatin1Char('|')));
+            EXPECT_EQ(done, again);
+            const QString rowsNow = getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {djh});
+            // an audit posts its two rows on the second Yes, a cancel takes them back; No keeps them as they were
+            EXPECT_EQ(rowsNow, again == wasAudited ? QStringLiteral("0") : QStringLiteral("2"));
+        }
     }
 }
 

@@ -375,18 +375,22 @@ TEST_F(PurchaseReturnTest, PendingLineEditsAfterAnotherAuditAreRefused)
     expectSameDatabase(before, snapshot());
 }
 
-// The shortage inside a transaction: it passes only when negative stock is allowed and was accepted
-// before the transaction; a shortage nobody was asked about refuses, saying the stock changed.
+// The shortage inside a transaction: it passes only when negative stock is allowed and the goods
+// item was accepted before the transaction; another short goods item is a new question (or, where
+// nobody can be asked, a refusal saying the stock changed).
 TEST_F(PurchaseReturnTest, ShortageRecheckedInsideTheTransaction)
 {
     goods(QStringLiteral("A"), 4, 10);
     const QString ct = pendingReturn({{QStringLiteral("A"), 8}}, 32);
-    EXPECT_TRUE(stockShortageRefusal(ct, QStringLiteral("CT"), false).isEmpty());
+    EXPECT_TRUE(stockShortageRefusal(ct, QStringLiteral("CT"), TShortageConsent()).isEmpty());
     addOpening(QStringLiteral("A"), dayText(-20), -5, 4); // another operator took stock
     setParam(QStringLiteral("cs_kc"), 1);
-    EXPECT_TRUE(stockShortageRefusal(ct, QStringLiteral("CT"), true).isEmpty());
-    EXPECT_EQ(stockShortageRefusal(ct, QStringLiteral("CT"), false),
+    const TShortageConsent acceptedA{{QStringLiteral("A")}};
+    EXPECT_TRUE(stockShortageRefusal(ct, QStringLiteral("CT"), acceptedA).isEmpty());
+    EXPECT_THROW((void)stockShortageRefusal(ct, QStringLiteral("CT"), TShortageConsent()), TNewShortage);
+    EXPECT_THROW((void)stockShortageRefusal(ct, QStringLiteral("CT"), TShortageConsent{{QStringLiteral("B")}}), TNewShortage);
+    EXPECT_EQ(stockShortageRefusal(ct, QStringLiteral("CT"), TShortageConsent(), false),
               QStringLiteral("库存在确认之后发生了变化，该单据中至少一种商品库存不足，\r\n\r\n“A”：不能退货！"));
     setParam(QStringLiteral("cs_kc"), 0);
-    EXPECT_EQ(stockShortageRefusal(ct, QStringLiteral("CT"), true), QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“A”：不能退货！"));
+    EXPECT_EQ(stockShortageRefusal(ct, QStringLiteral("CT"), acceptedA), QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“A”：不能退货！"));
 }

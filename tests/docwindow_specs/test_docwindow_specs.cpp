@@ -72,10 +72,11 @@ QStringList columnLines(const QString& name, const QList<TDocColumn>& cols)
     for (const TDocColumn& c : cols)
         out << QStringLiteral("    %1 %2 width=%3 format=%4 footer=%5 footerText=%6 editable=%7 param=%8 price=%9 "
                               "footerSumOf=%10")
-                   .arg(c.field, quoted(c.caption))
-                   .arg(c.width)
-                   .arg(formatName(c.format), footerName(c.footer), quoted(c.footerText), yesNo(c.editable),
-                        quoted(c.param), yesNo(c.price), quoted(c.footerSumOf));
+                       .arg(c.field, quoted(c.caption))
+                       .arg(c.width)
+                       .arg(formatName(c.format), footerName(c.footer), quoted(c.footerText), yesNo(c.editable),
+                            quoted(c.param), yesNo(c.price), quoted(c.footerSumOf))
+                   + (c.hidden ? QStringLiteral(" hidden=yes") : QString());
     return out;
 }
 

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QApplication>
@@ -293,7 +294,7 @@ TEST_F(GoodsDialogTest, AddDialogProposesNumbersScansAndCopies)
         for (const auto& c : scans) {
             auto* tewm = ctl<QLineEdit>(d, "tewm");
             tewm->setText(QString::fromUtf16(c.scanned));
-            emit tewm->returnPressed();
+            QTest::keyClick(tewm, Qt::Key_Return);
             if (c.name) {
                 EXPECT_EQ(ctl<QLineEdit>(d, "g_name")->text(), QString::fromUtf16(c.name));
                 EXPECT_EQ(ctl<QLineEdit>(d, "gg_name")->text(), QStringLiteral("500g"));
@@ -532,6 +533,126 @@ TEST_F(GoodsDialogTest, ExtraUnitsAndBarcodesRefuseDuplicatesThroughTheirDialogs
               QStringLiteral("箱:BOX-10"));
     EXPECT_EQ(value(QStringLiteral("select group_concat(g_sptm) from jxc_goodstm where g_sn='C001'")), QStringLiteral("NEW-1"));
     EXPECT_EQ(value(QStringLiteral("select dw_name2||'|'||g_zhxs from jxc_goods where g_sn='C001'")), QStringLiteral("箱|10.0"));
+}
+
+// Enter is what the clerk (and a barcode scanner, which ends every code with Enter) presses to
+// move on: in the goods dialogs, the unit and barcode dialogs it never saves; only F5 and 保存 do.
+TEST_F(GoodsDialogTest, EnterMovesOnAndOnlyF5Saves)
+{
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto activate = [](QDialog* d) {
+        d->show();
+        QApplication::setActiveWindow(d);
+        QApplication::processEvents();
+    };
+    // Enter pressed on whatever has the focus, n times: more than the dialog has fields
+    const auto enterEverywhere = [&focused](QDialog* d, int n) {
+        for (int i = 0; i < n && d->isVisible(); ++i) {
+            QWidget* w = focused();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, Qt::Key_Return);
+        }
+    };
+    const auto goodsNamed = [this](const QString& name) {
+        return count(QStringLiteral("select count(*) from jxc_goods where g_name=?"), {name});
+    };
+
+    Runner run;
+    run.answers[QStringLiteral("F_Spxxgl_Dw")] = [&](QDialog* d) {
+        activate(d);
+        choose(d, "ComDw", QStringLiteral("箱"));
+        setNumber(d, "g_zhxs", 12);
+        auto* code = ctl<QLineEdit>(d, "g_sptm");
+        code->setFocus();
+        typeText(code, QStringLiteral("690123"));
+        enterEverywhere(d, 30);
+        EXPECT_TRUE(d->isVisible()) << "Enter saved the unit";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsdwtmp where a_name='admin'")), 0);
+        QTest::keyClick(focused(), Qt::Key_F5);
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+    };
+    run.answers[QStringLiteral("F_Spxxgl_Tm")] = [&](QDialog* d) {
+        activate(d);
+        auto* code = ctl<QLineEdit>(d, "g_sptm");
+        code->setFocus();
+        typeText(code, QStringLiteral("690456"));
+        enterEverywhere(d, 10);
+        EXPECT_TRUE(d->isVisible()) << "Enter saved the barcode";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodstmp where a_name='admin'")), 0);
+        QTest::keyClick(focused(), Qt::Key_F5);
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+    };
+    run.answers[QStringLiteral("F_Spxxgl_Add")] = [&](QDialog* d) {
+        activate(d);
+        chooseCategory(d, QStringLiteral("1000"));
+        choose(d, "ComDw", QStringLiteral("个"));
+        // a scanned code fills the name, the specification and the origin, and waits for the next
+        auto* tewm = ctl<QLineEdit>(d, "tewm");
+        tewm->setFocus();
+        typeText(focused(), QStringLiteral("x 扫码梨 500g 某厂 12345"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        EXPECT_EQ(ctl<QLineEdit>(d, "g_name")->text(), QStringLiteral("扫码梨"));
+        EXPECT_EQ(ctl<QLineEdit>(d, "gg_name")->text(), QStringLiteral("500g"));
+        EXPECT_EQ(ctl<QLineEdit>(d, "g_sccs")->text(), QStringLiteral("某厂 12345"));
+        EXPECT_EQ(tewm->text(), QString());
+        EXPECT_EQ(focused(), tewm) << "the scan box stays ready for the next code";
+        EXPECT_EQ(goodsNamed(QStringLiteral("扫码梨")), 0) << "Enter in the scan box saved the goods";
+
+        // Enter in the bill of materials' search box filters the goods pane and saves nothing
+        ctl<QCheckBox>(d, "chkTssp")->click();
+        auto* search = ctl<QLineEdit>(d, "tspbh");
+        search->setFocus();
+        typeText(focused(), QStringLiteral("C00"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        EXPECT_EQ(goodsNamed(QStringLiteral("扫码梨")), 0) << "Enter in the search box saved the goods";
+
+        // Enter through every field of the dialog
+        ctl<QLineEdit>(d, "g_name")->setFocus();
+        enterEverywhere(d, 60);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(goodsNamed(QStringLiteral("扫码梨")), 0) << "Enter on the last field saved the goods";
+
+        // the unit and barcode dialogs of the second tab
+        ctl<QTabWidget>(d, "cxTabs")->setCurrentIndex(1);
+        click(d, "btn_Adddw");
+        click(d, "btn_Addtm");
+        EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsdwtmp where a_name='admin'")), 1) << "F5 saves";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodstmp where a_name='admin'")), 1) << "F5 saves";
+
+        activate(d);
+        QTest::keyClick(ctl<QLineEdit>(d, "g_name"), Qt::Key_F5);
+    };
+    {
+        DialogRunnerScope scope(std::ref(run));
+        gHandOff.listMode = QStringLiteral("spxxgl");
+        execGoodsAddDialog(nullptr);
+    }
+    EXPECT_EQ(run.opened, (QStringList{QStringLiteral("F_Spxxgl_Add"), QStringLiteral("F_Spxxgl_Dw"), QStringLiteral("F_Spxxgl_Tm")}));
+    EXPECT_EQ(goodsNamed(QStringLiteral("扫码梨")), 1) << "F5 saves";
+    const QString saved = value(QStringLiteral("select g_sn from jxc_goods where g_name='扫码梨'"));
+    EXPECT_EQ(value(QStringLiteral("select dw_name||'|'||g_zhxs||'|'||g_sptm from jxc_goodsdw where g_sn=?"), {saved}),
+              QStringLiteral("箱|12.0|690123"));
+    EXPECT_EQ(value(QStringLiteral("select g_sptm from jxc_goodstm where g_sn=?"), {saved}), QStringLiteral("690456"));
+
+    // the modify dialog: Enter through every field changes nothing; F5 saves
+    run.answers[QStringLiteral("F_Spxxgl_Modi")] = [&](QDialog* d) {
+        activate(d);
+        auto* name = ctl<QLineEdit>(d, "g_name");
+        name->setFocus();
+        name->selectAll();
+        typeText(focused(), QStringLiteral("钢板改"));
+        enterEverywhere(d, 60);
+        EXPECT_TRUE(d->isVisible()) << "Enter saved the goods";
+        EXPECT_EQ(goodsNamed(QStringLiteral("钢板改")), 0);
+        QTest::keyClick(focused(), Qt::Key_F5);
+    };
+    {
+        DialogRunnerScope scope(std::ref(run));
+        gHandOff.mode = QStringLiteral("C001");
+        gHandOff.callerForm = QStringLiteral("spxxgl_modi");
+        EXPECT_EQ(execGoodsModifyDialog(nullptr), QDialog::Accepted);
+    }
+    EXPECT_EQ(goodsNamed(QStringLiteral("钢板改")), 1);
 }
 
 TEST_F(GoodsDialogTest, ModifyDialogRenamesTheNumberAndLeavesStockItCannotEdit)

@@ -15,12 +15,14 @@
 #include "shell/modules.h"
 #include "shell/mryt.h"
 #include "shell/admin/sjql.h"
+#include "shell/admin/xtcs.h"
 #include "shell/admin/xtsd.h"
 #include "widgets/message.h"
 #include "widgets/appsetup.h"
 #include "widgets/desktop.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -493,6 +495,8 @@ TEST_F(MainFormTest, ButtonWithoutAWindowSaysSoAndNothingElse)
     EXPECT_EQ(prompt.messages, QStringList{notAvailableText(missing->caption)});
 }
 
+// Closing a module shows panel 1 and reloads the parameters, but its hand-off slots stay: the sales
+// window's 整单退货 hands its number to the sales return window opened next.
 TEST_F(MainFormTest, ClosingAModalModuleRunsNoActivationSoItsHandOffSurvives)
 {
     ASSERT_TRUE(firstShow());
@@ -505,7 +509,7 @@ TEST_F(MainFormTest, ClosingAModalModuleRunsNoActivationSoItsHandOffSurvives)
     QTest::qWait(50);
     EXPECT_EQ(gHandOff.returnDjh, QStringLiteral("CJ24030110001"));
     EXPECT_EQ(form->activationCount(), activations);
-    EXPECT_EQ(form->currentPanel(), 3);
+    EXPECT_EQ(form->currentPanel(), 1);
 }
 
 TEST_F(MainFormTest, WindowThatEndsTheSessionIsFollowedByTheLogin)
@@ -686,6 +690,41 @@ TEST_F(MainFormTest, TheFontSizeParameterAppliesToEveryWindow)
     button(QStringLiteral("btn_Menu6_Btn5"))->click();
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RzStatusPane_Admin"))->font().pointSize(), 8);
     applyProgramFontSize(kDefaultFontSize);
+}
+
+// A parameter saved in 系统设置 (F5 saves without reloading them) applies when the next module
+// opens: coming back from any module the main window shows panel 1 and reloads the parameters.
+TEST_F(MainFormTest, ParametersSavedInTheSettingsApplyWhenTheNextModuleOpens)
+{
+    execSql(QStringLiteral("update jxc_xtcs set cs_fzdw=0,cs_ys=0"));
+    ASSERT_TRUE(firstShow());
+    form->timer1()->stop(); // no tip of the day in between
+    registerModule({QStringLiteral("btn_Menu6_Btn5"), QStringLiteral("系统设置"), {},
+                    [](QWidget* owner) -> QWidget* { return new TF_Xtcs(owner); }, false});
+    // the next module: what it sees of the parameters as it opens
+    bool unitsOn = false, coloursOn = false;
+    registerWorker(QStringLiteral("btn_Menu6_Btn1"), [&](QDialog*) {
+        unitsOn = gParams.on(QStringLiteral("cs_fzdw"));
+        coloursOn = gParams.on(QStringLiteral("cs_ys"));
+    });
+    form->showPanel(6);
+    onNextModal(
+        [](QWidget* w) {
+            for (const char* name : {"chkFzdw", "chkYs"}) {
+                auto* box = w->findChild<QCheckBox*>(QString::fromLatin1(name));
+                ASSERT_NE(box, nullptr) << name;
+                ASSERT_FALSE(box->isChecked()) << name;
+                box->click();
+            }
+            QTest::keyClick(w, Qt::Key_F5);
+        },
+        QStringLiteral("F_Xtcs"));
+    button(QStringLiteral("btn_Menu6_Btn5"))->click();
+    EXPECT_TRUE(isParamOn(getSqlValue(QStringLiteral("select cs_fzdw from jxc_xtcs")))) << "F5 saved";
+    EXPECT_EQ(form->currentPanel(), 1) << "back on panel 1";
+    button(QStringLiteral("btn_Menu6_Btn1"))->click();
+    EXPECT_TRUE(unitsOn) << "辅助单位 applies to the next module";
+    EXPECT_TRUE(coloursOn) << "颜色 applies to the next module";
 }
 
 TEST_F(MainFormTest, ActivationArmsTheTimersFromTheSettings)

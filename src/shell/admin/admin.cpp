@@ -18,8 +18,9 @@ TListSpec operatorListSpec()
     s.objectName = QStringLiteral("F_Admin");
     s.caption = QStringLiteral("操作员设置");
     s.size = {720, 480};
+    // this list counts its operators as "数量：" (not the lists' 记录数：)
     s.columns = {{QStringLiteral("a_sn"), QStringLiteral("编号"), 100, TGrid::ColumnKind::Text, nullptr,
-                  TGrid::FooterKind::Count, kRowCountCaption},
+                  TGrid::FooterKind::Count, QStringLiteral("数量：")},
                  {QStringLiteral("a_name"), QStringLiteral("用户名称"), 200},
                  {QStringLiteral("r_name"), QStringLiteral("所属角色"), 200},
                  {QStringLiteral("a_jy"), QStringLiteral("停用"), 60, TGrid::ColumnKind::Check}};

@@ -47,9 +47,11 @@ TListSpec accountSetListSpec()
     s.caption = QStringLiteral("帐套管理");
     s.size = {900, 460};
     s.gridName = QStringLiteral("cxGrid_XtztView");
-    s.columns = {{QStringLiteral("zt_sn"), QStringLiteral("编号"), 90, TGrid::ColumnKind::Text, nullptr, TGrid::FooterKind::Count,
-                  kRowCountCaption},
-                 {QStringLiteral("zt_name"), QStringLiteral("帐套名称"), 220},
+    // "合计:" under the code and the number of sets under the name
+    s.columns = {{QStringLiteral("zt_sn"), QStringLiteral("编号"), 90, TGrid::ColumnKind::Text, nullptr, TGrid::FooterKind::Text,
+                  QStringLiteral("合计:")},
+                 {QStringLiteral("zt_name"), QStringLiteral("帐套名称"), 220, TGrid::ColumnKind::Text, nullptr,
+                  TGrid::FooterKind::Count},
                  {QStringLiteral("zt_default"), QStringLiteral("默认帐套"), 80, TGrid::ColumnKind::Check},
                  {QStringLiteral("zt_note"), QStringLiteral("备注"), 200},
                  {QStringLiteral("zt_place"), QStringLiteral("帐套位置"), 260},
