@@ -349,6 +349,41 @@ TEST_F(LedgerWinTest, DetailWithItsOpeningRowAndTheLinesOfASale)
     EXPECT_EQ(w.detailGrid()->rowCount(), 4);
 }
 
+// Each money column's footer as the windows give it: the detail sums 期初应收, 本期应收 and 本期已收
+// but not the running balance 期末应收; the summary sums all four, 期末应收 too, with and without
+// 所有客户.
+TEST_F(LedgerWinTest, EveryMoneyColumnHasTheFooterOfItsView)
+{
+    TF_Yskgl w;
+    w.formActivate();
+    const auto footer = [](TGrid* g, const char* field) {
+        return g->footerText(QString::fromLatin1(field)).remove(QLatin1Char(','));
+    };
+    const auto columnSum = [](TGrid* g, const char* field) {
+        double sum = 0;
+        for (int i = 0; i < g->rowCount(); ++i)
+            sum += g->value(i, QString::fromLatin1(field)).toDouble();
+        return QString::number(sum, 'f', 2);
+    };
+    TGrid* detail = w.detailGrid();
+    ASSERT_EQ(detail->rowCount(), 4);
+    for (const char* f : {"k_qcje", "k_yfje", "k_sfje"})
+        EXPECT_EQ(footer(detail, f), columnSum(detail, f)) << f;
+    EXPECT_EQ(footer(detail, "k_ljje"), QString()) << "a running balance is not summed";
+
+    child<QRadioButton>(&w, "rHzb")->click();
+    TGrid* summary = w.summaryGrid();
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "所有客户" : "the customers with rows in the period");
+        if (child<QCheckBox>(&w, "chkAll")->isChecked() != all)
+            child<QCheckBox>(&w, "chkAll")->click();
+        ASSERT_GE(summary->rowCount(), 1);
+        for (const char* f : {"qcje", "yfje", "sfje", "wfje"})
+            EXPECT_EQ(footer(summary, f), columnSum(summary, f)) << f;
+        EXPECT_EQ(footer(summary, "wfje"), QStringLiteral("459.50"));
+    }
+}
+
 TEST_F(LedgerWinTest, ALongPeriodShowsAPageAtATimeWithFootersOverEveryRow)
 {
     // a year of rows of two customers: a few pages of the detail
