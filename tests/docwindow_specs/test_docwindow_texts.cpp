@@ -81,21 +81,17 @@ TEST_F(DocWindowTextsTest, EveryKindsMenusCaptionsAndLowerListCaption)
         QString linesLabel;                // over the pending lines ("" for none)
     };
     QString issue;
+    const auto posted = [](const QString& n) {
+        audit(n);
+        return n;
+    };
     const QList<Case> cases = {
         {"purchase receipt", [] { return new TF_Cgjh; },
-         [&] {
-             const QString n = newReceipt(today, QStringLiteral("200001"), {{QStringLiteral("A"), 5, 10}});
-             audit(n);
-             return n;
-         },
+         [&] { return posted(newReceipt(today, QStringLiteral("200001"), {{QStringLiteral("A"), 5, 10}})); },
          {QStringLiteral("单据审核(&W)"), QStringLiteral("删除单据(&Y)"), QStringLiteral("打印(&Z)"), QStringLiteral("导出Excel表(&E)")},
          QString(), QStringLiteral("%1 一号供应商"), QString()},
         {"purchase return", [] { return new TF_Cgth; },
-         [&] {
-             const QString n = newPurchaseReturn(today, QStringLiteral("200001"), {{QStringLiteral("A"), 1, 10}});
-             audit(n);
-             return n;
-         },
+         [&] { return posted(newPurchaseReturn(today, QStringLiteral("200001"), {{QStringLiteral("A"), 1, 10}})); },
          {QStringLiteral("查看单据(&Y)"), QStringLiteral("审核单据(&Z)")}, note, QStringLiteral("单据的详细信息：%1  一号供应商"), QString()},
         {"production receipt", [] { return new TF_Scrk; },
          [&] { return auditedProduction(QStringLiteral("SC"), today, {{QStringLiteral("A"), 1, 10}}); },
@@ -106,20 +102,12 @@ TEST_F(DocWindowTextsTest, EveryKindsMenusCaptionsAndLowerListCaption)
          {QStringLiteral("查看单据(&Y)"), QStringLiteral("审核单据(&Z)")}, note, QStringLiteral("%1 生产部"),
          QStringLiteral("单据详细信息：")},
         {"sale", [] { return new TF_Spxs; },
-         [&] {
-             const QString n = newSale(today, QStringLiteral("300001"), {{QStringLiteral("A"), 2, 30}});
-             audit(n);
-             return n;
-         },
+         [&] { return posted(newSale(today, QStringLiteral("300001"), {{QStringLiteral("A"), 2, 30}})); },
          {QStringLiteral("查看单据(&X)"), QStringLiteral("单据审核(&W)"), QStringLiteral("删除单据(&Y)"), QStringLiteral("打印(&Z)"),
           QStringLiteral("导出Excel表(&E)")},
          note, QStringLiteral("单据的详细信息：%1 一号客户"), QString()},
         {"sales return", [] { return new TF_Xsth; },
-         [&] {
-             const QString n = newSalesReturn(today, QStringLiteral("300001"), {{QStringLiteral("A"), 1, 30}});
-             audit(n);
-             return n;
-         },
+         [&] { return posted(newSalesReturn(today, QStringLiteral("300001"), {{QStringLiteral("A"), 1, 30}})); },
          {QStringLiteral("查看单据(&Y)"), QStringLiteral("审核单据(&Z)")}, note, QStringLiteral("%1  一号客户"), QString()},
         {"department issue", [] { return new TF_Bmly; },
          [&] {
