@@ -1,6 +1,9 @@
-// Eight processes auditing at once on one server set of a million stock-ledger rows: each audits
-// its own receipts and sales, back-dated by up to two months, on goods and partners that the
-// others audit too, so every audit waits for the set's writer lock. Measured: the wall time of
+// Processes auditing at once on one set of a million stock-ledger rows (the server set of
+// bench_ledger with ORV_BENCH_PGHOST, else its file bench_1m.mdb): each audits its own receipts
+// and sales, back-dated by up to two months, on goods and partners that the others audit too, so
+// every audit waits for the set's writer lock. ORV_AUDITORS_WRITERS processes (8 by default)
+// audit ORV_AUDITORS_DOCS documents in all (48 by default); with ORV_BENCH_CHECKPOINT_EACH=1 each
+// worker folds the log into the file after every audit, as the program once did. Measured: the wall time of
 // the whole run and of each audit (the wait for the lock included); required: no audit gives up
 // on the lock (the program waits writeBusyWait() and then asks; the workers answer No, so a
 // time-out shows as a busy outcome), and afterwards the running stock and balances of every goods
@@ -35,8 +38,18 @@
 
 namespace {
 
-constexpr int kWorkers = 8;
-constexpr int kDocsPerWorker = 6;
+int writers()
+{
+    const int n = qEnvironmentVariableIntValue("ORV_AUDITORS_WRITERS");
+    return n > 0 ? std::min(n, 29) : 8;
+}
+
+int docsPerWorker()
+{
+    const int all = qEnvironmentVariableIntValue("ORV_AUDITORS_DOCS");
+    return std::clamp((all > 0 ? all : 48) / writers(), 1, 999);
+}
+
 constexpr int kLinesPerDoc = 10;
 constexpr int kSharedGoods = 40; // every worker's lines come from these, so the ledgers collide
 constexpr int kGoodsInSet = 2000;
@@ -46,14 +59,16 @@ QString goodsSn(int i)
     return benchGoodsSn(i);
 }
 
-TServerSet bigSet()
+const QString kBigBook = QStringLiteral("bench_1m.mdb");
+
+QString bigSetName()
 {
-    return benchServerSet(QStringLiteral("bench_1m"));
+    return benchOnServer() ? benchServerSet(QStringLiteral("bench_1m")).display() : dataPath(kBigBook);
 }
 
 void openBooks()
 {
-    F_DataModule()->connectAccountServer(bigSet());
+    connectBenchBooks(kBigBook);
     gSession.a_name = QStringLiteral("admin");
     gSession.r_sn = QStringLiteral("100001");
     gSession.loggedIn = QStringLiteral("1");
@@ -112,9 +127,9 @@ QStringList enterDocuments(QSet<QString>& goodsTouched, QSet<QString>& partnersT
     std::uniform_int_distribution<int> qty(1, 9);
     QStringList perWorker;
     TransactionGuard tx;
-    for (int w = 0; w < kWorkers; ++w) {
+    for (int w = 0; w < writers(); ++w) {
         QStringList docs;
-        for (int d = 0; d < kDocsPerWorker; ++d) {
+        for (int d = 0; d < docsPerWorker(); ++d) {
             const QDate date = QDate::currentDate().addDays(-back(rng));
             QList<Line> lines;
             QSet<int> used;
@@ -162,6 +177,8 @@ int runWorker()
             QElapsedTimer t;
             t.start();
             const TAuditOutcome r = djh.startsWith(QLatin1String("CJ")) ? auditPurchaseReceipt(djh) : auditSale(djh);
+            if (benchCheckpointEach())
+                checkpointPassive();
             const double ms = t.nsecsElapsed() / 1e6;
             longest = std::max(longest, ms);
             total += ms;
@@ -266,9 +283,8 @@ int main(int argc, char** argv)
     if (app.arguments().contains(QStringLiteral("--worker")))
         return runWorker();
 
-    if (!benchOnServer()
-        || !QFile::exists(benchFolder() + QStringLiteral("/data/bench_1m.mdb.server.complete"))) {
-        std::fprintf(stderr, "needs ORV_BENCH_PGHOST and the server set bench_1m made by bench_ledger (see bench/README.md)\n");
+    if (!QFile::exists(benchBookMarker(kBigBook))) {
+        std::fprintf(stderr, "needs the book bench_1m made by bench_ledger (see bench/README.md)\n");
         return 2;
     }
     openBooks();
@@ -281,7 +297,7 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     wall.start();
     QList<QProcess*> workers;
-    for (int w = 0; w < kWorkers; ++w) {
+    for (int w = 0; w < writers(); ++w) {
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORV_AUDITOR_DOCS"), perWorker[w]);
@@ -322,10 +338,11 @@ int main(int argc, char** argv)
     F_DataModule()->closeAccountDb();
     destroyDataModule();
 
-    const int docs = kWorkers * kDocsPerWorker;
-    std::printf("Eight auditors on server set %s (%lld ledger rows)\n", qPrintable(bigSet().display()), static_cast<long long>(ledgerRows));
+    const int docs = writers() * docsPerWorker();
+    std::printf("%d auditors on %s (%lld ledger rows), the log folded in %s\n", writers(), qPrintable(bigSetName()),
+                static_cast<long long>(ledgerRows), benchCheckpointEach() ? "after every audit" : "when idle");
     std::printf("  %d processes, %d documents of %d lines (receipts and sales, back-dated 0-60 days, %d goods, 8 partners)\n",
-                kWorkers, docs, kLinesPerDoc, int(goods.size()));
+                writers(), docs, kLinesPerDoc, int(goods.size()));
     std::printf("  posted %d, gave up on the lock (time-out) %d, failed %d\n", posted, busy, failed);
     std::printf("  wall time %.2f s: %.1f audits/s; per audit, the wait for the lock included: mean %.1f ms, longest %.1f ms\n",
                 seconds, docs / seconds, sum / docs, longest);

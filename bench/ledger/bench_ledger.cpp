@@ -265,6 +265,8 @@ void BM_AuditReceipt(benchmark::State& state, const QString& file, int daysBack,
         const QString djh = pendingReceipt(date);
         const auto start = std::chrono::steady_clock::now();
         const AuditResult r = auditPurchaseReceipt(djh);
+        if (benchCheckpointEach())
+            checkpointPassive();
         const double s = secondsSince(start);
         state.SetIterationTime(s);
         total += s;

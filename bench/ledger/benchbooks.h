@@ -103,6 +103,13 @@ inline QString benchGoodsSn(int i)
     return QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0'));
 }
 
+// ORV_BENCH_CHECKPOINT_EACH=1: the write-ahead log is folded into the file after every audit, as
+// the program did before it folded the log in when idle (for the comparison in bench/README.md).
+inline bool benchCheckpointEach()
+{
+    return qEnvironmentVariableIntValue("ORV_BENCH_CHECKPOINT_EACH") == 1;
+}
+
 // The program folder in the bench folder, the product and the data module, as main sets them up.
 inline void startBenchProgram()
 {

@@ -8,6 +8,7 @@
 #include "shell/signalwatch.h"
 #include "shell/singleinstance.h"
 #include "widgets/appsetup.h"
+#include "widgets/longcheck.h"
 #include "widgets/message.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
 
     setupApplication();
     installMessageBoxPrompt();
+    installLongCheckProgress();
     setProductInfo();
 
     {

@@ -2,13 +2,19 @@
 
 #include "core/transactioncheck.h"
 
+#include "core/bookscheck.h"
+
 #include "core/dialect.h"
 #include "core/numbertext.h"
 #include "core/paths.h"
 #include "core/prompt.h"
+#include "core/serverwatch.h"
 #include "core/sqlquery.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -41,12 +47,33 @@ QString explained(DbFault fault, const QString& raw)
 // is told so rather than as a failing disk.
 constexpr qint64 kFullDiskBytes = 1024 * 1024;
 
-DbFault diskFullOr(DbFault fault, const QString& path)
+// Bytes left on the disk of path (-1 when that cannot be told).
+qint64 bytesLeft(const QString& path)
 {
-    if (fault != DbFault::IoError && fault != DbFault::Unreadable)
-        return fault;
     const QStorageInfo disk(QFileInfo(path).absolutePath());
-    return disk.isValid() && disk.isReady() && disk.bytesAvailable() < kFullDiskBytes ? DbFault::DiskFull : fault;
+    return disk.isValid() && disk.isReady() ? disk.bytesAvailable() : -1;
+}
+
+// The detail of a write that found the disk of path full, in the user's words (SQLite's own text
+// would say "disk I/O error", which is not what happened).
+QString fullDiskDetail(const QString& path)
+{
+    return QStringLiteral("数据库文件 %1 所在的磁盘只剩 %2 KB 可用空间，数据无法写入磁盘。")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(std::max<qint64>(0, bytesLeft(path)) / 1024);
+}
+
+// A disk or write failure on a disk with no room left is a full disk; its detail is then told in
+// Chinese too.
+DbFault diskFullOr(DbFault fault, const QString& path, QString* detail)
+{
+    if (fault != DbFault::IoError && fault != DbFault::Unreadable && fault != DbFault::DiskFull)
+        return fault;
+    const qint64 left = bytesLeft(path);
+    if (left < 0 || left >= kFullDiskBytes)
+        return fault;
+    *detail = fullDiskDetail(path);
+    return DbFault::DiskFull;
 }
 
 } // namespace
@@ -149,6 +176,8 @@ QString dbFaultText(DbFault fault)
         return QStringLiteral("数据库文件是空文件（0 字节），其中没有任何数据。请从备份文件恢复数据。");
     case DbFault::Foreign:
         return QStringLiteral("该文件不是本系统的帐套数据库。");
+    case DbFault::Unbalanced:
+        return QStringLiteral("帐套数据库中的帐目对不上，数据可能已损坏。请从备份文件恢复数据。");
     case DbFault::Unreachable:
         return QStringLiteral("无法连接数据库服务器：服务器没有响应或网络已断开，本次操作没有完成。");
     case DbFault::Refused:
@@ -183,6 +212,10 @@ QString dbFileFaultText(DbFault fault, const QString& path, const QString& detai
     case DbFault::Foreign:
         text = QStringLiteral("文件 %1 是一个数据库，但不是本系统的帐套数据库（其中没有本系统的数据表）。\r\n\r\n").arg(file) +
                untouched + QStringLiteral("\r\n\r\n请确认是否放错了文件；") + restore;
+        break;
+    case DbFault::Unbalanced:
+        text = QStringLiteral("数据库文件 %1 中的帐目对不上，不能作为帐套使用。\r\n\r\n").arg(file) + untouched +
+               QStringLiteral("\r\n\r\n") + restore;
         break;
     case DbFault::Empty:
         text = QStringLiteral("数据库文件 %1 是空文件（0 字节），其中没有任何数据，它可能在复制或写入时被截断。\r\n\r\n"
@@ -280,6 +313,17 @@ DbError sqlFailure(const QSqlError& error, const QString& statement)
 DbError sqlFailure(const QSqlQuery& query, const QString& statement)
 {
     const QSqlError error = query.lastError();
+    // a write to a file on a full disk: told as a full disk, in Chinese throughout
+    if (const DbFault fault = sqliteFault(error); fault == DbFault::IoError || fault == DbFault::DiskFull) {
+        const QSqlDriver* driver = query.driver();
+        const QString name = connectionOfDriver(driver);
+        if (driver && driver->dbmsType() == QSqlDriver::SQLite && !name.isEmpty()) {
+            const QString path = QSqlDatabase::database(name, false).databaseName();
+            QString detail;
+            if (diskFullOr(fault, path, &detail) == DbFault::DiskFull && !detail.isEmpty())
+                return DbError(DbFault::DiskFull, dbFaultText(DbFault::DiskFull) + kDetail + detail);
+        }
+    }
     if (serverConnectionLost(error, query.driver())) {
         // only the account connection is connected again; the others are opened for one piece
         // of work (some under a fixed name that the next one reuses) and go with it
@@ -331,7 +375,12 @@ void TSharedQuery::open(bool fetchAll)
     // the list opened: other operators' saved work stays invisible and this program's next
     // write transaction is refused ("database is locked"). The rows are read into the query's
     // cache at once, which ends the statement; the view still takes them from there as needed.
-    if (!q.last() && q.lastError().isValid())
+    bool read = false;
+    {
+        const TServerWait wait(q.driver());
+        read = q.last();
+    }
+    if (!read && q.lastError().isValid())
         throw sqlFailure(q, m_sql);
     setQuery(std::move(q));
     if (lastError().isValid())
@@ -685,8 +734,9 @@ void closeConnection(const QString& connName)
 [[noreturn]] void refuseFile(const QString& connName, DbFault fault, const QString& path, const QString& detail = {})
 {
     closeConnection(connName);
-    fault = diskFullOr(fault, path);
-    throw DbError(fault, dbFileFaultText(fault, path, detail), path);
+    QString told = detail;
+    fault = diskFullOr(fault, path, &told);
+    throw DbError(fault, dbFileFaultText(fault, path, told), path);
 }
 
 } // namespace
@@ -759,6 +809,7 @@ void checkDatabaseFile(const QString& path, const QStringList& requiredTables, T
     }
     DbFault fault = DbFault::General;
     QString detail;
+    bool stopped = false;
     {
         ScopedSqliteConnection conn(path, QStringLiteral("orv_opencheck"), true);
         if (!conn.isOpen()) {
@@ -788,22 +839,32 @@ void checkDatabaseFile(const QString& path, const QStringList& requiredTables, T
                     detail = QStringLiteral("缺少数据表 ") + missing.join(QStringLiteral("、"));
                 }
             }
-            // Every page: damage anywhere is told now, not at the first statement that happens
-            // to read the damaged page.
-            if (fault == DbFault::General && check == TOpenCheck::Full) {
-                if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next()) {
-                    fault = sqliteFault(q.lastError());
-                    detail = q.lastError().text();
-                    if (fault == DbFault::General)
-                        fault = DbFault::Damaged;
-                } else if (q.value(0).toString() != QLatin1String("ok")) {
+            // The whole file and its books: damage anywhere, or ledgers that do not add up (a file
+            // torn by a crash), is told now, not at the first statement that happens to read it.
+            if (fault == DbFault::General && check == TOpenCheck::Full && !tables.isEmpty()) {
+                const TBooksCheck books = requiredTables.isEmpty() ? TBooksCheck() : checkBooks(conn.db());
+                switch (books.status) {
+                case TBooksCheck::Status::Sound:
+                    break;
+                case TBooksCheck::Status::Damaged:
                     fault = DbFault::Damaged;
-                    detail = q.value(0).toString();
+                    detail = books.problem;
+                    break;
+                case TBooksCheck::Status::Unbalanced:
+                    fault = DbFault::Unbalanced;
+                    detail = books.problem;
+                    break;
+                case TBooksCheck::Status::Stopped:
+                    stopped = true;
+                    break;
                 }
-                q.finish();
             }
         }
     }
+    if (stopped)
+        throw DbError(DbFault::General,
+                      QStringLiteral("已停止检查数据库文件 %1，系统没有打开它。下次打开时会重新检查。").arg(QDir::toNativeSeparators(path)),
+                      path);
     // A read-only connection cannot play back a journal left by a crashed writer and says
     // "read-only": that is for the real connection to do, not a reason to refuse.
     if (fault == DbFault::General || fault == DbFault::ReadOnly)
@@ -815,7 +876,7 @@ void checkDatabaseFile(const QString& path, const QStringList& requiredTables, T
         if (!existed.contains(side) && fi.exists() && (side == QLatin1String("-shm") || fi.size() == 0))
             QFile::remove(path + side);
     }
-    fault = diskFullOr(fault, path);
+    fault = diskFullOr(fault, path, &detail);
     throw DbError(fault, dbFileFaultText(fault, path, detail), path);
 }
 
@@ -976,7 +1037,7 @@ void openPostgresConnection(const QString& connName, const TServerSet& set, cons
         // Every statement planned with its values: a statement kept prepared (a list's page, read
         // again for every page) would otherwise get a plan for any values after a few runs, and
         // for a period's dates that plan reads the whole period off the date index each time.
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;options=-cplan_cache_mode=force_custom_plan"));
+        db.setConnectOptions(serverConnectionOptions() + QStringLiteral(";options=-cplan_cache_mode=force_custom_plan"));
         if (!db.open()) {
             const QString detail = db.lastError().text();
             refuse(serverOpenFault(detail), detail);
@@ -1073,6 +1134,7 @@ void runQuery(QSqlQuery& q, const QString& text, const SqlArgs& args)
     if (!g_lostConnections.isEmpty())
         resumeLostConnection(connectionOfDriver(q.driver()));
     const QString sql = engineSql(text, sqlEngine(q));
+    const TServerWait wait(q.driver());
     if (args.isEmpty()) {
         if (!q.exec(sql))
             throw sqlFailure(q, sql);
@@ -1221,6 +1283,68 @@ bool columnExists(const QString& table, const QString& column, const QSqlDatabas
 // Transactions
 
 
+namespace {
+
+int g_idleFoldDelay = 2000;
+// File connections with commits not yet folded into their files.
+QSet<QString> g_unfolded;
+
+void foldUnfoldedLogs();
+
+QTimer* idleFoldTimer()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] { foldUnfoldedLogs(); });
+    }
+    return timer;
+}
+
+// The logs of the connections that committed since; a connection inside a transaction now waits
+// for the next quiet moment.
+void foldUnfoldedLogs()
+{
+    bool again = false;
+    for (const QString& name : std::exchange(g_unfolded, {})) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen())
+            continue;
+        if (g_depth.value(name) > 0) {
+            g_unfolded.insert(name);
+            again = true;
+            continue;
+        }
+        checkpointPassive(db);
+    }
+    if (again)
+        idleFoldTimer()->start(g_idleFoldDelay);
+}
+
+// After a commit on a file: the log is folded in once nothing more is written for a moment. Only
+// the program's own thread has the timer (and the event loop that runs it).
+void foldWhenIdle(const QSqlDatabase& db)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || isPostgres(db))
+        return;
+    g_unfolded.insert(db.connectionName());
+    idleFoldTimer()->start(g_idleFoldDelay);
+}
+
+} // namespace
+
+int idleFoldDelay()
+{
+    return g_idleFoldDelay;
+}
+
+void setIdleFoldDelay(int ms)
+{
+    g_idleFoldDelay = ms;
+}
+
 bool writeTransactionOpen()
 {
     for (auto it = g_depth.cbegin(); it != g_depth.cend(); ++it) {
@@ -1237,8 +1361,9 @@ namespace {
 // written yet, so giving up loses nothing: the caller still has what the operator entered.
 // On a server set the lock is the set's advisory lock, taken inside the transaction (released
 // with it); while another machine holds it the attempt is repeated after a short pause.
-bool tryBegin(QSqlQuery& q, SqlEngine engine, QSqlError& err)
+bool tryBegin(QSqlQuery& q, SqlEngine engine, QSqlError& err, qint64* serverTx, qint64* serverPid)
 {
+    const TServerWait wait(q.driver());
     if (engine == SqlEngine::Sqlite) {
         if (q.exec(beginWriteSql(engine)))
             return true;
@@ -1251,6 +1376,8 @@ bool tryBegin(QSqlQuery& q, SqlEngine engine, QSqlError& err)
     if (!q.exec(beginWriteSql(engine)))
         throw sqlFailure(q);
     if (q.exec(tryWriterLockSql()) && q.next() && q.value(0).toBool()) {
+        *serverTx = q.value(1).toLongLong();
+        *serverPid = q.value(2).toLongLong();
         q.finish();
         return true;
     }
@@ -1268,13 +1395,13 @@ bool tryBegin(QSqlQuery& q, SqlEngine engine, QSqlError& err)
     return false;
 }
 
-void beginImmediate(QSqlQuery& q, SqlEngine engine)
+void beginImmediate(QSqlQuery& q, SqlEngine engine, qint64* serverTx, qint64* serverPid)
 {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         QSqlError err;
-        if (tryBegin(q, engine, err))
+        if (tryBegin(q, engine, err, serverTx, serverPid))
             return;
         if (waited.elapsed() < writeBusyWait())
             continue;
@@ -1291,7 +1418,76 @@ void beginImmediate(QSqlQuery& q, SqlEngine engine)
     }
 }
 
+int g_lostCommitAskMs = 10000;
+
+enum class CommitOutcome { Committed, NotCommitted, Unknown };
+
+// What became of a transaction whose commit got no answer: the account connection connects again
+// (for up to lostCommitAskTime()), the server process that ran it is ended should it still be
+// there (the commit never reached it, or it still waits; its transaction is then rolled back and
+// its write lock freed), and the server tells the transaction's state.
+CommitOutcome lostCommitOutcome(qint64 serverTx, qint64 serverPid)
+{
+    TF_DataModule* dm = F_DataModule();
+    if (!dm)
+        return CommitOutcome::Unknown;
+    QElapsedTimer trying;
+    trying.start();
+    for (;;) {
+        try {
+            dm->reopenAccountServer();
+            break;
+        } catch (const DbError&) {
+            if (trying.elapsed() >= g_lostCommitAskMs)
+                return CommitOutcome::Unknown;
+            QThread::msleep(500);
+        }
+    }
+    QSqlQuery q(dm->ADOConn());
+    const auto ask = [&q](const QString& sql, const QVariantList& args) {
+        const TServerWait wait(q.driver());
+        q.prepare(sql);
+        for (const QVariant& a : args)
+            q.addBindValue(a);
+        return q.exec() && q.next();
+    };
+    // the process is the one still inside that transaction (a process id may have been given again)
+    const QString xid = QString::number(serverTx & 0xffffffffLL);
+    if (ask(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid=? and backend_xid::text=?"),
+            {serverPid, xid})) {
+        q.finish();
+        for (int i = 0; i < 100 && ask(QStringLiteral("select 1 from pg_stat_activity where pid=?"), {serverPid}); ++i) {
+            q.finish();
+            QThread::msleep(50);
+        }
+    }
+    q.finish();
+    if (!ask(QStringLiteral("select txid_status(?)"), {serverTx}))
+        return CommitOutcome::Unknown;
+    const QString state = q.value(0).toString();
+    q.finish();
+    if (state == QLatin1String("committed"))
+        return CommitOutcome::Committed;
+    if (state == QLatin1String("aborted"))
+        return CommitOutcome::NotCommitted;
+    return CommitOutcome::Unknown;
+}
+
 } // namespace
+
+const QString kCommitOutcomeUnknown = QStringLiteral(
+    "与数据库服务器的连接在提交时中断，无法确认本次操作是否已经完成。\r\n\r\n"
+    "请在服务器恢复后重新打开窗口，查看单据是否已经保存或审核，确认没有完成后再重新操作，不要重复录入。");
+
+int lostCommitAskTime()
+{
+    return g_lostCommitAskMs;
+}
+
+void setLostCommitAskTime(int ms)
+{
+    g_lostCommitAskMs = ms;
+}
 
 TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectionName())
 {
@@ -1299,19 +1495,22 @@ TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectio
     if (depth == 0) {
         resumeLostConnection(m_conn);
         QSqlQuery q(db);
+        const int cutBefore = serverWaitsCut();
         try {
-            beginImmediate(q, sqlEngine(db));
+            beginImmediate(q, sqlEngine(db), &m_serverTx, &m_serverPid);
         } catch (const DbError&) {
             // A connection found broken at the very begin (the server restarted while it was
-            // idle): nothing of this work was sent yet, so it may begin on a new connection.
-            if (!isConnectionLost(m_conn))
+            // idle): nothing of this work was sent yet, so it may begin on a new connection. Not
+            // when it was cut because the server went silent: that is told at once.
+            if (!isConnectionLost(m_conn) || serverWaitsCut() != cutBefore)
                 throw;
             resumeLostConnection(m_conn);
-            beginImmediate(q, sqlEngine(db));
+            beginImmediate(q, sqlEngine(db), &m_serverTx, &m_serverPid);
         }
     } else {
         QSqlQuery q(db);
         m_savepoint = QStringLiteral("sp%1").arg(++g_savepointSerial);
+        const TServerWait wait(q.driver());
         if (!q.exec(QStringLiteral("savepoint ") + m_savepoint))
             throw sqlFailure(q);
     }
@@ -1324,6 +1523,7 @@ TransactionGuard::~TransactionGuard()
         return;
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     QSqlQuery q(db);
+    const TServerWait wait(q.driver());
     if (m_savepoint.isEmpty()) {
         q.exec(QStringLiteral("rollback"));
     } else {
@@ -1340,14 +1540,34 @@ void TransactionGuard::commit()
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     QSqlQuery q(db);
     const QString sql = m_savepoint.isEmpty() ? QStringLiteral("commit") : QStringLiteral("release ") + m_savepoint;
-    if (!q.exec(sql))
-        throw sqlFailure(q);
+    bool done = false;
+    {
+        const TServerWait wait(q.driver());
+        done = q.exec(sql);
+    }
+    if (!done) {
+        const DbError failed = sqlFailure(q);
+        // The connection broke at the commit: the server may have committed before its answer was
+        // lost. The work is told as it came out, never as not done when it was done.
+        if (!m_savepoint.isEmpty() || m_serverTx == 0 || m_conn != kConnAccount || !isConnectionLost(m_conn))
+            throw failed;
+        m_done = true;
+        --g_depth[m_conn];
+        q = QSqlQuery();
+        switch (lostCommitOutcome(m_serverTx, m_serverPid)) {
+        case CommitOutcome::Committed:
+            return;
+        case CommitOutcome::NotCommitted:
+            throw failed;
+        case CommitOutcome::Unknown:
+            break;
+        }
+        throw DbError(DbFault::Unreachable, kCommitOutcomeUnknown);
+    }
     m_done = true;
     --g_depth[m_conn];
-    // What was reported done goes into the file itself at once, so that a copy of the file
-    // taken after a crash or power cut holds it, and the log is reused instead of growing.
     if (m_savepoint.isEmpty() && g_depth.value(m_conn) == 0)
-        checkpointPassive(db);
+        foldWhenIdle(db);
 }
 
 // ---------------------------------------------------------------------------------------------

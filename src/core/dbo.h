@@ -29,6 +29,7 @@ enum class DbFault {
     Unreadable,   // the file cannot be opened (no right to read it, a folder, gone)
     Empty,        // a file of zero bytes where a database was expected
     Foreign,      // a sound SQLite file that is not one of this program's account databases
+    Unbalanced,   // a readable account database whose running ledgers do not add up (a torn copy)
     Unreachable,  // a database server that does not answer, or has no such database
     Refused,      // a database server that refused the user name or the password
 };
@@ -127,7 +128,8 @@ private:
 };
 
 // How much of a database file is checked when it is opened: the header and the catalogue, or
-// every page (pragma quick_check, at program start).
+// the whole file and its books (checkBooks: every page and index, the ledgers add up; at start
+// after an unclean end).
 enum class TOpenCheck { Quick, Full };
 
 class TF_DataModule
@@ -215,12 +217,20 @@ QString dbServerFaultText(DbFault fault, const TServerSet& set, const QString& d
 // Folds the write-ahead log of the connection's file into the file itself (and empties the log),
 // so that the database file alone holds the books, as a user who copies it expects. False when
 // a reader elsewhere kept part of the log from being folded in (it goes at a later checkpoint).
+// Run when a set is closed (at exit, at a change of set), after a set is created or restored, a
+// settlement and a clearing.
 bool checkpointDatabase(const QSqlDatabase& db = accountDb());
 // The same without waiting for anyone (a passive checkpoint): what no reader still needs goes
-// into the file. Run after every committed piece of work on a file set (the outermost
-// TransactionGuard's commit), so that a copy of the file taken after a crash holds what was
-// reported done, and so that the log is reused from its start instead of growing.
+// into the file.
 bool checkpointPassive(const QSqlDatabase& db = accountDb());
+// What is committed on a file set lives in the write-ahead log until it is folded into the file;
+// the file together with its log (data/jxc.mdb and data/jxc.mdb-wal) holds every piece of work
+// reported done, also after a crash or a power cut. The log is folded in (a passive checkpoint)
+// once the program has written nothing for this long after a commit (and by SQLite itself whenever
+// the log passes some 4 MB), not after every commit: each fold writes the changed pages a second
+// time and waits for the disk once more. Milliseconds.
+int idleFoldDelay();
+void setIdleFoldDelay(int ms);
 // How large the write-ahead log may stay after it was emptied (bytes; journal_size_limit).
 constexpr qint64 kWalSizeLimit = 4 * 1024 * 1024;
 // True when the file starts with the SQLite header; a file of zero bytes is not a database here.
@@ -308,6 +318,11 @@ QString numberText(double value);
 
 // Writes that belong together: the first guard on a connection begins an immediate
 // transaction, nested guards take savepoints. Rolls back unless commit() was called.
+// On a server set the answer to the commit may be lost (the connection breaks, the server is cut
+// off) after the server committed. The account connection then connects again and asks the server
+// what became of the transaction: commit() returns when it was committed, and throws DbError
+// Unreachable ("本次操作没有完成") when it was not; when the server cannot be reached to ask, the
+// DbError says that the outcome is not known (kCommitOutcomeUnknown).
 // When other operators hold the write lock, the first guard tries to begin for writeBusyWait()
 // and then asks (through the prompt) whether to wait on; when the user says no it throws a
 // DbError of fault Busy before anything was written, so the caller keeps what was entered.
@@ -324,7 +339,16 @@ private:
     QString m_conn;
     QString m_savepoint;
     bool m_done = false;
+    // On a server: the transaction's id and the server process that runs it (0 when unknown).
+    qint64 m_serverTx = 0;
+    qint64 m_serverPid = 0;
 };
+
+// The message of a commit whose answer was lost while the server could not be asked afterwards.
+extern const QString kCommitOutcomeUnknown;
+// How long a commit whose answer was lost tries to reach the server again to ask (ms).
+int lostCommitAskTime();
+void setLostCommitAskTime(int ms);
 
 // The application's handler of an exception that no caller caught. A failure to open the account
 // database (its message names jxc.mdb) is fatal unless the file was only busy: its message, which

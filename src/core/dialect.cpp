@@ -170,7 +170,9 @@ QString truncTowardZeroSql(const QString& expr, SqlEngine engine)
 QString tryWriterLockSql()
 {
     // any fixed key: advisory locks are kept per database, and each set is a database
-    return QStringLiteral("select pg_try_advisory_xact_lock(7340117)");
+    // with the transaction's id and the server process, to find out after a lost answer to its
+    // commit whether it was committed
+    return QStringLiteral("select pg_try_advisory_xact_lock(7340117),txid_current(),pg_backend_pid()");
 }
 
 bool isValidServerDatabaseName(const QString& name)

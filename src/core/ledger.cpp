@@ -69,6 +69,12 @@ const QString kWalkColumns = QStringLiteral(
 
 } // namespace
 
+int stockLedgerSign(const QString& flag)
+{
+    const int bits = kindBits(flag);
+    return (bits & Inbound) ? 1 : (bits & Outbound) ? -1 : 0;
+}
+
 StockLedgerRecalc::StockLedgerRecalc(const QSqlDatabase& db)
     : m_entry(QStringLiteral("select g_sn,gl_kdrq from jxc_goodslist where id=?"), db),
       m_opening(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and gl_kdrq<? "

@@ -19,6 +19,10 @@ public:
     explicit LedgerRefusal(const QString& message) : DbError(DbFault::General, message) {}
 };
 
+// How a stock-ledger row of kind flag moves the stock: +1 its quantity is added, -1 subtracted,
+// 0 the stock stays (a kind the recompute does not know).
+int stockLedgerSign(const QString& flag);
+
 // The stock-ledger recompute with its statements prepared once, for callers that recompute many
 // rows in a row (posting a document, cancelling one). Use it inside a transaction.
 class StockLedgerRecalc

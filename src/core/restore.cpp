@@ -1,6 +1,7 @@
 #include "core/restore.h"
 
 #include "core/accountsets.h"
+#include "core/bookscheck.h"
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/movebooks.h"
@@ -114,47 +115,70 @@ bool openElsewhere(const QString& target)
 // The journal beside a database is part of it (its latest transactions wait in the -wal until a
 // checkpoint: a copy of a data folder taken while the program ran, the file of a set in use), so
 // it comes along; the check opens the copy, and its close folds the journal into the file.
-bool stageBackup(const QString& backupPath, const QString& stage, QString* why)
+TAccountFileCheck stageBackup(const QString& backupPath, const QString& stage)
 {
     removeWithSideFiles(stage);
+    TAccountFileCheck check;
     // A database that a connection of this program has open (the file of another set chosen as
     // the backup) is copied through SQLite: a plain copy would open and close the file, and the
     // close drops this process's locks on it.
     if (isDatabaseOpenHere(backupPath)) {
-        if (!copySqliteDatabase(backupPath, stage, why)) {
+        if (!copySqliteDatabase(backupPath, stage, &check.problem)) {
             removeWithSideFiles(stage);
-            return false;
+            check.kind = TAccountFileCheck::Kind::Unreadable;
+            return check;
         }
-        const QString problem = accountDatabaseProblem(stage);
-        if (!problem.isEmpty()) {
+        check = checkAccountFile(stage);
+        if (!check.ok())
             removeWithSideFiles(stage);
-            *why = problem;
-            return false;
-        }
-        return true;
+        return check;
     }
     for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
         if (!side.isEmpty() && !QFileInfo(backupPath + side).isFile())
             continue;
         if (!QFile::copy(backupPath + side, stage + side)) {
             removeWithSideFiles(stage);
-            *why = QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(backupPath + side));
-            return false;
+            check.kind = TAccountFileCheck::Kind::Unreadable;
+            check.problem = QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(backupPath + side));
+            return check;
         }
         QFile(stage + side).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
-    QString problem = accountDatabaseProblem(stage);
-    if (problem.isEmpty() && QFileInfo::exists(stage + QStringLiteral("-wal")))
-        problem = QStringLiteral("数据库的日志文件无法并入数据库。");
-    if (!problem.isEmpty()) {
+    check = checkAccountFile(stage);
+    if (check.ok() && QFileInfo::exists(stage + QStringLiteral("-wal"))) {
+        check.kind = TAccountFileCheck::Kind::Damaged;
+        check.problem = QStringLiteral("数据库的日志文件无法并入数据库。");
+    }
+    if (!check.ok()) {
         removeWithSideFiles(stage);
-        *why = problem;
-        return false;
+        return check;
     }
     // A rollback journal that was needed has been played back and removed; one left over was not.
     QFile::remove(stage + QStringLiteral("-journal"));
     QFile::remove(stage + QStringLiteral("-shm"));
-    return true;
+    return check;
+}
+
+// A chosen file that did not pass the check: refused (or, when the user stopped the check,
+// cancelled), the set's data untouched.
+TRestoreResult refusedFile(const TAccountFileCheck& check)
+{
+    const QString unchanged = QStringLiteral("\r\n\r\n帐套现有的数据没有任何改动。");
+    switch (check.kind) {
+    case TAccountFileCheck::Kind::Stopped:
+        return finish(TRestoreResult::Status::Cancelled, QStringLiteral("已停止检查所选文件，没有恢复。") + unchanged);
+    case TAccountFileCheck::Kind::Unreadable:
+        return finish(TRestoreResult::Status::Refused,
+                      QStringLiteral("所选文件无法读取，不能恢复！\r\n\r\n") + check.problem + unchanged);
+    case TAccountFileCheck::Kind::Damaged:
+        return finish(TRestoreResult::Status::Refused,
+                      QStringLiteral("所选文件已损坏，不能恢复！\r\n\r\n") + check.problem + unchanged);
+    case TAccountFileCheck::Kind::NotOurs:
+    case TAccountFileCheck::Kind::Usable:
+        break;
+    }
+    return finish(TRestoreResult::Status::Refused,
+                  QStringLiteral("所选文件不是本系统的帐套数据库，不能恢复！\r\n\r\n") + check.problem + unchanged);
 }
 
 // A damaged database cannot be copied as a database, and it is what a restore is most often for:
@@ -205,10 +229,9 @@ TRestoreResult restoreClosedFile(const QString& dbFile, const QString& setName, 
 
     const QString stage = target + QStringLiteral(".restore");
     const TTempFileInUse stageInUse(stage);
+    if (const TAccountFileCheck check = stageBackup(chosen, stage); !check.ok())
+        return refusedFile(check);
     QString why;
-    if (!stageBackup(chosen, stage, &why))
-        return finish(TRestoreResult::Status::Refused,
-                      QStringLiteral("所选文件不是本系统的帐套数据库，不能恢复！\r\n\r\n") + why);
 
     if (!confirm || !confirm(restoreQuestion(setName))) {
         removeWithSideFiles(stage);
@@ -279,35 +302,56 @@ RestoreProgressScope::~RestoreProgressScope()
     progressHandler() = m_prev;
 }
 
-QString accountDatabaseProblem(const QString& path)
+TAccountFileCheck checkAccountFile(const QString& path)
 {
+    TAccountFileCheck r;
+    const auto refuse = [&r](TAccountFileCheck::Kind kind, const QString& problem) {
+        r.kind = kind;
+        r.problem = problem;
+        return r;
+    };
     const QFileInfo fi(path);
     if (!fi.isFile() || fi.size() == 0)
-        return QStringLiteral("文件不存在或为空。");
+        return refuse(TAccountFileCheck::Kind::NotOurs, QStringLiteral("文件不存在或为空。"));
     if (!isSqliteFile(path))
-        return QStringLiteral("文件不是数据库。");
+        return refuse(TAccountFileCheck::Kind::NotOurs, QStringLiteral("文件不是数据库。"));
     ScopedSqliteConnection conn(path, QStringLiteral("orv_restore"));
     if (!conn.isOpen())
-        return QStringLiteral("数据库无法打开：") + DbError(conn.error()).message();
-    QSqlQuery q(conn.db());
-    if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next())
-        return QStringLiteral("数据库无法读取：") + sqlFailure(q.lastError()).message();
-    const QString check = q.value(0).toString();
-    q.finish();
-    if (check != QLatin1String("ok"))
-        return QStringLiteral("数据库已损坏：") + check;
+        return refuse(TAccountFileCheck::Kind::Damaged, QStringLiteral("数据库无法打开：") + DbError(conn.error()).message());
     QStringList missing;
-    for (const QString& table : accountDbRequiredTables()) {
-        if (!tableExists(table, conn.db()))
-            missing << table;
+    try {
+        for (const QString& table : accountDbRequiredTables()) {
+            if (!tableExists(table, conn.db()))
+                missing << table;
+        }
+        if (missing.isEmpty()) {
+            for (const QString& column : {QStringLiteral("a_name"), QStringLiteral("a_pwd"), QStringLiteral("r_sn")}) {
+                if (!columnExists(QStringLiteral("jxc_admin"), column, conn.db()))
+                    return refuse(TAccountFileCheck::Kind::NotOurs, QStringLiteral("数据库中的操作员表不完整。"));
+            }
+        }
+    } catch (const DbError& e) {
+        return refuse(TAccountFileCheck::Kind::Damaged, QStringLiteral("数据库无法读取：") + e.message());
     }
     if (!missing.isEmpty())
-        return QStringLiteral("数据库中没有本系统的数据表：") + missing.join(QStringLiteral("、"));
-    for (const QString& column : {QStringLiteral("a_name"), QStringLiteral("a_pwd"), QStringLiteral("r_sn")}) {
-        if (!columnExists(QStringLiteral("jxc_admin"), column, conn.db()))
-            return QStringLiteral("数据库中的操作员表不完整。");
+        return refuse(TAccountFileCheck::Kind::NotOurs,
+                      QStringLiteral("数据库中没有本系统的数据表：") + missing.join(QStringLiteral("、")));
+    const TBooksCheck books = checkBooks(conn.db());
+    switch (books.status) {
+    case TBooksCheck::Status::Sound:
+        break;
+    case TBooksCheck::Status::Stopped:
+        return refuse(TAccountFileCheck::Kind::Stopped, books.problem);
+    case TBooksCheck::Status::Damaged:
+    case TBooksCheck::Status::Unbalanced:
+        return refuse(TAccountFileCheck::Kind::Damaged, books.problem);
     }
-    return {};
+    return r;
+}
+
+QString accountDatabaseProblem(const QString& path)
+{
+    return checkAccountFile(path).problem;
 }
 
 QString restoreQuestion(const QString& setName)
@@ -401,11 +445,11 @@ TRestoreResult restoreServer(const TServerSet& set, const QString& setName, cons
             return finish(TRestoreResult::Status::Refused,
                           QStringLiteral("所选文件不是本系统的帐套备份，不能恢复！\r\n\r\n该备份中没有本系统的数据表。"));
     } else {
-        QString why;
         source = scratch.filePath(QStringLiteral("backup.mdb"));
-        if (!scratch.isValid() || !stageBackup(chosen, source, &why))
-            return finish(TRestoreResult::Status::Refused,
-                          QStringLiteral("所选文件不是本系统的帐套数据库，不能恢复！\r\n\r\n") + why);
+        if (!scratch.isValid())
+            return finish(TRestoreResult::Status::Failed, QStringLiteral("恢复没有进行：无法建立临时文件夹，数据没有改动。"));
+        if (const TAccountFileCheck check = stageBackup(chosen, source); !check.ok())
+            return refusedFile(check);
     }
 
     if (!confirm || !confirm(serverRestoreQuestion(setName, set)))
@@ -447,6 +491,21 @@ TRestoreResult restoreServer(const TServerSet& set, const QString& setName, cons
         const TServerOpen check = checkServerSet(withDatabase(set, fresh), password, {});
         if (!check.ok())
             why = check.message;
+    }
+    // An archive's books must add up as a file's do (a file's were checked before it was read).
+    if (why.isEmpty() && dump) {
+        ScopedServerConnection restored(QStringLiteral("orv_restore_check"));
+        const TServerOpen o = restored.open(withDatabase(set, fresh), password, {});
+        const TBooksCheck books = o.ok() ? checkLedgers(restored.db()) : TBooksCheck();
+        if (!o.ok()) {
+            why = o.message;
+        } else if (books.status == TBooksCheck::Status::Stopped) {
+            restored.close();
+            dropFresh();
+            return finish(TRestoreResult::Status::Cancelled, QStringLiteral("已停止检查备份中的帐目，没有恢复，") + untouched);
+        } else if (!books.ok()) {
+            why = QStringLiteral("备份中的帐目对不上：") + books.problem;
+        }
     }
     if (!why.isEmpty()) {
         dropFresh();

@@ -12,8 +12,25 @@
 #include <QString>
 #include <functional>
 
-// "" when the file is an account database of this program; otherwise why not, in words for the
-// user (not a database, damaged, or lacking the program's tables).
+// Whether a file may become the books of a set: a database of this program, sound as a file and
+// with ledgers that add up (checkBooks). The check shows its progress (setLongCheckView) and may be
+// stopped by the user.
+struct TAccountFileCheck
+{
+    enum class Kind {
+        Usable,
+        Unreadable, // cannot be read (a copy of it cannot be made)
+        NotOurs,    // empty, not a database, or without the program's tables
+        Damaged,    // fails the file's integrity check, or its ledgers do not add up
+        Stopped,    // the user stopped the check
+    };
+    Kind kind = Kind::Usable;
+    QString problem; // what is wrong, in words for the user ("" when usable)
+
+    bool ok() const { return kind == Kind::Usable; }
+};
+TAccountFileCheck checkAccountFile(const QString& path);
+// "" when the file is usable (checkAccountFile); otherwise why not.
 QString accountDatabaseProblem(const QString& path);
 
 struct TRestoreResult

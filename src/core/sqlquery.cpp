@@ -1,6 +1,7 @@
 #include "core/sqlquery.h"
 
 #include "core/dialect.h"
+#include "core/serverwatch.h"
 #include "core/goods.h"
 
 #include <QDate>
@@ -97,6 +98,7 @@ PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_lease(n
     }
     auto* q = new QSqlQuery(db);
     q->setForwardOnly(true);
+    const TServerWait wait(db);
     if (!q->prepare(engineSql(sql, sqlEngine(db)))) {
         const DbError err = sqlFailure(*q, sql);
         delete q;
@@ -145,8 +147,11 @@ QSqlQuery& PreparedSql::finishExec()
                 q.bindValue(i, boundValue(bound.at(i), engine));
         }
     }
-    if (!q.exec())
-        throw sqlFailure(q, m_sql);
+    {
+        const TServerWait wait(q.driver());
+        if (!q.exec())
+            throw sqlFailure(q, m_sql);
+    }
     m_rows = q.isSelect() ? 0 : q.numRowsAffected();
     return q;
 }

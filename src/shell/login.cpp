@@ -1,5 +1,7 @@
 #include "shell/login.h"
 
+#include "core/appstart.h"
+
 #include "core/dbo.h"
 #include "core/login.h"
 #include "core/paths.h"
@@ -200,8 +202,9 @@ void TF_Login::setAdminValue()
         }
         try {
             // Reconnecting the set already open would close the shared queries of open windows.
+            // A file whose last writer did not close it is checked whole, as jxc.mdb at start.
             if (!F_DataModule()->accountConnected() || !connectedPlace().sameAs(set.place))
-                F_DataModule()->connectAccountDb(file);
+                F_DataModule()->connectAccountDb(file, startupCheckOf(dataPath(file)));
         } catch (const DbError& e) {
             // A set whose database cannot be opened offers no operators; the OK button then refuses.
             // The user is told why (busy, damaged, not an account database ...), naming the file.

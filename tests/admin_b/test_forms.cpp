@@ -281,6 +281,12 @@ TEST_F(FormsTest, BackupWindowShowsSavesAndBacksUp)
     child<QCheckBox>(&w, QStringLiteral("chkAuto"))->setChecked(false);
     EXPECT_FALSE(tsj->isEnabled());
     child<QCheckBox>(&w, QStringLiteral("chkAuto"))->setChecked(true);
+    // how to copy a set by hand safely, on the tab itself
+    auto* copyNote = child<QLabel>(&w, QStringLiteral("lCopyNote"));
+    EXPECT_TRUE(copyNote->isVisible());
+    for (const QString& says : {QStringLiteral("请先退出本系统，再复制"), QStringLiteral("异常退出"), QStringLiteral("先重新打开一次本系统"),
+                                QStringLiteral("-wal"), QStringLiteral("用本窗口备份")})
+        EXPECT_TRUE(copyNote->text().contains(says)) << qPrintable(says);
     saveScreenshot(&w, QStringLiteral("backup_tab1"));
 
     // the note panel opens from the picture; Esc closes the panel first, not the window

@@ -3,8 +3,11 @@
 // and the set in use is reopened cleanly (or put back when the restored file cannot be used).
 #include "adminb_fixture.h"
 
+#include "common/tornbooks.h"
+
 #include "core/accountsets.h"
 #include "core/backup.h"
+#include "core/bookscheck.h"
 #include "core/dbo.h"
 #include "core/paths.h"
 #include "core/restore.h"
@@ -168,7 +171,7 @@ TEST_F(RestoreTest, AFileThatIsNotAnAccountDatabaseIsRefusedBeforeAnythingIsAske
         {"text file", text, notOurs},
         {"empty file", empty, notOurs},
         {"database of another program", foreign, notOurs},
-        {"damaged database", damaged, notOurs},
+        {"damaged database", damaged, QStringLiteral("所选文件已损坏，不能恢复！")},
         {"the set's own file", target, QStringLiteral("所选文件就是该帐套正在使用的数据库文件")},
         {"missing file", dir + QStringLiteral("/none.DAT"), QStringLiteral("恢复文件不存在")},
         {"no file chosen", QStringLiteral("  "), QStringLiteral("恢复路径必须填写！")},
@@ -460,6 +463,88 @@ TEST_F(RestoreTest, TheSetInUseIsNotReplacedWhileAnotherProgramHasItOpen)
         ASSERT_TRUE(other.addGoods(QStringLiteral("W2"), QStringLiteral("恢复之后录入的商品")));
     }
     EXPECT_EQ(rows(sql), (TableRows{{QStringLiteral("W1")}, {QStringLiteral("W2")}}));
+}
+
+// A copy of a set's file that is not whole (taken alone while a crashed program was folding its
+// journal in: some pages of one moment, some of another; an index that misses a row of its table;
+// ledgers whose figures do not follow) reads well page by page. The restore checks it whole and
+// refuses it before anything is asked, saying what is wrong and that the set's data are unchanged.
+TEST_F(RestoreTest, ACopyThatIsNotWholeIsRefusedAndTheBooksStayAsTheyWere)
+{
+    postBooks();
+    checkpoint();
+    const QString dir = backupsFolder();
+    const TBackupResult early = copyAccountDatabase(kAccountDbFile, dir, QStringLiteral("早"));
+    ASSERT_TRUE(early.ok()) << qPrintable(early.error);
+    audit(newReceipt(QStringLiteral("2024-05-02"), QStringLiteral("200002"), {{QStringLiteral("A"), 7, 11}, {QStringLiteral("C"), 2, 6}}, 1, 0));
+    audit(newSale(QStringLiteral("2024-05-03"), QStringLiteral("300002"), {{QStringLiteral("B"), 3, 30}}, 1, 20));
+    const TBackupResult late = copyAccountDatabase(kAccountDbFile, dir, QStringLiteral("晚"));
+    ASSERT_TRUE(late.ok()) << qPrintable(late.error);
+
+    const QString torn = dir + QStringLiteral("/torn.DAT");
+    ASSERT_GT(tearBetween(early.file, late.file, torn), 0);
+    const QString tornIndex = dir + QStringLiteral("/index.DAT");
+    ASSERT_TRUE(QFile::copy(late.file, tornIndex));
+    tearIndex(tornIndex, QStringLiteral("jxc_goods"), QStringLiteral("jxc_goods_ix1"),
+              QStringLiteral("insert into jxc_goods (g_sn,g_name) values ('T9','撕开的商品')"));
+    const QString unbalanced = dir + QStringLiteral("/ledger.DAT");
+    ASSERT_TRUE(QFile::copy(late.file, unbalanced));
+    changeFile(unbalanced, QStringLiteral("update jxc_goodslist set gl_sqsl=gl_sqsl+7 where id="
+                                          "(select max(id) from jxc_goodslist where g_sn='A')"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString target = dataPath(kAccountDbFile);
+    checkpoint();
+    const QMap<QString, TableRows> before = snapshot();
+    struct Case
+    {
+        const char* what;
+        QString path;
+        QString says;
+    };
+    const Case cases[] = {
+        {"pages of two moments", torn, QString()},
+        {"an index without a row of its table", tornIndex, QStringLiteral("jxc_goods_ix1")},
+        {"ledgers that do not add up", unbalanced, QStringLiteral("帐目对不上")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt.questions.clear();
+        prompt.answers = {true};
+        const TRestoreResult r = restoreCurrentAsked(c.path);
+        EXPECT_EQ(r.status, TRestoreResult::Status::Refused);
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("所选文件已损坏，不能恢复！"))) << qPrintable(r.message);
+        EXPECT_TRUE(r.message.contains(c.says)) << qPrintable(r.message);
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("帐套现有的数据没有任何改动。"))) << qPrintable(r.message);
+        EXPECT_TRUE(prompt.questions.isEmpty());
+        EXPECT_TRUE(r.safetyCopy.isEmpty());
+        EXPECT_TRUE(F_DataModule()->accountConnected());
+        expectSameDatabase(before, snapshot());
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".restore")));
+    }
+    // the sound copy of the same books is taken
+    prompt.answers = {true};
+    const TRestoreResult sound = restoreCurrentAsked(late.file);
+    EXPECT_TRUE(sound.ok()) << qPrintable(sound.message);
+}
+
+// The check of a big file takes a while: its window may stop it, and nothing is restored then.
+TEST_F(RestoreTest, StoppingTheCheckRestoresNothing)
+{
+    postBooks();
+    const TBackupResult b = copyAccountDatabase(kAccountDbFile, backupsFolder(), gSession.zt_name);
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    addGoods(QStringLiteral("NEW"), QStringLiteral("备份后的商品"));
+    checkpoint();
+    const QMap<QString, TableRows> before = snapshot();
+    const TLongCheckView saved = setLongCheckView([](const QString&, int percent) { return percent < 0; });
+    prompt.answers = {true};
+    const TRestoreResult r = restoreCurrentAsked(b.file);
+    setLongCheckView(saved);
+    EXPECT_EQ(r.status, TRestoreResult::Status::Cancelled);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("已停止检查所选文件，没有恢复"))) << qPrintable(r.message);
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    expectSameDatabase(before, snapshot());
 }
 
 } // namespace

@@ -509,6 +509,30 @@ TEST_F(ServerSessionTest, FailedRestoreLeavesTheSetAsItWas)
     EXPECT_EQ(serverContents(set), before);
 }
 
+// An archive whose ledgers do not add up is restored into the fresh database and checked there:
+// refused before the swap, the fresh database dropped, the set as it was.
+TEST_F(ServerSessionTest, AnArchiveWhoseLedgersDoNotAddUpIsNotRestored)
+{
+    execSql(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
+                           "values ('KEEP','2024-01-02','qc',5,0,5,2,10,'')"));
+    execSql(QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
+                           "values ('KEEP','2024-01-03','cj',2,9,11,2,22,'CJ24010300001')"));
+    execSql(QStringLiteral("update jxc_goods set g_kc=11,g_pjjj=2 where g_sn='KEEP'"));
+    const TBackupResult b = backupSessionSet(dir);
+    ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+    execSql(QStringLiteral("delete from jxc_goodslist where g_sn='KEEP'"));
+    const auto before = serverContents(set);
+
+    const TRestoreResult r = restoreCurrentDatabase(b.file, [](const QString&) { return true; });
+    EXPECT_EQ(r.status, TRestoreResult::Status::Failed) << qPrintable(r.message);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("恢复失败，数据没有改动。"))) << qPrintable(r.message);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("备份中的帐目对不上"))) << qPrintable(r.message);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("商品 KEEP"))) << qPrintable(r.message);
+    EXPECT_EQ(databasesLike(), QStringList{set.database});
+    EXPECT_TRUE(F_DataModule()->accountConnected());
+    EXPECT_EQ(serverContents(set), before);
+}
+
 // A new file set is built on the account connection and the connection given back: to the
 // session's server set.
 TEST_F(ServerSessionTest, CreatingAFileSetLeavesTheServerSetConnected)

@@ -182,6 +182,47 @@ void TestPgServer::restartServer()
         throw DbError(QStringLiteral("test cluster: ") + m_reason);
 }
 
+namespace {
+
+// The server's main process and every process it started.
+QList<pid_t> serverProcesses()
+{
+    QList<pid_t> pids;
+    if (g_postmaster <= 0)
+        return pids;
+    pids << g_postmaster;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& e : entries) {
+        bool ok = false;
+        const pid_t pid = pid_t(e.toInt(&ok));
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(e));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after its closing bracket
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == g_postmaster)
+            pids << pid;
+    }
+    return pids;
+}
+
+} // namespace
+
+void TestPgServer::pauseServer()
+{
+    for (pid_t pid : serverProcesses())
+        ::kill(pid, SIGSTOP);
+}
+
+void TestPgServer::resumeServer()
+{
+    for (pid_t pid : serverProcesses())
+        ::kill(pid, SIGCONT);
+}
+
 void TestPgServer::stop()
 {
     if (m_base.isEmpty())

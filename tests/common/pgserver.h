@@ -41,6 +41,12 @@ public:
     void stopServerSoon(int delayMs);
     // Waits until the server is down, then starts it again on the same data and socket.
     void restartServer();
+    // Stops every process of the server (SIGSTOP) as a server that no longer answers, and lets
+    // them go on again.
+    void pauseServer();
+    void resumeServer();
+    // The folder of the server's Unix socket.
+    QString socketFolder() const { return m_base; }
 
     ~TestPgServer();
 

@@ -1,29 +1,41 @@
-// What was reported done survives a crash. On a file set the database file alone (a copy taken
-// while the program still runs, as after a kill or a power cut, without its write-ahead log) holds
-// every receipt saved, audited and cancelled, and the log does not stay as large as the largest
-// piece of work. On a server set a server that goes away in the middle of an audit leaves the
+// What was reported done survives a crash. On a file set the database file with its write-ahead
+// log holds every receipt saved, audited and cancelled, also when the program is killed at any
+// moment (its start afterwards checks the whole file and finds the books adding up); the file
+// alone holds them once the program has been idle a moment; and the log does not stay as large as
+// the largest piece of work. On a server set a server that goes away in the middle of an audit leaves the
 // books as they were, is told in the program's own words, and once the server is back the next
 // audit goes through on the same program, which connects again by itself.
 #include "test_ledger_fixture.h"
 
 #include "common/accountdb.h"
+#include "common/pgproxy.h"
 #include "common/pgserver.h"
 
+#include "core/appstart.h"
+#include "core/bookscheck.h"
 #include "core/dialect.h"
 #include "core/docentry.h"
 #include "core/paths.h"
 #include "core/posting.h"
 #include "core/purchase.h"
+#include "core/serverwatch.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
 #include "core/unpost.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
 #include <functional>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -69,27 +81,50 @@ protected:
     QString inCopyOfFileAlone(const QString& sql) { return valueInFileAlone(accountDbPath(), sql); }
 
     qint64 walSize() const { return QFileInfo(accountDbPath() + QStringLiteral("-wal")).size(); }
+
+    // Lets the program's event loop run for ms milliseconds (its quiet moments).
+    static void idleFor(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+    }
 };
 
-TEST_F(AfterCrashTest, TheFileAloneHoldsEveryReceiptSavedAuditedAndCancelled)
+// Restores the quiet moment after which the log is folded in.
+struct IdleFoldDelayScope
+{
+    explicit IdleFoldDelayScope(int ms) : saved(idleFoldDelay()) { setIdleFoldDelay(ms); }
+    ~IdleFoldDelayScope() { setIdleFoldDelay(saved); }
+    int saved;
+};
+
+// Each piece of work reported done waits in the log until the program has been quiet a moment (it
+// is not folded into the file after every commit); then the file alone holds it.
+TEST_F(AfterCrashTest, TheFileAloneHoldsEveryReceiptOnceTheProgramWasIdleAMoment)
 {
     if (testOnPostgres())
         GTEST_SKIP() << "the database file of a file set";
+    const IdleFoldDelayScope quick(50);
     QString number;
     struct Step
     {
         const char* what;
         std::function<void()> run;
-        const char* sql; // asked of the copy with the receipt's number
-        const char* expected;
+        const char* sql;        // asked of the copy with the receipt's number
+        const char* beforeQuiet; // what the copy says right after the step (nullptr: not asked)
+        const char* expected;   // and after a quiet moment
     };
     const QList<Step> steps = {
-        {"saved pending", [&] { number = savedReceipt(); }, "select count(*) from jxc_jhsp where gl_djh=?", "2"},
-        {"audited", [&] { audit(number); }, "select count(*) from jxc_goodslist where gl_djh=?", "2"},
-        {"stock after the audit", [] {}, "select g_kc from jxc_goods where g_sn='A'", "3"},
-        {"cancelled", [&] { unpostPurchaseReceipt(number); }, "select count(*) from jxc_goodslist where gl_djh=?", "0"},
-        {"stock after the cancel", [] {}, "select g_kc from jxc_goods where g_sn='A'", "0"},
-        {"audited again", [&] { audit(number); }, "select j_status from jxc_jhd where gl_djh=?", "1"},
+        {"saved pending", [&] { number = savedReceipt(); }, "select count(*) from jxc_jhsp where gl_djh=?", "0", "2"},
+        {"audited", [&] { audit(number); }, "select count(*) from jxc_goodslist where gl_djh=?", "0", "2"},
+        {"stock after the audit", [] {}, "select g_kc from jxc_goods where g_sn='A'", nullptr, "3"},
+        {"cancelled", [&] { unpostPurchaseReceipt(number); }, "select count(*) from jxc_goodslist where gl_djh=?", "2", "0"},
+        {"stock after the cancel", [] {}, "select g_kc from jxc_goods where g_sn='A'", nullptr, "0"},
+        {"audited again", [&] { audit(number); }, "select j_status from jxc_jhd where gl_djh=?", "0", "1"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -97,6 +132,9 @@ TEST_F(AfterCrashTest, TheFileAloneHoldsEveryReceiptSavedAuditedAndCancelled)
         QString sql = QString::fromLatin1(s.sql);
         if (sql.contains(QLatin1Char('?')))
             sql.replace(QLatin1Char('?'), QStringLiteral("'%1'").arg(number));
+        if (s.beforeQuiet)
+            EXPECT_EQ(inCopyOfFileAlone(sql), QString::fromLatin1(s.beforeQuiet)) << "still in the log";
+        idleFor(300);
         EXPECT_EQ(inCopyOfFileAlone(sql), QString::fromLatin1(s.expected));
     }
     // the books themselves are as the copies said
@@ -104,12 +142,167 @@ TEST_F(AfterCrashTest, TheFileAloneHoldsEveryReceiptSavedAuditedAndCancelled)
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 3);
 }
 
+// The child of the next test: run with ORV_CRASH_CHILD naming the program folder of the books, it
+// starts as the program does (the start-up check included), then saves, audits and cancels
+// receipts with short quiet moments between them until it is killed, telling each one done on
+// its output as soon as the call returned. It makes no folder of its own (it never ends cleanly).
+class CrashChildTest : public AfterCrashTest
+{
+protected:
+    void SetUp() override
+    {
+        books = qEnvironmentVariable("ORV_CRASH_CHILD");
+        if (books.isEmpty() || testOnPostgres())
+            GTEST_SKIP() << "the writer that the kill test starts and kills";
+        ensureCoreApplication();
+        setProductInfo();
+        createDataModule();
+        setProgramFolder(books);
+        gSession.a_name = QStringLiteral("admin");
+        gSession.r_sn = QStringLiteral("100001");
+        gSession.zt_dbname = kAccountDbFile;
+        gSession.zt_name = QStringLiteral("总帐套");
+        gSession.loggedIn = QStringLiteral("1");
+        prompt.defaultAnswer = true;
+        scope = std::make_unique<PromptScope>(&prompt);
+    }
+    void TearDown() override {}
+
+    QString books;
+    std::unique_ptr<PromptScope> scope;
+};
+
+TEST_F(CrashChildTest, WorksUntilKilled)
+{
+    try {
+        const TStartupResult start = ensureStartupDatabases();
+        ASSERT_FALSE(start.gaveUp);
+    } catch (const DbError& e) {
+        std::printf("refused %s\n", qPrintable(e.message()));
+        std::fflush(stdout);
+        FAIL() << qPrintable(e.message());
+    }
+    loadSystemParameters();
+    const IdleFoldDelayScope quick(15);
+    std::mt19937 rng(quint32(QCoreApplication::applicationPid()));
+    const auto report = [](const char* what, const QString& number) {
+        std::printf("%s %s\n", what, qPrintable(number));
+        std::fflush(stdout);
+    };
+    for (int i = 0;; ++i) {
+        const QString number = savedReceipt();
+        report("saved", number);
+        const bool cancelLater = i % 3 == 2;
+        audit(number);
+        report(cancelLater ? "audited-to-cancel" : "audited", number);
+        idleFor(int(rng() % 30));
+        if (cancelLater) {
+            gHandOff.unpostResult.clear();
+            unpostPurchaseReceipt(number);
+            ASSERT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
+            report("cancelled", number);
+        }
+        idleFor(int(rng() % 30));
+    }
+}
+
+// The program killed at random moments (inside a transaction, at its commit, while the log is
+// folded in): the books' file with its write-ahead log, copied as a user copies a set after the
+// crash, holds every receipt told saved, audited or cancelled, and its books add up; the next
+// start (the check after an unclean end) takes the books and works on.
+TEST_F(AfterCrashTest, TheFileWithItsLogKeepsEveryOperationToldDoneWhenTheProgramIsKilled)
+{
+    if (testOnPostgres())
+        GTEST_SKIP() << "the database file of a file set";
+    F_DataModule()->closeAccountDb();
+    const QString path = accountDbPath();
+    QMap<QString, QString> told; // receipt number -> the last thing told about it
+    std::mt19937 rng(33);
+    int audits = 0;
+    for (int kill = 0; kill < 6; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_CRASH_CHILD"), folder->path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CrashChildTest.WorksUntilKilled")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        // once it has audited, it is killed a moment later, wherever it is
+        QByteArray out;
+        QElapsedTimer waited;
+        waited.start();
+        while (!out.contains("audited") && waited.elapsed() < 60000 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("audited")) << out.constData() << child.readAllStandardError().constData();
+        QThread::msleep(50 + rng() % 400);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished(10000);
+        out += child.readAllStandardOutput();
+        for (const QByteArray& line : out.split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2) {
+                told[QString::fromLatin1(parts[1])] = QString::fromLatin1(parts[0]);
+                audits += parts[0].startsWith("audited") ? 1 : 0;
+            }
+        }
+
+        // the set as a user copies it after the crash: the file with its log
+        QTemporaryDir copyDir;
+        const QString copy = copyDir.filePath(QStringLiteral("jxc.mdb"));
+        for (const QString& side : {QString(), QStringLiteral("-wal")}) {
+            if (QFileInfo::exists(path + side))
+                ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {path + side, copy + side}), 0);
+        }
+        ScopedSqliteConnection conn(copy, QStringLiteral("orv_killed_copy"));
+        ASSERT_TRUE(conn.isOpen());
+        const TBooksCheck books = checkBooks(conn.db());
+        EXPECT_TRUE(books.ok()) << qPrintable(books.problem);
+        const auto value = [&conn](const QString& sql, const QString& number) {
+            QSqlQuery q(conn.db());
+            q.prepare(sql);
+            q.addBindValue(number);
+            return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+        };
+        for (auto it = told.cbegin(); it != told.cend(); ++it) {
+            SCOPED_TRACE(qPrintable(it.value() + QLatin1Char(' ') + it.key()));
+            const QString status = value(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), it.key());
+            const QString posted = value(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), it.key());
+            // a line saved by a writer killed before its receipt was saved joins the next receipt
+            // of that number: two lines or more, and an audit posts every one of them
+            const QString lines = value(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), it.key());
+            EXPECT_GE(lines.toInt(), 2);
+            // a later step may have been done and not yet told (the kill came between): never less
+            if (it.value() == QLatin1String("audited") || it.value() == QLatin1String("cancelled")) {
+                const bool audited = it.value() == QLatin1String("audited");
+                EXPECT_EQ(status, audited ? QStringLiteral("1") : QStringLiteral("0"));
+                EXPECT_EQ(posted, audited ? lines : QStringLiteral("0"));
+            } else if (it.value() == QLatin1String("audited-to-cancel")) {
+                EXPECT_TRUE((status == QLatin1String("1") && posted == lines) || (status == QLatin1String("0") && posted == QLatin1String("0")))
+                    << qPrintable(status + QLatin1Char(' ') + posted);
+            } else {
+                EXPECT_NE(status, QStringLiteral("<none>"));
+                EXPECT_TRUE(posted == QLatin1String("0") || posted == lines) << "never half-posted";
+            }
+        }
+    }
+    EXPECT_GE(audits, 6);
+    // the program's own start after the last kill checks the whole file and takes it
+    EXPECT_EQ(startupCheckOf(path), TOpenCheck::Full);
+    EXPECT_NO_THROW(ensureStartupDatabases());
+    EXPECT_TRUE(checkBooks(accountDb()).ok());
+}
+
 // A piece of work far larger than the log's limit (an import, or a write that filled the disk
-// and was rolled back) leaves the log at most that limit once the next document is saved.
+// and was rolled back) leaves the log at most that limit once the next document is saved; a quiet
+// moment later the file alone holds that document too.
 TEST_F(AfterCrashTest, TheLogShrinksBackAfterALargePieceOfWork)
 {
     if (testOnPostgres())
         GTEST_SKIP() << "the write-ahead log of a file set";
+    const IdleFoldDelayScope quick(50);
     const QString filler(2000, QChar(0x4e2d)); // 6 KB of UTF-8 per row
     {
         TransactionGuard tx;
@@ -124,6 +317,8 @@ TEST_F(AfterCrashTest, TheLogShrinksBackAfterALargePieceOfWork)
     EXPECT_LE(walSize(), kWalSizeLimit);
     EXPECT_EQ(inCopyOfFileAlone(QStringLiteral("select count(*) from jxc_log where length(log_note)=2000")),
               QStringLiteral("3000"));
+    idleFor(300);
+    EXPECT_LE(walSize(), kWalSizeLimit);
     EXPECT_EQ(inCopyOfFileAlone(QStringLiteral("select j_status from jxc_jhd where gl_djh='%1'").arg(number)),
               QStringLiteral("1"));
 }
@@ -221,6 +416,150 @@ TEST_F(AfterCrashTest, AnIdleConnectionBrokenByARestartBeginsTheNextAuditOnANewO
     EXPECT_EQ(r.result, AuditResult::Posted) << qPrintable(r.reason);
     EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), number), QStringLiteral("1"));
     EXPECT_FALSE(isConnectionLost(kConnAccount));
+}
+
+// The answer to a commit lost on the way back (the server committed), or the commit lost on the
+// way there (the server did not): after connecting again the program asks the server and tells
+// the truth. An audit done is told done and the books show it once; one not done is told not
+// done and goes through when tried again; a cancel of an audit likewise. Without a server to ask
+// afterwards the program says that it cannot tell.
+TEST_F(AfterCrashTest, ACommitWhoseAnswerIsLostIsToldAsItCameOut)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy proxy(TestPgServer::instance().socketFolder());
+    ASSERT_TRUE(proxy.listening());
+    TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
+    throughProxy.host = proxy.folder();
+    F_DataModule()->connectAccountServer(throughProxy);
+    struct AskTimeScope
+    {
+        int saved = lostCommitAskTime();
+        ~AskTimeScope() { setLostCommitAskTime(saved); }
+    } askTime;
+    setLostCommitAskTime(1500);
+
+    // done on the server, the answer lost: told done
+    const QString first = savedReceipt();
+    proxy.lose(TestPgProxy::Lose::CommitAnswer);
+    const TAuditOutcome answerLost = auditPurchaseReceipt(first);
+    EXPECT_TRUE(proxy.lost());
+    EXPECT_EQ(answerLost.result, AuditResult::Posted) << qPrintable(answerLost.reason);
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), first), QStringLiteral("1"));
+    EXPECT_EQ(documentLedger(first).size(), 2);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 3);
+
+    // the commit never reached the server: told not done, nothing of it in the books
+    const QString second = savedReceipt();
+    const auto before = snapshot();
+    proxy.lose(TestPgProxy::Lose::Commit);
+    const TAuditOutcome commitLost = auditPurchaseReceipt(second);
+    EXPECT_TRUE(proxy.lost());
+    EXPECT_EQ(commitLost.result, AuditResult::Refused);
+    EXPECT_EQ(commitLost.reason, kServerGone);
+    expectSameDatabase(before, snapshot());
+    const TAuditOutcome again = auditPurchaseReceipt(second);
+    EXPECT_EQ(again.result, AuditResult::Posted) << qPrintable(again.reason);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 6);
+
+    // a cancel of an audit whose answer is lost
+    proxy.lose(TestPgProxy::Lose::CommitAnswer);
+    gHandOff.unpostResult.clear();
+    unpostPurchaseReceipt(first);
+    EXPECT_TRUE(proxy.lost());
+    EXPECT_EQ(gHandOff.unpostResult, QStringLiteral("ok"));
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), first), QStringLiteral("0"));
+    EXPECT_TRUE(documentLedger(first).isEmpty());
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 3);
+
+    // no server to ask afterwards: the program cannot tell, and says so
+    proxy.lose(TestPgProxy::Lose::CommitAnswer);
+    proxy.refuseConnections(true);
+    const TAuditOutcome unknown = auditPurchaseReceipt(first);
+    EXPECT_EQ(unknown.result, AuditResult::Refused);
+    EXPECT_EQ(unknown.reason, kCommitOutcomeUnknown);
+    proxy.refuseConnections(false);
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), first), QStringLiteral("1")) << "it was done";
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 6);
+    expectLedgerConsistent();
+    expectBalancesConsistent();
+}
+
+// A server that stops answering (its processes stopped) is told within the watch's limit with the
+// program's message, nothing of the audit done, and the audit goes through once it answers again.
+// A long report and a lock wait on a server that answers are not cut.
+TEST_F(AfterCrashTest, ASilentServerIsToldInTimeAndAnAnsweringOneIsNotCut)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgServer& server = TestPgServer::instance();
+    EXPECT_TRUE(accountDb().connectOptions().contains(QStringLiteral("keepalives=1")));
+    EXPECT_TRUE(accountDb().connectOptions().contains(QStringLiteral("tcp_user_timeout=")));
+    const TServerWatchTimes saved = serverWatchTimes();
+    struct Restore
+    {
+        TServerWatchTimes times;
+        TestPgServer& server;
+        ~Restore()
+        {
+            setServerWatchTimes(times);
+            server.resumeServer();
+        }
+    } restore{saved, server};
+    setServerWatchTimes({800, 1500});
+    const int cutBefore = serverWaitsCut();
+
+    // a long statement on a server that answers
+    QElapsedTimer t;
+    t.start();
+    EXPECT_NO_THROW(getSqlValue(QStringLiteral("select pg_sleep(3.5)")));
+    EXPECT_GE(t.elapsed(), 3400);
+    // a wait for another connection's lock
+    std::atomic<bool> held{false};
+    std::thread holder([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("orv_lock_holder"));
+            const TServerSet s = server.set(m_serverDatabase);
+            db.setHostName(s.host);
+            db.setDatabaseName(s.database);
+            db.setUserName(s.user);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("select pg_advisory_lock(4242)"));
+                held = true;
+                QThread::msleep(3500);
+                q.exec(QStringLiteral("select pg_advisory_unlock(4242)"));
+            }
+            held = true;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("orv_lock_holder"));
+    });
+    while (!held)
+        QThread::msleep(10);
+    t.restart();
+    EXPECT_NO_THROW(getSqlValue(QStringLiteral("select pg_advisory_lock(4242)")));
+    EXPECT_GE(t.elapsed(), 2500);
+    holder.join();
+    getSqlValue(QStringLiteral("select pg_advisory_unlock(4242)"));
+    EXPECT_EQ(serverWaitsCut(), cutBefore);
+
+    // the server stops answering in the middle of an audit's wait
+    const QString number = savedReceipt();
+    const auto before = snapshot();
+    server.pauseServer();
+    t.restart();
+    const TAuditOutcome silent = auditPurchaseReceipt(number);
+    const qint64 told = t.elapsed();
+    EXPECT_EQ(silent.result, AuditResult::Refused);
+    EXPECT_EQ(silent.reason, kServerGone);
+    EXPECT_LT(told, 8000) << "told after the watch's limit, not left waiting";
+    EXPECT_EQ(serverWaitsCut(), cutBefore + 1);
+    server.resumeServer();
+    expectSameDatabase(before, snapshot());
+    const TAuditOutcome again = auditPurchaseReceipt(number);
+    EXPECT_EQ(again.result, AuditResult::Posted) << qPrintable(again.reason);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 3);
 }
 
 } // namespace

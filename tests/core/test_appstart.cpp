@@ -1,6 +1,7 @@
 #include "common/accountdb.h"
 #include "common/dbpeer.h"
 #include "common/testenv.h"
+#include "common/tornbooks.h"
 #include "test_schema_support.h"
 
 #include "core/appstart.h"
@@ -184,6 +185,17 @@ void leaveUncleanEnd(const QString& path)
     }
 }
 
+// Books whose ledgers do not add up: a goods item whose second ledger row does not follow from its
+// first (as a copy torn by a crash may hold them), every page of the file readable.
+void spoilLedgers(const QString& path)
+{
+    changeFile(path, QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values ('A','甲商品',11,2)"));
+    changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
+                                    "values ('A','2024-01-02','qc',5,0,5,2,10,'')"));
+    changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
+                                    "values ('A','2024-01-03','cj',2,9,11,2,22,'CJ24010300001')"));
+}
+
 void spoilHeader(const QString& path)
 {
     QFile f(path);
@@ -236,6 +248,18 @@ const StartCase kStartCases[] = {
     {"RandomBytesInTheMiddleAfterAnUncleanEnd", "jxc.mdb", DbFault::Damaged, "已损坏", false,
      [](const QString& p) {
          spoilMiddlePage(p);
+         leaveUncleanEnd(p);
+     }},
+    // and every index against its table, and the ledgers
+    {"AnIndexMissingARowAfterAnUncleanEnd", "jxc.mdb", DbFault::Damaged, "jxc_goods_ix1", false,
+     [](const QString& p) {
+         tearIndex(p, QStringLiteral("jxc_goods"), QStringLiteral("jxc_goods_ix1"),
+                   QStringLiteral("insert into jxc_goods (g_sn,g_name) values ('T9','撕开的商品')"));
+         leaveUncleanEnd(p);
+     }},
+    {"LedgersThatDoNotAddUpAfterAnUncleanEnd", "jxc.mdb", DbFault::Unbalanced, "帐目对不上", false,
+     [](const QString& p) {
+         spoilLedgers(p);
          leaveUncleanEnd(p);
      }},
     {"NoDatabaseAtAll", "jxc.mdb", DbFault::NotADatabase, "不是可以识别的数据库文件", false,
@@ -351,6 +375,28 @@ TEST_F(AppStartTest, EveryPageIsCheckedOnlyAfterAnUncleanEnd)
     EXPECT_EQ(startupCheckOf(path), TOpenCheck::Quick);
     writeFile(path + QStringLiteral("-journal"), QByteArray());
     EXPECT_EQ(startupCheckOf(path), TOpenCheck::Full);
+}
+
+// The books are checked whole only after an unclean end too: a clean start of a file whose ledgers
+// do not add up opens it (it cannot tell), the start after a crash refuses it.
+TEST_F(AppStartTest, TheLedgersAreCheckedOnlyAfterAnUncleanEnd)
+{
+    ensureStartupDatabases();
+    F_DataModule()->closeAccountDb();
+    const QString path = dataPath(kAccountDbFile);
+    spoilLedgers(path);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NO_THROW(ensureStartupDatabases());
+    F_DataModule()->closeAccountDb();
+    leaveUncleanEnd(path);
+    ASSERT_FALSE(HasFatalFailure());
+    try {
+        ensureStartupDatabases();
+        ADD_FAILURE() << "books that do not add up were taken after an unclean end";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.fault(), DbFault::Unbalanced) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("商品 A"))) << qPrintable(e.message());
+    }
 }
 
 // Another program holds the account database locked: the file is fine, the user is asked whether

@@ -211,7 +211,8 @@ TEST_F(ProgramFolderTest, CorruptAccountDatabaseIsFatalAndUntouched)
 }
 
 // A database on a disk with no room left: at start SQLite cannot make the log index beside the
-// file and says "disk I/O error"; the user is told the disk is full, as once the program runs.
+// file and says "disk I/O error"; the user is told the disk is full, as once the program runs, and
+// the detail says so in Chinese too. A write that finds the disk full is told the same way.
 // Needs a small file system of its own (tmpfs, mounted as root); skipped where that is not allowed.
 TEST(DiskFullAtStart, IsToldAsAFullDiskNotAsADiskError)
 {
@@ -254,11 +255,30 @@ TEST(DiskFullAtStart, IsToldAsAFullDiskNotAsADiskError)
         EXPECT_EQ(error->fault(), DbFault::DiskFull) << qPrintable(error->message());
         EXPECT_TRUE(error->message().startsWith(QStringLiteral("磁盘空间已满，无法打开数据库文件 ") + QDir::toNativeSeparators(path)))
             << qPrintable(error->message());
+        EXPECT_TRUE(error->message().contains(QStringLiteral("详细信息：数据库文件 ") + QDir::toNativeSeparators(path) +
+                                              QStringLiteral(" 所在的磁盘只剩 ")))
+            << qPrintable(error->message());
+        EXPECT_FALSE(error->message().contains(QStringLiteral("I/O error"))) << qPrintable(error->message());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("orv_full"));
     // with room again it opens
     QFile::remove(dir.filePath(QStringLiteral("filler")));
     openSqliteConnection(QStringLiteral("orv_full2"), path, {QStringLiteral("t")});
+    // and a write that fills the disk is told as a full disk, in Chinese
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("orv_full2"), false));
+        try {
+            for (int i = 0; i < 400; ++i)
+                runQuery(q, QStringLiteral("insert into t (name) values (?)"), {QString(2000, QChar(0x6EE1))});
+            ADD_FAILURE() << "wrote 2.4 MB onto a disk of 1 MB";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.fault(), DbFault::DiskFull) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().startsWith(dbFaultText(DbFault::DiskFull) + QStringLiteral("\r\n\r\n详细信息：数据库文件 ")))
+                << qPrintable(e.message());
+            for (const char* english : {"disk", "full", "I/O", "insert"})
+                EXPECT_FALSE(e.message().contains(QLatin1String(english))) << qPrintable(e.message());
+        }
+    }
     QSqlDatabase::database(QStringLiteral("orv_full2"), false).close();
     QSqlDatabase::removeDatabase(QStringLiteral("orv_full2"));
 }

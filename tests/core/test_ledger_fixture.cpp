@@ -1,5 +1,6 @@
 #include "test_ledger_fixture.h"
 
+#include "core/bookscheck.h"
 #include "core/codes.h"
 #include "core/dbo.h"
 #include "core/dialect.h"
@@ -362,6 +363,9 @@ void LedgerTest::expectLedgerConsistent()
         EXPECT_EQ(goodsBefore.value(1).toDouble(), last[4].toDouble()) << "g_pjjj against the last row";
         EXPECT_EQ(goodsBefore.value(2).toDouble(), goodsBefore.value(0).toDouble() * goodsBefore.value(1).toDouble());
     }
+    // and the check a file taken from outside passes finds nothing to refuse
+    const TBooksCheck books = checkLedgers(accountDb());
+    EXPECT_TRUE(books.ok()) << qPrintable(books.problem);
 }
 
 void LedgerTest::expectBalancesConsistent()
@@ -381,6 +385,8 @@ void LedgerTest::expectBalancesConsistent()
         const double master = kind == QLatin1String("kh") ? customerBalance(code) : supplierBalance(code);
         EXPECT_EQ(master, b);
     }
+    const TBooksCheck books = checkLedgers(accountDb());
+    EXPECT_TRUE(books.ok()) << qPrintable(books.problem);
 }
 
 double LedgerTest::stockOf(const QString& goods)

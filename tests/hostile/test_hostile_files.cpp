@@ -42,6 +42,12 @@ QString notWorkbook()
     return QStringLiteral("不是Excel工作簿");
 }
 
+// A workbook past the limits of cells or text is told as too large, not as damaged.
+QString tooBig()
+{
+    return QStringLiteral("数据区域过大");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Workbooks made while the test runs
 
@@ -337,8 +343,9 @@ TEST(HostileWorkbooks, MoreCellsThanTheLimitAreRefused)
     EXPECT_EQ(rows.first().size(), 1000);
     limits.maxCells = 999;
     EXPECT_FALSE(readWorkbookHere(path, rows, nullptr, &error, limits));
-    EXPECT_TRUE(error.contains(notWorkbook())) << error.toStdString();
-    expectRefused(path, notWorkbook(), limits);
+    EXPECT_TRUE(error.contains(tooBig())) << error.toStdString();
+    EXPECT_FALSE(error.contains(notWorkbook())) << error.toStdString();
+    expectRefused(path, tooBig(), limits);
 }
 
 // A sheet whose cells all use one shared string of 32767 characters: the workbook is small and
@@ -408,14 +415,14 @@ TEST(HostileWorkbooks, OneLongSharedStringInEveryCellIsRefusedInLittleMemory)
     QList<QStringList> rows;
     QString error;
     EXPECT_FALSE(readWorkbookHere(path, rows, nullptr, &error));
-    EXPECT_TRUE(error.contains(notWorkbook())) << error.toStdString();
+    EXPECT_TRUE(error.contains(tooBig())) << error.toStdString();
     TSheetReaderRun run;
-    expectRefused(path, notWorkbook(), TSheetReadLimits(), &run);
+    expectRefused(path, tooBig(), TSheetReadLimits(), &run);
     EXPECT_LT(run.elapsedMs, 20000);
     // the program that asked stays small
     const CallerRead caller = readInFork(path);
     EXPECT_FALSE(caller.ok);
-    EXPECT_TRUE(caller.error.contains(notWorkbook())) << caller.error.toStdString();
+    EXPECT_TRUE(caller.error.contains(tooBig())) << caller.error.toStdString();
     std::cout << "  caller peak: " << caller.peakKb / 1024 << " MB\n";
     if (!kSanitized) {
         EXPECT_GT(caller.peakKb, 0);
@@ -446,7 +453,7 @@ TEST(HostileWorkbooks, TheTextLimitCountsEverySharedStringCell)
             ASSERT_EQ(rows.size(), 100);
             EXPECT_EQ(rows.last().value(0), QString(32767, QLatin1Char('x')));
         } else {
-            expectRefused(path, notWorkbook(), limits);
+            expectRefused(path, tooBig(), limits);
         }
     }
 }
@@ -506,6 +513,27 @@ TSheetData table301()
         d.rows.append({QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品名称%1").arg(i), i * 1.5 + 0.25,
                        QStringLiteral("2024-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))});
     return d;
+}
+
+// The same limits hold for an .xls, and are told the same way.
+TEST(HostileWorkbooks, AnXlsPastTheCellOrTextLimitIsToldTooLarge)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.xls"));
+    const TSheetData table = table301(); // 301 rows of 4 columns and the header row
+    QString error;
+    ASSERT_TRUE(writeWorkbook(path, TWorkbookKind::Xls, table, &error)) << error.toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(readWorkbookHere(path, rows, nullptr, &error, TSheetReadLimits())) << error.toStdString();
+    TSheetReadLimits fewCells;
+    fewCells.maxCells = 1000;
+    TSheetReadLimits littleText;
+    littleText.maxTextChars = 2000;
+    for (const TSheetReadLimits& limits : {fewCells, littleText}) {
+        EXPECT_FALSE(readWorkbookHere(path, rows, nullptr, &error, limits));
+        EXPECT_TRUE(error.contains(tooBig())) << error.toStdString();
+        expectRefused(path, tooBig(), limits);
+    }
 }
 
 void flipBytesAndRead(TWorkbookKind kind, int seeds)

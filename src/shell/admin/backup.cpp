@@ -36,6 +36,11 @@ const QString kNoteText =
     QStringLiteral("          自动进行备份的“时间间隔”是指软件持续运行的时间(即，每次打开\r到第一次关闭)。比如设置为“每隔1小时备份一次”，那么软件打开后开始\r"
                    "计时，计够一个小时，就会自动备份一次数据。如果中间重新打开软件，\r将会重新从零开始计时。");
 
+const QString kCopyNoteText = QStringLiteral(
+    "手工复制帐套数据：请先退出本系统，再复制 data 文件夹中的帐套数据库文件（如 jxc.mdb）。"
+    "系统异常退出（断电、死机）后，请先重新打开一次本系统，退出后再复制；或把同名的 -wal 文件一起复制。"
+    "系统运行时请用本窗口备份，不要直接复制数据库文件。");
+
 void addShortcut(QWidget* w, int key, const std::function<void()>& action)
 {
     TKeyPreview::of(w)->bind(key, action);
@@ -209,7 +214,13 @@ TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
     g1->addLayout(daysRow, 3, 1);
     g1->addWidget(new QLabel(QStringLiteral("备份进度："), tab1), 4, 0);
     g1->addWidget(progressBar, 4, 1);
-    g1->setRowStretch(5, 1);
+    // While the program runs the latest work is in the journal beside the file: a copy of the
+    // file alone is safe only as said here.
+    auto* copyNote = new QLabel(kCopyNoteText, tab1);
+    copyNote->setObjectName(QStringLiteral("lCopyNote"));
+    copyNote->setWordWrap(true);
+    g1->addWidget(copyNote, 5, 0, 1, 2);
+    g1->setRowStretch(6, 1);
     cxPage->addTab(tab1, QStringLiteral("备份数据"));
 
     // Restore tab

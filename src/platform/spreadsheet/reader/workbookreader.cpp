@@ -408,15 +408,19 @@ bool readStringItem(XmlPart& part, QString& text)
     }
 }
 
-bool readSharedStrings(XmlPart& part, QStringList& out, qint64 maxStrings)
+bool readSharedStrings(XmlPart& part, QStringList& out, qint64 maxStrings, bool* tooBig)
 {
     out.clear();
     return part.walk([&](QXmlStreamReader::TokenType t) {
         if (t != QXmlStreamReader::StartElement || part.xml().name() != QLatin1String("si"))
             return true;
         QString s;
-        if (!readStringItem(part, s) || out.size() >= maxStrings)
+        if (!readStringItem(part, s))
             return false;
+        if (out.size() >= maxStrings) {
+            *tooBig = true;
+            return false;
+        }
         out << s;
         return true;
     });
@@ -482,9 +486,9 @@ QString isoDateCellText(const QString& iso)
 
 // Reads the cells of a sheet part. False when the part is unreadable or a cell cannot be read
 // as what it says it is (a shared string that is not in the table, a row or cell reference
-// that is no reference); *tooMany when the sheet has more cells than the limit.
+// that is no reference); then *tooBig when the sheet has more cells or text than the limits.
 bool readSheetXml(XmlPart& part, const QStringList& shared, const QList<bool>& dateStyles, bool date1904,
-                  SparseSheet& sheet, qint64 maxCells)
+                  SparseSheet& sheet, qint64 maxCells, bool* tooBig)
 {
     int rowIndex = -1;
     int colIndex = -1;
@@ -506,8 +510,10 @@ bool readSheetXml(XmlPart& part, const QStringList& shared, const QList<bool>& d
             }
             colIndex = -1;
         } else if (r.name() == QLatin1String("c")) {
-            if (++cells > maxCells)
+            if (++cells > maxCells) {
+                *tooBig = true;
                 return false;
+            }
             const auto a = r.attributes();
             const auto ref = a.value(QLatin1String("r"));
             if (ref.isEmpty()) {
@@ -568,7 +574,11 @@ bool readSheetXml(XmlPart& part, const QStringList& shared, const QList<bool>& d
                 else
                     text = plainNumberText(v);
             }
-            return sheet.set(rowIndex, colIndex, text);
+            if (!sheet.set(rowIndex, colIndex, text)) {
+                *tooBig = true;
+                return false;
+            }
+            return true;
         }
         return true;
     });
@@ -668,15 +678,17 @@ bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName,
     }
     QStringList shared;
     QList<bool> dateStyles;
-    if (!readOptionalPart(part, sharedPart, sharedNamed, [&] { return readSharedStrings(part, shared, limits.maxCells); })
+    // past the limit of cells or of text: told as too large, not as damaged
+    bool tooBig = false;
+    if (!readOptionalPart(part, sharedPart, sharedNamed, [&] { return readSharedStrings(part, shared, limits.maxCells, &tooBig); })
         || !readOptionalPart(part, stylesPart, stylesNamed, [&] { return readDateStyles(part, dateStyles); })) {
-        *error = sheetmsg::notWorkbook(path);
+        *error = tooBig ? sheetmsg::tooBig(path) : sheetmsg::notWorkbook(path);
         return false;
     }
     SparseSheet sheet(limits.maxTextChars, rowsRead);
     if (part.open(sheetPart) != Package::Open::Ok
-        || !readSheetXml(part, shared, dateStyles, date1904, sheet, limits.maxCells)) {
-        *error = sheetmsg::notWorkbook(path);
+        || !readSheetXml(part, shared, dateStyles, date1904, sheet, limits.maxCells, &tooBig)) {
+        *error = tooBig ? sheetmsg::tooBig(path) : sheetmsg::notWorkbook(path);
         return false;
     }
     if (!sheet.dense(rows)) {
@@ -724,7 +736,7 @@ bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, 
         return false;
     }
     if (check.status != TXlsCheck::Ok) {
-        *error = sheetmsg::notWorkbook(path);
+        *error = check.status == TXlsCheck::TooBig ? sheetmsg::tooBig(path) : sheetmsg::notWorkbook(path);
         return false;
     }
 
@@ -814,7 +826,7 @@ bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, 
                 return false;
             }
             if (!sheet.set(static_cast<int>(r), c, text)) {
-                *error = sheetmsg::notWorkbook(path);
+                *error = sheetmsg::tooBig(path);
                 return false;
             }
         }
@@ -826,7 +838,7 @@ bool readXls(const QString& path, QList<QStringList>& rows, QString* sheetName, 
     for (auto it = check.formulaCells.cbegin(); it != check.formulaCells.cend(); ++it) {
         if (!std::binary_search(check.valueCells.cbegin(), check.valueCells.cend(), it.key())
             && !sheet.set(static_cast<int>(it.key() >> 16), static_cast<int>(it.key() & 0xFFFF), it.value())) {
-            *error = sheetmsg::notWorkbook(path);
+            *error = sheetmsg::tooBig(path);
             return false;
         }
     }

@@ -1,0 +1,281 @@
+#include "core/bookscheck.h"
+
+#include "core/dbo.h"
+#include "core/dialect.h"
+#include "core/goods.h"
+#include "core/ledger.h"
+#include "core/nativedb.h"
+#include "core/sqlquery.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+TLongCheckView& longCheckView()
+{
+    static TLongCheckView view;
+    return view;
+}
+
+// Shows how far the check is, at most every tenth of a second; false once the user stopped it.
+class CheckProgress
+{
+public:
+    explicit CheckProgress(const QString& text) : m_text(text) { m_shown.start(); }
+    ~CheckProgress()
+    {
+        if (longCheckView())
+            longCheckView()(m_text, -1);
+    }
+    CheckProgress(const CheckProgress&) = delete;
+    CheckProgress& operator=(const CheckProgress&) = delete;
+
+    bool at(double percent)
+    {
+        if (m_stopped)
+            return false;
+        if (!longCheckView() || (m_shown.elapsed() < 100 && m_started))
+            return true;
+        m_started = true;
+        m_shown.restart();
+        m_stopped = !longCheckView()(m_text, std::clamp(int(percent), 0, 99));
+        return !m_stopped;
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    QString m_text;
+    QElapsedTimer m_shown;
+    bool m_started = false;
+    bool m_stopped = false;
+};
+
+TBooksCheck result(TBooksCheck::Status status, const QString& problem)
+{
+    TBooksCheck r;
+    r.status = status;
+    r.problem = problem;
+    return r;
+}
+
+TBooksCheck stoppedCheck()
+{
+    return result(TBooksCheck::Status::Stopped, QStringLiteral("检查已停止。"));
+}
+
+// SQLite's integrity check: every page, every index against its table. Most of the time of the
+// whole check on a big file.
+TBooksCheck checkIntegrity(const QSqlDatabase& db, CheckProgress& progress, double from, double to)
+{
+    double pages = 1;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("pragma page_count")) && q.next())
+            pages = std::max(1.0, q.value(0).toDouble());
+    }
+    // The engine takes some thousand steps a page; the bar moves toward its end and waits there.
+    constexpr int kSteps = 100000;
+    const double expectedTicks = std::max(1.0, pages * 2500.0 / kSteps);
+    SqliteProgressHook hook(db, [&] { return progress.at(from + (to - from) * std::min(0.98, hook.ticks() / expectedTicks)); },
+                            kSteps);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("pragma integrity_check(20)"))) {
+        if (hook.stopped() || progress.stopped())
+            return stoppedCheck();
+        return result(TBooksCheck::Status::Damaged, QStringLiteral("数据库文件无法读取：") + sqlFailure(q.lastError()).message());
+    }
+    QStringList found;
+    while (q.next())
+        found << q.value(0).toString();
+    if (hook.stopped() || progress.stopped())
+        return stoppedCheck();
+    if (q.lastError().isValid())
+        return result(TBooksCheck::Status::Damaged, QStringLiteral("数据库文件无法读取：") + sqlFailure(q.lastError()).message());
+    if (found == QStringList{QStringLiteral("ok")})
+        return {};
+    return result(TBooksCheck::Status::Damaged,
+                  QStringLiteral("数据库文件已损坏（页面或索引与数据表不一致），SQLite 的检查发现：\r\n") +
+                      found.mid(0, 5).join(QStringLiteral("\r\n")) +
+                      (found.size() > 5 ? QStringLiteral("\r\n……") : QString()));
+}
+
+bool near(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) <= tolerance + 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// What does not add up, counted, with the first few places named.
+struct Findings
+{
+    qint64 count = 0;
+    QStringList examples;
+    void add(const QString& where)
+    {
+        if (++count <= 3)
+            examples << where;
+    }
+    QString line(const QString& what) const
+    {
+        if (count == 0)
+            return {};
+        return what.arg(count) + QStringLiteral("（如") + examples.join(QStringLiteral("；")) +
+               (count > examples.size() ? QStringLiteral("……") : QString()) + QStringLiteral("）");
+    }
+};
+
+QString rowName(const QString& djh, const QString& date, qint64 id)
+{
+    const QString doc = djh.isEmpty() ? QStringLiteral("期初行") : QStringLiteral("单据 ") + djh;
+    return QStringLiteral("%1 %2，第 %3 行").arg(doc, date.left(10)).arg(id);
+}
+
+// A rounding of the stock and of the value may be to whole units (the decimals parameters may have
+// changed since a row was written): a figure off by more than that does not follow.
+constexpr double kRounding = 0.5;
+
+bool checkStockLedger(const QSqlDatabase& db, CheckProgress& progress, double from, double to, Findings& rows,
+                      Findings& goods)
+{
+    const QStringList items = PreparedSql(QStringLiteral("select distinct g_sn from jxc_goodslist where g_sn<>? order by g_sn"), db)
+                                  .column<QString>({kPseudoGoodsSn});
+    PreparedSql walk(QStringLiteral("select id,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh,gl_kdrq from jxc_goodslist "
+                                    "where g_sn=? order by gl_kdrq,id"),
+                     db);
+    PreparedSql record(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), db);
+    for (int i = 0; i < items.size(); ++i) {
+        if (!progress.at(from + (to - from) * i / items.size()))
+            return false;
+        const QString& g = items.at(i);
+        bool first = true;
+        double stock = 0;
+        double average = 0;
+        QSqlQuery& q = walk.exec({g});
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            const double qty = q.value(2).toDouble();
+            const double before = q.value(3).toDouble();
+            const double after = q.value(4).toDouble();
+            average = q.value(5).toDouble();
+            const double value = q.value(6).toDouble();
+            // The first row opens the goods item's ledger (a carried-forward row holds its whole
+            // stock as before and as movement): nothing before it to follow from.
+            const bool follows =
+                first || (near(before, stock, 0) && near(after, before + stockLedgerSign(q.value(1).toString()) * qty, kRounding));
+            if (!follows || !near(value, average * after, kRounding))
+                rows.add(QStringLiteral("商品 ") + g + QStringLiteral(" ") + rowName(q.value(7).toString(), q.value(8).toString(), id));
+            stock = after;
+            first = false;
+        }
+        q.finish();
+        if (first)
+            continue;
+        QSqlQuery& r = record.exec({g});
+        if (r.next() && (!near(r.value(0).toDouble(), stock, 1e-6) || !near(r.value(1).toDouble(), average, 1e-6)))
+            goods.add(QStringLiteral("商品 %1 的库存 %2、成本均价 %3，台帐最后一行为 %4、%5")
+                          .arg(g, numberText(r.value(0).toDouble()), numberText(r.value(1).toDouble()), numberText(stock),
+                               numberText(average)));
+        r.finish();
+    }
+    return true;
+}
+
+bool checkPartnerLedger(const QSqlDatabase& db, CheckProgress& progress, double from, double to, Findings& rows,
+                        Findings& partners)
+{
+    QList<QPair<QString, QString>> list;
+    {
+        QSqlQuery q = selectRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk order by 1,2"), {}, db);
+        while (q.next())
+            list << qMakePair(q.value(0).toString(), q.value(1).toString());
+    }
+    PreparedSql walk(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje,gl_djh,k_rq from jxc_ysyfk where k_type=? and k_ghskh=? "
+                                    "order by k_rq,id"),
+                     db);
+    PreparedSql customer(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn=?"), db);
+    PreparedSql supplier(QStringLiteral("select ghs_lwje from jxc_ghsxx where ghs_sn=?"), db);
+    for (int i = 0; i < list.size(); ++i) {
+        if (!progress.at(from + (to - from) * i / list.size()))
+            return false;
+        const auto& [kind, code] = list.at(i);
+        const QString who = (kind == QLatin1String("kh") ? QStringLiteral("客户 ")
+                             : kind == QLatin1String("ghs") ? QStringLiteral("供货商 ")
+                                                             : kind + QLatin1Char(' ')) +
+                            code;
+        double balance = 0;
+        bool any = false;
+        QSqlQuery& q = walk.exec({kind, code});
+        while (q.next()) {
+            const double stored = q.value(4).toDouble();
+            if (!near(stored, q.value(1).toDouble() + balance + q.value(2).toDouble() - q.value(3).toDouble(), 1e-6))
+                rows.add(who + QStringLiteral(" ") + rowName(q.value(5).toString(), q.value(6).toString(), q.value(0).toLongLong()));
+            balance = stored;
+            any = true;
+        }
+        q.finish();
+        PreparedSql* master = kind == QLatin1String("kh") ? &customer : kind == QLatin1String("ghs") ? &supplier : nullptr;
+        if (!any || !master)
+            continue;
+        QSqlQuery& r = master->exec({code});
+        if (r.next() && !near(r.value(0).toDouble(), balance, 1e-6))
+            partners.add(QStringLiteral("%1 的往来余额 %2，往来帐最后一行为 %3")
+                             .arg(who, numberText(r.value(0).toDouble()), numberText(balance)));
+        r.finish();
+    }
+    return true;
+}
+
+TBooksCheck ledgersOf(const QSqlDatabase& db, CheckProgress& progress, double from)
+{
+    Findings stockRows, goods, partnerRows, partners;
+    const double middle = from + (100 - from) * 0.8;
+    try {
+        if (!checkStockLedger(db, progress, from, middle, stockRows, goods) ||
+            !checkPartnerLedger(db, progress, middle, 100, partnerRows, partners))
+            return stoppedCheck();
+    } catch (const DbError& e) {
+        return result(TBooksCheck::Status::Damaged, QStringLiteral("帐目无法读取：") + e.message());
+    }
+    QStringList lines;
+    for (const QString& l : {stockRows.line(QStringLiteral("库存台帐有 %1 行的结存数字与前一行接不上")),
+                             goods.line(QStringLiteral("%1 个商品的库存或成本均价与其库存台帐最后一行不符")),
+                             partnerRows.line(QStringLiteral("往来帐有 %1 行的累计余额与前一行接不上")),
+                             partners.line(QStringLiteral("%1 个客户或供货商的往来余额与其往来帐最后一行不符"))}) {
+        if (!l.isEmpty())
+            lines << l;
+    }
+    if (lines.isEmpty())
+        return {};
+    return result(TBooksCheck::Status::Unbalanced,
+                  QStringLiteral("帐目对不上（数据库文件可能是在程序运行中或异常退出后单独复制的，只有一部分写入了最新的数据）：\r\n") +
+                      lines.join(QStringLiteral("；\r\n")) + QStringLiteral("。"));
+}
+
+} // namespace
+
+TLongCheckView setLongCheckView(TLongCheckView view)
+{
+    return std::exchange(longCheckView(), std::move(view));
+}
+
+TBooksCheck checkBooks(const QSqlDatabase& db)
+{
+    CheckProgress progress(QStringLiteral("正在检查帐套数据（数据库文件和帐目），请稍候……"));
+    double from = 0;
+    if (!isPostgres(db)) {
+        from = 60;
+        const TBooksCheck file = checkIntegrity(db, progress, 0, from);
+        if (!file.ok())
+            return file;
+    }
+    return ledgersOf(db, progress, from);
+}
+
+TBooksCheck checkLedgers(const QSqlDatabase& db)
+{
+    CheckProgress progress(QStringLiteral("正在核对帐目，请稍候……"));
+    return ledgersOf(db, progress, 0);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The network between the program and the test cluster, as a stand-in that can fail: it listens on
+// a Unix socket in a folder of its own (the host of a server set), passes every byte on to the
+// cluster and back in a thread of its own, and on request loses the answer to the next commit (the
+// server has committed; the program never hears it) or the next commit itself (the server never
+// gets it), closing both ends as a broken network does. It may also refuse new connections for a
+// while, as a server out of reach.
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class TestPgProxy
+{
+public:
+    // Passes connections on to the cluster listening in serverFolder (port 5432).
+    explicit TestPgProxy(const QString& serverFolder);
+    ~TestPgProxy();
+    TestPgProxy(const TestPgProxy&) = delete;
+    TestPgProxy& operator=(const TestPgProxy&) = delete;
+
+    bool listening() const { return m_listen >= 0; }
+    // The folder to give as the host of a server set.
+    QString folder() const;
+
+    enum class Lose { Nothing, CommitAnswer, Commit };
+    // What to lose next (once).
+    void lose(Lose what) { m_lose = what; m_lost = false; }
+    // True once the loss asked for has happened.
+    bool lost() const { return m_lost; }
+    // New connections are closed at once while refusing.
+    void refuseConnections(bool refuse) { m_refuse = refuse; }
+
+private:
+    void run();
+
+    struct Folder;
+    std::unique_ptr<Folder> m_folder;
+    QString m_server;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    std::atomic<Lose> m_lose{Lose::Nothing};
+    std::atomic<bool> m_lost{false};
+    std::atomic<bool> m_refuse{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
