@@ -14,12 +14,13 @@ void registerGoodsModules()
                     [] { return checkRight(QStringLiteral("qtcz"), 1); },
                     [](QWidget* owner) -> QWidget* { return new TF_Spxxgl(owner); }, true});
     // The goods dialogs' "增加新单位..." and their colour and shelf buttons open these lists and
-    // take back the entry chosen in them; an entry added there and left with 退出 is taken back
-    // too, so that it is not lost.
+    // take back the entry chosen in them. A colour added there is the colour at once, and a unit
+    // added after "增加新单位..." had emptied the unit is taken too; a shelf is only ever taken by
+    // a pick: left with 退出, the goods keep the shelf they had.
     setGoodsDictListOpener([](QWidget* parent, TGoodsDict dict) -> QString {
         TF_GoodsDict list(dict, parent);
         if (execDialog(&list) == QDialog::Accepted && list.rowCount() > 0)
             return list.currentText(QStringLiteral("name"));
-        return list.addedName();
+        return dict == TGoodsDict::Shelf ? QString() : list.addedName();
     });
 }

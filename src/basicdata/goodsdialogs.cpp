@@ -271,6 +271,9 @@ private:
     void unitButton(bool barcode, bool add);
     void unitDelete(bool barcode);
     void reopenLists();
+    // selects unit in the unit box, adding it when the unit list lacks it
+    void selectUnit(const QString& unit);
+    QString m_shelfChoice; // the shelf shown before "增加新货架..." was chosen
 
     QString context() const { return m_kind == TGoodsDialogKind::Modify ? m_base.g_sn : kPendingGoodsSn; }
     bool pending() const { return m_kind != TGoodsDialogKind::Modify; }
@@ -526,6 +529,10 @@ void TGoodsDialog::buildFields(QGridLayout* grid, QWidget* group)
                 [this] { comboChosen(f<QComboBox>("comColor"), TGoodsDict::Color, kNewColorItem); });
         connect(f<QComboBox>("comHjxx"), &QComboBox::activated, this,
                 [this] { comboChosen(f<QComboBox>("comHjxx"), TGoodsDict::Shelf, kNewShelfItem); });
+        connect(f<QComboBox>("comHjxx"), &QComboBox::currentTextChanged, this, [this](const QString& t) {
+            if (t != kNewShelfItem)
+                m_shelfChoice = t;
+        });
     }
     connect(f<QCheckBox>("chkTssp"), &QCheckBox::clicked, this, [this] { chkTsspClick(); });
 }
@@ -916,8 +923,7 @@ bool TGoodsDialog::formActivate()
                 v.remove(QString::fromLatin1(notCopied));
             m_fields.load(v);
             f<QLineEdit>("g_sn")->setText(copy.g_sn); // after the name, whose change proposes its own
-            auto* dw = f<QComboBox>("ComDw");
-            dw->setCurrentIndex(dw->findText(copy.dw_name));
+            selectUnit(copy.dw_name);
             f<QComboBox>("comColor")->setCurrentText(copy.color_name);
             f<QComboBox>("comHjxx")->setCurrentText(copy.hj_name);
             if (const TGoodsClassRow c = goodsClassBySn(copy.gc_sn); c.gc_key != 0)
@@ -959,8 +965,7 @@ void TGoodsDialog::loadForModify()
     m_gcSn = r.gc_sn;
     m_gcCid = r.gc_cid;
     m_fields.load(valuesOf(r));
-    auto* dw = f<QComboBox>("ComDw");
-    dw->setCurrentIndex(dw->findText(r.dw_name));
+    selectUnit(r.dw_name);
     f<QComboBox>("comColor")->setCurrentText(r.color_name);
     f<QComboBox>("comHjxx")->setCurrentText(r.hj_name);
     tpic->clear();
@@ -970,6 +975,16 @@ void TGoodsDialog::loadForModify()
     RzGroupBox_Pl->setVisible(r.g_tssp);
     setVisibleRows();
     reopenLists();
+}
+
+void TGoodsDialog::selectUnit(const QString& unit)
+{
+    // A unit no longer (or never) in the unit list stays the goods' unit: the box takes it, so
+    // that saving keeps it instead of writing an empty unit over it (and over its ledger rows).
+    auto* dw = f<QComboBox>("ComDw");
+    if (!unit.isEmpty() && dw->findText(unit) < 0)
+        dw->addItem(unit);
+    dw->setCurrentIndex(dw->findText(unit));
 }
 
 void TGoodsDialog::reopenLists()
@@ -1078,7 +1093,11 @@ void TGoodsDialog::dictButton(QComboBox* combo, TGoodsDict dict)
 {
     const int extra = (dict == TGoodsDict::Unit || m_kind == TGoodsDialogKind::Sales) ? 1 : 0;
     const QString extraText = dict == TGoodsDict::Unit ? kNewUnitItem : dict == TGoodsDict::Color ? kNewColorItem : kNewShelfItem;
-    const QString before = combo->currentText() == extraText ? QString() : combo->currentText();
+    QString before = combo->currentText() == extraText ? QString() : combo->currentText();
+    // "增加新货架..." took the place of the shelf chosen before: that one comes back unless a
+    // shelf is picked
+    if (dict == TGoodsDict::Shelf && combo->currentText() == extraText)
+        before = m_shelfChoice;
     combo->setCurrentIndex(-1);
     combo->setCurrentText(QString());
     gHandOff.callerForm = ownTag();

@@ -114,17 +114,19 @@ void postDeptReturn(const QString& number)
         recalc.run(r.id, false);
     }
     // Each return is bounded by the open quantity when it is entered only: two pending returns of one
-    // issue line could together bring back more than was issued. The bound holds here, at posting.
+    // issue line could together bring back more than was issued, or more than was left after the
+    // rest was written off as consumed. The bound holds here, at posting.
     {
-        QSqlQuery over = selectRows(QStringLiteral("select b.gl_djh,b.g_sn,b.ly_sl,b.ly_hhsl from jxc_bmlysp b where b.id in "
-                                                   "(select c.id2 from jxc_bmlysp c where c.gl_djh=?) "
-                                                   "and b.ly_hhsl-b.ly_sl>0.000000005 order by b.id limit 1"),
+        QSqlQuery over = selectRows(QStringLiteral("select b.gl_djh,b.g_sn,b.ly_sl,b.ly_qxsl,b.ly_hhsl from jxc_bmlysp b "
+                                                   "where b.id in (select c.id2 from jxc_bmlysp c where c.gl_djh=?) "
+                                                   "and b.ly_hhsl+b.ly_qxsl-b.ly_sl>0.000000005 order by b.id limit 1"),
                                     {number});
         if (over.next())
-            throw LedgerRefusal(QStringLiteral("部门领用单：%1 中商品“%2”的退回数量合计将超过领用数量，不能审核！"
-                                               "\r\n\r\n领用数量：%3，审核后退回数量合计：%4")
+            throw LedgerRefusal(QStringLiteral("部门领用单：%1 中商品“%2”的退回数量与作为消耗品处理的数量合计将超过领用数量，"
+                                               "不能审核！\r\n\r\n领用数量：%3，作为消耗品处理：%4，审核后退回数量：%5")
                                     .arg(over.value(0).toString(), over.value(1).toString(),
-                                         numberText(over.value(2).toDouble()), numberText(over.value(3).toDouble())));
+                                         numberText(over.value(2).toDouble()), numberText(over.value(3).toDouble()),
+                                         numberText(over.value(4).toDouble())));
     }
     writeLog(QStringLiteral("部门退回单") + number + QStringLiteral("通过审核，共") + QString::number(rows.size())
              + QStringLiteral("种商品"));
@@ -158,7 +160,7 @@ TDeptReturnLineInit deptReturnLineInit(TLineTarget target, qint64 issueLineId, q
 {
     TDeptReturnLineInit r;
     QSqlQuery q = selectRows(QStringLiteral("select a.g_name,a.gg_name,a.color_name,a.g_sccs,a.g_bz,a.g_kc,b.g_sn,b.ly_sl,"
-                                            "b.ly_hhsl,b.g_zhxs,b.dw_name,b.g_sptm,b.ly_dj,b.gl_djh "
+                                            "b.ly_hhsl,b.g_zhxs,b.dw_name,b.g_sptm,b.ly_dj,b.gl_djh,b.ly_qxsl "
                                             "from jxc_goods a,jxc_bmlysp b,jxc_bmlyd c where a.g_jy=0 and a.g_sn<>? "
                                             "and a.g_sn=b.g_sn and b.gl_djh=c.gl_djh and b.id=?"),
                              {kPseudo, issueLineId});
@@ -181,10 +183,11 @@ TDeptReturnLineInit deptReturnLineInit(TLineTarget target, qint64 issueLineId, q
     r.barcode = q.value(11).toString();
     r.price = q.value(12).toDouble();
     r.issueNumber = q.value(13).toString();
+    r.writtenOff = q.value(14).toDouble();
     q.finish();
     switch (target) {
     case TLineTarget::NewBasketRow:
-        r.qty = r.issueQty - r.returned;
+        r.qty = r.open();
         break;
     case TLineTarget::BasketRow: {
         QSqlQuery b = selectRows(QStringLiteral("select ts_sl,t_ph from jxc_tempspxf where id=?"), {rowId});
@@ -216,7 +219,7 @@ TDocOutcome saveDeptReturnLine(TLineTarget target, qint64 issueLineId, qint64 ro
     if (!issue.found)
         return TDocOutcome::refused(QStringLiteral("没有找到该商品的领用记录，不能退回！"));
     // only audited returns count against the issue line: pending ones are bounded when entered
-    if (qty > issue.issueQty - issue.returned + 1e-9)
+    if (qty > issue.open() + 1e-9)
         return TDocOutcome::refused(QStringLiteral("退回数量不能大于剩余数量！"));
     const TLineValues v{issue.g_sn, price, qty, amountByTotals(price * qty), safeText(remark.trimmed()).left(60),
                         issue.factor, issue.unit, issue.barcode};
@@ -336,9 +339,10 @@ TDocOutcome returnWholeIssue(TEntryDoc& entry, const QString& issueNumber)
     execSql(QStringLiteral("delete from jxc_bmlysp where gl_djh=? and a_name=?"), {entry.number, gSession.a_name});
     // id2 is the issue line's own id: the audit and its cancel find the issue line through it
     const int n = execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,ly_hhsl,"
-                                         "ly_qxsl,gl_djh2,id2,g_zhxs,ly_zsl,dw_name,g_sptm) select ?,b.ly_sl-b.ly_hhsl,b.ly_dj,"
-                                         "round((b.ly_sl-b.ly_hhsl)*b.ly_dj+0.000000001,?),b.g_sn,?,-1,b.t_ph,0,0,b.gl_djh,b.id,"
-                                         "b.g_zhxs,(b.ly_sl-b.ly_hhsl)*b.g_zhxs,b.dw_name,b.g_sptm from jxc_bmlysp b,jxc_bmlyd c "
+                                         "ly_qxsl,gl_djh2,id2,g_zhxs,ly_zsl,dw_name,g_sptm) select ?,b.ly_sl-b.ly_hhsl-b.ly_qxsl,"
+                                         "b.ly_dj,round((b.ly_sl-b.ly_hhsl-b.ly_qxsl)*b.ly_dj+0.000000001,?),b.g_sn,?,-1,b.t_ph,0,0,"
+                                         "b.gl_djh,b.id,b.g_zhxs,(b.ly_sl-b.ly_hhsl-b.ly_qxsl)*b.g_zhxs,b.dw_name,b.g_sptm "
+                                         "from jxc_bmlysp b,jxc_bmlyd c "
                                          "where b.gl_djh=c.gl_djh and c.ly_status=1 and c.ly_flag=1 "
                                          "and b.ly_sl>b.ly_hhsl+b.ly_qxsl and b.gl_djh=? order by b.id"),
                           {entry.number, gParams.totalDecimals(), gSession.a_name, issueNumber});
@@ -357,7 +361,11 @@ TDocOutcome writeOffOpenIssue(const QString& issueNumber)
                   kTitleAsk))
         return TDocOutcome::stopped();
     TransactionGuard tx;
-    execSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=ly_sl-ly_hhsl where ly_sl>ly_hhsl+ly_qxsl and gl_djh=? "
+    // What a return not yet audited brings back stays open, so that its audit still fits: the
+    // issue's lines are never returned and consumed beyond what was issued.
+    execSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=ly_sl-ly_hhsl-coalesce((select sum(r.ly_sl) from jxc_bmlysp r "
+                           "where r.id2=jxc_bmlysp.id and r.ly_flag=-1 and not exists (select 1 from jxc_bmlyd h "
+                           "where h.gl_djh=r.gl_djh and h.ly_status=1)),0) where ly_sl>ly_hhsl+ly_qxsl and gl_djh=? "
                            "and ly_flag=1"),
             {issueNumber});
     execSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=0 where ly_qxsl<0 and gl_djh=?"), {issueNumber});
@@ -425,8 +433,9 @@ void openIssuesWithOpenLines(const QString& from, const QString& to, const QStri
     SqlArgs args{from, endOfDayText(to), kp, kp};
     const QString clause = deptNameClause(QStringLiteral("c.de_name"), dept, args);
     openQuery(q,
-              QStringLiteral("select a.*,c.de_name,d.zsl,d.hhsl,d.zsl-d.hhsl as dtsl,a.ly_zje as zje from jxc_bmlyd a,"
-                             "jxc_dept c,(select n.gl_djh,sum(m.ly_zsl) as zsl,sum(m.ly_hhsl*m.g_zhxs) as hhsl "
+              QStringLiteral("select a.*,c.de_name,d.zsl,d.hhsl,d.zsl-d.hhsl-d.qxsl as dtsl,a.ly_zje as zje from jxc_bmlyd a,"
+                             "jxc_dept c,(select n.gl_djh,sum(m.ly_zsl) as zsl,sum(m.ly_hhsl*m.g_zhxs) as hhsl,"
+                             "sum(m.ly_qxsl*m.g_zhxs) as qxsl "
                              "from jxc_bmlysp m,jxc_bmlyd n where m.gl_djh=n.gl_djh and n.ly_status=1 and n.ly_flag=1 "
                              "and m.ly_sl>m.ly_hhsl+m.ly_qxsl group by n.gl_djh) d where a.de_sn=c.de_sn "
                              "and a.gl_djh=d.gl_djh and a.ly_status=1 and a.ly_rq>=? and a.ly_rq<=? "

@@ -43,7 +43,8 @@ TDeptReturnSaveResult saveDeptReturn(TEntryDoc& doc, const TDeptReturnSaveInput&
 // audit hook's refusal is shown. Then, in one transaction: a settled period is refused, the header
 // audited (other pending headers of the number deleted), one "lt" ledger row per line written
 // (gl_sl = -ly_zsl, gl_zje = -ly_zje, id2 = the issue line), the goods' stock raised, each row's
-// ledger recomputed and the issue lines' ly_hhsl raised by the returned quantity in their unit,
+// ledger recomputed and the issue lines' ly_hhsl raised by the returned quantity in their unit
+// (refused when an issue line would then be returned and written off beyond what was issued),
 // and the log written. No stock question: a return only adds stock. Any failure rolls back all.
 AuditResult auditDeptReturn(const QString& number);
 // "审核单据(&Z)": asks "您确定要审核当前选中的单据吗！" first.
@@ -57,7 +58,7 @@ void updateDeptReturnPendingAmount(const QString& number);
 // What the dialog shows: the goods panel, the issue line (its number, quantity, returned quantity,
 // unit, factor, barcode, cost) and the quantity and remark of the row the target names (EntryLine,
 // PendingLine: line rowId; BasketRow: basket row rowId; NewBasketRow: the issue line's open
-// quantity ly_sl - ly_hhsl). found false when the issue line or its goods is gone.
+// quantity ly_sl - ly_hhsl - ly_qxsl). found false when the issue line or its goods is gone.
 struct TDeptReturnLineInit
 {
     bool found = false;
@@ -65,15 +66,18 @@ struct TDeptReturnLineInit
     double g_kc = 0;
     double issueQty = 0;  // ly_sl of the issue line
     double returned = 0;  // its ly_hhsl
+    double writtenOff = 0; // its ly_qxsl
     double factor = 1;    // its g_zhxs (0 taken as 1)
     double price = 0;     // its ly_dj
     double qty = 0;
     QString remark;
+    // What may still come back: issued less returned less written off as consumed.
+    double open() const { return issueQty - returned - writtenOff; }
 };
 TDeptReturnLineInit deptReturnLineInit(TLineTarget target, qint64 issueLineId, qint64 rowId);
 
 // "确定(F5)": refuses a quantity of 0 or below ("数量不能为0或负数，重新输入！") and more than the
-// issue line's ly_sl - ly_hhsl ("退回数量不能大于剩余数量！"); writes quantity, cost, amount (cost x
+// issue line's ly_sl - ly_hhsl - ly_qxsl ("退回数量不能大于剩余数量！"); writes quantity, cost, amount (cost x
 // quantity by the totals rule), remark, base quantity, factor, unit and barcode into the target row
 // (a new basket row also gets the goods, ghs_sn = the issue line, t_zp = the issue); a pending line
 // becomes the operator's and its document's amount is recomputed. value = the row's id.
@@ -89,7 +93,7 @@ QList<QVariantList> openIssueLinesPage(const QString& dept, const QString& categ
                                        const QString& sortField, bool desc, int offset, int limit);
 int openIssueLinesCount(const QString& dept, const QString& category, const QString& search);
 // "加入所选商品" with two or more rows: refuses more than 300 ("批量添加不能超过300行！"); one basket
-// row per issue line with its open quantity ly_sl - ly_hhsl at its cost. value = the rows added.
+// row per issue line with its open quantity ly_sl - ly_hhsl - ly_qxsl at its cost. value = the rows added.
 TDocOutcome addOpenIssueLinesToBasket(const QList<qint64>& issueLineIds);
 // The issue line a basket row returns (its ghs_sn), 0 for none.
 qint64 basketIssueLine(qint64 basketRowId);
@@ -99,7 +103,7 @@ qint64 basketIssueLine(qint64 basketRowId);
 TDocOutcome commitDeptReturnBasket(TEntryDoc* entry, const QString& pendingNumber = QString());
 
 // "整单退回": the entry document's lines are replaced by one return line per open line of the audited
-// issue (quantity ly_sl - ly_hhsl, amount rounded to the totals decimals); value = the issue's
+// issue (quantity ly_sl - ly_hhsl - ly_qxsl, amount rounded to the totals decimals); value = the issue's
 // department code. Refuses an issue without open lines.
 TDocOutcome returnWholeIssue(TEntryDoc& entry, const QString& issueNumber);
 // The department (code, name) of a document.
@@ -110,7 +114,8 @@ struct TDeptOfDoc
 TDeptOfDoc deptOfDocument(const QString& number);
 
 // "取消退回": asks "您的操作将取消当前单据所有未退回的商品，..." and writes the issue's open remainder
-// off as consumed (ly_qxsl = ly_sl - ly_hhsl, never below 0), in one transaction. No ledger row.
+// off as consumed, in one transaction: ly_qxsl = ly_sl - ly_hhsl less what returns not yet audited
+// bring back of the line (never below 0), so that their audit still fits. No ledger row.
 TDocOutcome writeOffOpenIssue(const QString& issueNumber);
 
 // ---- Lists ----------------------------------------------------------------------------------------

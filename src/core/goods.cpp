@@ -231,16 +231,10 @@ QString countText(int n)
 
 QString goodsNumberFileNameError(const QString& sn)
 {
-    const QString refusal = QStringLiteral("商品编号将作为商品图片的文件名，不能包含 / \\ : * ? \" < > | 等字符，也不能是“.”或“..”！");
     const QString t = sn.trimmed();
-    if (t == QLatin1String(".") || t == QLatin1String("..") || t.contains(QLatin1String("..")))
-        return refusal;
-    for (const QChar c : t) {
-        if (c.unicode() < 0x20 || c == QChar(0x7f) || QStringLiteral("/\\:*?\"<>|").contains(c))
-            return refusal;
-    }
-    if (t.endsWith(QLatin1Char('.')))
-        return refusal;
+    if (t.contains(QLatin1Char('/')) || t.contains(QLatin1Char('\\')) || t.contains(QLatin1String(".."))
+        || t.startsWith(QLatin1Char('.')))
+        return kGoodsNumberPathRefusal;
     return {};
 }
 
@@ -506,10 +500,13 @@ TGoodsResult saveModifiedGoods(const TGoodsRecord& in, const TGoodsModifyBase& b
         return TGoodsResult::refused(QStringLiteral("商品编号已存在！"));
     // Stock posted since the dialog opened disables the field: its value is then never written.
     const bool stockEditable = base.stockEditable && goodsStockEditable(o);
+    // No unit chosen (the box emptied by a unit list left without a pick) keeps the goods' unit:
+    // an empty one would also be written over the unit of its ledger rows.
+    const QString unit = in.dw_name.trimmed().isEmpty() ? old.dw_name : in.dw_name;
     execSql(QStringLiteral("update jxc_goods set gc_cid=?,gc_sn=?,g_name=?,g_jm=?,g_sptm=?,gg_name=?,dw_name=?,color_name=?,g_zdkc=?,"
                            "g_jj=?,g_scjj=?,g_pjjj=?,g_sj=?,g_sccs=?,g_bz=?,g_sj1=?,g_sj2=?,g_sj3=?,g_sj4=?,g_sj5=?,"
                            "g_kc=case when ?<>0 then ? else g_kc end,hj_name=?,g_tssp=?,g_hyj=?,g_sn=?,g_iszp=?,g_gdcbj=? where id=?"),
-            {in.gc_cid.toInt(), storedText(in.gc_sn), name, getPyCodeAnsi(name).left(32), storedText(barcode), storedText(spec), storedText(in.dw_name),
+            {in.gc_cid.toInt(), storedText(in.gc_sn), name, getPyCodeAnsi(name).left(32), storedText(barcode), storedText(spec), storedText(unit),
              storedText(in.color_name), in.g_zdkc, in.g_jj, in.g_jj, pjjj, in.g_sj, storedText(in.g_sccs.trimmed()), storedText(in.g_bz.trimmed()), in.g_sj1,
              in.g_sj2, in.g_sj3, in.g_sj4, in.g_sj5, stockEditable ? 1 : 0, in.g_kc, storedText(in.hj_name), in.g_tssp ? 1 : 0, in.g_hyj, n,
              in.g_iszp ? 1 : 0,
@@ -535,8 +532,8 @@ TGoodsResult saveModifiedGoods(const TGoodsRecord& in, const TGoodsModifyBase& b
     setGoodsSecondUnit(n);
     if (old.g_name != name)
         execSql(QStringLiteral("update jxc_goodslist set g_name=? where g_name=? and g_sn=?"), {name, old.g_name, n});
-    if (old.dw_name != in.dw_name)
-        execSql(QStringLiteral("update jxc_goodslist set dw_name=? where dw_name=? and g_sn=?"), {storedText(in.dw_name), old.dw_name, n});
+    if (old.dw_name != unit)
+        execSql(QStringLiteral("update jxc_goodslist set dw_name=? where dw_name=? and g_sn=?"), {storedText(unit), old.dw_name, n});
     if (pjjj != base.g_pjjj) {
         const QString last = getSqlValue(QStringLiteral("select id from jxc_goodslist where g_sn=? order by gl_kdrq desc,id desc limit 1"), {n});
         if (!last.isEmpty())

@@ -75,10 +75,13 @@ inline QString storedText(const QString& s)
 
 // ---- Numbers --------------------------------------------------------------------------------
 
-// A goods number is also the file name of its picture: "" when it can be one, else the refusal
-// ("商品编号不能包含……"). Refuses path separators, "..", characters no file name can hold and
-// names no file system accepts.
+// A goods number is also the file name of its picture (picture/<number>.jpg): "" when it can be
+// one, else the refusal. Refuses only what could take that path out of the picture folder: a
+// path separator, ".." and a leading "." (pictureFolderFile builds the path from a plain name
+// only, so nothing else can).
 QString goodsNumberFileNameError(const QString& sn);
+inline const QString kGoodsNumberPathRefusal =
+    QStringLiteral("商品编号将作为商品图片的文件名，不能包含“/”、“\\”或“..”，也不能以“.”开头！");
 // The number proposed for a new goods item of the category id (getNewGoodsSn).
 QString proposeGoodsNumber(const QString& gcCid);
 // The number proposed from the name when cs_pyjm is on: the pinyin short code of the trimmed name.
@@ -133,7 +136,8 @@ TGoodsModifyBase goodsModifyBase(const TGoodsRecord& opened);
 // Saves the modify dialog: checks, goods row (g_kc only while the stock is editable), log,
 // bill of materials dropped when g_tssp is off, opening-stock row, renaming of the number in
 // every table that refers to it (renameGoodsNumber) and its picture, second unit, and the new
-// name, unit, average price, model and colour carried into the stock ledger.
+// name, unit, average price, model and colour carried into the stock ledger. An empty unit keeps
+// the goods' unit.
 TGoodsResult saveModifiedGoods(const TGoodsRecord& r, const TGoodsModifyBase& base);
 // The table columns that hold a goods number, in the order a rename changes them.
 QList<QPair<QString, QString>> goodsNumberColumns();

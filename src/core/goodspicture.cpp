@@ -24,6 +24,11 @@ QString pictureFolderFile(const QString& fileName)
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")
         || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
         return {};
+#ifdef Q_OS_WIN
+    // "C:x" names a file of the current folder of drive C there
+    if (fileName.contains(QLatin1Char(':')))
+        return {};
+#endif
     const QDir folder(programPath(QStringLiteral("picture")));
     const QString path = folder.filePath(fileName);
     if (QFileInfo(path).absoluteDir() != folder)

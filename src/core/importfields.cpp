@@ -416,7 +416,7 @@ TImportRun TFieldImport::runGoods(const TImportProgress& progress)
             }
             // the number names the goods picture file: no path from a workbook
             if (!goodsNumberFileNameError(current).isEmpty()) {
-                fail(QStringLiteral("导入失败,商品编号不能包含 / \\ : * ? \" < > | 等字符!"));
+                fail(QStringLiteral("导入失败,商品编号不能包含“/”、“\\”或“..”,也不能以“.”开头!"));
                 continue;
             }
         }

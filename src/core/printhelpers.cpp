@@ -6,6 +6,7 @@
 #include "core/rights.h"
 #include "core/rounding.h"
 #include "core/session.h"
+#include "core/stocktaking.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -229,8 +230,9 @@ PrintLinesQuery getPrintLinesSql(const QString& djh, const QString& kind)
         out.args = {djh};
     } else if (kind == QLatin1String("PD")) {
         log = QStringLiteral("打印库存盘点单");
-        out.sql = QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.hj_name,a.pd_sl-a.kc_sl as cysl "
-                                 "from jxc_kcpdsp a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id desc");
+        out.sql = QStringLiteral("select %1,b.g_name,b.dw_name,b.gg_name,b.color_name,b.hj_name "
+                                 "from jxc_kcpdsp a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id desc")
+                      .arg(stocktakingLineColumns());
         out.args = {djh};
     } else if (kind == QLatin1String("SC") || kind == QLatin1String("ST")) {
         log = kind == QLatin1String("SC") ? QStringLiteral("打印生产入库单") : QStringLiteral("打印生产退回单");
@@ -249,8 +251,10 @@ PrintLinesQuery getPrintLinesSql(const QString& djh, const QString& kind)
     }
     writeLog(log);
     tx.commit();
-    if (const TDocKind* k = findDocKind(kind); k && !k->lineBaseQty.isEmpty())
+    if (const TDocKind* k = findDocKind(kind); k && !k->lineBaseQty.isEmpty()) {
         out.sumFields.insert(k->lineQty, k->lineBaseQty);
+        out.unitField = QStringLiteral("dw_name");
+    }
     return out;
 }
 

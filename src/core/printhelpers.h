@@ -13,8 +13,9 @@ struct PrintLinesQuery
     QString sql;
     SqlArgs args;
     // field -> the field a template's sum of it adds: the line quantity sums the base quantity
-    // (the lines of one document may be in different units)
+    // when the lines (their unitField) are in different units
     QMap<QString, QString> sumFields;
+    QString unitField;
     bool isEmpty() const { return sql.isEmpty(); }
 };
 

@@ -50,7 +50,27 @@ double goodsStock(const QString& goods)
     return getSqlDouble(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {goods});
 }
 
+// Line a of a sheet is the last of its goods item on the sheet: the line whose book quantity the
+// audit posts the item's count against.
+const QString kLastOfGoods =
+    QStringLiteral("a.id=(select max(c.id) from jxc_kcpdsp c where c.gl_djh=a.gl_djh and c.g_sn=a.g_sn)");
+// The item's count over all its lines less that book quantity.
+const QString kGoodsDifference =
+    QStringLiteral("(select sum(c.pd_sl) from jxc_kcpdsp c where c.gl_djh=a.gl_djh and c.g_sn=a.g_sn)-a.kc_sl");
+
 } // namespace
+
+QString stocktakingLineColumns()
+{
+    return QStringLiteral("a.id,a.gl_djh,a.g_sn,a.pd_sl,a.a_name,case when %1 then a.kc_sl end as kc_sl,"
+                          "case when %1 then %2 end as cysl")
+        .arg(kLastOfGoods, kGoodsDifference);
+}
+
+QString stocktakingLineValue()
+{
+    return QStringLiteral("case when %1 then round(b.g_pjjj*(%2)+0.000000001,?) end as ykje").arg(kLastOfGoods, kGoodsDifference);
+}
 
 const TDocKind& stocktakingKind()
 {
@@ -64,15 +84,20 @@ void openStocktakingEntryLines(const QString& number, TSharedQuery* q)
     if (!q)
         q = F_DataModule()->query(QStringLiteral("Q_Kcpdsp"));
     openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_kcpdsp a,jxc_goods b "
-                             "where a.g_sn=b.g_sn and a.gl_djh=? and a.a_name=? order by a.id"),
+              QStringLiteral("select %1,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_kcpdsp a,jxc_goods b "
+                             "where a.g_sn=b.g_sn and a.gl_djh=? and a.a_name=? order by a.id")
+                  .arg(stocktakingLineColumns()),
               {number, gSession.a_name});
 }
 
 TStocktakingTotals stocktakingTotals(const QString& number)
 {
     TStocktakingTotals t;
-    QSqlQuery q = selectRows(QStringLiteral("select sum(pd_sl),sum(kc_sl) from jxc_kcpdsp where gl_djh=?"), {number});
+    // a goods item's book quantity counts once, from its last line, as the audit posts it
+    QSqlQuery q = selectRows(QStringLiteral("select sum(pd_sl),(select sum(b.kc_sl) from jxc_kcpdsp b where b.id in "
+                                            "(select max(c.id) from jxc_kcpdsp c where c.gl_djh=? group by c.g_sn)) "
+                                            "from jxc_kcpdsp where gl_djh=?"),
+                             {number, number});
     if (q.next()) {
         t.counted = q.value(0).toDouble();
         t.book = q.value(1).toDouble();
@@ -305,9 +330,9 @@ void openStocktakingPending(const QString& key, TSharedQuery* q)
 void openStocktakingLines(const QString& number, TSharedQuery* q)
 {
     openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,a.pd_sl-a.kc_sl as cysl,b.g_pjjj,"
-                             "round(b.g_pjjj*(a.pd_sl-a.kc_sl)+0.000000001,?) as ykje from jxc_kcpdsp a,jxc_goods b "
-                             "where a.g_sn=b.g_sn and a.gl_djh=? order by a.id desc"),
+              QStringLiteral("select %1,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_pjjj,%2 from jxc_kcpdsp a,jxc_goods b "
+                             "where a.g_sn=b.g_sn and a.gl_djh=? order by a.id desc")
+                  .arg(stocktakingLineColumns(), stocktakingLineValue()),
               {gParams.totalDecimals(), number});
 }
 
@@ -352,11 +377,11 @@ void openStocktakingDetail(const QString& from, const QString& to, const QString
         q = F_DataModule()->query(QStringLiteral("Q_Kcpdcx2"));
     const QString k = typedContains(key);
     openQuery(q,
-              QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,a.pd_sl-a.kc_sl as cysl,b.g_pjjj,"
-                             "round(b.g_pjjj*(a.pd_sl-a.kc_sl)+0.000000001,?) as ykje,c.pd_rq,c.pd_checker,c.pd_chkrq "
+              QStringLiteral("select %1,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_pjjj,%2,c.pd_rq,c.pd_checker,c.pd_chkrq "
                              "from jxc_kcpdsp a,jxc_goods b,jxc_kcpd c where a.gl_djh=c.gl_djh and a.g_sn=b.g_sn "
                              "and c.pd_status=1 and c.pd_rq>=? and c.pd_rq<=? and (b.g_sn like ? escape '\\' "
-                             "or b.g_jm like ? escape '\\' or b.g_name like ? escape '\\') order by a.gl_djh desc,a.id"),
+                             "or b.g_jm like ? escape '\\' or b.g_name like ? escape '\\') order by a.gl_djh desc,a.id")
+                  .arg(stocktakingLineColumns(), stocktakingLineValue()),
               {gParams.totalDecimals(), from, endOfDayText(to), k, k, k});
 }
 

@@ -26,7 +26,17 @@ const TDocKind& stocktakingKind();
 // Opens q (Q_Kcpdsp when null) on the operator's lines of the number with their goods' name, unit,
 // model and colour, by id.
 void openStocktakingEntryLines(const QString& number, TSharedQuery* q = nullptr);
-// The two totals of a sheet's lines, every operator's ("盘点数量：", "库存数量：").
+// The columns of a sheet's line a (jxc_kcpdsp a) as the lists and the print show it: id, gl_djh,
+// g_sn, pd_sl, a_name, kc_sl and cysl. A goods item on several lines has one book quantity: its
+// last line shows it (the line the audit posts the item's count against) with the difference of
+// all the item's lines, its earlier lines show their count only, so that every sum of the lines
+// counts the book once.
+QString stocktakingLineColumns();
+// ykje of such a line: its difference at the goods' b.g_pjjj, rounded to the totals decimals
+// (bound first), NULL on the earlier lines of an item.
+QString stocktakingLineValue();
+// The two totals of a sheet's lines, every operator's ("盘点数量：", "库存数量："): a goods item's
+// book quantity counts once.
 struct TStocktakingTotals
 {
     double counted = 0;

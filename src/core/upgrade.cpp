@@ -529,6 +529,13 @@ QList<TUpgradeStep> makeSteps()
     // The summaries' work rows in their listed order, and goods with their category for the
     // statements' joins.
     step("2026-12-18", nullptr, createIndexes);
+    // A stocktaking sheet with one goods item on several lines counts the item's book quantity
+    // once (from its last line, as its audit posts it).
+    step("2026-12-19", nullptr, [](const Ctx&) {
+        exec(QStringLiteral("update jxc_kcpd set kc_sl=(select sum(b.kc_sl) from jxc_kcpdsp b where b.id in "
+                            "(select max(c.id) from jxc_kcpdsp c where c.gl_djh=jxc_kcpd.gl_djh group by c.g_sn)) "
+                            "where gl_djh in (select gl_djh from jxc_kcpdsp group by gl_djh,g_sn having count(*)>1)"));
+    });
     return s;
 }
 

@@ -16,7 +16,7 @@ bool runDocPrintJob(const TDocPrintJob& job, TPrintMode mode, QWidget* parent)
     openQuery(q, job.lines.sql, job.lines.args);
     TReportDataSet lines = TReportDataSet::fromModel(*q);
     for (auto s = job.lines.sumFields.cbegin(); s != job.lines.sumFields.cend(); ++s)
-        lines.setSumField(s.key(), s.value());
+        lines.setSumField(s.key(), s.value(), job.lines.unitField);
     r.setDataSet(QStringLiteral("frxDBDataset1"), lines);
     if (job.clearVariablesFirst)
         r.clearVariables();
@@ -46,7 +46,7 @@ bool gridReportRows(const TGrid* grid, QWidget* parent, TReportDataSet* rows, co
     *rows = TReportDataSet::spooled(fields);
     for (const QString& f : fields)
         if (const TGrid::Column* c = grid->column(f); c && !c->footerSumField.isEmpty())
-            rows->setSumField(f, c->footerSumField);
+            rows->setSumField(f, c->footerSumField, c->footerUnitField);
     TRowProgress bar(parent, QStringLiteral("正在准备打印数据，请稍候……"));
     const bool whole = grid->forEachShownRow(
         [&](const TGrid::TSourceValue& valueAt) {

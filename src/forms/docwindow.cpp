@@ -46,7 +46,7 @@ TGrid* TDocWindow::makeGrid(const QString& name, const QList<TDocColumn>& cols, 
                      c.format == TDocColumn::Format::None ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
         if (c.footer != TGrid::FooterKind::None)
             g->setFooter(c.field, c.footer, c.footerText);
-        g->setFooterSumField(c.field, footerSumField(m_kind, c));
+        g->setFooterSumField(c.field, footerSumField(m_kind, c), QStringLiteral("dw_name"));
         if (c.editable && m_spec.inPlaceEdit) {
             g->setReadOnly(false);
             g->setColumnEditable(c.field, true);

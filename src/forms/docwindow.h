@@ -56,9 +56,9 @@ struct TDocColumn
     bool hidden = false;
 };
 
-// What the Sum footer under a column of a kind's grids adds ("" = the column itself): the
-// column's footerSumOf, else under the kind's line quantity each line's base quantity, as lines
-// of one document may be in different units.
+// What the Sum footer under a column of a kind's grids adds when the rows are in different units
+// (their dw_name; "" = the column itself): the column's footerSumOf, else under the kind's line
+// quantity each line's base quantity. Rows all in one unit add up the column itself.
 QString footerSumField(const TDocKind& kind, const TDocColumn& column);
 // The money and quantity formats of a list's columns and footers.
 void applyColumnFormats(TGrid* g, const QList<TDocColumn>& cols);

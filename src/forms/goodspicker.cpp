@@ -91,13 +91,13 @@ void TPagedRowsModel::fetchMore(const QModelIndex& parent)
 
 namespace {
 
-// The basket's footer: its rows counted, the quantity in base units (a row may be in another
-// unit) and the amount.
+// The basket's footer: its rows counted, the quantity (in base units when the rows are in
+// different units) and the amount.
 void setBasketFooters(TGrid* basket)
 {
     basket->setFooter(QStringLiteral("g_name"), TGrid::FooterKind::Count, QStringLiteral("记录数："));
     basket->setFooter(QStringLiteral("ts_sl"), TGrid::FooterKind::Sum);
-    basket->setFooterSumField(QStringLiteral("ts_sl"), QStringLiteral("ts_zsl"));
+    basket->setFooterSumField(QStringLiteral("ts_sl"), QStringLiteral("ts_zsl"), QStringLiteral("dw_name"));
     basket->setFooter(QStringLiteral("ts_zje"), TGrid::FooterKind::Sum);
 }
 

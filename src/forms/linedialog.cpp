@@ -112,11 +112,13 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
         if (!m_plain && t.contains(QLatin1Char('-')))
             m_qty->setText(QString(t).remove(QLatin1Char('-')));
     });
-    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& u) {
-        m_dw->setText(u);
+    connect(m_unit, &QComboBox::currentTextChanged, m_dw, &QLabel::setText);
+    // a unit the clerk chooses (by mouse, arrow keys or typing) takes its own price; one set by
+    // the dialog (the line's unit when it opens, the base unit of a history row) keeps the price
+    connect(m_unit, &QComboBox::activated, this, [this](int index) {
         if (!m_filled)
             return;
-        if (const std::optional<double> p = priceForUnit(m_unit->currentIndex() <= 0 ? QString() : u)) {
+        if (const std::optional<double> p = priceForUnit(index <= 0 ? QString() : m_unit->itemText(index))) {
             m_price->setValue(*p);
             priceOrQtyChanged();
         }
@@ -124,10 +126,10 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
     connect(m_history, &TGrid::rowDoubleClicked, this, [this] {
         if (m_plain || m_history->rowCount() == 0)
             return;
+        m_unit->setCurrentIndex(0);
         m_price->setValue(m_history->currentValue(m_hist.price).toDouble());
         if (m_hist.takesQty)
             m_qty->setValue(m_history->currentValue(m_hist.qty).toDouble());
-        m_unit->setCurrentIndex(0);
         priceOrQtyChanged();
     });
 }
@@ -268,7 +270,9 @@ void TLineDialog::btnOKClick()
     const TDocOutcome r = save(v);
     if (r.refusedWithMessage()) {
         showMsg(r.message);
+        // the refused figure is typed again, not added to
         m_qty->setFocus();
+        m_qty->selectAll();
         return;
     }
     if (r.ok)

@@ -109,8 +109,8 @@ protected:
     virtual void openHistory(TSharedQuery* q) = 0;
     virtual QString historyQuery() const = 0;
     virtual double amountOf(double price, double qty) const = 0;
-    // The price of another unit of the goods ("" for the base unit; nullopt: a change of unit
-    // keeps the price).
+    // The price of a unit the clerk chose ("" for the base unit; nullopt: a change of unit keeps
+    // the price).
     virtual std::optional<double> priceForUnit(const QString& /*unit*/) { return std::nullopt; }
     // A dialog of price, quantity, unit and remark only: no amount, no part number, no typing
     // rules and no taking over a history line.

@@ -43,6 +43,7 @@ protected:
     void openHistory(TSharedQuery* q) override;
     QString historyQuery() const override { return QStringLiteral("Q_JhLs"); }
     double amountOf(double price, double qty) const override { return purchaseLineAmount(price, qty); }
+    std::optional<double> priceForUnit(const QString& unit) override { return purchasePriceOf(m_goods, unit); }
 
 private:
     TPurchaseLineMode m_mode;

@@ -605,17 +605,18 @@ TF_Spxs_Sele::TF_Spxs_Sele(TSaleLineMode mode, const QString& goods, qint64 rowI
         if (typedValue(m_discount) != 0)
             priceOrQtyChanged();
     });
-    connect(unitCombo(), &QComboBox::activated, this, [this](int i) {
-        const QString unit = i <= 0 ? QString() : unitCombo()->itemText(i);
-        priceEdit()->setValue(unitLevelPrice(m_goods, unit, getKhType(m_target.customer)));
-        priceOrQtyChanged();
-    });
     QPushButton* picture = namedButton(this, QStringLiteral("btnPic"), QStringLiteral("查看图片(F4)"));
     g->addWidget(picture, 3, 5);
     connect(picture, &QPushButton::clicked, this, &TF_Spxs_Sele::btnPictureClick);
     TKeyPreview::of(this)->bind(Qt::Key_F4, picture);
     if (auto* cancel = findChild<QPushButton*>(QStringLiteral("btnCancel")))
         cancel->setText(QStringLiteral("退出(Esc)"));
+}
+
+std::optional<double> TF_Spxs_Sele::priceForUnit(const QString& unit)
+{
+    // the customer's last price is not consulted on a change of unit
+    return unitLevelPrice(m_goods, unit, getKhType(m_target.customer));
 }
 
 void TF_Spxs_Sele::btnPictureClick()

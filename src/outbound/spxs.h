@@ -86,6 +86,7 @@ protected:
     bool pricesVisible() const override;
     void amountTypedBack(double amount, double price, double qty) override;
     void shown(const TLineDialogValues& v) override;
+    std::optional<double> priceForUnit(const QString& unit) override;
 
 private:
     TSaleLineMode m_mode;

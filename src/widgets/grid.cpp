@@ -1034,13 +1034,21 @@ void TGrid::setFooter(const QString& field, FooterKind kind, const QString& foot
     updateFooter();
 }
 
-void TGrid::setFooterSumField(const QString& field, const QString& sumField)
+void TGrid::setFooterSumField(const QString& field, const QString& sumField, const QString& unitField)
 {
     Column* c = mutableColumn(field);
     if (!c)
         return;
     c->footerSumField = sumField;
+    c->footerUnitField = sumField.isEmpty() ? QString() : unitField;
     updateFooter();
+}
+
+QString TGrid::footerToolTip(const QString& field) const
+{
+    if (!m_footerInBaseUnits.contains(columnIndex(field)))
+        return {};
+    return QStringLiteral("各行单位不同，合计按基本单位计算");
 }
 
 void TGrid::setFooterValue(const QString& field, const QString& v)
@@ -1082,21 +1090,50 @@ double TGrid::sum(const QString& field) const
     return total;
 }
 
-double TGrid::footerSum(const Column& column) const
+double TGrid::footerSum(const Column& column, bool* inBaseUnits) const
 {
-    return sum(column.footerSumField.isEmpty() ? column.field : column.footerSumField);
+    // lines all in one unit add up as the clerk reads them; only mixed units need the base
+    const bool base = !column.footerSumField.isEmpty()
+                      && (column.footerUnitField.isEmpty() || !sameValueInEveryRow(column.footerUnitField));
+    if (inBaseUnits)
+        *inBaseUnits = base;
+    return sum(base ? column.footerSumField : column.field);
+}
+
+bool TGrid::sameValueInEveryRow(const QString& field) const
+{
+    const int sc = m_model->sourceColumnOf(field);
+    if (sc < 0)
+        return false;
+    if (qobject_cast<const TPagedQuery*>(m_source.data()) && !m_model->filtered())
+        return false; // a paged list's rows are not all here
+    const TSharedQuery* q = query();
+    if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty())
+        return getSqlDouble(QStringLiteral("select count(distinct coalesce(") + field + QStringLiteral(",'')) from (")
+                                + q->sql() + QStringLiteral(") u"),
+                            q->args())
+               <= 1;
+    for (int r = 1; r < rowCount(); ++r)
+        if (variantText(m_model->sourceValue(m_model->sourceRow(r), sc))
+            != variantText(m_model->sourceValue(m_model->sourceRow(0), sc)))
+            return false;
+    return true;
 }
 
 void TGrid::computeFooterNumbers()
 {
     m_footerSums.clear();
+    m_footerInBaseUnits.clear();
     m_footerCount = 0;
     bool needCount = false;
     for (int c = 0; c < columnCount(); ++c) {
         const Column& col = *m_columns.at(c);
-        if (col.footerKind == FooterKind::Sum)
-            m_footerSums.insert(c, footerSum(col));
-        else if (col.footerKind == FooterKind::Count)
+        if (col.footerKind == FooterKind::Sum) {
+            bool inBaseUnits = false;
+            m_footerSums.insert(c, footerSum(col, &inBaseUnits));
+            if (inBaseUnits && !col.footerUnitField.isEmpty())
+                m_footerInBaseUnits.insert(c);
+        } else if (col.footerKind == FooterKind::Count)
             needCount = true;
     }
     if (needCount)

@@ -28,6 +28,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -92,8 +93,11 @@ public:
         FooterKind footerKind = FooterKind::None;
         QString footerText;
         // The field a Sum footer adds ("" = the column's own): a quantity in each line's unit
-        // sums its base quantity, since lines of different units do not add up.
+        // sums its base quantity, since lines of different units do not add up. With
+        // footerUnitField (the field naming each row's unit) the column's own field is summed
+        // while every row is in the same unit, and the base quantity only when they differ.
         QString footerSumField;
+        QString footerUnitField;
         QColor footerColor;     // the footer's text colour; invalid = the palette's
         QList<QPair<QString, QString>> lookup; // stored value -> text shown (a drop-down editor)
         std::function<QString(const QVariant&)> display; // text shown for a value
@@ -224,8 +228,12 @@ public:
 
     // --- footer ------------------------------------------------------------------------------
     void setFooter(const QString& field, FooterKind kind, const QString& text = QString());
-    // The Sum footer under field adds sumField instead (a field of the rows, shown or not).
-    void setFooterSumField(const QString& field, const QString& sumField);
+    // The Sum footer under field adds sumField instead (a field of the rows, shown or not); with
+    // unitField, only while the rows are not all in the same unit (see Column).
+    void setFooterSumField(const QString& field, const QString& sumField, const QString& unitField = QString());
+    // Why a footer shows another figure than the column's own sum ("" when it does not): the
+    // base quantities of rows in different units.
+    QString footerToolTip(const QString& field) const;
     // The value of a Custom footer item.
     void setFooterValue(const QString& field, const QString& value);
     // The footer text of the column in its own colour (the red totals of some lists).
@@ -313,7 +321,9 @@ private:
     double fontScale() const;
     int scaled(int width) const;
     QString footerValueText(int col) const;
-    double footerSum(const Column& column) const;
+    // the Sum footer's figure; *inBaseUnits (when given) tells whether it is of the base quantities
+    double footerSum(const Column& column, bool* inBaseUnits = nullptr) const;
+    bool sameValueInEveryRow(const QString& field) const;
     void computeFooterNumbers();
     QString formatValue(int col, const QVariant& v) const;
     void publishCurrentRow();
@@ -341,6 +351,7 @@ private:
     QList<int> m_selectionOrder; // model rows in the order they were selected
     QHash<QString, QString> m_footerValues;
     QHash<int, double> m_footerSums; // grid column -> sum, computed when the rows change
+    QSet<int> m_footerInBaseUnits;   // grid columns whose sum is of the base quantities
     int m_footerCount = 0;
     double m_fontScale = 1.0;
     int m_fetchPage = 400;

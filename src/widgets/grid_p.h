@@ -99,8 +99,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
+    // the grid column under x of the footer (-1 for none)
+    int columnAt(int x) const;
     TGrid* m_grid;
     QHash<int, QString> m_texts;
 };

@@ -5,8 +5,10 @@
 #include "widgets/grid_p.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTableView>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -53,6 +55,28 @@ void TGridFooter::recompute()
     }
     setVisible(any);
     update();
+}
+
+int TGridFooter::columnAt(int x) const
+{
+    QTableView* view = m_grid->view();
+    const int origin = view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
+    return view->horizontalHeader()->logicalIndexAt(x - origin);
+}
+
+bool TGridFooter::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const int c = columnAt(help->pos().x());
+        const QString tip = c < 0 || c >= m_grid->columnCount() ? QString() : m_grid->footerToolTip(m_grid->columnAt(c).field);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void TGridFooter::paintEvent(QPaintEvent*)

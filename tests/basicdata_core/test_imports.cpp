@@ -56,12 +56,13 @@ const QVariant kEmpty;
 
 // ---- Field-mapped goods wizard -------------------------------------------------------------------
 
-// A goods number names the goods picture file: a number from a workbook that is a path, or
-// that a file name cannot hold, is refused row by row.
-TEST_P(ImportTest, GoodsWizardRefusesNumbersThatCannotNameThePictureFile)
+// A goods number names the goods picture file: a number from a workbook that could take that
+// file out of the picture folder is refused row by row; other characters are taken.
+TEST_P(ImportTest, GoodsWizardRefusesNumbersThatCouldLeaveThePictureFolder)
 {
     const QStringList numbers = {QStringLiteral("../UP1"), QStringLiteral("A/B"), QStringLiteral("C\\D"), QStringLiteral(".."),
-                                 QStringLiteral("E:F"), QStringLiteral("G..H"), QStringLiteral("OK-1")};
+                                 QStringLiteral("E:F"), QStringLiteral("G..H"), QStringLiteral("OK-1"), QStringLiteral("LSM6*20"),
+                                 QStringLiteral(".H")};
     QList<QVariantList> rows;
     for (const QString& n : numbers)
         rows << QVariantList{n, Q("货") + n, Q("个")};
@@ -74,8 +75,8 @@ TEST_P(ImportTest, GoodsWizardRefusesNumbersThatCannotNameThePictureFile)
     ASSERT_EQ(w.rows().size(), numbers.size());
     ASSERT_TRUE(w.run().done());
     for (int i = 0; i < numbers.size(); ++i) {
-        const bool ok = numbers.at(i) == QLatin1String("OK-1");
-        EXPECT_EQ(w.rows().at(i).status, ok ? Q("导入成功") : Q("导入失败,商品编号不能包含 / \\ : * ? \" < > | 等字符!"))
+        const bool ok = QStringList{QStringLiteral("OK-1"), QStringLiteral("E:F"), QStringLiteral("LSM6*20")}.contains(numbers.at(i));
+        EXPECT_EQ(w.rows().at(i).status, ok ? Q("导入成功") : Q("导入失败,商品编号不能包含“/”、“\\”或“..”,也不能以“.”开头!"))
             << numbers.at(i).toStdString();
         EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goods where g_sn=?"), {numbers.at(i)}), ok ? 1 : 0);
     }

@@ -107,9 +107,10 @@ TEST_F(DictWindowTest, OtherCallersGetNothingBack)
     EXPECT_EQ(box("comColor")->count(), 0);
 }
 
-// A colour, unit or shelf added from the goods dialog's list stays chosen in the dialog's box
-// when the list is left without a pick (退出 or Esc); opening the colour or shelf list again and
-// leaving it without adding anything keeps what the box showed.
+// A colour added from the goods dialog's list is the goods' colour at once, and a unit added
+// after "增加新单位..." emptied the unit is taken too: both stay chosen when the list is left without
+// a pick (退出 or Esc). A shelf is taken only by a pick: the shelf chosen before stays. Opening the
+// colour or shelf list again and leaving it without adding anything keeps what the box showed.
 TEST_F(DictWindowTest, AnEntryAddedFromTheGoodsDialogStaysChosenWhenTheListIsLeft)
 {
     registerGoodsModules(); // the program's own opener of the lists
@@ -128,6 +129,7 @@ TEST_F(DictWindowTest, AnEntryAddedFromTheGoodsDialogStaysChosenWhenTheListIsLef
         {"F_Dwgl", "ComDw", "打", false},       {"F_Dwgl", "ComDw", "卷", true},
         {"F_HJxx", "comHjxx", "C区", false},    {"F_HJxx", "comHjxx", "D区", true},
     };
+    const QString shelfBefore = QStringLiteral("默认货架");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString list = QString::fromLatin1(c.list);
@@ -147,6 +149,8 @@ TEST_F(DictWindowTest, AnEntryAddedFromTheGoodsDialogStaysChosenWhenTheListIsLef
         DialogRunnerScope runner([&](QDialog* d) {
             const QString n = d->objectName();
             if (n == QLatin1String("F_Spxxgl_Add")) {
+                if (list == QLatin1String("F_HJxx"))
+                    child<QComboBox>(d, QStringLiteral("comHjxx"))->setCurrentText(shelfBefore);
                 openList(d);
                 adding = false;
                 // the unit list opens from the box's own "增加新单位..." item, which replaces the choice
@@ -176,8 +180,60 @@ TEST_F(DictWindowTest, AnEntryAddedFromTheGoodsDialogStaysChosenWhenTheListIsLef
             return d->result();
         });
         execGoodsAddDialog(nullptr);
-        EXPECT_EQ(shown, (QStringList{name, name}));
+        const QString kept = list == QLatin1String("F_HJxx") ? shelfBefore : name;
+        EXPECT_EQ(shown, (QStringList{kept, kept}));
         EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// The sales windows' new-goods dialog offers "增加新货架..." in its shelf box: a shelf added in the
+// list it opens and left with Esc leaves the shelf chosen before; one picked with 确定 is taken.
+TEST_F(DictWindowTest, ASalesNewGoodsShelfIsTakenOnlyByAPick)
+{
+    execSql(QStringLiteral("update jxc_xtcs set cs_huojia=1"));
+    loadSystemParameters();
+    registerGoodsModules();
+    caller.reset();
+    gHandOff.clear();
+    for (const bool pick : {false, true}) {
+        SCOPED_TRACE(pick ? "确定" : "Esc");
+        const QString added = pick ? QStringLiteral("F区") : QStringLiteral("E区");
+        QString before;
+        QString after;
+        DialogRunnerScope runner([&](QDialog* d) {
+            const QString n = d->objectName();
+            if (n == QLatin1String("F_Cgjh_Goods_Add")) {
+                auto* shelf = child<QComboBox>(d, QStringLiteral("comHjxx"));
+                before = shelf->currentText();
+                d->show();
+                QApplication::setActiveWindow(d);
+                shelf->setFocus();
+                // "增加新货架...", the item above the shelf, reached with the keys
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+                after = shelf->currentText();
+                d->reject();
+            } else if (n == QLatin1String("F_HJxx")) {
+                click(d, QStringLiteral("btnAdd"));
+                d->show();
+                QApplication::setActiveWindow(d);
+                if (pick) {
+                    EXPECT_TRUE(static_cast<TF_GoodsDict*>(d)->locate(QStringLiteral("name"), added));
+                    click(d, QStringLiteral("btnOK"));
+                } else {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus ? focus : d, Qt::Key_Escape);
+                }
+            } else if (n == QLatin1String("F_Hjxx_Add")) {
+                child<QLineEdit>(d, QStringLiteral("tname"))->setText(added);
+                click(d, QStringLiteral("btnSave"));
+            } else {
+                ADD_FAILURE() << "unexpected dialog " << n.toStdString();
+            }
+            return d->result();
+        });
+        execSalesNewGoodsDialog(nullptr);
+        EXPECT_EQ(before, QStringLiteral("默认货架"));
+        EXPECT_EQ(after, pick ? added : before);
     }
 }
 

@@ -104,8 +104,8 @@ QString LedgerTest::newReceipt(const QString& date, const QString& supplier, con
         const double amount = l.qty * l.price;
         total += amount;
         execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,jh_zsl,g_zhxs,g_tmbz,dw_name,g_sptm,"
-                               "a_name,t_ph,t_lh) values (?,?,?,?,?,?,?,'','个','',?,'','')"),
-                {djh, l.price, l.qty, amount, l.goods, l.qty * l.factor, l.factor, author});
+                               "a_name,t_ph,t_lh) values (?,?,?,?,?,?,?,'',?,'',?,'','')"),
+                {djh, l.price, l.qty, amount, l.goods, l.qty * l.factor, l.factor, l.unit(), author});
     }
     execSql(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,j_status,"
                            "j_checker,j_chkrq,j_yhje,j_th,gl_djh2,j_jsfs) values (?,?,'',?,?,?,'','进货',?,0,'','',0,0,'',?)"),
@@ -122,8 +122,8 @@ QString LedgerTest::newPurchaseReturn(const QString& date, const QString& suppli
         const double amount = l.qty * l.price;
         total += amount;
         execSql(QStringLiteral("insert into jxc_thsp (gl_djh,g_sn,th_dj,th_sl,th_zje,a_name,th_zsl,g_zhxs,g_tmbz,dw_name,"
-                               "g_sptm,t_ph) values (?,?,?,?,?,?,?,?,'','个','','')"),
-                {djh, l.goods, l.price, l.qty, amount, gSession.a_name, l.qty * l.factor, l.factor});
+                               "g_sptm,t_ph) values (?,?,?,?,?,?,?,?,'',?,'','')"),
+                {djh, l.goods, l.price, l.qty, amount, gSession.a_name, l.qty * l.factor, l.factor, l.unit()});
     }
     execSql(QStringLiteral("insert into jxc_thd (gl_djh,ghs_sn,ck_sn,th_thrq,th_yfje,th_sfje,u_sn,th_note,th_status,"
                            "th_checker,th_chkrq,th_jsfs,a_name,th_qk) values (?,?,'',?,?,?,'','退货',0,'','',1,?,0)"),
@@ -142,9 +142,9 @@ QString LedgerTest::newSale(const QString& date, const QString& customer, const 
         const double cost = getCostPrice(l.goods, date) * l.factor;
         execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,a_name,ls_dzl,ls_zhje,ls_cbj,ls_zcb,"
                                "ls_zsl,g_zhxs,g_tmbz,dw_name,g_sptm,t_ph,t_zp,t_lh,t_khdh) "
-                               "values (?,?,?,?,?,?,?,?,?,?,?,?,'','个','','',?,'','')"),
+                               "values (?,?,?,?,?,?,?,?,?,?,?,?,'',?,'','',?,'','')"),
                 {djh, l.goods, l.gift.isEmpty() ? l.price : 0.0, l.qty, amount, author, l.discount, l.price, cost,
-                 cost * l.qty, l.qty * l.factor, l.factor, l.gift.isEmpty() ? QStringLiteral("") : l.gift});
+                 cost * l.qty, l.qty * l.factor, l.factor, l.unit(), l.gift.isEmpty() ? QStringLiteral("") : l.gift});
     }
     execSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_note,ls_status,"
                            "ls_checker,ls_chkrq,ls_jsfs,a_name,gl_djh2,ls_yhje,ls_th) "
@@ -163,9 +163,9 @@ QString LedgerTest::newSalesReturn(const QString& date, const QString& customer,
         total += amount;
         const double cost = getCostPrice(l.goods, date) * l.factor;
         execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,g_sn,th_dj,th_sl,th_zje,a_name,th_dzl,th_zhje,th_cbj,th_zcb,"
-                               "th_zsl,g_zhxs,g_tmbz,dw_name,g_sptm,t_ph) values (?,?,?,?,?,?,1,?,?,?,?,?,'','个','','')"),
+                               "th_zsl,g_zhxs,g_tmbz,dw_name,g_sptm,t_ph) values (?,?,?,?,?,?,1,?,?,?,?,?,'',?,'','')"),
                 {djh, l.goods, l.price, l.qty, amount, gSession.a_name, l.price, cost, cost * l.qty, l.qty * l.factor,
-                 l.factor});
+                 l.factor, l.unit()});
     }
     execSql(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,th_status,"
                            "th_checker,th_chkrq,th_jsfs,a_name,th_qk) values (?,?,'',?,?,?,'','退货',0,'','',1,?,0)"),
@@ -216,9 +216,9 @@ QString LedgerTest::auditedProduction(const QString& kind, const QString& date, 
     double total = 0;
     for (const DocLine& l : lines) {
         total += l.qty * l.price;
-        execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,sc_dj,sc_sl,sc_zje,sc_flag,g_sn,sc_zsl,g_zhxs,a_name) "
-                               "values (?,?,?,?,?,?,?,?,?)"),
-                {djh, l.price, l.qty, l.qty * l.price, sign, l.goods, l.qty * l.factor, l.factor, gSession.a_name});
+        execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,sc_dj,sc_sl,sc_zje,sc_flag,g_sn,sc_zsl,g_zhxs,a_name,dw_name) "
+                               "values (?,?,?,?,?,?,?,?,?,?)"),
+                {djh, l.price, l.qty, l.qty * l.price, sign, l.goods, l.qty * l.factor, l.factor, gSession.a_name, l.unit()});
     }
     execSql(QStringLiteral("insert into jxc_scrkd (gl_djh,de_sn,ck_sn,sc_rq,sc_yfje,sc_sfje,sc_status,sc_checker,sc_chkrq,"
                            "sc_flag,u_sn,sc_note,a_name) values (?,'100002','',?,?,?,1,?,?,?,'','生产',?)"),
@@ -245,8 +245,8 @@ QString LedgerTest::auditedDeptIssue(const QString& date, const QList<DocLine>& 
         const double cost = getCostPrice(l.goods, date) * l.factor;
         total += cost * l.qty;
         execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_hhsl,ly_qxsl,ly_dj,ly_zje,ly_flag,ly_zsl,"
-                               "g_zhxs,a_name) values (?,?,?,0,0,?,?,1,?,?,?)"),
-                {djh, l.goods, l.qty, cost, cost * l.qty, l.qty * l.factor, l.factor, gSession.a_name});
+                               "g_zhxs,a_name,dw_name) values (?,?,?,0,0,?,?,1,?,?,?,?)"),
+                {djh, l.goods, l.qty, cost, cost * l.qty, l.qty * l.factor, l.factor, gSession.a_name, l.unit()});
     }
     execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_zje,ly_checker,ly_chkrq,ly_status,u_sn,"
                            "ly_note,ly_flag,a_name) values (?,'','100003',?,?,?,?,1,'','领用',1,?)"),
@@ -273,9 +273,9 @@ QString LedgerTest::auditedDeptReturn(const QString& date, const QString& issueD
         const double cost = issue.value(1).toDouble();
         total += cost * l.qty;
         execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_hhsl,ly_qxsl,ly_dj,ly_zje,ly_flag,id2,gl_djh2,"
-                               "ly_zsl,g_zhxs,a_name) values (?,?,?,0,0,?,?,-1,?,?,?,?,?)"),
+                               "ly_zsl,g_zhxs,a_name,dw_name) values (?,?,?,0,0,?,?,-1,?,?,?,?,?,?)"),
                 {djh, l.goods, l.qty, cost, cost * l.qty, issue.value(0), issueDjh, l.qty * l.factor, l.factor,
-                 gSession.a_name});
+                 gSession.a_name, l.unit()});
     }
     execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_zje,ly_checker,ly_chkrq,ly_status,u_sn,"
                            "ly_note,ly_flag,a_name) values (?,'','100003',?,?,?,?,1,'','退回',-1,?)"),

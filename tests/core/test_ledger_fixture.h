@@ -26,6 +26,8 @@ struct DocLine
     double factor;   // base units per line unit
     QString gift;    // "(赠品)" on a gift line
     double discount;
+    // the line's unit: the goods' own "个", or "箱" for a line in another unit
+    QString unit() const { return factor == 1 ? QStringLiteral("个") : QStringLiteral("箱"); }
 };
 
 // Rows of one table (or query) as lists of values, in a fixed order.

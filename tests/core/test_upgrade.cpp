@@ -29,7 +29,7 @@ protected:
 TEST_F(UpgradeTest, StepListRunsToTheCurrentDate)
 {
     const QList<TUpgradeStep>& steps = upgradeSteps();
-    ASSERT_EQ(steps.size(), 59);
+    ASSERT_EQ(steps.size(), 60);
     EXPECT_EQ(steps.last().storedDate, kSchemaDateCurrent);
     // test date -> stored date where they differ
     const QMap<QString, QString> differing = {{"2019-08-20", "2019-08-21"},
@@ -406,6 +406,21 @@ TEST_F(UpgradeTest, GatewayAddressArrivesEmpty)
     ASSERT_TRUE(columnExists(QStringLiteral("jxc_xtcs"), QStringLiteral("cs_gateway")));
     EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_xtcs where cs_gateway=''")), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("select cs_mchid||cs_wxzf from jxc_xtcs")), QStringLiteral("M11"));
+}
+
+// Sheets saved while a goods item on two lines added its book quantity twice get their book total
+// again, once per goods item (from its last line); the other sheets keep theirs.
+TEST_F(UpgradeTest, StocktakingSheetsCountABookQuantityOnce)
+{
+    execSql(QStringLiteral("insert into jxc_kcpd (gl_djh,pd_sl,kc_sl,pd_status) values ('PD26121800001',198,300,1),"
+                           "('PD26121800002',5,7,0)"));
+    execSql(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,kc_sl) values ('PD26121800001','A',40,100),"
+                           "('PD26121800001','B',98,100),('PD26121800001','A',60,100),('PD26121800002','A',5,7)"));
+    setDate(QStringLiteral("2026-12-18"));
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select kc_sl from jxc_kcpd where gl_djh='PD26121800001'")), 200);
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select kc_sl from jxc_kcpd where gl_djh='PD26121800002'")), 7);
 }
 
 } // namespace

@@ -180,9 +180,10 @@ TEST_F(DeptReturnTest, QuantityIsBoundedByWhatIsLeftOfTheIssueLine)
     execSql(QStringLiteral("update jxc_goods set g_pjjj=99 where g_sn='G1'"));
 
     const TDeptReturnLineInit init = deptReturnLineInit(TLineTarget::NewBasketRow, line, 0);
-    EXPECT_DOUBLE_EQ(init.qty, 6); // the written-off quantity is not part of the bound
+    EXPECT_DOUBLE_EQ(init.qty, 5); // what was written off as consumed does not come back
     EXPECT_DOUBLE_EQ(init.issueQty, 10);
     EXPECT_DOUBLE_EQ(init.returned, 4);
+    EXPECT_DOUBLE_EQ(init.writtenOff, 1);
     EXPECT_EQ(init.issueNumber, issue);
     EXPECT_DOUBLE_EQ(init.price, lineValue(line, QStringLiteral("ly_dj")));
 
@@ -191,19 +192,19 @@ TEST_F(DeptReturnTest, QuantityIsBoundedByWhatIsLeftOfTheIssueLine)
         double qty;
         QString refusal;
     };
-    for (const Case& c : {Case{7, QStringLiteral("退回数量不能大于剩余数量！")},
+    for (const Case& c : {Case{6, QStringLiteral("退回数量不能大于剩余数量！")},
                           Case{0, QStringLiteral("数量不能为0或负数，重新输入！")},
                           Case{-1, QStringLiteral("数量不能为0或负数，重新输入！")}}) {
         const TDocOutcome r = saveDeptReturnLine(TLineTarget::NewBasketRow, line, 0, c.qty, init.price, QString());
         EXPECT_EQ(r.message, c.refusal) << c.qty;
     }
     EXPECT_EQ(basketRowCount(), 0);
-    const TDocOutcome ok = saveDeptReturnLine(TLineTarget::NewBasketRow, line, 0, 6, 2.5, QStringLiteral("  旧  "));
+    const TDocOutcome ok = saveDeptReturnLine(TLineTarget::NewBasketRow, line, 0, 5, 2.5, QStringLiteral("  旧  "));
     ASSERT_TRUE(ok.ok);
     const TableRows basket = rows(QStringLiteral("select ts_sl,ts_dj,ts_zje,ghs_sn,t_zp,t_ph from jxc_tempspxf"));
     ASSERT_EQ(basket.size(), 1);
-    EXPECT_DOUBLE_EQ(basket[0][0].toDouble(), 6);
-    EXPECT_DOUBLE_EQ(basket[0][2].toDouble(), 15);
+    EXPECT_DOUBLE_EQ(basket[0][0].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(basket[0][2].toDouble(), 12.5);
     EXPECT_EQ(basket[0][3].toLongLong(), line);
     EXPECT_EQ(basket[0][4].toString(), issue);
     EXPECT_EQ(basket[0][5].toString(), QStringLiteral("旧"));
@@ -214,7 +215,7 @@ TEST_F(DeptReturnTest, QuantityIsBoundedByWhatIsLeftOfTheIssueLine)
     ASSERT_TRUE(commitDeptReturnBasket(&doc).ok);
     const qint64 first = getSqlValue(QStringLiteral("select id from jxc_bmlysp where gl_djh=?"), {doc.number}).toLongLong();
     EXPECT_EQ(returnLineIssueLine(first), line);
-    EXPECT_TRUE(saveDeptReturnLine(TLineTarget::EntryLine, line, first, 6, 2.5, QString()).ok);
+    EXPECT_TRUE(saveDeptReturnLine(TLineTarget::EntryLine, line, first, 5, 2.5, QString()).ok);
 }
 
 TEST_F(DeptReturnTest, OpenLinesOfTheDepartmentsAuditedIssuesOnly)
@@ -462,7 +463,7 @@ TEST_F(DeptReturnTest, TwoPendingReturnsOfOneLineCannotTogetherReturnMoreThanIss
     EXPECT_EQ(auditDeptReturn(b), AuditResult::Refused);
     expectSameDatabase(before, snapshot());
     ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("退回数量合计将超过领用数量"))) << prompt.messages[0].toStdString();
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("合计将超过领用数量"))) << prompt.messages[0].toStdString();
     EXPECT_TRUE(prompt.messages[0].contains(issue));
     EXPECT_EQ(getSqlValue(QStringLiteral("select ly_status from jxc_bmlyd where gl_djh=?"), {b}), QStringLiteral("0"));
     EXPECT_EQ(openIssueLinesCount(kDept, QString(), QString()), 0);
@@ -505,3 +506,78 @@ TEST_F(DeptReturnTest, IssueWithAnAuditedReturnKeepsItsAudit)
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("G1")), stockBefore + 10);
     expectLedgerConsistent();
 }
+
+namespace {
+
+// 取消退回 while a return of the issue line waits for its audit: the write-off leaves what the return
+// brings back open, so that the audit fits and the line ends issued 10 = returned 6 + consumed 4;
+// the six never come back on top of ten written off.
+TEST_F(DeptReturnTest, WriteOffLeavesWhatAPendingReturnBringsBack)
+{
+    const QString issue = auditedDeptIssue(dayText(-5), {DocLine(QStringLiteral("G2"), 10)});
+    const qint64 line = issueLine(issue, QStringLiteral("G2"));
+    TEntryDoc doc = entry();
+    addReturnLine(doc, line, 6);
+    const QString pending = savedReturn(doc);
+    // lines a clerk has entered and not yet saved count as well
+    TEntryDoc typing = entry();
+    addReturnLine(typing, line, 1);
+    const double stock = stockOf(QStringLiteral("G2"));
+
+    ASSERT_TRUE(writeOffOpenIssue(issue).ok);
+    EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_qxsl")), 3);
+    // the issue stays listed with what the returns bring back
+    ASSERT_TRUE(openIssueNumbers().contains(issue));
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_Bmlycx1"));
+    openIssuesWithOpenLines(dayText(-60), dayText(0), QString(), issue, q);
+    ASSERT_EQ(q->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(q->value(0, QStringLiteral("dtsl")).toDouble(), 7);
+
+    EXPECT_EQ(auditDeptReturn(pending), AuditResult::Posted);
+    EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_hhsl")), 6);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("G2")), stock + 6);
+    // the unsaved line is dropped; a second write-off closes the line at 6 + 4
+    execSql(QStringLiteral("delete from jxc_bmlysp where gl_djh=?"), {typing.number});
+    ASSERT_TRUE(writeOffOpenIssue(issue).ok);
+    EXPECT_DOUBLE_EQ(lineValue(line, QStringLiteral("ly_qxsl")), 4);
+    EXPECT_FALSE(openIssueNumbers().contains(issue));
+    expectLedgerConsistent();
+}
+
+// A return entered before the rest was written off in full (or written off by an earlier
+// version) is refused at its audit, with nothing changed; returns are bounded at entry by what
+// was neither returned nor written off.
+TEST_F(DeptReturnTest, ReturnedAndWrittenOffNeverExceedTheIssue)
+{
+    const QString issue = auditedDeptIssue(dayText(-5), {DocLine(QStringLiteral("G2"), 10)});
+    const qint64 line = issueLine(issue, QStringLiteral("G2"));
+    TEntryDoc doc = entry();
+    addReturnLine(doc, line, 6);
+    const QString pending = savedReturn(doc);
+    execSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=ly_sl-ly_hhsl where id=?"), {line});
+
+    const auto before = snapshot();
+    prompt.messages.clear();
+    EXPECT_EQ(auditDeptReturn(pending), AuditResult::Refused);
+    expectSameDatabase(before, snapshot());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0],
+              QStringLiteral("部门领用单：%1 中商品“G2”的退回数量与作为消耗品处理的数量合计将超过领用数量，不能审核！"
+                             "\r\n\r\n领用数量：10，作为消耗品处理：10，审核后退回数量：6")
+                  .arg(issue));
+
+    // at entry: nothing is left of the line
+    EXPECT_EQ(saveDeptReturnLine(TLineTarget::NewBasketRow, line, 0, 1, 2, QString()).message,
+              QStringLiteral("退回数量不能大于剩余数量！"));
+    // four consumed of ten: six may come back, by the dialog, in a batch and as a whole issue
+    execSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=4 where id=?"), {line});
+    EXPECT_DOUBLE_EQ(deptReturnLineInit(TLineTarget::NewBasketRow, line, 0).qty, 6);
+    ASSERT_TRUE(addOpenIssueLinesToBasket({line}).ok);
+    EXPECT_DOUBLE_EQ(getSqlDouble(QStringLiteral("select ts_sl from jxc_tempspxf")), 6);
+    TEntryDoc whole = entry();
+    ASSERT_TRUE(returnWholeIssue(whole, issue).ok);
+    EXPECT_EQ(rows(QStringLiteral("select ly_sl,ly_zsl from jxc_bmlysp where gl_djh=?"), {whole.number}),
+              (TableRows{{6.0, 6.0}}));
+}
+
+} // namespace

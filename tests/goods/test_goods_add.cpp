@@ -10,18 +10,20 @@ namespace {
 
 using AddGoodsTest = GoodsTest;
 
-TEST_F(AddGoodsTest, NumbersThatCannotBeFileNamesAreRefused)
+// Only what could take the picture's path out of the picture folder is refused: a separator, ".."
+// and a leading "."; any other character is a file name's.
+TEST_F(AddGoodsTest, NumbersThatCouldLeaveThePictureFolderAreRefused)
 {
     const struct
     {
         const char16_t* sn;
         bool ok;
     } cases[] = {
-        {u"20000001", true}, {u"HW-M8-0002", true}, {u"苹果", true},  {u"A.1", true},
-        {u"A/1", false},     {u"A\\1", false},      {u"..", false},   {u"x..y", false},
-        {u"a:b", false},     {u"a*b", false},       {u"a?b", false},  {u"a\"b", false},
-        {u"a<b", false},     {u"a>b", false},       {u"a|b", false},  {u"ab.", false},
-        {u"a\tb", false},    {u".", false},
+        {u"20000001", true}, {u"HW-M8-0002", true}, {u"苹果", true},   {u"A.1", true},
+        {u"LSM6*20", true},  {u"a:b", true},        {u"a?b", true},    {u"a\"b", true},
+        {u"a<b>", true},     {u"a|b", true},        {u"ab.", true},    {u"a\tb", true},
+        {u"A/1", false},     {u"A\\1", false},      {u"..", false},    {u"x..y", false},
+        {u".", false},       {u".hidden", false},   {u"../up", false}, {u" .x", false},
     };
     for (const auto& c : cases) {
         const QString sn = QString::fromUtf16(c.sn);

@@ -5,10 +5,12 @@
 #include "common/gui/typing.h"
 
 #include "basicdata/goodsdialogs.h"
+#include "basicdata/goodsextradialogs.h"
 #include "basicdata/goodspicturedialogs.h"
 #include "core/goodsdict.h"
 #include "core/goodspicture.h"
 #include "core/goodstree.h"
+#include "core/paths.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
@@ -22,7 +24,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -850,3 +854,94 @@ TEST_F(GoodsDialogTest, TheCategoryFieldShowsItsHintWhole)
     }
     applyProgramFontSize(kDefaultFontSize);
 }
+
+namespace {
+
+// The dialog as an active window, so that keys reach the control with the focus.
+void activate(QDialog* d)
+{
+    d->show();
+    QApplication::setActiveWindow(d);
+    QApplication::processEvents();
+}
+
+void pressKey(int key)
+{
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr);
+    QTest::keyClick(to, Qt::Key(key));
+}
+
+// A goods item whose unit is not (or no longer) in the unit list keeps it when it is modified: the
+// box shows it, and a unit list left without a pick (the box emptied by "增加新单位...") keeps it
+// too, for the goods and for its ledger rows.
+TEST_F(GoodsDialogTest, ModifyKeepsAUnitTheUnitListLacks)
+{
+    execSql(QStringLiteral("update jxc_goods set dw_name='瓶' where g_sn='C001'"));
+    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,dw_name,gl_sl,gl_kc) "
+                           "values ('cj','CJ26121210001','2026-12-12','C001','钢板','瓶',5,5)"));
+    setGoodsDictListOpener([](QWidget*, TGoodsDict) { return QString(); });
+    for (const bool throughTheList : {false, true}) {
+        SCOPED_TRACE(throughTheList ? "unit list left without a pick" : "as it opened");
+        gHandOff.mode = QStringLiteral("C001");
+        gHandOff.callerForm = QStringLiteral("spxxgl_modi");
+        Runner run;
+        run.answers[QStringLiteral("F_Spxxgl_Modi")] = [&](QDialog* d) {
+            activate(d);
+            auto* unit = ctl<QComboBox>(d, "ComDw");
+            EXPECT_EQ(unit->currentText(), QStringLiteral("瓶"));
+            auto* name = ctl<QLineEdit>(d, "g_name");
+            name->setFocus();
+            name->selectAll();
+            typeText(name, throughTheList ? QStringLiteral("钢板C") : QStringLiteral("钢板B"));
+            if (throughTheList) {
+                unit->setFocus();
+                pressKey(Qt::Key_Home); // "增加新单位..."
+                EXPECT_EQ(unit->currentText(), QString());
+            }
+            pressKey(Qt::Key_F5);
+        };
+        DialogRunnerScope scope(std::ref(run));
+        EXPECT_EQ(execGoodsModifyDialog(nullptr), QDialog::Accepted);
+        EXPECT_EQ(value(QStringLiteral("select g_name||'|'||dw_name from jxc_goods where g_sn='C001'")),
+                  throughTheList ? QStringLiteral("钢板C|瓶") : QStringLiteral("钢板B|瓶"));
+        EXPECT_EQ(value(QStringLiteral("select dw_name from jxc_goodslist where gl_djh='CJ26121210001'")), QStringLiteral("瓶"));
+    }
+    setGoodsDictListOpener({});
+}
+
+// A goods number may hold any character a file name in the picture folder can: the number proposed
+// from "螺丝M6*20" is saved, and its picture is a file of that folder. Only a separator, ".." or a
+// leading "." is refused, the message saying so.
+TEST_F(GoodsDialogTest, NumbersAreRefusedOnlyForWhatWouldLeaveThePictureFolder)
+{
+    execSql(QStringLiteral("update jxc_xtcs set cs_pyjm=1"));
+    loadSystemParameters();
+    gHandOff.listMode = QStringLiteral("spxxgl");
+    Runner run;
+    run.answers[QStringLiteral("F_Spxxgl_Add")] = [this](QDialog* d) {
+        activate(d);
+        chooseCategory(d, QStringLiteral("1000"));
+        for (const char* refused : {"..\\x", ".x", "x..y", "a/b"}) {
+            setText(d, "g_name", QStringLiteral("扳手"));
+            setText(d, "g_sn", QString::fromLatin1(refused));
+            ctl<QLineEdit>(d, "g_name")->setFocus();
+            pressKey(Qt::Key_F5);
+        }
+        EXPECT_EQ(prompt.messages, QStringList(4, QStringLiteral("商品编号将作为商品图片的文件名，不能包含“/”、“\\”或“..”，也不能以“.”开头！")));
+        auto* name = ctl<QLineEdit>(d, "g_name");
+        name->setFocus();
+        name->selectAll();
+        typeText(name, QStringLiteral("螺丝M6*20"));
+        EXPECT_EQ(ctl<QLineEdit>(d, "g_sn")->text(), QStringLiteral("LSM6*20"));
+        pressKey(Qt::Key_F5);
+    };
+    DialogRunnerScope scope(std::ref(run));
+    EXPECT_EQ(execGoodsAddDialog(nullptr), QDialog::Accepted);
+    EXPECT_EQ(value(QStringLiteral("select g_name from jxc_goods where g_sn='LSM6*20'")), QStringLiteral("螺丝M6*20"));
+    const QString picture = goodsPicturePath(QStringLiteral("LSM6*20"));
+    EXPECT_EQ(QFileInfo(picture).absoluteDir(), QDir(programPath(QStringLiteral("picture"))));
+    EXPECT_EQ(QFileInfo(picture).fileName(), QStringLiteral("LSM6*20.jpg"));
+}
+
+} // namespace

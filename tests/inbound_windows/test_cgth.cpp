@@ -4,6 +4,8 @@
 // and the supplier's balance, the cancel of the audit, and two operators on one provisional number.
 #include "test_ledger_fixture.h"
 
+#include "common/gui/windowdrive.h"
+
 #include "core/docentry.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
@@ -57,7 +59,7 @@ protected:
     static int fillLineDialog(QDialog* d, const QString& qty, const QString& unit = QString())
     {
         if (!unit.isEmpty())
-            child<QComboBox>(d, QStringLiteral("comDw"))->setCurrentText(unit);
+            chooseUnit(d, unit);
         auto* q = child<TCurrencyEdit>(d, QStringLiteral("tsl"));
         q->setFocus();
         q->selectAll();
@@ -240,7 +242,7 @@ TEST_F(CgthWindowTest, LineDialogAndPickerTestTheStockUnderBothSettings)
                 EXPECT_EQ(d->windowTitle(), QStringLiteral("商品信息(采购退货)"));
                 EXPECT_FALSE(child<QWidget>(d, QStringLiteral("tzje"))->isVisibleTo(d));
                 if (!c.unit.isEmpty()) { // the unit's own price replaces the goods'
-                    child<QComboBox>(d, QStringLiteral("comDw"))->setCurrentText(c.unit);
+                    chooseUnit(d, c.unit);
                     EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(d, QStringLiteral("tgpjjj"))->value(), 50);
                 }
                 const int r = fillLineDialog(d, c.qty);

@@ -100,7 +100,7 @@ protected:
                 captions << d->windowTitle();
                 const Pick p = picks.takeFirst();
                 if (!p.unit.isEmpty())
-                    child<QComboBox>(d, QStringLiteral("comDw"))->setCurrentText(p.unit);
+                    chooseUnit(d, p.unit);
                 if (!p.price.isEmpty())
                     typeInto(child<TCurrencyEdit>(d, QStringLiteral("tgpjjj")), p.price);
                 typeInto(child<TCurrencyEdit>(d, QStringLiteral("tsl")), p.qty);

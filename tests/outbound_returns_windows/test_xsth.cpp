@@ -3,6 +3,8 @@
 // the confirmation dialog, the books it moves and the cancel of the audit from the query tab.
 #include "test_ledger_fixture.h"
 
+#include "common/gui/windowdrive.h"
+
 #include "core/docentry.h"
 #include "core/goodstree.h"
 #include "core/session.h"
@@ -129,7 +131,7 @@ TEST_F(XsthWindowTest, WholeSaleReturnedThroughTheWindows)
         }
         if (d->objectName() == QLatin1String("F_Xsth_Sele") && gHandOff.mode == QLatin1String("xsth_add")) {
             // C in cartons of 12: the price follows the unit
-            child<QComboBox>(d, QStringLiteral("comDw"))->setCurrentText(QStringLiteral("箱"));
+            chooseUnit(d, QStringLiteral("箱"));
             EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(d, QStringLiteral("tgsj"))->value(), 80);
             typeInto(child<TCurrencyEdit>(d, QStringLiteral("tsl")), QStringLiteral("0"));
             child<QPushButton>(d, QStringLiteral("btnOK"))->click();

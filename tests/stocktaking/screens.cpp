@@ -83,6 +83,10 @@ int main(int argc, char** argv)
     TEntryDoc entry{provisionalNumber(stocktakingKind(), day(0)), day(0)};
     (void)stocktakingPickerAddDirect(goods.mid(10, 20), entry.number);
     (void)commitStocktakingBasket(&entry, QString());
+    // a goods item counted on a second shelf: its book shows on its last line only
+    execSql(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,kc_sl,a_name) select gl_djh,g_sn,5,kc_sl,a_name "
+                           "from jxc_kcpdsp where gl_djh=? order by id limit 1"),
+            {entry.number});
 
     TF_Kcpd w;
     w.resize(args.width, args.height);

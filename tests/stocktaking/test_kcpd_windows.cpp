@@ -530,3 +530,104 @@ TEST_F(KcpdWindowTest, PrintsTheSheetAndItsLists)
     EXPECT_TRUE(text.contains(QStringLiteral("-3.00"))) << text.toStdString();
     EXPECT_EQ(previews, 5);
 }
+
+namespace {
+
+double footerNumber(const TGrid* g, const QString& field)
+{
+    return QString(g->footerText(field)).remove(QLatin1Char(',')).toDouble();
+}
+
+// A sheet that counts A (100 in the books) on two shelves, 40 + 60, and B (100) as 98: its book
+// is 200 and it is 2 short, in the entry's totals and footers, the saved header, the pending and
+// query tabs and the print; no total adds A's book twice (300, 102 short).
+TEST_F(KcpdWindowTest, AGoodsItemOnTwoLinesCountsItsBookOnce)
+{
+    QDir().mkpath(programPath(QStringLiteral("report")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/kcpdd.fr3"),
+                            programPath(QStringLiteral("report/kcpdd.fr3"))));
+    const QString pdf = folder->file(QStringLiteral("out.pdf"));
+    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
+    reportUiHooks().execDialog = [&](QDialog& d) {
+        if (auto* p = qobject_cast<TReportPreview*>(&d))
+            p->savePdf();
+        return int(QDialog::Rejected);
+    };
+
+    TF_Kcpd w;
+    w.show();
+    const QString number = w.entryNumber();
+    // as an import of the two shelves leaves them
+    TLineImportRun run;
+    ASSERT_TRUE(stageStocktakingImport({{QStringLiteral("40"), QStringLiteral("A")},
+                                        {QStringLiteral("98"), QStringLiteral("B")},
+                                        {QStringLiteral("60"), QStringLiteral("A")}},
+                                       &run)
+                    .ok);
+    ASSERT_TRUE(commitStocktakingImport(w.entryDoc(), run).ok);
+    w.openGridViewData();
+    w.updateBottomJe();
+    ASSERT_EQ(w.entryGrid()->rowCount(), 3);
+    EXPECT_DOUBLE_EQ(w.countedTotal()->value(), 198);
+    EXPECT_DOUBLE_EQ(w.bookTotal()->value(), 200);
+    EXPECT_DOUBLE_EQ(footerNumber(w.entryGrid(), QStringLiteral("pd_sl")), 198);
+    EXPECT_DOUBLE_EQ(footerNumber(w.entryGrid(), QStringLiteral("kc_sl")), 200);
+    // A's book shows once, on its last line
+    EXPECT_EQ(w.entryGrid()->text(0, QStringLiteral("kc_sl")), QString());
+    EXPECT_DOUBLE_EQ(w.entryGrid()->value(2, QStringLiteral("kc_sl")).toDouble(), 100);
+
+    child<QPushButton>(&w, QStringLiteral("btnPrin"))->click();
+    auto printedText = [&pdf] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        QFile::remove(pdf);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // the sums under the lines: book, counted and difference
+    const QString text = printedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("200.00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("-2.00"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("300.00"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-102.00"))) << text.toStdString();
+
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(rows(QStringLiteral("select pd_sl,kc_sl from jxc_kcpd where gl_djh=?"), {number}), (TableRows{{198.0, 200.0}}));
+
+    w.tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(w.pendingGrid()->locate(QStringLiteral("gl_djh"), number));
+    EXPECT_DOUBLE_EQ(w.pendingGrid()->currentValue(QStringLiteral("kc_sl")).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(w.pendingGrid()->currentValue(QStringLiteral("cysl")).toDouble(), -2);
+    ASSERT_EQ(w.pendingLinesGrid()->rowCount(), 3);
+    EXPECT_DOUBLE_EQ(footerNumber(w.pendingLinesGrid(), QStringLiteral("kc_sl")), 200);
+    EXPECT_DOUBLE_EQ(footerNumber(w.pendingLinesGrid(), QStringLiteral("cysl")), -2);
+    // the pending sheet's line changed in the quantity dialog: A counted 40 + 61
+    w.pendingLinesGrid()->setCurrentRow(0); // newest first
+    ASSERT_DOUBLE_EQ(w.pendingLinesGrid()->currentValue(QStringLiteral("pd_sl")).toDouble(), 60);
+    {
+        DialogRunnerScope r([&](QDialog* d) {
+            typeQty(d, QStringLiteral("61"));
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            return d->result();
+        });
+        w.btnPendingModifyClick();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select pd_sl,kc_sl from jxc_kcpd where gl_djh=?"), {number}), (TableRows{{199.0, 200.0}}));
+
+    child<QAction>(&w, QStringLiteral("miAuditOne"))->trigger();
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 101);
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 98);
+    w.tabs()->setCurrentIndex(2);
+    ASSERT_TRUE(w.queryGrid()->locate(QStringLiteral("gl_djh"), number));
+    EXPECT_DOUBLE_EQ(w.queryGrid()->currentValue(QStringLiteral("cysl")).toDouble(), -1);
+    EXPECT_DOUBLE_EQ(footerNumber(w.lowerGrid(), QStringLiteral("kc_sl")), 200);
+    EXPECT_DOUBLE_EQ(footerNumber(w.lowerGrid(), QStringLiteral("cysl")), -1);
+    child<QPushButton>(&w, QStringLiteral("rMxb3"))->click();
+    EXPECT_DOUBLE_EQ(footerNumber(w.queryGrid(), QStringLiteral("kc_sl")), 200);
+    EXPECT_DOUBLE_EQ(footerNumber(w.queryGrid(), QStringLiteral("cysl")), -1);
+    expectLedgerConsistent();
+    prompt.defaultAnswer = false;
+    w.close();
+}
+
+} // namespace

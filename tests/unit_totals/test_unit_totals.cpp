@@ -1,6 +1,7 @@
-// Totals of line quantities when the lines of one document are in different units of one goods
-// item (a box of 12 and the piece): the footers of the document windows' line grids and of the
-// pickers' baskets, and the sums of the printed documents, count base units.
+// Totals of line quantities: when the lines of one document are in different units of one goods
+// item (a box of 12 and the piece), the footers of the document windows' line grids and of the
+// pickers' baskets, and the sums of the printed documents, count base units and the footer says
+// so; lines all in one unit add up in that unit, as the clerk reads them.
 #include "test_ledger_fixture.h"
 
 #include "common/gui/windowdrive.h"
@@ -29,6 +30,10 @@ const QString kCustomer = QStringLiteral("300001");
 // and the cost keep every amount apart from both figures).
 const QList<DocLine> kMixedLines = {DocLine(kGoods, 3, 20, 12), DocLine(kGoods, 36, 1.5, 1)};
 constexpr double kBaseTotal = 72;
+// 3 boxes and 4 boxes: 7 boxes, which in pieces would be 84 (no amount or cost comes to either).
+const QList<DocLine> kBoxLines = {DocLine(kGoods, 3, 19, 12), DocLine(kGoods, 4, 19, 12)};
+constexpr double kBoxTotal = 7;
+const QString kBaseUnitTip = QStringLiteral("各行单位不同，合计按基本单位计算");
 
 double footerNumber(const TGrid* g, const QString& field)
 {
@@ -78,47 +83,59 @@ protected:
     }
 
     // The lines a picker leaves in the kind's lines table for the entry document.
-    static void addEntryLines(const TDocKind& k, const QString& number)
+    static void addEntryLines(const TDocKind& k, const QString& number, const QList<DocLine>& lines = kMixedLines)
     {
-        for (const DocLine& l : kMixedLines)
+        for (const DocLine& l : lines)
             execSql(QStringLiteral("insert into %1 (gl_djh,g_sn,%2,%3,g_zhxs,dw_name,a_name) values (?,?,?,?,?,?,?)")
                         .arg(k.lines, k.lineQty, k.lineBaseQty),
                     {number, l.goods, l.qty, l.qty * l.factor, l.factor,
                      l.factor == 1 ? QStringLiteral("个") : QStringLiteral("箱"), gSession.a_name});
     }
 
-    // An audited document of the kind with the mixed lines.
-    static QString auditedDocument(const QString& prefix)
+    // An audited document of the kind with the lines.
+    static QString auditedDocument(const QString& prefix, const QList<DocLine>& lines = kMixedLines)
     {
         const QString day = dayText(-1);
         if (prefix == QLatin1String("SC"))
-            return auditedProduction(prefix, day, kMixedLines);
+            return auditedProduction(prefix, day, lines);
         if (prefix == QLatin1String("LY"))
-            return auditedDeptIssue(day, kMixedLines);
+            return auditedDeptIssue(day, lines);
         if (prefix == QLatin1String("LT"))
-            return auditedDeptReturn(day, auditedDeptIssue(dayText(-2), kMixedLines), kMixedLines);
-        const QString djh = pendingDocument(prefix);
+            return auditedDeptReturn(day, auditedDeptIssue(dayText(-2), lines), lines);
+        const QString djh = pendingDocument(prefix, lines);
         audit(djh);
         return djh;
     }
 
     // A saved document of the kind waiting for its audit.
-    static QString pendingDocument(const QString& prefix)
+    static QString pendingDocument(const QString& prefix, const QList<DocLine>& lines = kMixedLines)
     {
         const QString day = dayText(-1);
         if (prefix == QLatin1String("CJ"))
-            return newReceipt(day, kSupplier, kMixedLines);
+            return newReceipt(day, kSupplier, lines);
         if (prefix == QLatin1String("CT"))
-            return newPurchaseReturn(day, kSupplier, kMixedLines);
+            return newPurchaseReturn(day, kSupplier, lines);
         if (prefix == QLatin1String("XS"))
-            return newSale(day, kCustomer, kMixedLines);
+            return newSale(day, kCustomer, lines);
         if (prefix == QLatin1String("XT"))
-            return newSalesReturn(day, kCustomer, kMixedLines);
+            return newSalesReturn(day, kCustomer, lines);
         // the department and production kinds are made audited: their headers are set back
-        const QString djh = auditedDocument(prefix);
+        const QString djh = auditedDocument(prefix, lines);
         const TDocKind& k = docKindOf(djh);
         execSql(QStringLiteral("update %1 set %2=0 where gl_djh=?").arg(k.header, k.statusColumn), {djh});
         return djh;
+    }
+
+    // The shipped templates in the program folder's report/.
+    static bool copyAllTemplates()
+    {
+        QDir().mkpath(programPath(QStringLiteral("report")));
+        bool ok = true;
+        for (QDirIterator it(QStringLiteral(ORV_SOURCE_DIR "/resources/report"), {QStringLiteral("*.fr3")}); it.hasNext();) {
+            const QString file = it.next();
+            ok = QFile::copy(file, programPath(QStringLiteral("report/") + QFileInfo(file).fileName())) && ok;
+        }
+        return ok;
     }
 
     // Every column whose footer adds another field finds that field in the grid's rows.
@@ -153,12 +170,14 @@ TEST_F(UnitTotalsTest, DocumentGridFootersCountBaseUnits)
         w->openGridViewData();
         ASSERT_EQ(w->entryGrid()->rowCount(), 2);
         EXPECT_DOUBLE_EQ(footerNumber(w->entryGrid(), k.lineQty), kBaseTotal);
+        EXPECT_EQ(w->entryGrid()->footerToolTip(k.lineQty), kBaseUnitTip);
         expectSumFieldsShown(w->entryGrid());
 
         w->tabs()->setCurrentIndex(1);
         ASSERT_TRUE(w->pendingGrid()->locate(QStringLiteral("gl_djh"), pending));
         ASSERT_EQ(w->pendingLinesGrid()->rowCount(), 2);
         EXPECT_DOUBLE_EQ(footerNumber(w->pendingLinesGrid(), QString::fromLatin1(c.pendingQty)), kBaseTotal);
+        EXPECT_EQ(w->pendingLinesGrid()->footerToolTip(QString::fromLatin1(c.pendingQty)), kBaseUnitTip);
         expectSumFieldsShown(w->pendingLinesGrid());
 
         w->tabs()->setCurrentIndex(2);
@@ -169,6 +188,44 @@ TEST_F(UnitTotalsTest, DocumentGridFootersCountBaseUnits)
         ASSERT_GE(w->lowerGrid()->rowCount(), 2);
         EXPECT_DOUBLE_EQ(footerNumber(w->lowerGrid(), QString::fromLatin1(c.lowerQty)), kBaseTotal);
         expectSumFieldsShown(w->lowerGrid());
+        w->close();
+        execSql(QStringLiteral("delete from %1").arg(k.lines));
+        execSql(QStringLiteral("delete from %1").arg(k.header));
+    }
+}
+
+// Lines all in one unit add up in it, as the clerk reads them above the footer: 3 and 4 boxes
+// make 7 (boxes), not 84 (pieces), and the footer gives no base-unit note. The query tab's lower
+// grid of purchases and sales lists ledger rows, which are in base units.
+TEST_F(UnitTotalsTest, LinesInOneUnitAddUpInThatUnit)
+{
+    for (const WindowCase& c : kWindowCases) {
+        SCOPED_TRACE(c.prefix);
+        const TDocKind& k = *findDocKind(QString::fromLatin1(c.prefix));
+        const QString pending = pendingDocument(k.prefix, kBoxLines);
+        const QString audited = auditedDocument(k.prefix, kBoxLines);
+        std::unique_ptr<TDocWindow> w = openWindow(k.prefix);
+        ASSERT_NE(w, nullptr);
+        w->show();
+
+        addEntryLines(k, w->entryNumber(), kBoxLines);
+        w->openGridViewData();
+        ASSERT_EQ(w->entryGrid()->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(footerNumber(w->entryGrid(), k.lineQty), kBoxTotal);
+        EXPECT_EQ(w->entryGrid()->footerToolTip(k.lineQty), QString());
+
+        w->tabs()->setCurrentIndex(1);
+        ASSERT_TRUE(w->pendingGrid()->locate(QStringLiteral("gl_djh"), pending));
+        ASSERT_EQ(w->pendingLinesGrid()->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(footerNumber(w->pendingLinesGrid(), QString::fromLatin1(c.pendingQty)), kBoxTotal);
+
+        w->tabs()->setCurrentIndex(2);
+        w->setQueryRange(dayText(-5), dayText(0));
+        w->setQueryView(TDocWindow::QueryView::DocList);
+        w->runQuery();
+        ASSERT_TRUE(w->queryGrid()->locate(w->spec().docListNumberField, audited));
+        const bool ledgerRows = QLatin1String(c.lowerQty) == QLatin1String("gl_sl");
+        EXPECT_DOUBLE_EQ(footerNumber(w->lowerGrid(), QString::fromLatin1(c.lowerQty)), ledgerRows ? 84 : kBoxTotal);
         w->close();
         execSql(QStringLiteral("delete from %1").arg(k.lines));
         execSql(QStringLiteral("delete from %1").arg(k.header));
@@ -209,7 +266,13 @@ TEST_F(UnitTotalsTest, PickerBasketFooterCountsBaseUnits)
         p->reloadBasket();
         ASSERT_EQ(p->basketGrid()->rowCount(), 2);
         EXPECT_DOUBLE_EQ(footerNumber(p->basketGrid(), QStringLiteral("ts_sl")), kBaseTotal);
+        EXPECT_EQ(p->basketGrid()->footerToolTip(QStringLiteral("ts_sl")), kBaseUnitTip);
         expectSumFieldsShown(p->basketGrid());
+        // the same rows all in boxes: 3 + 36 boxes
+        execSql(QStringLiteral("update jxc_tempspxf set dw_name='箱',g_zhxs=12,ts_zsl=ts_sl*12"));
+        p->reloadBasket();
+        EXPECT_DOUBLE_EQ(footerNumber(p->basketGrid(), QStringLiteral("ts_sl")), 39);
+        EXPECT_EQ(p->basketGrid()->footerToolTip(QStringLiteral("ts_sl")), QString());
         execSql(QStringLiteral("delete from jxc_tempspxf"));
         p->reject();
     }
@@ -219,11 +282,7 @@ TEST_F(UnitTotalsTest, PickerBasketFooterCountsBaseUnits)
 // themselves print as entered (3 and 36).
 TEST_F(UnitTotalsTest, PrintedQuantitySumsCountBaseUnits)
 {
-    QDir().mkpath(programPath(QStringLiteral("report")));
-    for (QDirIterator it(QStringLiteral(ORV_SOURCE_DIR "/resources/report"), {QStringLiteral("*.fr3")}); it.hasNext();) {
-        const QString file = it.next();
-        QFile::copy(file, programPath(QStringLiteral("report/") + QFileInfo(file).fileName()));
-    }
+    ASSERT_TRUE(copyAllTemplates());
     const QRegularExpression sum(QStringLiteral("(^|\\s)72(\\.0+)?(\\s|$)"));
     const QRegularExpression unitsAdded(QStringLiteral("(^|\\s)39(\\.0+)?(\\s|$)"));
     for (const WindowCase& c : kWindowCases) {
@@ -238,5 +297,25 @@ TEST_F(UnitTotalsTest, PrintedQuantitySumsCountBaseUnits)
         const QString text = capture.text();
         EXPECT_TRUE(text.contains(sum)) << text.toStdString();
         EXPECT_FALSE(text.contains(unitsAdded)) << text.toStdString();
+    }
+}
+
+// A printed document whose lines are all in boxes sums 7 boxes, as its lines print.
+TEST_F(UnitTotalsTest, PrintedLinesInOneUnitSumInThatUnit)
+{
+    ASSERT_TRUE(copyAllTemplates());
+    const QRegularExpression sum(QStringLiteral("(^|\\s)7(\\.0+)?(\\s|$)"));
+    const QRegularExpression pieces(QStringLiteral("(^|\\s)84(\\.0+)?(\\s|$)"));
+    for (const WindowCase& c : kWindowCases) {
+        SCOPED_TRACE(c.prefix);
+        const QString djh = auditedDocument(QString::fromLatin1(c.prefix), kBoxLines);
+        TDocPrintJob job;
+        ASSERT_TRUE(inboundPrintJob(djh, &job) || outboundPrintJob(djh, &job));
+        TPdfCapture capture;
+        runDocPrintJob(job, TPrintMode::Preview, nullptr);
+        ASSERT_EQ(capture.previews(), 1);
+        const QString text = capture.text();
+        EXPECT_TRUE(text.contains(sum)) << text.toStdString();
+        EXPECT_FALSE(text.contains(pieces)) << text.toStdString();
     }
 }

@@ -2,6 +2,8 @@
 
 #include "core/session.h"
 
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -121,10 +123,35 @@ void TCurrencyEdit::focusInEvent(QFocusEvent* e)
     setMaxLength(m_maxInput);
     showValue();
     QLineEdit::focusInEvent(e);
+    // the value is there to be typed over, however the focus came
+    selectAll();
+    m_clickFocused = e->reason() == Qt::MouseFocusReason;
+}
+
+void TCurrencyEdit::mousePressEvent(QMouseEvent* e)
+{
+    QLineEdit::mousePressEvent(e);
+    // the click that brought the focus would put the cursor where it fell
+    if (m_clickFocused && !isReadOnly())
+        selectAll();
+}
+
+void TCurrencyEdit::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_clickFocused)
+        return;
+    QLineEdit::mouseMoveEvent(e);
+}
+
+void TCurrencyEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    m_clickFocused = false;
 }
 
 void TCurrencyEdit::focusOutEvent(QFocusEvent* e)
 {
+    m_clickFocused = false;
     if (!m_editing) {
         QLineEdit::focusOutEvent(e);
         return;

@@ -23,7 +23,9 @@ struct TColumnFormat
 };
 
 // An amount editor: shows its value through displayFormat, and while it has the focus the
-// plain number, accepting at most decimalPlaces decimals and maxInputLength characters.
+// plain number, accepting at most decimalPlaces decimals and maxInputLength characters. The
+// number is selected whenever the edit takes the focus (by keys, by a click or when its dialog
+// opens), so that what the clerk types replaces it.
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -45,10 +47,14 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     void showValue();
     void updateValidator();
+    bool m_clickFocused = false; // the press that gave the focus is being handled
     double m_value = 0;
     QString m_format;
     int m_decimals = 2;

@@ -201,15 +201,34 @@ bool TReportDataSet::isBlankRow(int row) const
     return std::all_of(r->begin(), r->end(), [](const QVariant& v) { return v.isNull(); });
 }
 
-void TReportDataSet::setSumField(const QString& field, const QString& sumField)
+void TReportDataSet::setSumField(const QString& field, const QString& sumField, const QString& unitField)
 {
-    m_sumFields.insert(field.toLower(), sumField);
+    m_sumFields.insert(field.toLower(), {sumField, unitField});
 }
 
 int TReportDataSet::sumFieldIndex(const QString& name) const
 {
-    const QString instead = m_sumFields.value(name.toLower());
-    return fieldIndex(instead.isEmpty() ? name : instead);
+    const auto [instead, unitField] = m_sumFields.value(name.toLower());
+    if (instead.isEmpty())
+        return fieldIndex(name);
+    // lines all in one unit add up as printed (the padding rows of a page have no unit)
+    const int unit = unitField.isEmpty() ? -1 : fieldIndex(unitField);
+    if (unit >= 0) {
+        QString first;
+        bool seen = false;
+        bool same = true;
+        for (int r = 0; r < rowCount() && same; ++r) {
+            if (isBlankRow(r))
+                continue;
+            const QString u = value(r, unit).toString();
+            same = !seen || u == first;
+            first = u;
+            seen = true;
+        }
+        if (same)
+            return fieldIndex(name);
+    }
+    return fieldIndex(instead);
 }
 
 void TReportDataSet::appendRow(const QVariantList& row)

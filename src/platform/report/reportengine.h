@@ -47,8 +47,9 @@ public:
     bool isBlankRow(int row) const;
     void appendRow(const QVariantList& row);
     // A template's SUM of field adds sumField instead: a quantity in each line's own unit sums
-    // its base quantity, since lines of different units do not add up.
-    void setSumField(const QString& field, const QString& sumField);
+    // its base quantity, since lines of different units do not add up. With unitField (the field
+    // naming each row's unit) only when the rows are not all in one unit.
+    void setSumField(const QString& field, const QString& sumField, const QString& unitField = QString());
     // The column a SUM of name adds (its own when none was set); -1 when there is none.
     int sumFieldIndex(const QString& name) const;
 
@@ -58,7 +59,8 @@ private:
 
     QStringList m_fields;
     QList<QVariantList> m_rows;
-    QHash<QString, QString> m_sumFields; // lower-case field -> the field its sum adds
+    // lower-case field -> the field its sum adds and the field naming the rows' unit
+    QHash<QString, QPair<QString, QString>> m_sumFields;
     std::shared_ptr<Spool> m_spool; // shared by the copies the report and its engine hold
 };
 

@@ -6,6 +6,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -21,6 +22,19 @@ template <class T> T* child(QWidget* w, const QString& name)
     T* c = w->findChild<T*>(name);
     EXPECT_NE(c, nullptr) << name.toStdString();
     return c;
+}
+
+// A unit chosen in a line dialog's unit box comDw as the clerk chooses it: the box reports the
+// choice (activated), as it does for a click or an arrow key.
+inline void chooseUnit(QWidget* dialog, const QString& unit)
+{
+    auto* box = child<QComboBox>(dialog, QStringLiteral("comDw"));
+    if (!box)
+        return;
+    const int i = box->findText(unit);
+    ASSERT_GE(i, 0) << unit.toStdString();
+    box->setCurrentIndex(i);
+    emit box->activated(i);
 }
 
 inline void typeInto(QLineEdit* e, const QString& text)

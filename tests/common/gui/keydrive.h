@@ -1,0 +1,87 @@
+#pragma once
+// Driving windows and their modal dialogs as a clerk does: every key goes to the control that has
+// the focus (QApplication::focusWidget()), so a key that lands in the wrong control shows as a
+// failure. Dialogs run through the dialog runner as windows of their own, shown and active.
+#include "forms/formkit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHash>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+inline QWidget* focusedWidget()
+{
+    return QApplication::focusWidget();
+}
+
+inline QString focusedName()
+{
+    return focusedWidget() ? focusedWidget()->objectName() : QStringLiteral("<none>");
+}
+
+// A key pressed where the focus is (an open popup takes it first).
+inline void pressKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : focusedWidget();
+    ASSERT_NE(to, nullptr) << "no focus for key " << key;
+    QTest::keyClick(to, Qt::Key(key), mods);
+}
+
+// Digits and Latin letters typed where the focus is.
+inline void typeKeys(const QString& text)
+{
+    ASSERT_NE(focusedWidget(), nullptr) << "no focus for " << text.toStdString();
+    QTest::keyClicks(focusedWidget(), text);
+}
+
+// Tab until the control of that name has the focus; false after a full round.
+inline bool tabToControl(const QString& name)
+{
+    for (int i = 0; i < 80; ++i) {
+        if (focusedWidget() && focusedWidget()->objectName() == name)
+            return true;
+        if (!focusedWidget())
+            return false;
+        QTest::keyClick(focusedWidget(), Qt::Key_Tab);
+    }
+    return false;
+}
+
+inline void activateWindow(QWidget* w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+}
+
+// Runs each dialog shown meanwhile as an active window of its own, driven by the step of its
+// object name; a dialog without a step fails the test. A step that leaves its dialog open has
+// it hidden (rejected).
+class TKeyDialogs
+{
+public:
+    using Step = std::function<void(QDialog*)>;
+    void on(const QString& objectName, Step step) { m_steps.insert(objectName, std::move(step)); }
+    QStringList seen;
+
+private:
+    QHash<QString, Step> m_steps;
+
+public:
+    DialogRunnerScope scope{[this](QDialog* d) -> int {
+        seen << d->objectName();
+        QWidget* back = QApplication::activeWindow();
+        activateWindow(d);
+        if (m_steps.contains(d->objectName()))
+            m_steps.value(d->objectName())(d);
+        else
+            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+        if (d->isVisible())
+            d->hide();
+        if (back)
+            QApplication::setActiveWindow(back);
+        return d->result();
+    }};
+};
