@@ -23,7 +23,8 @@ struct TColumnFormat
 };
 
 // An amount editor: shows its value through displayFormat, and while it has the focus the
-// plain number, accepting at most decimalPlaces decimals and maxInputLength characters.
+// plain number, accepting at most decimalPlaces decimals and maxInputLength characters; what it
+// refuses (a letter, a figure too long) it says in a hint (core/ui/inputrefusal.h).
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -45,10 +46,14 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showValue();
     void updateValidator();
+    // why the last key or paste was refused
+    QString refusal() const;
+    QString m_lastTyped;
     double m_value = 0;
     QString m_format;
     int m_decimals = 2;
