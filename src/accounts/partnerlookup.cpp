@@ -44,6 +44,7 @@ TPartnerLookup::TPartnerLookup(QWidget* window, TPartnerKind kind, std::function
     m_panel->setEnterSearches(true);
 
     connect(m_browse, &QPushButton::clicked, this, &TPartnerLookup::showPanel);
+    bindChooserKey(m_box, m_browse);
     connect(m_panel, &TPartnerPanel::chosen, this, &TPartnerLookup::takePartner);
     TKeyPreview* keys = TKeyPreview::of(window);
     keys->bind(Qt::Key_F5, m_panel->okButton()); // only while the panel shows

@@ -76,32 +76,30 @@ QList<TField> goodsFields(TGoodsDialogKind kind)
     auto check = [](const char* name, const char* column, const char* caption) {
         return TField{QString::fromLatin1(name), QString::fromLatin1(column), QString::fromUtf8(caption), TFieldKind::Check};
     };
+    // In the order a clerk fills them, which is also the order Tab and Enter walk: number, name,
+    // specification, unit, barcode, then prices, stock, the other details and the flags.
     QList<TField> f = {
         text("gc_name", "所属类别：", 0),
         text("g_sn", "商品编号：", sales ? 20 : 32),
         text("g_name", "商品名称：", sales ? 32 : 128, true),
         text("gg_name", "规格型号：", sales ? 32 : 64),
         combo("ComDw", "单        位："),
-        money("g_jj", "g_jj", "预设进价："),
-        TField{QStringLiteral("g_zdkc"), QStringLiteral("g_zdkc"), QStringLiteral("库存下限："), TFieldKind::Currency, 0},
-        money("g_kc", "g_kc", "期初库存："),
-        money("g_pjjj", "g_pjjj", "商品均价："),
-        money("tcbze", "g_hyj", "成本总额："),
-        money("g_sj", "g_sj", "预设售价："),
-        combo("comColor", "商品颜色："),
-        combo("comHjxx", "所在货架："),
-        text("g_sccs", "产品产地：", sales ? 32 : 60),
-        text("g_bz", "备        注：", sales ? 32 : 200),
-        check("chkZp", "g_iszp", "该商品可作为赠品"),
-        check("chkTssp", "g_tssp", "该商品由其他配料组成"),
     };
-    if (!sales) {
+    if (!sales)
         f << text("g_sptm", "商品条码：", 64);
+    f << money("g_jj", "g_jj", "预设进价：") << money("g_sj", "g_sj", "预设售价：");
+    if (!sales) {
         f << money("g_sj1", "g_sj1", "一级批发价：") << money("g_sj2", "g_sj2", "二级批发价：")
           << money("g_sj3", "g_sj3", "三级批发价：") << money("g_sj4", "g_sj4", "四级批发价：")
           << money("g_sj5", "g_sj5", "五级批发价：");
-        f << check("chkGdcbj", "g_gdcbj", "预设进价作为销售成本价") << check("chkAlert", "", "重名提醒");
     }
+    f << TField{QStringLiteral("g_zdkc"), QStringLiteral("g_zdkc"), QStringLiteral("库存下限："), TFieldKind::Currency, 0}
+      << money("g_kc", "g_kc", "期初库存：") << money("g_pjjj", "g_pjjj", "商品均价：") << money("tcbze", "g_hyj", "成本总额：")
+      << combo("comColor", "商品颜色：") << combo("comHjxx", "所在货架：") << text("g_sccs", "产品产地：", sales ? 32 : 60)
+      << text("g_bz", "备        注：", sales ? 32 : 200) << check("chkZp", "g_iszp", "该商品可作为赠品");
+    if (!sales)
+        f << check("chkGdcbj", "g_gdcbj", "预设进价作为销售成本价") << check("chkAlert", "", "重名提醒");
+    f << check("chkTssp", "g_tssp", "该商品由其他配料组成");
     return f;
 }
 
@@ -437,7 +435,9 @@ void TGoodsDialog::buildFields(QGridLayout* grid, QWidget* group)
     };
 
     auto* gcName = f<QLineEdit>("gc_name");
-    gcName->setPlaceholderText(QStringLiteral("请点击红色按钮,选择商品分类!"));
+    // the keys that open the pane too (Down as well)
+    gcName->setPlaceholderText(QStringLiteral("请点击红色按钮,选择商品分类!") + QStringLiteral("（也可按")
+                               + chooserKeyText() + QStringLiteral("）"));
     gcName->setToolTip(gcName->placeholderText());
     keepPlaceholderWhole(gcName);
     if (sales)
@@ -459,31 +459,43 @@ void TGoodsDialog::buildFields(QGridLayout* grid, QWidget* group)
             makeSmallButton(b);
         connect(btnColor, &QPushButton::clicked, this, [this] { dictButton(f<QComboBox>("comColor"), TGoodsDict::Color); });
         connect(btnGgxh, &QPushButton::clicked, this, [this] { dictButton(f<QComboBox>("comHjxx"), TGoodsDict::Shelf); });
+        bindChooserKey(f<QComboBox>("comColor"), btnColor);
+        bindChooserKey(f<QComboBox>("comHjxx"), btnGgxh);
     }
+    // the boxes open their choosers from the keys: Tab walks the fields only
+    for (QPushButton* b : {btnClass, btnColor, btnGgxh}) {
+        if (b)
+            b->setFocusPolicy(Qt::ClickFocus);
+    }
+    btnClass->setToolTip(QStringLiteral("选择商品分类（") + chooserKeyText() + QStringLiteral("）"));
 
+    // rows read left to right in the order Tab walks (see goodsFields)
     int row = 0;
     withButton(row, 0, "gc_name", btnClass);
     place(row++, 1, "g_sn");
     place(row, 0, "g_name");
     place(row++, 1, "gg_name");
     place(row, 0, "ComDw");
-    place(row++, 1, "g_jj");
-    if (!sales) {
-        place(row, 0, "g_sptm");
-        place(row++, 1, "g_zdkc");
-    }
-    place(row, 0, "g_kc");
-    place(row++, 1, "g_pjjj");
-    place(row, 0, "tcbze");
-    place(row++, 1, "g_sj");
     if (sales) {
-        place(row++, 0, "g_zdkc");
+        place(row++, 1, "g_jj");
+        place(row, 0, "g_sj");
+        place(row++, 1, "g_zdkc");
+        place(row, 0, "g_kc");
+        place(row++, 1, "g_pjjj");
+        place(row++, 0, "tcbze");
     } else {
+        place(row++, 1, "g_sptm");
+        place(row, 0, "g_jj");
+        place(row++, 1, "g_sj");
         place(row, 0, "g_sj1", "lgsj1");
         place(row++, 1, "g_sj2", "lgsj2");
         place(row, 0, "g_sj3", "lgsj3");
         place(row++, 1, "g_sj4", "lgsj4");
         place(row++, 0, "g_sj5", "lgsj5");
+        place(row, 0, "g_zdkc");
+        place(row++, 1, "g_kc");
+        place(row, 0, "g_pjjj");
+        place(row++, 1, "tcbze");
     }
     withButton(row, 0, "comColor", btnColor, "lColor");
     withButton(row++, 1, "comHjxx", btnGgxh, "lHuojia");
@@ -643,6 +655,7 @@ QWidget* TGoodsDialog::buildBomGroup()
     box->addWidget(cxGrid1, 1);
 
     connect(btnGoodsSele, &QPushButton::clicked, this, [this] { openGoodsPane(false); });
+    bindChooserKey(tspbh, btnGoodsSele);
     connect(btnAddOld, &QPushButton::clicked, this, [this] { openGoodsPane(false); });
     connect(btnInOut, &QPushButton::clicked, this, [this] { openGoodsPane(true); });
     connect(btnImport, &QPushButton::clicked, this, [this] { bomImport(); });
@@ -1388,8 +1401,15 @@ bool TGoodsDialog::saveValue()
         res = saveNewGoods(r, addKind());
     }
     if (!res.ok) {
-        if (res.refusedWithMessage())
+        if (res.refusedWithMessage()) {
             showMsg(res.message);
+            // on to the field the message names, to mend it
+            if (QWidget* named = fieldNamedIn(this, res.message)) {
+                if (cxTabs)
+                    cxTabs->setCurrentIndex(0);
+                named->setFocus(Qt::OtherFocusReason);
+            }
+        }
         return false;
     }
     const QString n = res.value.isEmpty() ? r.g_sn.trimmed() : res.value;

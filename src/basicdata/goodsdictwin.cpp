@@ -80,11 +80,13 @@ bool goodsDictCallerBox(TGoodsDict dict, const QString& callerForm, QString* box
 TF_GoodsDict::TF_GoodsDict(TGoodsDict dict, QWidget* parent) : TListWindow(dictSpec(dict), parent), m_dict(dict)
 {
     connect(button(QStringLiteral("btnOK")), &QAbstractButton::clicked, this, &TF_GoodsDict::btnOKClick);
-    // a double click picks, as 确定 does
-    connect(grid(), &TGrid::rowDoubleClicked, this, [this](int row) {
+    // a double click and Enter on a row pick, as 确定 does
+    auto pick = [this](int row) {
         if (row >= 0)
             btnOKClick();
-    });
+    };
+    connect(grid(), &TGrid::rowDoubleClicked, this, pick);
+    connect(grid(), &TGrid::enterPressed, this, pick);
 }
 
 void TF_GoodsDict::setComValue()

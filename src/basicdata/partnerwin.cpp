@@ -441,6 +441,8 @@ TPartnerDialog::TPartnerDialog(TPartnerKind kind, const QString& sn, QWidget* pa
 
     connect(btnType, &QToolButton::clicked, this, &TPartnerDialog::btnTypeClick);
     connect(btnZone, &QToolButton::clicked, this, &TPartnerDialog::btnZoneClick);
+    bindChooserKey(comType, btnType);
+    bindChooserKey(tZone, btnZone);
     connect(btnZOK, &QPushButton::clicked, this, &TPartnerDialog::btnZOKClick);
     connect(btnZExit, &QPushButton::clicked, cxPanelZone, &QWidget::hide);
     connect(btnZAdd, &QPushButton::clicked, this, &TPartnerDialog::btnZAddClick);
@@ -551,8 +553,11 @@ bool TPartnerDialog::saveValue()
         const TSupplierInput in{p.name, p.type, p.region, p.contact, p.tele, p.address, p.note, p.opening, p.isDefault, p.forbidden};
         r = m_sn.isEmpty() ? addSupplier(in) : modifySupplier(m_sn, in);
     }
-    if (!showBasicResult(r))
+    if (!showBasicResult(r)) {
+        // on to the field the message names, to mend it
+        focusFieldNamedIn(this, r.message);
         return false;
+    }
     if (m_sn.isEmpty())
         m_savedSn = r.value;
     accept();

@@ -342,8 +342,9 @@ void TF_Spxxgl::buildTreePane(QWidget* pane)
     m_tree->setFields(QStringLiteral("gc_key"), QStringLiteral("gc_pid"),
                       QStringLiteral("gc_name"));
     v->addWidget(m_tree, 1);
+    // the menu opens from the keyboard too: the last line names its keys
     for (const QString& t : {QStringLiteral("单击右键,在弹出菜单中选择不同"), QStringLiteral("菜单项进行类别的添加,删除,修改"),
-                             QStringLiteral("等操作")}) {
+                             QStringLiteral("等操作"), QStringLiteral("(也可按") + kContextMenuKeys + QStringLiteral(")")}) {
         auto* l = new QLabel(t, pane);
         l->setStyleSheet(QStringLiteral("color:red;"));
         v->addWidget(l);

@@ -91,6 +91,13 @@ void TAuditDialog::init()
     m_paid->setValue(v.paid);
     m_note->setText(v.note);
     m_settlement->setCurrentIndex(qBound(0, v.settlement, m_settlement->count() - 1));
+    // the clerk fills the paid amount (the payable above it is read only)
+    if (!m_paid->isHidden())
+        m_paid->setFocus();
+    else if (m_settlement->isEnabled())
+        m_settlement->setFocus();
+    else
+        m_note->setFocus();
 }
 
 void TAuditDialog::btnOKClick()

@@ -54,6 +54,7 @@ QWidget* TDocWindow::buildQueryTab()
         pick->setText(QStringLiteral("…"));
         top->addWidget(pick);
         connect(pick, &QToolButton::clicked, this, [this] { showQueryPartnerPanel(QString()); });
+        bindChooserKey(m_queryPartner, pick);
     }
     if (m_spec.queryKey) {
         top->addWidget(namedLabel(page, QStringLiteral("lDisp"), QStringLiteral("单据编号信息：")));

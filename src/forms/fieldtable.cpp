@@ -259,6 +259,8 @@ bool TEditDialog::saveValue()
         result = save(m_fields.store());
     if (!result) {
         showMsg(result.reason());
+        // on to the field the message names, to mend it
+        focusFieldNamedIn(this, result.reason());
         return false;
     }
     accept();

@@ -102,8 +102,8 @@ struct TEditSpec
 };
 
 // An edit dialog: the fields in a framed form, 确定(F5) / 取消(Esc) below, Enter moving on to the
-// next field. 确定 checks the required fields and runs save(); a refusal is shown and the dialog
-// stays open, success closes it.
+// next field. 确定 checks the required fields and runs save(); a refusal is shown, the focus goes
+// to the field it names and the dialog stays open; success closes it.
 class TEditDialog : public QDialog
 {
     Q_OBJECT

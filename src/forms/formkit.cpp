@@ -2,6 +2,7 @@
 
 #include "core/prompt.h"
 #include "core/session.h"
+#include "core/ui/inputrefusal.h"
 #include "widgets/appsetup.h"
 #include "widgets/desktop.h"
 #include "widgets/typedfilter.h"
@@ -13,6 +14,8 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,8 +45,10 @@ QLineEdit* namedEdit(QWidget* parent, const QString& objectName, int maxLength, 
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(objectName);
-    if (maxLength > 0)
+    if (maxLength > 0) {
         e->setMaxLength(maxLength);
+        sayRefusedInput(e);
+    }
     if (masked)
         e->setEchoMode(QLineEdit::Password);
     return e;
@@ -161,6 +166,123 @@ void setEnterKey(QDialog* dialog, TEnterKey behaviour)
         return;
     }
     dialog->setProperty(kProperty, QVariant::fromValue<QObject*>(new EnterKeyFilter(dialog, behaviour)));
+}
+
+namespace {
+
+QString bareCaption(const QString& text)
+{
+    QString c;
+    for (QChar ch : text) {
+        if (!ch.isSpace() && ch != QChar(0xFF1A) && ch != QLatin1Char(':') && ch != QLatin1Char('&'))
+            c += ch;
+    }
+    return c;
+}
+
+bool takesFocus(const QWidget* w)
+{
+    return w->isEnabled() && !w->isHidden() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+// The first widget of a layout item that takes the focus (the box before its "…").
+QWidget* focusableIn(QLayoutItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (QWidget* w = item->widget())
+        return takesFocus(w) ? w : nullptr;
+    if (QLayout* l = item->layout()) {
+        for (int i = 0; i < l->count(); ++i) {
+            if (QWidget* w = focusableIn(l->itemAt(i)))
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+// The field standing beside the label in the layout (or a layout inside it).
+QWidget* fieldBeside(QLayout* layout, const QLabel* label, bool* found)
+{
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        for (int r = 0; r < form->rowCount(); ++r) {
+            const QLayoutItem* l = form->itemAt(r, QFormLayout::LabelRole);
+            if (l && l->widget() == label) {
+                *found = true;
+                return focusableIn(form->itemAt(r, QFormLayout::FieldRole));
+            }
+        }
+    } else if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        const int at = grid->indexOf(label);
+        if (at >= 0) {
+            int row = 0, column = 0, rows = 1, columns = 1;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            *found = true;
+            return focusableIn(grid->itemAtPosition(row, column + columns));
+        }
+    } else if (auto* box = qobject_cast<QBoxLayout*>(layout)) {
+        const int at = box->indexOf(label);
+        if (at >= 0) {
+            *found = true;
+            return focusableIn(box->itemAt(at + 1));
+        }
+    }
+    for (int i = 0; i < layout->count() && !*found; ++i) {
+        if (QLayout* sub = layout->itemAt(i)->layout()) {
+            if (QWidget* w = fieldBeside(sub, label, found))
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* fieldOf(const QLabel* label)
+{
+    if (label->buddy())
+        return takesFocus(label->buddy()) ? label->buddy() : nullptr;
+    QWidget* parent = label->parentWidget();
+    if (!parent || !parent->layout())
+        return nullptr;
+    bool found = false;
+    return fieldBeside(parent->layout(), label, &found);
+}
+
+} // namespace
+
+QWidget* fieldNamedIn(QWidget* form, const QString& message)
+{
+    QList<std::pair<QString, QWidget*>> fields; // bare caption, field; in the form's order
+    for (const QLabel* l : form->findChildren<QLabel*>()) {
+        const QString caption = bareCaption(l->text());
+        if (caption.size() < 2 || l->isHidden())
+            continue;
+        if (QWidget* w = fieldOf(l))
+            fields.append({caption, w});
+    }
+    QWidget* best = nullptr;
+    qsizetype bestLength = 0;
+    for (const auto& [caption, w] : fields) {
+        if (caption.size() > bestLength && message.contains(caption)) {
+            best = w;
+            bestLength = caption.size();
+        }
+    }
+    if (best)
+        return best;
+    for (const auto& [caption, w] : fields) {
+        if (caption.size() > 2 && message.contains(caption.right(2)))
+            return w;
+    }
+    return nullptr;
+}
+
+bool focusFieldNamedIn(QWidget* form, const QString& message)
+{
+    QWidget* w = fieldNamedIn(form, message);
+    if (!w)
+        return false;
+    w->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 int execDialog(QDialog* dialog)

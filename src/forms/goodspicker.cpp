@@ -226,7 +226,12 @@ TGoodsPicker::TGoodsPicker(const QString& objectName, const QString& caption, co
     root->addWidget(split, 1);
 
     connect(add, &QPushButton::clicked, this, &TGoodsPicker::btnAddSelectedClick);
-    connect(newGoods, &QPushButton::clicked, this, [this] { runNewGoods(); reloadGoods(); reloadBasket(); });
+    connect(newGoods, &QPushButton::clicked, this, [this] {
+        runNewGoods();
+        reloadGoods();
+        reloadBasket();
+        readySearch();
+    });
     connect(modi, &QPushButton::clicked, this, &TGoodsPicker::btnModifyClick);
     connect(dele, &QPushButton::clicked, this, &TGoodsPicker::btnDeleteClick);
     connect(ok.ok, &QPushButton::clicked, this, &TGoodsPicker::btnCommitClick);
@@ -515,6 +520,7 @@ void TGoodsPicker::btnAddSelectedClick()
         if (out.refusedWithMessage())
             showMsg(out.message);
         reloadBasket();
+        readySearch();
         return;
     }
     const QString goods = m_goods->text(rows.value(0, m_goods->currentRow()), m_keyField);
@@ -522,7 +528,13 @@ void TGoodsPicker::btnAddSelectedClick()
         return;
     runLineDialog(goods, 0);
     reloadBasket();
+    readySearch();
+}
+
+void TGoodsPicker::readySearch()
+{
     m_search->setFocus();
+    m_search->selectAll();
 }
 
 void TGoodsPicker::btnModifyClick()

@@ -106,6 +106,9 @@ public:
     TGrid* goodsGrid() const { return m_goods; }
     TGrid* basketGrid() const { return m_basket; }
     QLineEdit* searchEdit() const { return m_search; }
+    // The search takes the focus with its text selected: after a line is added the next search
+    // typed replaces the last one.
+    void readySearch();
     TCurrencyEdit* defaultQtyEdit() const { return m_defaultQty; }
     QCheckBox* partnerOnly() const { return m_partnerOnly; }
     QTabBar* goodsTabs() const { return m_goodsTabs; }

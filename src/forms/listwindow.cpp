@@ -68,10 +68,18 @@ TListWindow::TListWindow(const TListSpec& spec, QWidget* parent) : QDialog(paren
         case TListButton::Role::Menu:
             break;
         }
-        if (b.key != 0) {
-            TKeyPreview::of(this)->bind(b.key, button);
-            // the caption stays as it is; the key shows where the mouse rests
-            button->setToolTip(b.caption + QStringLiteral("（") + QKeySequence(b.key).toString(QKeySequence::NativeText)
+        // 增加 and 修改 have the program's keys unless the window gives them others
+        int key = b.key;
+        if (key == 0 && b.role == TListButton::Role::Add)
+            key = Qt::Key_F8;
+        else if (key == 0 && b.role == TListButton::Role::Modify)
+            key = Qt::Key_F9;
+        if (key != 0) {
+            TKeyPreview::of(this)->bind(key, button);
+            // the caption stays as it is; the key shows on the button beside it and in its hint
+            if (!b.caption.contains(QKeySequence(key).toString(QKeySequence::NativeText)))
+                showKeyOnButton(button, key);
+            button->setToolTip(b.caption + QStringLiteral("（") + QKeySequence(key).toString(QKeySequence::NativeText)
                                + QStringLiteral("）"));
         }
     }

@@ -61,7 +61,7 @@ struct TListButton
     QString objectName;
     QString caption;
     Role role = Role::Other;
-    int key = 0; // a function key that clicks it (0 = none)
+    int key = 0; // a function key that clicks it (0 = none: 增加 and 修改 still take F8 and F9)
     // The right the button needs (column of jxc_role, 1-based position); without it the button
     // is hidden. An empty column needs no right.
     QString rightColumn;

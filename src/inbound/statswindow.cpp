@@ -154,6 +154,7 @@ TStatsWindow::TStatsWindow(const TStatsWindowConfig& config, QWidget* parent) : 
                                                    QStringLiteral("ghs_sn")});
 
     connect(btnGhsSele, &QToolButton::clicked, this, &TStatsWindow::btnGhsSeleClick);
+    bindChooserKey(tGhsName, btnGhsSele);
     connect(RzPanel_Ghs, &TPartnerPanel::chosen, this, &TStatsWindow::btnGhs2OKClick);
     connect(btnSearch2, &QPushButton::clicked, this, &TStatsWindow::btnSearch2Click);
     connect(btn_ChaKan, &QPushButton::clicked, this, &TStatsWindow::btn_ChaKanClick);

@@ -290,6 +290,7 @@ QWidget* TF_Bmly::buildCombinedTab()
             });
         deptMenu->popup(pick->mapToGlobal(QPoint(0, pick->height())));
     });
+    bindChooserKey(m_dept4, pick);
     top->addWidget(new QLabel(QStringLiteral("单据号/商品信息/备注："), page));
     m_key4 = namedEdit(page, QStringLiteral("tKey4"), 32);
     m_key4->setMinimumWidth(120);

@@ -298,6 +298,7 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     panel->addLayout(panelButtons);
     m_deptPanel4->hide();
     connect(deptButton, &QToolButton::clicked, this, &TF_Bmth::btnBm4Click);
+    bindChooserKey(tBmmc4, deptButton);
     connect(deptOk, &QPushButton::clicked, this, &TF_Bmth::btnBmOK4Click);
     connect(m_deptGrid4, &TGrid::rowDoubleClicked, this, [this](int row) {
         if (row >= 0)

@@ -173,7 +173,7 @@ void TF_Spxs_Add2::runNewGoods()
     const QString goods = gHandOff.g_sn;
     if (!goods.isEmpty())
         runLineDialog(goods, 0);
-    searchEdit()->setFocus();
+    readySearch();
     gHandOff.mode.clear();
     gHandOff.g_sn.clear();
 }

@@ -715,6 +715,8 @@ QPushButton* addPriceChooser(QDialog* dialog, QGridLayout* grid, TCurrencyEdit* 
     QPushButton* chooser = namedButton(dialog, QStringLiteral("btnPrice"), QStringLiteral("…"));
     chooser->setFixedWidth(26);
     chooser->setToolTip(QStringLiteral("商品售价选择"));
+    // F4 shows the goods picture in the line dialogs
+    bindChooserKey(price, chooser, TChooserKeys::AltDownOnly);
     priceRow->addWidget(chooser);
     grid->addLayout(priceRow, row, column, rows, columns);
     return chooser;

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,6 +46,7 @@ TCategoryPanel::TCategoryPanel(QWidget* host, const QString& okName, const QStri
     tsplb->setCursor(Qt::PointingHandCursor);
     tsplb->setToolTip(QStringLiteral("点击选择商品类别"));
     tsplb->installEventFilter(new TClickFilter(tsplb, [this] { popup(); }));
+    bindChooserKey(tsplb, [this] { popup(); });
 
     DBTreeView = new TDbTree(this);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
@@ -65,6 +67,7 @@ TCategoryPanel::TCategoryPanel(QWidget* host, const QString& okName, const QStri
     connect(m_ok, &QPushButton::clicked, this, &TCategoryPanel::take);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::hide);
     connect(DBTreeView, &QAbstractItemView::doubleClicked, this, [this] { take(); });
+    DBTreeView->installEventFilter(this);
     connect(DBTreeView, &TDbTree::nodeClicked, this, [this] {
         if (m_takeOnClick)
             take();
@@ -135,9 +138,25 @@ void TCategoryPanel::popup()
     DBTreeView->setFocus();
 }
 
+bool TCategoryPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBTreeView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            take();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 void TCategoryPanel::take()
 {
+    const bool fromTree = DBTreeView->hasFocus();
     tsplb->setText(currentName());
+    // the keys come back to the box the panel was opened from
+    if (fromTree)
+        tsplb->setFocus();
     hide();
     emit chosen();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The category choice of the stock lists and reports: a read-only box "tsplb" that shows the
-// chosen category's name and, on a click, the panel "RzPanel_GClass" floating below it with the
+// chosen category's name and, on a click (or F4 or Alt+Down in the box), the panel "RzPanel_GClass" floating below it with the
 // read-only tree "DBTreeView" over the shared query Q_GClass5 (root "所有类别" included) and its
 // buttons "确定" (or a double-click) and "退出". The lists filter by the tree's current node,
 // whatever the box shows: a node clicked and left with 退出 still counts.
@@ -43,8 +43,12 @@ public:
     void setTakeOnClick(bool on) { m_takeOnClick = on; }
 
 signals:
-    // 确定 or a double-click: the node's name is in the box and the panel is hidden.
+    // 确定, a double-click or Enter in the tree: the node's name is in the box and the panel is
+    // hidden.
     void chosen();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void take();

@@ -162,6 +162,7 @@ TF_Kcbj::TF_Kcbj(QWidget* parent) : QDialog(parent)
     connect(btnExport2, &QPushButton::clicked, this, &TF_Kcbj::btn_Export2Click);
     connect(btnExit2, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnKhSele, &QToolButton::clicked, this, &TF_Kcbj::btnKhSeleClick);
+    bindChooserKey(tKhName, btnKhSele);
     connect(btnAllKh, &QPushButton::clicked, this, &TF_Kcbj::btnAllKhClick);
     connect(RzPanelKh, &TPartnerPanel::chosen, this, &TF_Kcbj::btnKhOKClick);
     connect(tKhName, &QLineEdit::returnPressed, this, &TF_Kcbj::btnSearch2Click);
@@ -212,6 +213,17 @@ void TF_Kcbj::formActivate()
     m_tabs->setCurrentWidget(m_goodsTab);
     RzPanelKh->hide();
     openList(Q_Khxx, cxGridKh, reminderCustomerList());
+    // the goods come first; with none below their minimum the window opens on the customers
+    // who owe, when there are any
+    if (cxGrid3View->rowCount() == 0 && receivables) {
+        tKhName->clear();
+        btnSearch2Click();
+        if (cxGrid1View->rowCount() > 0) {
+            const QSignalBlocker listed(m_tabs); // the list is read already
+            m_tabs->setCurrentWidget(m_receivablesTab);
+            cxGrid1View->setFocus();
+        }
+    }
 }
 
 void TF_Kcbj::btnSearch1Click()

@@ -164,6 +164,7 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     m_partnerPanel->setFilterFields(lookup);
 
     connect(partnerButton, &QToolButton::clicked, this, &TStatementWindow::btnPartnerSeleClick);
+    bindChooserKey(m_partnerEdit, partnerButton);
     connect(m_partnerPanel, &TPartnerPanel::chosen, this, &TStatementWindow::btnPartnerOKClick);
     connect(m_category, &TCategoryPanel::chosen, this, &TStatementWindow::btnSearch2Click);
     connect(btnSearch2, &QPushButton::clicked, this, &TStatementWindow::btnSearch2Click);

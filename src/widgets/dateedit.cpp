@@ -3,7 +3,11 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTimer>
 
@@ -44,6 +48,38 @@ private:
     }
 };
 
+// The calendar moves the field's date as its arrows move; Esc leaves it as it was before the
+// calendar opened.
+class TCalendarEsc : public QObject
+{
+public:
+    TCalendarEsc(QDateEdit* edit, QCalendarWidget* cal) : QObject(cal), m_edit(edit), m_cal(cal)
+    {
+        cal->installEventFilter(this);
+        if (auto* view = cal->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+            view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_cal && e->type() == QEvent::Show)
+            m_before = m_edit->date();
+        if (watched != m_cal && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            m_cal->window()->hide();
+            if (m_before.isValid())
+                m_edit->setDate(m_before);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDateEdit* m_edit;
+    QCalendarWidget* m_cal;
+    QDate m_before;
+};
+
 } // namespace
 
 TDateEdit::TDateEdit(QWidget* parent) : TDateEdit(QDate::currentDate(), parent)
@@ -61,6 +97,7 @@ TDateEdit::TDateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, paren
         calendarWidget()->setFirstDayOfWeek(Qt::Monday);
         calendarWidget()->setGridVisible(true);
         calendarWidget()->installEventFilter(new TCalendarFitter(calendarWidget()));
+        new TCalendarEsc(this, calendarWidget());
     }
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
 }
@@ -77,6 +114,36 @@ bool TDateEdit::setDateText(const QString& text)
         return false;
     setDate(d);
     return true;
+}
+
+void TDateEdit::openCalendar()
+{
+    if (!calendarPopup() || isReadOnly() || !isEnabled())
+        return;
+    // The drop-down has no call of its own: it opens as a click on the arrow would.
+    QStyleOptionComboBox opt;
+    opt.initFrom(this);
+    opt.editable = true;
+    opt.subControls = QStyle::SC_All;
+    const QPoint at = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QDateEdit::mousePressEvent(&press);
+}
+
+void TDateEdit::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_F4 && mods == Qt::NoModifier) || (e->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+        openCalendar();
+        e->accept();
+        return;
+    }
+    // Alt with an arrow would step the year unseen by the one who meant to open the calendar
+    if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && (mods & Qt::AltModifier)) {
+        e->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(e);
 }
 
 QString todayText()

@@ -1,6 +1,8 @@
 #pragma once
 // Date fields: always shown and read as "yyyy-MM-dd", whatever the system's date format, with
-// a calendar drop-down. Only digits can be typed.
+// a calendar drop-down that F4 and Alt+Down open too (arrows move in it, Enter takes the day, Esc
+// closes it and leaves the date as it was). Only digits can be typed; Up and Down step the part
+// of the date under the cursor.
 #include <QDateEdit>
 
 class TDateEdit : public QDateEdit
@@ -14,6 +16,11 @@ public:
     QString dateText() const;
     // Accepts "yyyy-MM-dd" (a time after it is ignored); false and no change for other text.
     bool setDateText(const QString& text);
+    // Opens the calendar below the field, as a click on its arrow does.
+    void openCalendar();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");

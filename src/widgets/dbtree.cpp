@@ -1,6 +1,7 @@
 #include "widgets/dbtree.h"
 
 #include "core/treestore.h"
+#include "widgets/keys.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -476,9 +477,8 @@ void TDbTree::keyPressEvent(QKeyEvent* e)
         return;
     }
     // the menu key and Shift+F10 open the node menu as the right button does, below the node
-    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
-        const QRect r = visualRect(currentIndex());
-        emit contextMenuRequested(viewport()->mapToGlobal(r.isValid() ? r.bottomLeft() : QPoint(0, 0)));
+    if (isContextMenuKey(e)) {
+        emit contextMenuRequested(contextMenuPoint(this));
         e->accept();
         return;
     }

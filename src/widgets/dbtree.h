@@ -81,7 +81,8 @@ signals:
     void nodeRenamed(const QVariant& key, const QString& text);
     // An in-place edit ended with a new text in a tree without a store (nothing was written).
     void nodeTextEdited(const QVariant& key, const QString& text);
-    // The right mouse button was released over the tree.
+    // The right mouse button was released over the tree, or the menu key or Shift+F10 was
+    // pressed in it (below the current node).
     void contextMenuRequested(const QPoint& globalPos);
 
 protected:

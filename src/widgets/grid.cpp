@@ -5,6 +5,7 @@
 #include "widgets/gridexport.h"
 #include "widgets/gridfooter.h"
 #include "widgets/gridproxy.h"
+#include "widgets/keys.h"
 
 #include "core/numfmt.h"
 #include "core/paths.h"
@@ -1309,6 +1310,13 @@ bool TGrid::eventFilter(QObject* watched, QEvent* event)
                 // commit: that Enter is the edit's (cellEdited follows), not the grid's.
                 if (!(m_editor && m_editor->isVisible()))
                     emit enterPressed(currentRow());
+                return true;
+            }
+            // the menu key and Shift+F10 open the row's menu as the right button does
+            if (isContextMenuKey(ke)) {
+                if (rowCount() > 0 && !m_view->currentIndex().isValid())
+                    setCurrentRow(0);
+                emit contextMenuRequested(contextMenuPoint(m_view));
                 return true;
             }
         } else if (event->type() == QEvent::FontChange) {

@@ -293,7 +293,8 @@ signals:
     void rowDoubleClicked(int row);
     // Enter in the grid; the Enter that commits an in-place edit gives cellEdited instead.
     void enterPressed(int row);
-    // The right mouse button was released over the grid (the popup menus open on this).
+    // The right mouse button was released over the grid, or the menu key or Shift+F10 was
+    // pressed in it (below the current row); the popup menus open on this.
     void contextMenuRequested(const QPoint& globalPos);
     void selectionChanged();
     void cellEdited(int row, const QString& field, const QVariant& value);

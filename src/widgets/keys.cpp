@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -105,4 +107,143 @@ bool TKeyPreview::eventFilter(QObject* watched, QEvent* event)
     if (ke->key() == Qt::Key_Escape && (QApplication::activePopupWidget() || isItemEditor(w)))
         return false;
     return press(ke->key());
+}
+
+bool isContextMenuKey(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Menu && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+           || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
+}
+
+QPoint contextMenuPoint(const QAbstractItemView* view)
+{
+    const QRect r = view->visualRect(view->currentIndex());
+    return view->viewport()->mapToGlobal(r.isValid() ? r.bottomLeft() : QPoint(0, 0));
+}
+
+namespace {
+
+class ChooserKeyFilter : public QObject
+{
+public:
+    ChooserKeyFilter(QWidget* box, std::function<void()> open, TChooserKeys keys)
+        : QObject(box), m_open(std::move(open)), m_keys(keys)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* ke = static_cast<QKeyEvent*>(e);
+        const bool f4 = m_keys == TChooserKeys::F4AndAltDown && ke->key() == Qt::Key_F4 && ke->modifiers() == Qt::NoModifier;
+        const bool altDown = ke->key() == Qt::Key_Down && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+        if (!f4 && !altDown)
+            return false;
+        m_open();
+        return true;
+    }
+
+private:
+    std::function<void()> m_open;
+    TChooserKeys m_keys;
+};
+
+// The hint as it is, with the keys after it; alone when there was none.
+void addHint(QWidget* w, const QString& alone, const QString& after)
+{
+    if (w->toolTip().contains(after))
+        return;
+    w->setToolTip(w->toolTip().isEmpty() ? alone : w->toolTip() + QStringLiteral("（") + after + QStringLiteral("）"));
+}
+
+} // namespace
+
+QString chooserKeyText(TChooserKeys keys)
+{
+    return keys == TChooserKeys::F4AndAltDown ? QStringLiteral("F4或Alt+↓") : QStringLiteral("Alt+↓");
+}
+
+void bindChooserKey(QWidget* box, std::function<void()> open, TChooserKeys keys)
+{
+    new ChooserKeyFilter(box, std::move(open), keys);
+    const QString hint = QStringLiteral("按") + chooserKeyText(keys) + QStringLiteral("选择");
+    addHint(box, hint, hint);
+}
+
+void bindChooserKey(QWidget* box, QAbstractButton* chooser, TChooserKeys keys)
+{
+    QPointer<QAbstractButton> b(chooser);
+    bindChooserKey(
+        box,
+        [b] {
+            // as a mouse could: only while the button is there to click
+            if (b && b->isEnabled() && b->isVisibleTo(b->window()))
+                b->click();
+        },
+        keys);
+    addHint(chooser, QStringLiteral("选择（") + chooserKeyText(keys) + QStringLiteral("）"), chooserKeyText(keys));
+}
+
+namespace {
+
+// Keeps the key mark at the right of its button and the button wide enough for both texts.
+class KeyMarkPlacer : public QObject
+{
+public:
+    KeyMarkPlacer(QAbstractButton* button, QLabel* mark) : QObject(button), m_button(button), m_mark(mark)
+    {
+        button->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+            place();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void place()
+    {
+        m_mark->setFont(m_button->font());
+        m_mark->adjustSize();
+        const int gap = 6;
+        // the caption stays centred: room for the mark on both sides of it
+        const int need = m_button->fontMetrics().horizontalAdvance(m_button->text()) + 2 * (m_mark->width() + gap) + 16;
+        if (m_button->minimumWidth() < need)
+            m_button->setMinimumWidth(need);
+        m_mark->move(m_button->width() - m_mark->width() - gap, (m_button->height() - m_mark->height()) / 2);
+    }
+    QAbstractButton* m_button;
+    QLabel* m_mark;
+};
+
+} // namespace
+
+void showKeyOnButton(QAbstractButton* button, int key)
+{
+    const QString text = QKeySequence(key).toString(QKeySequence::NativeText);
+    if (auto* mark = button->findChild<QLabel*>(QStringLiteral("keyMark"), Qt::FindDirectChildrenOnly)) {
+        mark->setText(text);
+        return;
+    }
+    auto* mark = new QLabel(text, button);
+    mark->setObjectName(QStringLiteral("keyMark"));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->setStyleSheet(QStringLiteral("background: transparent;"));
+    new KeyMarkPlacer(button, mark);
 }

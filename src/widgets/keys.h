@@ -4,9 +4,13 @@
 // before its controls do, so they work wherever the focus is in it, also in a grid or an edit.
 #include <QHash>
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QAbstractButton;
+class QAbstractItemView;
+class QKeyEvent;
+class QPoint;
 class QWidget;
 
 class TKeyPreview : public QObject
@@ -41,3 +45,27 @@ private:
 // Short forms for the usual keys.
 inline void bindSaveKey(QWidget* window, QAbstractButton* button) { TKeyPreview::of(window)->bind(Qt::Key_F5, button); }
 inline void bindEscClose(QWidget* window) { TKeyPreview::of(window)->bindEscClose(); }
+
+// The keys that open a list's or a tree's popup menu without the mouse: the menu key and
+// Shift+F10. The menu opens below the current row (the view's top left when there is none).
+bool isContextMenuKey(const QKeyEvent* e);
+// How the hints name them.
+inline const QString kContextMenuKeys = QStringLiteral("菜单键或Shift+F10");
+QPoint contextMenuPoint(const QAbstractItemView* view);
+
+// A chooser opened from its box (the "…" beside a partner, colour, department or path box): F4
+// or Alt+Down in the box opens it as a click on its button would, and the hints of the box and
+// the button name the keys. AltDownOnly where the window gives F4 to something else.
+enum class TChooserKeys
+{
+    F4AndAltDown,
+    AltDownOnly
+};
+void bindChooserKey(QWidget* box, QAbstractButton* chooser, TChooserKeys keys = TChooserKeys::F4AndAltDown);
+void bindChooserKey(QWidget* box, std::function<void()> open, TChooserKeys keys = TChooserKeys::F4AndAltDown);
+// "F4或Alt+↓" / "Alt+↓": the keys as the hints name them.
+QString chooserKeyText(TChooserKeys keys = TChooserKeys::F4AndAltDown);
+
+// Shows the key that clicks a button on its face, after its caption (which stays as it is), as
+// the windows whose captions carry "(F8)" show theirs.
+void showKeyOnButton(QAbstractButton* button, int key);

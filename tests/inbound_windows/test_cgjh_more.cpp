@@ -534,8 +534,8 @@ TEST_F(CgjhMoreTest, TheDateMenuCountsFromTheDayAnItemIsChosen)
 
 } // namespace
 
-// The audit dialog shows its amounts in the money format of the lists ("¥220.80"), the focused
-// paid field too, whichever field the focus lands on when the dialog opens.
+// The audit dialog shows its amounts in the money format of the lists ("¥220.80"); it opens on the
+// paid field, which shows the plain number while it is typed in, as every amount field does.
 TEST_F(CgjhMoreTest, TheAuditDialogShowsItsAmountsInTheMoneyFormat)
 {
     const QString number = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A001"), 8, 27.6)}, 1, 20);
@@ -552,9 +552,9 @@ TEST_F(CgjhMoreTest, TheAuditDialogShowsItsAmountsInTheMoneyFormat)
         auto* payable = child<TCurrencyEdit>(d, QStringLiteral("tyfje"));
         auto* paid = child<TCurrencyEdit>(d, QStringLiteral("tsfje"));
         EXPECT_EQ(payable->text(), formatFloat(moneyPattern(), 220.8));
-        EXPECT_EQ(paid->text(), formatFloat(moneyPattern(), 20)) << "focused: " << paid->hasFocus();
-        // typing still works on the plain number, and the field shows the money format again after
-        paid->setFocus();
+        EXPECT_TRUE(paid->hasFocus());
+        EXPECT_EQ(paid->text(), QStringLiteral("20"));
+        // typing works on the plain number, and the field shows the money format after
         QTest::keyClick(paid, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(paid, QStringLiteral("30.5"));
         EXPECT_DOUBLE_EQ(paid->value(), 30.5);

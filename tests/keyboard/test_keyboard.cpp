@@ -2,7 +2,7 @@
 // the control that has the focus (QApplication::focusWidget()), so a key that lands nowhere or
 // in the wrong control shows as a failure. Dialogs are shown and driven the same way through the
 // dialog runner; questions are answered by the test prompt.
-#include "test_ledger_fixture.h"
+#include "keyboard_kit.h"
 
 #include "basicdata/partnerwin.h"
 #include "basicdata/spxxgl.h"
@@ -30,119 +30,7 @@
 #include <QTableView>
 #include <QTest>
 
-// The return windows, whose headers cannot share a unit.
-TDocWindow* newPurchaseReturnWindow();
-TDocWindow* newSalesReturnWindow();
-
-namespace {
-
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-
-QString focusName()
-{
-    return focused() ? focused()->objectName() : QStringLiteral("<none>");
-}
-
-// A key pressed where the focus is (an open menu takes it first).
-void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : focused();
-    ASSERT_NE(to, nullptr) << "no focus for key " << key;
-    QTest::keyClick(to, Qt::Key(key), mods);
-}
-
-// Text typed where the focus is (digits and Latin letters).
-void type(const QString& text)
-{
-    ASSERT_NE(focused(), nullptr) << "no focus for " << text.toStdString();
-    QTest::keyClicks(focused(), text);
-}
-
-// Tab (or Shift+Tab) until the control of that name has the focus; false after a full round.
-bool tabTo(const QString& name, bool back = false)
-{
-    for (int i = 0; i < 80; ++i) {
-        if (focused() && focused()->objectName() == name)
-            return true;
-        QTest::keyClick(focused(), back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
-    }
-    return false;
-}
-
-void activate(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QApplication::processEvents();
-}
-
-// Runs each dialog as a window of its own: shown, active, driven by the step of its name, and
-// hidden when the step leaves it open. Unknown dialogs fail the test.
-class KeyRunner
-{
-public:
-    using Step = std::function<void(QDialog*)>;
-    void on(const QString& objectName, Step step) { m_steps.insert(objectName, std::move(step)); }
-    QStringList seen;
-
-    DialogRunnerScope scope{[this](QDialog* d) -> int {
-        seen << d->objectName();
-        QWidget* back = QApplication::activeWindow();
-        activate(d);
-        if (m_steps.contains(d->objectName()))
-            m_steps.value(d->objectName())(d);
-        else
-            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
-        if (d->isVisible())
-            d->hide();
-        if (back)
-            QApplication::setActiveWindow(back);
-        return d->result();
-    }};
-
-private:
-    QHash<QString, Step> m_steps;
-};
-
-const QString kSupplier = QStringLiteral("200001");
-const QString kCustomer = QStringLiteral("300001");
-
-class KeyboardTest : public LedgerTest
-{
-protected:
-    void SetUp() override
-    {
-        LedgerTest::SetUp();
-        prompt.defaultAnswer = true;
-        addSupplier(kSupplier, QStringLiteral("宁波紧固件制造厂"));
-        addCustomer(kCustomer, QStringLiteral("华联超市"));
-        setParam(QStringLiteral("cs_cgdj"), 2);
-        setParam(QStringLiteral("cs_shdj"), 0);
-        setParam(QStringLiteral("cs_barcode"), 1);
-        setParam(QStringLiteral("cs_kc"), 1);
-        setParam(QStringLiteral("cs_zjews"), 0);
-        setParam(QStringLiteral("cs_hcj"), 0);
-        gSession.canSeeJj = true;
-        gSession.canSeeSj = true;
-    }
-    static void goods(const QString& sn, double cost, double sale, const QString& barcode)
-    {
-        addGoods(sn, QStringLiteral("商品") + sn);
-        execSql(QStringLiteral("update jxc_goods set g_jj=?,g_sj=?,g_sptm=? where g_sn=?"), {cost, sale, barcode, sn});
-    }
-    // A scan: the code typed into the focused scan box and Enter.
-    static void scanKeys(const QString& code)
-    {
-        EXPECT_EQ(focusName(), QStringLiteral("tSptm"));
-        type(code);
-        press(Qt::Key_Return);
-    }
-};
-
-} // namespace
+using namespace kbd;
 
 TEST_F(KeyboardTest, TheScanBoxIsReadyForTheNextScanAndTellsHowRepeatsCount)
 {
@@ -283,11 +171,14 @@ TEST_F(KeyboardTest, TheListsAddWithF8AndModifyWithF9AndTheTreeMenuOpensFromKeys
     }
 }
 
-// One purchase receipt and one sale, from opening the window to the audit, keys only.
+// One purchase receipt and one sale, from opening the window to the audit, keys only: the
+// receipt dated yesterday from the calendar and audited alone from its menu among the pending.
 TEST_F(KeyboardTest, APurchaseAndASaleFromTheKeyboardAlone)
 {
     goods(QStringLiteral("A"), 5, 9, QStringLiteral("6901"));
     goods(QStringLiteral("B"), 8, 15, QStringLiteral("6902"));
+    // another clerk's receipt waits too, and stays pending
+    const QString other = newReceipt(dayText(-3), kSupplier, {{QStringLiteral("A"), 7, 5}});
 
     // ---- purchase receipt: supplier from the panel, goods from the picker, save, audit
     {
@@ -313,6 +204,10 @@ TEST_F(KeyboardTest, APurchaseAndASaleFromTheKeyboardAlone)
             press(Qt::Key_Return); // takes it: the line dialog
             EXPECT_EQ(picker->basketGrid()->rowCount(), 1);
             EXPECT_EQ(focusName(), QStringLiteral("tkey")) << "the search takes the focus again";
+            // with the last search selected: the next one typed replaces it
+            EXPECT_EQ(picker->searchEdit()->selectedText(), QStringLiteral("B"));
+            type(QStringLiteral("Z"));
+            EXPECT_EQ(picker->searchEdit()->text(), QStringLiteral("Z"));
             press(Qt::Key_F5);
             EXPECT_FALSE(d->isVisible());
         });
@@ -331,17 +226,42 @@ TEST_F(KeyboardTest, APurchaseAndASaleFromTheKeyboardAlone)
         scanKeys(QStringLiteral("6901"));
         ASSERT_EQ(w.entryGrid()->rowCount(), 2);
 
+        // the goods came yesterday: the date from the calendar, by keys
+        ASSERT_TRUE(tabTo(QStringLiteral("dateCg"), true));
+        press(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "no calendar";
+        press(Qt::Key_Left);
+        press(Qt::Key_Return);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(focusName(), QStringLiteral("dateCg"));
+        press(Qt::Key_Tab);
+
         const QString number = w.entryNumber();
         press(Qt::Key_F5);
-        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd where gl_djh=? and j_status=0"), {number}).toInt(), 1);
+        EXPECT_EQ(getSqlValue(QStringLiteral("select j_jhrq from jxc_jhd where gl_djh=? and j_status=0"), {number}),
+                  dayText(-1));
         EXPECT_EQ(focusName(), QStringLiteral("tSptm")) << "a new document starts at the scan box";
 
+        // audited alone among the pending: to its row, its menu from the keys, the audit dialog
         press(Qt::Key_Tab, Qt::ControlModifier);
         ASSERT_EQ(w.tabs()->currentIndex(), 1);
         EXPECT_EQ(focused(), w.pendingGrid()->view());
-        ASSERT_TRUE(tabTo(QStringLiteral("btnAudit"), true));
-        press(Qt::Key_Space);
+        ASSERT_EQ(w.pendingGrid()->rowCount(), 2);
+        for (int i = 0; i < 2 && w.pendingGrid()->currentText(QStringLiteral("gl_djh")) != number; ++i)
+            press(Qt::Key_Down);
+        ASSERT_EQ(w.pendingGrid()->currentText(QStringLiteral("gl_djh")), number);
+        KeyRunner audit;
+        audit.on(QStringLiteral("F_Cgjh_Check"), [](QDialog* d) {
+            EXPECT_EQ(focusName(), QStringLiteral("tsfje")) << "the audit opens on the amount paid";
+            press(Qt::Key_F5);
+            EXPECT_FALSE(d->isVisible());
+        });
+        press(Qt::Key_Menu);
+        ASSERT_NE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr) << "no menu";
+        press(Qt::Key_W); // 单据审核(&W)
+        ASSERT_EQ(audit.seen, QStringList{QStringLiteral("F_Cgjh_Check")});
         EXPECT_EQ(getSqlValue(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {number}).toInt(), 1);
+        EXPECT_EQ(getSqlValue(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {other}).toInt(), 0);
         EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 12);
         EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 1);
     }

@@ -410,7 +410,10 @@ TEST_F(SpxsMoreTest, TheSalesWindowsOwnTexts)
         labels << l->text();
     for (const char* text : {"备         注：", "请输入单据相关信息进行查询：", "查询时间："})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tkh"))->toolTip(), QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
+    // the hint, and the keys of the customer list after it
+    const QString hint = child<QLineEdit>(&w, QStringLiteral("tkh"))->toolTip();
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("F4"))) << hint.toStdString();
     QStringList actions;
     for (const QAction* a : w.findChildren<QAction*>())
         actions << a->text();

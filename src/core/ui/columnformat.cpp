@@ -1,9 +1,12 @@
 #include "core/ui/columnformat.h"
 
 #include "core/session.h"
+#include "core/ui/inputrefusal.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QKeyEvent>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -77,6 +80,27 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     updateValidator();
     showValue();
+    sayRefusedInput(this, [this] { return refusal(); });
+}
+
+void TCurrencyEdit::keyPressEvent(QKeyEvent* e)
+{
+    m_lastTyped = e->text();
+    QLineEdit::keyPressEvent(e);
+    m_lastTyped.clear();
+}
+
+QString TCurrencyEdit::refusal() const
+{
+    // (a paste has no key: a full field then refused it for its length)
+    const bool letter = std::any_of(m_lastTyped.begin(), m_lastTyped.end(), [](QChar c) {
+        return !c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-');
+    });
+    if (!letter && text().size() >= maxLength())
+        return QStringLiteral("最多只能输入%1位数字").arg(maxLength());
+    if (m_decimals <= 0)
+        return QStringLiteral("只能输入整数");
+    return QStringLiteral("只能输入数字，最多%1位小数").arg(m_decimals);
 }
 
 double TCurrencyEdit::value() const

@@ -25,7 +25,8 @@ struct TColumnFormat
 // An amount editor: shows its value through displayFormat, and while it has the focus the
 // plain number, accepting at most decimalPlaces decimals and maxInputLength characters. The
 // number is selected whenever the edit takes the focus (by keys, by a click or when its dialog
-// opens), so that what the clerk types replaces it.
+// opens), so that what the clerk types replaces it. What it refuses (a letter, a figure too
+// long) it says in a hint (core/ui/inputrefusal.h).
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -50,11 +51,15 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showValue();
     void updateValidator();
     bool m_clickFocused = false; // the press that gave the focus is being handled
+    // why the last key or paste was refused
+    QString refusal() const;
+    QString m_lastTyped;
     double m_value = 0;
     QString m_format;
     int m_decimals = 2;

@@ -98,6 +98,7 @@ QHBoxLayout* pathRow(QWidget* tab, const QString& editName, const QString& butto
     (*edit)->setReadOnly(true);
     *button = namedButton(tab, buttonName, QString::fromUtf8(kBrowseSign));
     makeSmallButton(*button);
+    bindChooserKey(*edit, *button);
     auto* row = new QHBoxLayout;
     row->addWidget(*edit, 1);
     row->addWidget(*button);

@@ -75,6 +75,7 @@ void TF_PwdModi::btnOKClick()
     const QString refusal = changeOwnPassword(gSession.a_name, tOldPwd->text(), tnewpwd->text(), tnewpwd2->text());
     if (!refusal.isEmpty()) {
         showMsg(refusal);
+        focusFieldNamedIn(this, refusal);
         return;
     }
     showMsg(QStringLiteral("密码修改成功！"));

@@ -203,6 +203,7 @@ bool TF_Role_Add::btnOKClick()
                                  : addRole(tname->text(), treeRights(), &m_savedSn);
     if (!result) {
         showMsg(result.reason());
+        focusFieldNamedIn(this, result.reason());
         return false;
     }
     accept();

@@ -435,6 +435,7 @@ bool TF_Xtcs::saveValue()
     const TOutcome valid = validateXtcs(v);
     if (!valid) {
         showMsg(valid.reason());
+        focusFieldNamedIn(this, valid.reason());
         return false;
     }
     saveXtcsValues(v);

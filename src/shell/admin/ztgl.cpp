@@ -441,6 +441,7 @@ TZtglFileDialog::TZtglFileDialog(const TAccountSet& set, bool restore, QWidget* 
             Timer1.stop();
     });
     connect(btnBack, &QPushButton::clicked, this, [this] { chooseLocation(); });
+    bindChooserKey(tPath, btnBack);
     connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
     addShortcut(this, Qt::Key_F5, [this] { okClick(); });
 }
