@@ -100,7 +100,8 @@ TEST_F(TypedOverTest, TheTypedQuantityReplacesThePrefilledOne)
 }
 
 // A field reached with the mouse, or by Tab, is typed over too: the price of a line and the
-// amount paid in the audit dialog.
+// amount paid in the audit dialog. A second click, or the window activated again, leaves the
+// figure being typed as it is.
 TEST_F(TypedOverTest, AFieldReachedByClickOrTabIsTypedOver)
 {
     std::unique_ptr<TDocWindow> w = openKindWindow(QStringLiteral("CJ"));
@@ -117,10 +118,15 @@ TEST_F(TypedOverTest, AFieldReachedByClickOrTabIsTypedOver)
         typeKeys(QStringLiteral("5"));
         ASSERT_TRUE(tabToControl(QStringLiteral("tsl")));
         typeKeys(QStringLiteral("4"));
+        // a figure being typed when the dialog's window lost the focus is gone on with
+        QApplication::setActiveWindow(w.get());
+        QApplication::setActiveWindow(d);
+        ASSERT_EQ(focusedName(), QStringLiteral("tsl"));
+        typeKeys(QStringLiteral("5"));
         pressKey(Qt::Key_F5);
     });
     w->btnModifyLineClick();
-    EXPECT_EQ(entryLineValues(w.get(), id), (QVariantList{75.0, 4.0, 4.0, QStringLiteral("瓶"), 300.0}));
+    EXPECT_EQ(entryLineValues(w.get(), id), (QVariantList{75.0, 45.0, 45.0, QStringLiteral("瓶"), 3375.0}));
 
     // the pending receipt's audit: 100 payable, 30 paid typed over it with a click
     const QString djh = newReceipt(dayText(-1), kSupplier, {DocLine(kGoods, 40, 2.5)});

@@ -25,7 +25,8 @@ struct TColumnFormat
 // An amount editor: shows its value through displayFormat, and while it has the focus the
 // plain number, accepting at most decimalPlaces decimals and maxInputLength characters. The
 // number is selected whenever the edit takes the focus (by keys, by a click or when its dialog
-// opens), so that what the clerk types replaces it.
+// opens), so that what the clerk types replaces it; only a figure being typed stays as it is
+// when its window is activated again.
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     void showValue();
     void updateValidator();
     bool m_clickFocused = false; // the press that gave the focus is being handled
+    bool m_typed = false;        // the text was typed since the value was last set
     double m_value = 0;
     QString m_format;
     int m_decimals = 2;
