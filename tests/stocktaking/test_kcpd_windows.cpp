@@ -4,6 +4,8 @@
 // every later document, the keys of the tabs and the module's rights.
 #include "test_ledger_fixture.h"
 
+#include "common/gui/windowdrive.h"
+
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
@@ -543,16 +545,8 @@ double footerNumber(const TGrid* g, const QString& field)
 // query tabs and the print; no total adds A's book twice (300, 102 short).
 TEST_F(KcpdWindowTest, AGoodsItemOnTwoLinesCountsItsBookOnce)
 {
-    QDir().mkpath(programPath(QStringLiteral("report")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/report/kcpdd.fr3"),
-                            programPath(QStringLiteral("report/kcpdd.fr3"))));
-    const QString pdf = folder->file(QStringLiteral("out.pdf"));
-    reportUiHooks().choosePdfFile = [&](QWidget*, const QString&) { return pdf; };
-    reportUiHooks().execDialog = [&](QDialog& d) {
-        if (auto* p = qobject_cast<TReportPreview*>(&d))
-            p->savePdf();
-        return int(QDialog::Rejected);
-    };
+    ASSERT_TRUE(TPdfCapture::copyTemplates({"kcpdd.fr3"}));
+    TPdfCapture capture;
 
     TF_Kcpd w;
     w.show();
@@ -577,15 +571,9 @@ TEST_F(KcpdWindowTest, AGoodsItemOnTwoLinesCountsItsBookOnce)
     EXPECT_DOUBLE_EQ(w.entryGrid()->value(2, QStringLiteral("kc_sl")).toDouble(), 100);
 
     child<QPushButton>(&w, QStringLiteral("btnPrin"))->click();
-    auto printedText = [&pdf] {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        QFile::remove(pdf);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
+    ASSERT_EQ(capture.previews(), 1);
     // the sums under the lines: book, counted and difference
-    const QString text = printedText();
+    const QString text = capture.text();
     EXPECT_TRUE(text.contains(QStringLiteral("200.00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("-2.00"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("300.00"))) << text.toStdString();

@@ -1,8 +1,10 @@
 #include "entrylines.h"
+#include "kinds.h"
 
 #include "core/dbo.h"
 #include "core/docentry.h"
 #include "core/session.h"
+#include "stock/kcpd.h"
 #include "widgets/grid.h"
 
 qint64 addEntryLine(TDocWindow* w, const QString& goods, double qty, double price,
@@ -56,4 +58,21 @@ QVariantList entryLineValues(const TDocWindow* w, qint64 id)
         for (int i = 0; i < 5; ++i)
             out << q.value(i);
     return out;
+}
+
+std::unique_ptr<TDocWindow> openKindWindow(const QString& prefix)
+{
+    if (prefix == QLatin1String("PD"))
+        return std::make_unique<TF_Kcpd>();
+    std::unique_ptr<TDocWindow> w = openInboundWindow(prefix);
+    return w ? std::move(w) : openOutboundWindow(prefix);
+}
+
+void KindWindowsTest::SetUp()
+{
+    LedgerTest::SetUp();
+    prompt.defaultAnswer = true;
+    setDocumentEntryParams();
+    gSession.canSeeJj = true;
+    gSession.canSeeSj = true;
 }

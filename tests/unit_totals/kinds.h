@@ -1,6 +1,8 @@
 #pragma once
 // The document windows and print jobs of the kinds under test, by prefix. The inbound and the
 // outbound kinds are made in two units, since their return cores are not included together.
+#include "test_ledger_fixture.h"
+
 #include "core/purchase.h"
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"
@@ -17,3 +19,13 @@ bool outboundPrintJob(const QString& djh, TDocPrintJob* job);
 // The goods picker of the kind's entry document (purchase: CJ; sale: XS); nullptr for another.
 std::unique_ptr<TGoodsPicker> openInboundPicker(const QString& prefix, TEntryDoc* entry, const QString& partner);
 std::unique_ptr<TGoodsPicker> openOutboundPicker(const QString& prefix, TEntryDoc* entry, const QString& partner);
+// The window of any kind (CJ CT SC XS XT LY LT PD).
+std::unique_ptr<TDocWindow> openKindWindow(const QString& prefix);
+
+// The document windows' tests: questions answered yes, the windows' entry parameters (extra
+// units on) and both price rights.
+class KindWindowsTest : public LedgerTest
+{
+protected:
+    void SetUp() override;
+};

@@ -11,7 +11,6 @@
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/linedialog.h"
-#include "stock/kcpd.h"
 #include "widgets/grid.h"
 
 #include <QTableView>
@@ -22,14 +21,6 @@ namespace {
 const QString kGoods = QStringLiteral("P");
 const QString kSupplier = QStringLiteral("200001");
 const QString kGift = QStringLiteral("(赠品)");
-
-std::unique_ptr<TDocWindow> openWindow(const QString& prefix)
-{
-    if (prefix == QLatin1String("PD"))
-        return std::make_unique<TF_Kcpd>();
-    std::unique_ptr<TDocWindow> w = openInboundWindow(prefix);
-    return w ? std::move(w) : openOutboundWindow(prefix);
-}
 
 // A double click as the mouse gives it: a click, then the second press.
 void doubleClickCell(QTableView* view, const QModelIndex& index)
@@ -50,16 +41,12 @@ bool storedWithin(const TDocWindow* w, qint64 id, double qty)
     return false;
 }
 
-class TypedOverTest : public LedgerTest
+class TypedOverTest : public KindWindowsTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        prompt.defaultAnswer = true;
-        setDocumentEntryParams();
-        gSession.canSeeJj = true;
-        gSession.canSeeSj = true;
+        KindWindowsTest::SetUp();
         addGoods(kGoods, QStringLiteral("矿泉水"), 2.2);
         execSql(QStringLiteral("update jxc_goods set dw_name='瓶',g_jj=2.5,g_sj=4,g_iszp=1 where g_sn=?"), {kGoods});
         addOpening(kGoods, dayText(-30), 24, 2.2);
@@ -89,7 +76,7 @@ TEST_F(TypedOverTest, TheTypedQuantityReplacesThePrefilledOne)
     const QString issueLine = getSqlValue(QStringLiteral("select id from jxc_bmlysp where gl_djh=?"), {issue});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
-        std::unique_ptr<TDocWindow> w = openWindow(QString::fromLatin1(c.prefix));
+        std::unique_ptr<TDocWindow> w = openKindWindow(QString::fromLatin1(c.prefix));
         activateWindow(w.get());
         QList<QPair<QString, QVariant>> extra;
         if (c.gift)
@@ -113,10 +100,11 @@ TEST_F(TypedOverTest, TheTypedQuantityReplacesThePrefilledOne)
 }
 
 // A field reached with the mouse, or by Tab, is typed over too: the price of a line and the
-// amount paid in the audit dialog.
+// amount paid in the audit dialog. A second click, or the window activated again, leaves the
+// figure being typed as it is.
 TEST_F(TypedOverTest, AFieldReachedByClickOrTabIsTypedOver)
 {
-    std::unique_ptr<TDocWindow> w = openWindow(QStringLiteral("CJ"));
+    std::unique_ptr<TDocWindow> w = openKindWindow(QStringLiteral("CJ"));
     activateWindow(w.get());
     const qint64 id = addEntryLine(w.get(), kGoods, 1, 2.5);
     TKeyDialogs dialogs;
@@ -130,10 +118,15 @@ TEST_F(TypedOverTest, AFieldReachedByClickOrTabIsTypedOver)
         typeKeys(QStringLiteral("5"));
         ASSERT_TRUE(tabToControl(QStringLiteral("tsl")));
         typeKeys(QStringLiteral("4"));
+        // a figure being typed when the dialog's window lost the focus is gone on with
+        QApplication::setActiveWindow(w.get());
+        QApplication::setActiveWindow(d);
+        ASSERT_EQ(focusedName(), QStringLiteral("tsl"));
+        typeKeys(QStringLiteral("5"));
         pressKey(Qt::Key_F5);
     });
     w->btnModifyLineClick();
-    EXPECT_EQ(entryLineValues(w.get(), id), (QVariantList{75.0, 4.0, 4.0, QStringLiteral("瓶"), 300.0}));
+    EXPECT_EQ(entryLineValues(w.get(), id), (QVariantList{75.0, 45.0, 45.0, QStringLiteral("瓶"), 3375.0}));
 
     // the pending receipt's audit: 100 payable, 30 paid typed over it with a click
     const QString djh = newReceipt(dayText(-1), kSupplier, {DocLine(kGoods, 40, 2.5)});
@@ -161,7 +154,7 @@ TEST_F(TypedOverTest, AFieldReachedByClickOrTabIsTypedOver)
 // click opened it.
 TEST_F(TypedOverTest, AGridCellIsTypedOver)
 {
-    std::unique_ptr<TDocWindow> w = openWindow(QStringLiteral("CJ"));
+    std::unique_ptr<TDocWindow> w = openKindWindow(QStringLiteral("CJ"));
     activateWindow(w.get());
     const qint64 id = addEntryLine(w.get(), kGoods, 1, 2.5);
     QTableView* view = w->entryGrid()->view();

@@ -33,28 +33,18 @@ struct UnitCase
 const UnitCase kCases[] = {{"CJ", "F_Cgjh_Sele", 2.5, 30}, {"CT", "F_Cgth_Sele", 2.5, 30}, {"SC", "F_Scrk_Sele", 2.2, 27},
                            {"XS", "F_Spxs_Sele", 4, 45},   {"XT", "F_Xsth_Sele", 4, 45},   {"LY", "F_Bmly_Sele", 2.2, 27}};
 
-std::unique_ptr<TDocWindow> openWindow(const QString& prefix)
-{
-    std::unique_ptr<TDocWindow> w = openInboundWindow(prefix);
-    return w ? std::move(w) : openOutboundWindow(prefix);
-}
-
 double shownPrice(QDialog* d)
 {
     return static_cast<TLineDialog*>(d)->priceEdit()->value();
 }
 
-class UnitPriceTest : public LedgerTest
+class UnitPriceTest : public KindWindowsTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        prompt.defaultAnswer = true;
-        setDocumentEntryParams();
+        KindWindowsTest::SetUp();
         setParam(QStringLiteral("cs_cgdj"), QStringLiteral("2"));
-        gSession.canSeeJj = true;
-        gSession.canSeeSj = true;
         addGoods(kGoods, QStringLiteral("矿泉水"), 2.2);
         execSql(QStringLiteral("update jxc_goods set dw_name='瓶',g_jj=2.5,g_scjj=2.4,g_sj=4 where g_sn=?"), {kGoods});
         execSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_scjj,g_pjjj) "
@@ -73,7 +63,7 @@ TEST_F(UnitPriceTest, AChosenUnitTakesItsOwnPriceInEveryKind)
 {
     for (const UnitCase& c : kCases) {
         SCOPED_TRACE(c.prefix);
-        std::unique_ptr<TDocWindow> w = openWindow(QString::fromLatin1(c.prefix));
+        std::unique_ptr<TDocWindow> w = openKindWindow(QString::fromLatin1(c.prefix));
         ASSERT_NE(w, nullptr);
         activateWindow(w.get());
         const qint64 id = addEntryLine(w.get(), kGoods, 1, c.basePrice);
@@ -102,7 +92,7 @@ TEST_F(UnitPriceTest, AChosenUnitTakesItsOwnPriceInEveryKind)
 TEST_F(UnitPriceTest, AHistoryLineKeepsItsOwnPrice)
 {
     audit(newReceipt(dayText(-3), kSupplier, {DocLine(kGoods, 5, 2.8)}));
-    std::unique_ptr<TDocWindow> w = openWindow(QStringLiteral("CJ"));
+    std::unique_ptr<TDocWindow> w = openKindWindow(QStringLiteral("CJ"));
     activateWindow(w.get());
     const qint64 id = addEntryLine(w.get(), kGoods, 1, 2.5);
     TKeyDialogs dialogs;

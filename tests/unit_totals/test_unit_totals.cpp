@@ -57,22 +57,12 @@ const QList<WindowCase> kWindowCases = {{"CJ", "jh_sl", "gl_sl"}, {"CT", "th_sl"
                                         {"XT", "th_sl", "sl"},    {"SC", "sc_sl", "sc_sl"}, {"LY", "ly_sl", "ly_sl"},
                                         {"LT", "ly_sl", "ly_sl"}};
 
-std::unique_ptr<TDocWindow> openWindow(const QString& prefix)
-{
-    std::unique_ptr<TDocWindow> w = openInboundWindow(prefix);
-    return w ? std::move(w) : openOutboundWindow(prefix);
-}
-
-class UnitTotalsTest : public LedgerTest
+class UnitTotalsTest : public KindWindowsTest
 {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        prompt.defaultAnswer = true;
-        setDocumentEntryParams();
-        gSession.canSeeJj = true;
-        gSession.canSeeSj = true;
+        KindWindowsTest::SetUp();
         addGoods(kGoods, QStringLiteral("铅笔"), 2.5);
         execSql(QStringLiteral("insert into jxc_goodsdw (g_sn,dw_name,g_sptm,g_zhxs,g_jj,g_sj,g_scjj,g_pjjj) "
                                "values (?,'箱','69000012',12,20,30,0,30)"),
@@ -162,7 +152,7 @@ TEST_F(UnitTotalsTest, DocumentGridFootersCountBaseUnits)
         const TDocKind& k = *findDocKind(QString::fromLatin1(c.prefix));
         const QString pending = pendingDocument(k.prefix);
         const QString audited = auditedDocument(k.prefix);
-        std::unique_ptr<TDocWindow> w = openWindow(k.prefix);
+        std::unique_ptr<TDocWindow> w = openKindWindow(k.prefix);
         ASSERT_NE(w, nullptr);
         w->show();
 
@@ -204,7 +194,7 @@ TEST_F(UnitTotalsTest, LinesInOneUnitAddUpInThatUnit)
         const TDocKind& k = *findDocKind(QString::fromLatin1(c.prefix));
         const QString pending = pendingDocument(k.prefix, kBoxLines);
         const QString audited = auditedDocument(k.prefix, kBoxLines);
-        std::unique_ptr<TDocWindow> w = openWindow(k.prefix);
+        std::unique_ptr<TDocWindow> w = openKindWindow(k.prefix);
         ASSERT_NE(w, nullptr);
         w->show();
 
@@ -235,7 +225,7 @@ TEST_F(UnitTotalsTest, LinesInOneUnitAddUpInThatUnit)
 // Lines all in the base unit keep the figure they always had.
 TEST_F(UnitTotalsTest, BaseUnitLinesKeepTheirTotal)
 {
-    std::unique_ptr<TDocWindow> w = openWindow(QStringLiteral("CJ"));
+    std::unique_ptr<TDocWindow> w = openKindWindow(QStringLiteral("CJ"));
     w->show();
     execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_zsl,g_zhxs,a_name) values (?,?,5,5,1,?),(?,?,2.5,2.5,1,?)"),
             {w->entryNumber(), kGoods, gSession.a_name, w->entryNumber(), kGoods, gSession.a_name});
@@ -278,44 +268,32 @@ TEST_F(UnitTotalsTest, PickerBasketFooterCountsBaseUnits)
     }
 }
 
-// The printed document's sum of its line quantities is 72 pieces for every kind; the lines
-// themselves print as entered (3 and 36).
-TEST_F(UnitTotalsTest, PrintedQuantitySumsCountBaseUnits)
+// A printed document sums its line quantities as its footers do, for every kind: 3 boxes of 12
+// and 36 pieces print 72 (pieces, not 39), 3 and 4 boxes print 7 (boxes, not 84 pieces); the
+// lines themselves print as entered.
+TEST_F(UnitTotalsTest, PrintedQuantitySumsFollowTheLinesUnits)
 {
     ASSERT_TRUE(copyAllTemplates());
-    const QRegularExpression sum(QStringLiteral("(^|\\s)72(\\.0+)?(\\s|$)"));
-    const QRegularExpression unitsAdded(QStringLiteral("(^|\\s)39(\\.0+)?(\\s|$)"));
-    for (const WindowCase& c : kWindowCases) {
-        SCOPED_TRACE(c.prefix);
-        const QString djh = auditedDocument(QString::fromLatin1(c.prefix));
-        TDocPrintJob job;
-        ASSERT_TRUE(inboundPrintJob(djh, &job) || outboundPrintJob(djh, &job));
-        ASSERT_FALSE(job.templateFile.isEmpty());
-        TPdfCapture capture;
-        runDocPrintJob(job, TPrintMode::Preview, nullptr);
-        ASSERT_EQ(capture.previews(), 1);
-        const QString text = capture.text();
-        EXPECT_TRUE(text.contains(sum)) << text.toStdString();
-        EXPECT_FALSE(text.contains(unitsAdded)) << text.toStdString();
-    }
-}
-
-// A printed document whose lines are all in boxes sums 7 boxes, as its lines print.
-TEST_F(UnitTotalsTest, PrintedLinesInOneUnitSumInThatUnit)
-{
-    ASSERT_TRUE(copyAllTemplates());
-    const QRegularExpression sum(QStringLiteral("(^|\\s)7(\\.0+)?(\\s|$)"));
-    const QRegularExpression pieces(QStringLiteral("(^|\\s)84(\\.0+)?(\\s|$)"));
-    for (const WindowCase& c : kWindowCases) {
-        SCOPED_TRACE(c.prefix);
-        const QString djh = auditedDocument(QString::fromLatin1(c.prefix), kBoxLines);
-        TDocPrintJob job;
-        ASSERT_TRUE(inboundPrintJob(djh, &job) || outboundPrintJob(djh, &job));
-        TPdfCapture capture;
-        runDocPrintJob(job, TPrintMode::Preview, nullptr);
-        ASSERT_EQ(capture.previews(), 1);
-        const QString text = capture.text();
-        EXPECT_TRUE(text.contains(sum)) << text.toStdString();
-        EXPECT_FALSE(text.contains(pieces)) << text.toStdString();
+    const auto token = [](const char* n) { return QRegularExpression(QStringLiteral("(^|\\s)%1(\\.0+)?(\\s|$)").arg(QLatin1String(n))); };
+    const struct
+    {
+        const QList<DocLine>* lines;
+        const char* sum;
+        const char* wrong;
+    } sets[] = {{&kMixedLines, "72", "39"}, {&kBoxLines, "7", "84"}};
+    for (const auto& set : sets) {
+        for (const WindowCase& c : kWindowCases) {
+            SCOPED_TRACE(std::string(c.prefix) + " " + set.sum);
+            const QString djh = auditedDocument(QString::fromLatin1(c.prefix), *set.lines);
+            TDocPrintJob job;
+            ASSERT_TRUE(inboundPrintJob(djh, &job) || outboundPrintJob(djh, &job));
+            ASSERT_FALSE(job.templateFile.isEmpty());
+            TPdfCapture capture;
+            runDocPrintJob(job, TPrintMode::Preview, nullptr);
+            ASSERT_EQ(capture.previews(), 1);
+            const QString text = capture.text();
+            EXPECT_TRUE(text.contains(token(set.sum))) << text.toStdString();
+            EXPECT_FALSE(text.contains(token(set.wrong))) << text.toStdString();
+        }
     }
 }

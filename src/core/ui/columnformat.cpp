@@ -78,6 +78,7 @@ QString plainText(double value, int decimals)
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this] { m_typed = true; });
     updateValidator();
     showValue();
     sayRefusedInput(this, [this] { return refusal(); });
@@ -113,6 +114,7 @@ double TCurrencyEdit::value() const
 void TCurrencyEdit::setValue(double value)
 {
     m_value = value;
+    m_typed = false;
     showValue();
 }
 
@@ -147,8 +149,11 @@ void TCurrencyEdit::focusInEvent(QFocusEvent* e)
     setMaxLength(m_maxInput);
     showValue();
     QLineEdit::focusInEvent(e);
-    // the value is there to be typed over, however the focus came
-    selectAll();
+    // the value is there to be typed over, however the focus came; a figure the clerk was
+    // typing when the window lost the focus (or a popup opened) is gone on with instead
+    const bool back = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    if (!(back && m_typed))
+        selectAll();
     m_clickFocused = e->reason() == Qt::MouseFocusReason;
 }
 

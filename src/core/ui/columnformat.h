@@ -25,8 +25,9 @@ struct TColumnFormat
 // An amount editor: shows its value through displayFormat, and while it has the focus the
 // plain number, accepting at most decimalPlaces decimals and maxInputLength characters. The
 // number is selected whenever the edit takes the focus (by keys, by a click or when its dialog
-// opens), so that what the clerk types replaces it. What it refuses (a letter, a figure too
-// long) it says in a hint (core/ui/inputrefusal.h).
+// opens), so that what the clerk types replaces it; only a figure being typed stays as it is
+// when its window is activated again. What it refuses (a letter, a figure too long) it says in
+// a hint (core/ui/inputrefusal.h).
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -57,6 +58,7 @@ private:
     void showValue();
     void updateValidator();
     bool m_clickFocused = false; // the press that gave the focus is being handled
+    bool m_typed = false;        // the text was typed since the value was last set
     // why the last key or paste was refused
     QString refusal() const;
     QString m_lastTyped;
