@@ -112,6 +112,7 @@ void TChangeDateDialog::btnSaveClick()
                                      m_note->toPlainText().trimmed());
     if (r.refusedWithMessage()) {
         showMsg(r.message);
+        focusFieldNamedIn(this, r.message);
         return;
     }
     if (!r.ok)

@@ -218,8 +218,11 @@ void TDocWindow::printEntryJob(bool preview, const std::function<TDocPrintJob()>
 bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
 {
     if (!outcome.ok && number.isEmpty()) {
-        if (outcome.refusedWithMessage())
+        if (outcome.refusedWithMessage()) {
             showMsg(outcome.message);
+            // on to the field the message names, to mend it
+            focusFieldNamedIn(m_tabs->widget(0), outcome.message);
+        }
         m_btnSave->setEnabled(true);
         openGridViewData();
         return false;

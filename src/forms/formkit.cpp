@@ -269,8 +269,10 @@ QWidget* fieldNamedIn(QWidget* form, const QString& message)
     }
     if (best)
         return best;
+    // by the last word only a field that is typed in (not a read-only total)
     for (const auto& [caption, w] : fields) {
-        if (caption.size() > 2 && message.contains(caption.right(2)))
+        const auto* edit = qobject_cast<const QLineEdit*>(w);
+        if (caption.size() > 2 && message.contains(caption.right(2)) && !(edit && edit->isReadOnly()))
             return w;
     }
     return nullptr;

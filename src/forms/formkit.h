@@ -47,9 +47,9 @@ void setEnterKey(QDialog* dialog, TEnterKey behaviour);
 
 // The field a refusal names, for the focus to go to after it ("请选择所属角色！" names the box
 // labelled "所属角色："): the field beside the label whose text (without its colon and blanks) the
-// message holds, the longest first; else the first whose label ends in a word of two characters
-// the message holds ("类别名称必须填写！" names "所属类别："). Only fields that can take the
-// focus; nullptr when none.
+// message holds, the longest first; else the first field typed in (not read only) whose label ends
+// in a word of two characters the message holds ("类别名称必须填写！" names "所属类别："). Only
+// fields that can take the focus; nullptr when none.
 QWidget* fieldNamedIn(QWidget* form, const QString& message);
 // Gives that field the focus; false when the message names none.
 bool focusFieldNamedIn(QWidget* form, const QString& message);

@@ -8,6 +8,7 @@
 #include "core/goodsdict.h"
 #include "forms/goodspicker.h"
 #include "inbound/cgjh.h"
+#include "inbound/scrk.h"
 #include "shell/admin/admin.h"
 #include "shell/modules.h"
 #include "stock/categorypanel.h"
@@ -368,6 +369,34 @@ TEST_F(KeyboardTest, ARefusedSaveLeavesTheFocusOnTheFieldItNames)
     operators.button(QStringLiteral("btn_Add"))->setFocus();
     press(Qt::Key_Space);
     EXPECT_EQ(run.seen, QStringList{QStringLiteral("F_Admin_Add")});
+
+    // a document: the production receipt without its department goes back to the department
+    prompt.messages.clear();
+    goods(QStringLiteral("A"), 5, 9, QStringLiteral("6901"));
+    TF_Scrk w;
+    activate(&w);
+    KeyRunner lines;
+    lines.on(QStringLiteral("F_Scrk_Add"), [](QDialog* d) {
+        type(QStringLiteral("A"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        if (d->isVisible())
+            press(Qt::Key_F5);
+    });
+    lines.on(QStringLiteral("F_Scrk_Sele"), [](QDialog* d) {
+        type(QStringLiteral("3"));
+        for (int i = 0; i < 10 && d->isVisible(); ++i)
+            press(Qt::Key_Return);
+    });
+    press(Qt::Key_F2);
+    ASSERT_EQ(w.entryGrid()->rowCount(), 1);
+    w.findChild<QLineEdit*>(QStringLiteral("tBmmc"))->clear();
+    w.entryGrid()->setFocus();
+    press(Qt::Key_F5);
+    EXPECT_EQ(prompt.messages.value(0), QStringLiteral("请选择生产部门！"));
+    EXPECT_EQ(focusName(), QStringLiteral("tBmmc"));
+    execSql(QStringLiteral("delete from jxc_scrksp"));
+    w.entryGrid()->close();
 }
 
 // 今日事件提醒 opens on the goods when some are below their minimum, else on the customers who owe.
