@@ -2,7 +2,8 @@
 // bench_ledger with ORV_BENCH_PGHOST, else its file bench_1m.mdb): each audits its own receipts
 // and sales, back-dated by up to two months, on goods and partners that the others audit too, so
 // every audit waits for the set's writer lock. ORV_AUDITORS_WRITERS processes (8 by default)
-// audit ORV_AUDITORS_DOCS documents in all (48 by default); with ORV_BENCH_CHECKPOINT_EACH=1 each
+// audit ORV_AUDITORS_DOCS documents in all (48 by default), dated up to ORV_AUDITORS_BACK_DAYS
+// back (60 by default); with ORV_BENCH_CHECKPOINT_EACH=1 each
 // worker folds the log into the file after every audit, as the program once did. Measured: the wall time of
 // the whole run and of each audit (the wait for the lock included); required: no audit gives up
 // on the lock (the program waits writeBusyWait() and then asks; the workers answer No, so a
@@ -48,6 +49,14 @@ int docsPerWorker()
 {
     const int all = qEnvironmentVariableIntValue("ORV_AUDITORS_DOCS");
     return std::clamp((all > 0 ? all : 48) / writers(), 1, 999);
+}
+
+// How far back the documents are dated (ORV_AUDITORS_BACK_DAYS, 60 by default; 0: all today, so
+// that an audit recomputes only its own day and the commit is most of its cost).
+int backDays()
+{
+    const QByteArray v = qgetenv("ORV_AUDITORS_BACK_DAYS");
+    return v.isEmpty() ? 60 : std::clamp(v.toInt(), 0, 365);
 }
 
 constexpr int kLinesPerDoc = 10;
@@ -122,7 +131,7 @@ void pendingSale(const QString& djh, const QString& date, const QString& custome
 QStringList enterDocuments(QSet<QString>& goodsTouched, QSet<QString>& partnersTouched)
 {
     std::mt19937 rng(20261212);
-    std::uniform_int_distribution<int> back(0, 60);
+    std::uniform_int_distribution<int> back(0, backDays());
     std::uniform_int_distribution<int> pick(0, kSharedGoods - 1);
     std::uniform_int_distribution<int> qty(1, 9);
     QStringList perWorker;
@@ -341,8 +350,8 @@ int main(int argc, char** argv)
     const int docs = writers() * docsPerWorker();
     std::printf("%d auditors on %s (%lld ledger rows), the log folded in %s\n", writers(), qPrintable(bigSetName()),
                 static_cast<long long>(ledgerRows), benchCheckpointEach() ? "after every audit" : "when idle");
-    std::printf("  %d processes, %d documents of %d lines (receipts and sales, back-dated 0-60 days, %d goods, 8 partners)\n",
-                writers(), docs, kLinesPerDoc, int(goods.size()));
+    std::printf("  %d processes, %d documents of %d lines (receipts and sales, back-dated 0-%d days, %d goods, 8 partners)\n",
+                writers(), docs, kLinesPerDoc, backDays(), int(goods.size()));
     std::printf("  posted %d, gave up on the lock (time-out) %d, failed %d\n", posted, busy, failed);
     std::printf("  wall time %.2f s: %.1f audits/s; per audit, the wait for the lock included: mean %.1f ms, longest %.1f ms\n",
                 seconds, docs / seconds, sum / docs, longest);

@@ -5,6 +5,8 @@
 // Run by hand: see bench/README.md.
 #include "benchbooks.h"
 
+#include "core/bookscheck.h"
+
 #include "core/costsync.h"
 #include "core/dbo.h"
 #include "core/pagedquery.h"
@@ -95,9 +97,11 @@ int main(int argc, char** argv)
     // the start-up check of a clean file: catalogue only, or every page
     report("open the 1M book, catalogue only (a clean start)",
            medianMs([] { F_DataModule()->connectAccountDb(kBigDb, TOpenCheck::Quick); }));
-    report("open the 1M book, every page (after an unclean end)",
+    report("open the 1M book, checked whole: every page and index, the ledgers (after an unclean end)",
            medianMs([] { F_DataModule()->connectAccountDb(kBigDb, TOpenCheck::Full); }));
     loadSystemParameters();
+    report("the ledgers alone on the program's connection (checkLedgers: 1M stock-ledger and 200,000 partner-ledger rows)",
+           medianMs([] { (void)checkLedgers(accountDb()); }));
 
     const QDate today = QDate::currentDate();
     const QDate monthFrom(today.year(), today.month(), 1);

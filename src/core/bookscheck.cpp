@@ -77,9 +77,10 @@ TBooksCheck checkIntegrity(const QSqlDatabase& db, CheckProgress& progress, doub
         if (q.exec(QStringLiteral("pragma page_count")) && q.next())
             pages = std::max(1.0, q.value(0).toDouble());
     }
-    // The engine takes some thousand steps a page; the bar moves toward its end and waits there.
+    // The engine takes some 900 steps a page of a book (measured on a million ledger rows); the
+    // bar moves toward its end and waits there.
     constexpr int kSteps = 100000;
-    const double expectedTicks = std::max(1.0, pages * 2500.0 / kSteps);
+    const double expectedTicks = std::max(1.0, pages * 900.0 / kSteps);
     SqliteProgressHook hook(db, [&] { return progress.at(from + (to - from) * std::min(0.98, hook.ticks() / expectedTicks)); },
                             kSteps);
     QSqlQuery q(db);
@@ -113,6 +114,13 @@ struct Findings
 {
     qint64 count = 0;
     QStringList examples;
+    // A row whose name is looked up later (a server hands a walk's rows over one by one, and
+    // another statement on the connection would end the walk).
+    void addLater(qint64 id, QList<qint64>& later)
+    {
+        if (++count <= 3)
+            later << id;
+    }
     void add(const QString& where)
     {
         if (++count <= 3)
@@ -127,8 +135,15 @@ struct Findings
     }
 };
 
-QString rowName(const QString& djh, const QString& date, qint64 id)
+// A ledger row named by its document and date, looked up by its id (named: the row's document
+// number and date by id).
+QString rowOf(PreparedSql& named, qint64 id)
 {
+    QSqlQuery& q = named.exec({id});
+    const bool found = q.next();
+    const QString djh = found ? q.value(0).toString() : QString();
+    const QString date = found ? q.value(1).toString() : QString();
+    q.finish();
     const QString doc = djh.isEmpty() ? QStringLiteral("期初行") : QStringLiteral("单据 ") + djh;
     return QStringLiteral("%1 %2，第 %3 行").arg(doc, date.left(10)).arg(id);
 }
@@ -142,9 +157,11 @@ bool checkStockLedger(const QSqlDatabase& db, CheckProgress& progress, double fr
 {
     const QStringList items = PreparedSql(QStringLiteral("select distinct g_sn from jxc_goodslist where g_sn<>? order by g_sn"), db)
                                   .column<QString>({kPseudoGoodsSn});
-    PreparedSql walk(QStringLiteral("select id,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh,gl_kdrq from jxc_goodslist "
+    // the fewest columns: a book of a million rows is read whole
+    PreparedSql walk(QStringLiteral("select id,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist "
                                     "where g_sn=? order by gl_kdrq,id"),
                      db);
+    PreparedSql named(QStringLiteral("select gl_djh,gl_kdrq from jxc_goodslist where id=?"), db);
     PreparedSql record(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"), db);
     for (int i = 0; i < items.size(); ++i) {
         if (!progress.at(from + (to - from) * i / items.size()))
@@ -153,6 +170,7 @@ bool checkStockLedger(const QSqlDatabase& db, CheckProgress& progress, double fr
         bool first = true;
         double stock = 0;
         double average = 0;
+        QList<qint64> later;
         QSqlQuery& q = walk.exec({g});
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
@@ -166,11 +184,13 @@ bool checkStockLedger(const QSqlDatabase& db, CheckProgress& progress, double fr
             const bool follows =
                 first || (near(before, stock, 0) && near(after, before + stockLedgerSign(q.value(1).toString()) * qty, kRounding));
             if (!follows || !near(value, average * after, kRounding))
-                rows.add(QStringLiteral("商品 ") + g + QStringLiteral(" ") + rowName(q.value(7).toString(), q.value(8).toString(), id));
+                rows.addLater(id, later);
             stock = after;
             first = false;
         }
         q.finish();
+        for (const qint64 id : later)
+            rows.examples << QStringLiteral("商品 ") + g + QLatin1Char(' ') + rowOf(named, id);
         if (first)
             continue;
         QSqlQuery& r = record.exec({g});
@@ -192,9 +212,10 @@ bool checkPartnerLedger(const QSqlDatabase& db, CheckProgress& progress, double 
         while (q.next())
             list << qMakePair(q.value(0).toString(), q.value(1).toString());
     }
-    PreparedSql walk(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje,gl_djh,k_rq from jxc_ysyfk where k_type=? and k_ghskh=? "
+    PreparedSql walk(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
                                     "order by k_rq,id"),
                      db);
+    PreparedSql named(QStringLiteral("select gl_djh,k_rq from jxc_ysyfk where id=?"), db);
     PreparedSql customer(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn=?"), db);
     PreparedSql supplier(QStringLiteral("select ghs_lwje from jxc_ghsxx where ghs_sn=?"), db);
     for (int i = 0; i < list.size(); ++i) {
@@ -207,15 +228,18 @@ bool checkPartnerLedger(const QSqlDatabase& db, CheckProgress& progress, double 
                             code;
         double balance = 0;
         bool any = false;
+        QList<qint64> later;
         QSqlQuery& q = walk.exec({kind, code});
         while (q.next()) {
             const double stored = q.value(4).toDouble();
             if (!near(stored, q.value(1).toDouble() + balance + q.value(2).toDouble() - q.value(3).toDouble(), 1e-6))
-                rows.add(who + QStringLiteral(" ") + rowName(q.value(5).toString(), q.value(6).toString(), q.value(0).toLongLong()));
+                rows.addLater(q.value(0).toLongLong(), later);
             balance = stored;
             any = true;
         }
         q.finish();
+        for (const qint64 id : later)
+            rows.examples << who + QLatin1Char(' ') + rowOf(named, id);
         PreparedSql* master = kind == QLatin1String("kh") ? &customer : kind == QLatin1String("ghs") ? &supplier : nullptr;
         if (!any || !master)
             continue;
@@ -264,14 +288,25 @@ TLongCheckView setLongCheckView(TLongCheckView view)
 TBooksCheck checkBooks(const QSqlDatabase& db)
 {
     CheckProgress progress(QStringLiteral("正在检查帐套数据（数据库文件和帐目），请稍候……"));
-    double from = 0;
-    if (!isPostgres(db)) {
-        from = 60;
-        const TBooksCheck file = checkIntegrity(db, progress, 0, from);
-        if (!file.ok())
-            return file;
+    if (isPostgres(db))
+        return ledgersOf(db, progress, 0);
+    // The check reads every page, the ledgers in the order of their index: through the file
+    // mapped into memory that takes half the time of reading it page by page.
+    QString mapped;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("pragma mmap_size")) && q.next())
+            mapped = q.value(0).toString();
+        q.finish();
+        q.exec(QStringLiteral("pragma mmap_size=1073741824"));
     }
-    return ledgersOf(db, progress, from);
+    const double from = 55;
+    TBooksCheck r = checkIntegrity(db, progress, 0, from);
+    if (r.ok())
+        r = ledgersOf(db, progress, from);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("pragma mmap_size=") + (mapped.isEmpty() ? QStringLiteral("0") : mapped));
+    return r;
 }
 
 TBooksCheck checkLedgers(const QSqlDatabase& db)

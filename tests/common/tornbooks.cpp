@@ -85,3 +85,32 @@ int tearBetween(const QString& older, const QString& newer, const QString& out)
         return -1;
     return taken;
 }
+
+void leaveUncleanEnd(const QString& path)
+{
+    const QStringList sides = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    {
+        ScopedSqliteConnection conn(path, QStringLiteral("crashing"));
+        QSqlQuery q(conn.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma journal_mode=wal")));
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma user_version=7")));
+        q.finish();
+        for (const QString& side : sides) {
+            QFile::remove(path + side + QStringLiteral(".crash"));
+            ASSERT_TRUE(QFile::copy(path + side, path + side + QStringLiteral(".crash"))) << qPrintable(side);
+        }
+    }
+    for (const QString& side : sides) {
+        QFile::remove(path + side);
+        ASSERT_TRUE(QFile::rename(path + side + QStringLiteral(".crash"), path + side)) << qPrintable(side);
+    }
+}
+
+void unbalanceLedgers(const QString& path)
+{
+    changeFile(path, QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values ('A','甲商品',11,2)"));
+    changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
+                                    "values ('A','2024-01-02','qc',5,0,5,2,10,'')"));
+    changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
+                                    "values ('A','2024-01-03','cj',2,9,11,2,22,'CJ24010300001')"));
+}

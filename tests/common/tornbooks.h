@@ -12,6 +12,14 @@ void tearIndex(const QString& path, const QString& table, const QString& index, 
 // Runs sql on the file through a connection of its own and folds the log into the file.
 void changeFile(const QString& path, const QString& sql);
 
+// What a program that ended without closing the file leaves: the file with its write-ahead log
+// and the log's index beside it, taken while a connection that has written is still open.
+void leaveUncleanEnd(const QString& path);
+
+// Books whose ledgers do not add up: a goods item "A" whose second ledger row does not follow from
+// its first (as a copy torn by a crash may hold them), every page of the file readable.
+void unbalanceLedgers(const QString& path);
+
 // out: the pages of newer, but every other page that differs between the two files taken from
 // older, as a copy made while a crashed program was folding its journal into the file leaves it.
 // Returns how many pages were taken from older.

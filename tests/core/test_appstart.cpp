@@ -163,39 +163,6 @@ void spoilMiddlePage(const QString& path)
     f.write(randomBytes(4096, 20240301));
 }
 
-// What a program that ended without closing the file leaves: the file with its write-ahead log
-// and the log's index beside it, taken while a connection that has written is still open.
-void leaveUncleanEnd(const QString& path)
-{
-    const QStringList sides = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
-    {
-        ScopedSqliteConnection conn(path, QStringLiteral("crashing"));
-        QSqlQuery q(conn.db());
-        ASSERT_TRUE(q.exec(QStringLiteral("pragma journal_mode=wal")));
-        ASSERT_TRUE(q.exec(QStringLiteral("pragma user_version=7")));
-        q.finish();
-        for (const QString& side : sides) {
-            QFile::remove(path + side + QStringLiteral(".crash"));
-            ASSERT_TRUE(QFile::copy(path + side, path + side + QStringLiteral(".crash"))) << qPrintable(side);
-        }
-    }
-    for (const QString& side : sides) {
-        QFile::remove(path + side);
-        ASSERT_TRUE(QFile::rename(path + side + QStringLiteral(".crash"), path + side)) << qPrintable(side);
-    }
-}
-
-// Books whose ledgers do not add up: a goods item whose second ledger row does not follow from its
-// first (as a copy torn by a crash may hold them), every page of the file readable.
-void spoilLedgers(const QString& path)
-{
-    changeFile(path, QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values ('A','甲商品',11,2)"));
-    changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
-                                    "values ('A','2024-01-02','qc',5,0,5,2,10,'')"));
-    changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
-                                    "values ('A','2024-01-03','cj',2,9,11,2,22,'CJ24010300001')"));
-}
-
 void spoilHeader(const QString& path)
 {
     QFile f(path);
@@ -259,7 +226,7 @@ const StartCase kStartCases[] = {
      }},
     {"LedgersThatDoNotAddUpAfterAnUncleanEnd", "jxc.mdb", DbFault::Unbalanced, "帐目对不上", false,
      [](const QString& p) {
-         spoilLedgers(p);
+         unbalanceLedgers(p);
          leaveUncleanEnd(p);
      }},
     {"NoDatabaseAtAll", "jxc.mdb", DbFault::NotADatabase, "不是可以识别的数据库文件", false,
@@ -384,7 +351,7 @@ TEST_F(AppStartTest, TheLedgersAreCheckedOnlyAfterAnUncleanEnd)
     ensureStartupDatabases();
     F_DataModule()->closeAccountDb();
     const QString path = dataPath(kAccountDbFile);
-    spoilLedgers(path);
+    unbalanceLedgers(path);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NO_THROW(ensureStartupDatabases());
     F_DataModule()->closeAccountDb();

@@ -427,6 +427,24 @@ TEST_F(SqlQueryTest, ALeadingByteOrderMarkIsKept)
     const TBasicResult r = addCustomer(in);
     ASSERT_TRUE(r.ok) << qPrintable(r.message);
     EXPECT_EQ(getSqlValue(QStringLiteral("select kh_name from jxc_khxx where kh_sn=?"), {r.value}), in.name);
+    // and it is read back as stored by every way a window reads it: the record, the customer list
+    // a page at a time, a shared query, a record of named columns, the lookup by name
+    EXPECT_EQ(findCustomer(r.value)->kh_name, in.name);
+    EXPECT_EQ(openCustomerEdit(r.value)->row.kh_name, in.name);
+    TPagedQuery list;
+    list.setSelect(customerList());
+    list.open();
+    QString listed;
+    for (int i = 0; i < list.rowCount(); ++i) {
+        if (list.text(i, QStringLiteral("kh_sn")) == r.value)
+            listed = list.text(i, QStringLiteral("kh_name"));
+    }
+    EXPECT_EQ(listed, in.name);
+    TSharedQuery* shared = F_DataModule()->query(QStringLiteral("Q_BomName"));
+    openQuery(shared, QStringLiteral("select kh_name from jxc_khxx where kh_sn=?"), {r.value});
+    EXPECT_EQ(shared->text(0, QStringLiteral("kh_name")), in.name);
+    EXPECT_EQ(readRecord(QStringLiteral("select kh_name from jxc_khxx where kh_sn=?"), {r.value})->text(QStringLiteral("kh_name")), in.name);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select kh_sn from jxc_khxx where kh_name=?"), {in.name}), r.value);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The login dialog driven as a user would: pick the set and the operator, type, press the buttons.
 #include "common/accountdb.h"
+#include "common/tornbooks.h"
 #include "logindriver.h"
 #include "shelltest.h"
 
@@ -142,6 +143,27 @@ TEST_F(LoginTest, ASetThatCannotBeOpenedSaysWhy)
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("jxc_100002.mdb")));
     EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("是空文件（0 字节）"))) << qPrintable(prompt.messages[0]);
+}
+
+// A set whose file was left by a program that did not end cleanly is checked whole when it is
+// chosen: ledgers that do not add up are told, and the set offers no operator.
+TEST_F(LoginTest, ASetLeftByACrashIsCheckedWholeWhenChosen)
+{
+    makeAccountDatabase(QStringLiteral("jxc_100002.mdb"));
+    makeRegistry({{QStringLiteral("100002"), QStringLiteral("分店"), QStringLiteral("jxc_100002.mdb")}});
+    const QString path = dataPath(QStringLiteral("jxc_100002.mdb"));
+    unbalanceLedgers(path);
+    leaveUncleanEnd(path);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    choose("comZt", QStringLiteral("分店"));
+    EXPECT_TRUE(items("comAdmin").isEmpty());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("jxc_100002.mdb")));
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("帐目对不上"))) << qPrintable(prompt.messages[0]);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("商品 A"))) << qPrintable(prompt.messages[0]);
+    clickOk();
+    EXPECT_FALSE(dialog->loggedIn());
 }
 
 TEST_F(LoginTest, WrongPasswordIsRefusedAndCanBeTriedAgain)

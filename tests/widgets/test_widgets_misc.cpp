@@ -1,11 +1,13 @@
 // The small widgets: typed-character filter, date edits, function keys, message boxes and file
 // dialogs.
+#include "core/bookscheck.h"
 #include "core/text.h"
 #include "widgets/appsetup.h"
 #include "widgets/dateedit.h"
 #include "qtprint.h"
 #include "widgets/filedialogs.h"
 #include "widgets/keys.h"
+#include "widgets/longcheck.h"
 #include "widgets/message.h"
 #include "widgets/typedfilter.h"
 
@@ -30,6 +32,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -580,3 +584,43 @@ TEST(DialogFrames, EditDialogsKeepTheirSizeListsStayResizable)
     QApplication::processEvents();
     EXPECT_NE(list.minimumSize(), list.maximumSize()) << "a list can be made larger";
 }
+
+namespace {
+
+// The window of a long check of the books: it appears once the check takes more than a moment,
+// shows the check's text and how far it is, its 停止检查 stops the check, and it goes at the end.
+TEST(LongCheckWindow, ShowsTheCheckAndItsStopButtonStopsIt)
+{
+    installLongCheckProgress();
+    const TLongCheckView view = setLongCheckView({});
+    setLongCheckView(view);
+    ASSERT_TRUE(view);
+    const QString text = QStringLiteral("正在检查帐套数据（数据库文件和帐目），请稍候……");
+    EXPECT_TRUE(view(text, 0));
+    QTest::qWait(600);
+    EXPECT_TRUE(view(text, 40));
+    auto* dialog = qApp->findChild<QProgressDialog*>(QStringLiteral("ProgressBooksCheck"));
+    if (!dialog) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            dialog = dialog ? dialog : qobject_cast<QProgressDialog*>(w);
+    }
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("系统提示"));
+    EXPECT_EQ(dialog->labelText(), text);
+    EXPECT_EQ(dialog->value(), 40);
+    if (const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR"); !shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/books_check.png"));
+    QPushButton* stop = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        stop = b->text() == QStringLiteral("停止检查") ? b : stop;
+    ASSERT_TRUE(stop);
+    stop->click();
+    EXPECT_FALSE(view(text, 50)) << "the check is told to stop";
+    const QPointer<QProgressDialog> gone(dialog);
+    EXPECT_TRUE(view(text, -1));
+    EXPECT_TRUE(gone.isNull());
+    setLongCheckView({});
+}
+
+} // namespace
