@@ -77,7 +77,7 @@ QList<TField> goodsFields(TGoodsDialogKind kind)
         return TField{QString::fromLatin1(name), QString::fromLatin1(column), QString::fromUtf8(caption), TFieldKind::Check};
     };
     // In the order a clerk fills them, which is also the order Tab and Enter walk: number, name,
-    // specification, unit, barcode, then prices, stock, the other details and the flags.
+    // 规格型号, unit, barcode, then prices, stock, the other details and the flags.
     QList<TField> f = {
         text("gc_name", "所属类别：", 0),
         text("g_sn", "商品编号：", sales ? 20 : 32),

@@ -590,7 +590,7 @@ TEST_F(GoodsDialogTest, EnterMovesOnAndOnlyF5Saves)
         activate(d);
         chooseCategory(d, QStringLiteral("1000"));
         choose(d, "ComDw", QStringLiteral("个"));
-        // a scanned code fills the name, the specification and the origin, and waits for the next
+        // a scanned code fills the name, the 规格型号 and the origin, and waits for the next
         auto* tewm = ctl<QLineEdit>(d, "tewm");
         tewm->setFocus();
         typeText(focused(), QStringLiteral("x 扫码梨 500g 某厂 12345"));

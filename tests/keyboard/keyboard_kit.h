@@ -7,6 +7,7 @@
 
 #include "core/dbo.h"
 #include "core/session.h"
+#include "common/gui/keydrive.h"
 #include "forms/formkit.h"
 
 #include <QApplication>
@@ -27,78 +28,13 @@ TDocWindow* newSalesReturnWindow();
 
 namespace kbd {
 
-inline QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-
-inline QString focusName()
-{
-    return focused() ? focused()->objectName() : QStringLiteral("<none>");
-}
-
-// A key pressed where the focus is; an open pop-up (a menu, a calendar) takes it first, at its
-// own focus as the window system hands it on.
-inline void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QWidget* popup = QApplication::activePopupWidget();
-    QWidget* to = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : focused();
-    ASSERT_NE(to, nullptr) << "no focus for key " << key;
-    QTest::keyClick(to, Qt::Key(key), mods);
-}
-
-// Text typed where the focus is (digits and Latin letters).
-inline void type(const QString& text)
-{
-    ASSERT_NE(focused(), nullptr) << "no focus for " << text.toStdString();
-    QTest::keyClicks(focused(), text);
-}
-
-// Tab (or Shift+Tab) until the control of that name has the focus; false after a full round.
-inline bool tabTo(const QString& name, bool back = false)
-{
-    for (int i = 0; i < 80; ++i) {
-        if (focused() && focused()->objectName() == name)
-            return true;
-        QTest::keyClick(focused(), back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
-    }
-    return false;
-}
-
-inline void activate(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QApplication::processEvents();
-}
-
-// Runs each dialog as a window of its own: shown, active, driven by the step of its name, and
-// hidden when the step leaves it open. Unknown dialogs fail the test.
-class KeyRunner
-{
-public:
-    using Step = std::function<void(QDialog*)>;
-    void on(const QString& objectName, Step step) { m_steps.insert(objectName, std::move(step)); }
-    QStringList seen;
-
-    DialogRunnerScope scope{[this](QDialog* d) -> int {
-        seen << d->objectName();
-        QWidget* back = QApplication::activeWindow();
-        activate(d);
-        if (m_steps.contains(d->objectName()))
-            m_steps.value(d->objectName())(d);
-        else
-            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
-        if (d->isVisible())
-            d->hide();
-        if (back)
-            QApplication::setActiveWindow(back);
-        return d->result();
-    }};
-
-private:
-    QHash<QString, Step> m_steps;
-};
+inline QWidget* focused() { return focusedWidget(); }
+inline QString focusName() { return focusedName(); }
+inline void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { pressKey(key, mods); }
+inline void type(const QString& text) { typeKeys(text); }
+inline bool tabTo(const QString& name, bool back = false) { return tabToControl(name, back); }
+inline void activate(QWidget* w) { activateWindow(w); }
+using KeyRunner = TKeyDialogs;
 
 inline const QString kSupplier = QStringLiteral("200001");
 inline const QString kCustomer = QStringLiteral("300001");

@@ -150,7 +150,7 @@ TEST_F(KeyboardTest, TheCalendarOfADateFieldOpensAndChoosesFromKeys)
     EXPECT_EQ(focused(), date);
 }
 
-// Number, name, specification, unit, barcode, then prices, stock and the flags; a field refuses
+// Number, name, 规格型号, unit, barcode, then prices, stock and the flags; a field refuses
 // what it cannot take and says so instead of cutting it.
 TEST_F(KeyboardTest, TheGoodsDialogTabsAsAClerkFillsItAndRefusesWhatAFieldCannotTake)
 {

@@ -21,10 +21,12 @@ inline QString focusedName()
     return focusedWidget() ? focusedWidget()->objectName() : QStringLiteral("<none>");
 }
 
-// A key pressed where the focus is (an open popup takes it first).
+// A key pressed where the focus is; an open pop-up (a menu, a calendar) takes it first, at its
+// own focus as the window system hands it on.
 inline void pressKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : focusedWidget();
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* to = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : focusedWidget();
     ASSERT_NE(to, nullptr) << "no focus for key " << key;
     QTest::keyClick(to, Qt::Key(key), mods);
 }
@@ -36,15 +38,15 @@ inline void typeKeys(const QString& text)
     QTest::keyClicks(focusedWidget(), text);
 }
 
-// Tab until the control of that name has the focus; false after a full round.
-inline bool tabToControl(const QString& name)
+// Tab (or Shift+Tab) until the control of that name has the focus; false after a full round.
+inline bool tabToControl(const QString& name, bool back = false)
 {
     for (int i = 0; i < 80; ++i) {
         if (focusedWidget() && focusedWidget()->objectName() == name)
             return true;
         if (!focusedWidget())
             return false;
-        QTest::keyClick(focusedWidget(), Qt::Key_Tab);
+        QTest::keyClick(focusedWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
     }
     return false;
 }
