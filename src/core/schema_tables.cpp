@@ -458,7 +458,10 @@ QList<TSeedRow> seedsFor(const QString& table, const QList<QPair<QString, QStrin
 QStringList indexesFor(const QString& table)
 {
     static const QHash<QString, QStringList> idx = {
-        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq"),
+        // by goods and date; it also carries the figures the stock reports and the sales summaries
+        // sum over a period, so that a year is read off this index alone, goods by goods
+        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id,gl_flag,gl_sl,gl_zje,gl_zcb,ghs_sn,ghs_name,gl_lr"),
+                                           QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq"),
                                            QStringLiteral("ghs_sn,gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
         {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn"),

@@ -101,52 +101,84 @@ QString summaryFlag(TStatementKind kind)
 
 // The summaries' work rows live in a temporary table of the connection: a search of a year groups
 // some 150,000 rows, which then need not be written into the account set (nor deleted from it at
-// the next search), and no other program sees them. Made on first use on each connection.
+// the next search), and no other program sees them. Made on first use on each connection. A row's
+// place in its list is its key id2, numbered as the rows are written in the list's order (later
+// searches number on, above the rows already there).
 void makeSummaryRowsTable()
 {
-    execSql(QStringLiteral("create temporary table if not exists tmp_tjhz (g_sn varchar(32),hz_txt1 varchar(32),"
-                           "hz_kc numeric(28,8),hz_kczje numeric(28,8),hz_rksl numeric(28,8),hz_rkzje numeric(28,8),"
-                           "id2 int,hz_flag varchar(4))"));
+    // figures as the program's doubles on both engines: a server's numeric would cost a conversion
+    // of every figure on the way in and out
+    const SqlEngine engine = sqlEngine(accountDb());
+    execSql(QStringLiteral("create temporary table if not exists tmp_tjhz (id2 %1,g_sn %2,hz_txt1 %2,hz_kc %3,"
+                           "hz_kczje %3,hz_rksl %3,hz_rkzje %3,hz_flag %2)")
+                .arg(dialectColumnType(QStringLiteral("Counter"), engine),
+                     dialectColumnType(QStringLiteral("varchar(32)"), engine),
+                     dialectColumnType(QStringLiteral("numeric(28,8)"), engine)));
     execSql(QStringLiteral("create index if not exists tmp_tjhz_ix1 on tmp_tjhz (hz_flag,id2)"));
 }
 
+// The period's rows of the listed kinds summed by goods and the partner column: with neither a
+// partner nor a key, the goods in number order drive the ledger's goods index, which carries the
+// figures and the partner (each code once, by its first goods row), so a year is read off that
+// index alone; a partner's rows come off the partner index, a key's need the ledger rows.
+QString summaryGroups(TStatementKind kind, const TStatementFilter& f, const QString& partnerColumn, const QString& figures,
+                      const QStringList& keyFields, SqlArgs& args)
+{
+    const bool byGoods = f.partner.isEmpty() && safeText(f.key.trimmed()).isEmpty();
+    QString sql;
+    if (byGoods) {
+        sql = QStringLiteral("select n.g_sn,x.%1,%2 from jxc_goods n cross join jxc_goodslist x where "
+                             "n.id=(select min(d.id) from jxc_goods d where d.g_sn=n.g_sn) and x.g_sn=n.g_sn and "
+                             "x.gl_kdrq>=? and x.gl_kdrq<=?")
+                  .arg(partnerColumn, figures);
+    } else {
+        sql = QStringLiteral("select x.g_sn,x.%1,%2 from jxc_goodslist x where x.gl_kdrq>=? and x.gl_kdrq<=?")
+                  .arg(partnerColumn, figures);
+    }
+    args << f.from << f.to + QStringLiteral(" 23:59:59");
+    sql += partnerCondition(kind, QStringLiteral("x."), f.partner, args);
+    QStringList fields;
+    for (const QString& k : keyFields)
+        fields << QStringLiteral("x.") + k;
+    sql += keyCondition(fields, f.key, args);
+    return sql + QStringLiteral(" group by %1.g_sn,x.%2").arg(byGoods ? QStringLiteral("n") : QStringLiteral("x"), partnerColumn);
+}
+
 // Groups the period's rows by goods and partner into the work rows, in one transaction (delete,
-// then fill), each with its place in the list's order (id2): the gross profit's by goods number
-// descending and customer name, the delivery cost's by goods number and partner name. Returns the
-// rows' flag.
+// then fill), written in the list's order so that each gets its place (id2): the gross profit's by
+// goods number descending and customer name, the delivery cost's by goods number and partner name.
+// Returns the rows' flag.
 QString buildSummary(TStatementKind kind, const TStatementFilter& f)
 {
     const QString flag = summaryFlag(kind);
-    const QString end = f.to + QStringLiteral(" 23:59:59");
-    SqlArgs args{flag, f.from, end};
+    SqlArgs args{flag};
     QString sql;
     if (kind == TStatementKind::GrossProfit) {
-        QString inner = QStringLiteral("select g_sn,ghs_sn,sum(gl_zcb) as glzcb,sum(gl_sl) as zsl,sum(gl_zje) as zje,"
-                                       "sum(gl_lr) as zlr from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?");
-        inner += partnerCondition(kind, QString(), f.partner, args);
-        inner += keyCondition({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm"),
-                               QStringLiteral("ck_name")},
-                              f.key, args);
+        const QString inner = summaryGroups(kind, f, QStringLiteral("ghs_sn"),
+                                            QStringLiteral("sum(x.gl_zcb) as glzcb,sum(x.gl_sl) as zsl,"
+                                                           "sum(x.gl_zje) as zje,sum(x.gl_lr) as zlr"),
+                                            {QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm"),
+                                             QStringLiteral("ck_name")},
+                                            args);
         // groups whose partner is not a customer drop out through the join
-        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_rksl,hz_rkzje,id2,hz_flag) "
-                             "select d.g_sn,d.ghs_sn,d.glzcb,d.zsl,d.zje,d.zlr,row_number() over (order by d.g_sn desc,"
-                             "case when c.kh_name is null then 0 else 1 end,c.kh_name,d.g_sn||'|'||d.ghs_sn),"
-                             "cast(? as varchar(4)) from jxc_goods a,jxc_goodsclass b,"
-                             "jxc_khxx c,(") +
-              inner + QStringLiteral(" group by g_sn,ghs_sn) d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
+        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_rksl,hz_rkzje,hz_flag) "
+                             "select d.g_sn,d.ghs_sn,d.glzcb,d.zsl,d.zje,d.zlr,cast(? as varchar(4)) from jxc_goods a,"
+                             "jxc_goodsclass b,jxc_khxx c,(") +
+              inner + QStringLiteral(") d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
         sql += categoryCondition(kind, QStringLiteral("b.gc_sn"), f.category, args);
+        sql += QStringLiteral(" order by d.g_sn desc,case when c.kh_name is null then 0 else 1 end,c.kh_name,"
+                              "d.g_sn||'|'||d.ghs_sn");
     } else {
-        QString inner = QStringLiteral("select g_sn,ghs_name,sum(gl_sl) as zsl,sum(gl_zcb) as zje from jxc_goodslist "
-                                       "where gl_kdrq>=? and gl_kdrq<=?");
-        inner += keyCondition({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm")}, f.key, args);
-        inner += partnerCondition(kind, QString(), f.partner, args);
-        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,id2,hz_flag) "
-                             "select b.g_sn,b.ghs_name,b.zsl,b.zje,row_number() over (order by b.g_sn,"
-                             "case when b.ghs_name is null then 0 else 1 end,b.ghs_name,"
-                             "b.g_sn||'|'||coalesce(b.ghs_name,'')),cast(? as varchar(4)) "
-                             "from jxc_goods a,jxc_goodsclass c,(") +
-              inner + QStringLiteral(" group by g_sn,ghs_name) b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
+        const QString inner = summaryGroups(kind, f, QStringLiteral("ghs_name"),
+                                            QStringLiteral("sum(x.gl_sl) as zsl,sum(x.gl_zcb) as zje"),
+                                            {QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm")}, args);
+        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_flag) "
+                             "select b.g_sn,b.ghs_name,b.zsl,b.zje,cast(? as varchar(4)) from jxc_goods a,"
+                             "jxc_goodsclass c,(") +
+              inner + QStringLiteral(") b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
         sql += categoryCondition(kind, QStringLiteral("a.gc_sn"), f.category, args);
+        sql += QStringLiteral(" order by b.g_sn,case when b.ghs_name is null then 0 else 1 end,b.ghs_name,"
+                              "b.g_sn||'|'||coalesce(b.ghs_name,'')");
     }
     // the connection's own scratch rows: no other list shows them, so no change notice goes out
     makeSummaryRowsTable();

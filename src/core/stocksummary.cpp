@@ -66,6 +66,60 @@ void sumMovements(const QString& figures, const QString& rows, const TStockSumma
             {gSession.a_name, f.from, endOfDay(f.to)});
 }
 
+// A kind of movement of the goods summed into the in or the out columns: the rows it takes, and
+// what it adds to the quantity and to the amount.
+struct SummedMovement
+{
+    const char* rows;
+    const char* quantity;
+    const char* amount;
+};
+
+// "case when <rows 1> then <value 1> when ... end": a movement column over the kinds it sums (the
+// kinds take disjoint rows; NULL for a row of none of them, which a sum skips).
+QString movementColumn(const QList<SummedMovement>& kinds, bool amount)
+{
+    QString c = QStringLiteral("case");
+    for (const SummedMovement& k : kinds)
+        c += QStringLiteral(" when ") + QLatin1String(k.rows) + QStringLiteral(" then ")
+             + QLatin1String(amount ? k.amount : k.quantity);
+    return c + QStringLiteral(" end");
+}
+
+// The goods' movements of the period, in and out, summed in one pass: the period's rows of each
+// goods item are read off the ledger's goods index, which carries the figures, goods after goods
+// in number order, so they are summed without a sort. A goods item gets its row when any of its
+// rows of the period is a movement, as each kind's own sum gave one before.
+void sumGoodsMovements(const TStockSummaryFilter& f)
+{
+    // stocktaking differences and opening stock dated in the period are signed receipts
+    const SummedMovement signedIn{"x.gl_flag in ('pd','qc')", "x.gl_sl", "x.gl_zje"};
+    QList<SummedMovement> in{signedIn};
+    QList<SummedMovement> out;
+    if (f.costMode) {
+        in << SummedMovement{"x.gl_flag in ('cj','lt','sc')", "abs(x.gl_sl)", "abs(x.gl_zje)"}
+           << SummedMovement{"(x.gl_flag='xt' or (x.gl_flag='xs' and x.gl_sl<0))", "abs(x.gl_sl)", "abs(x.gl_zcb)"};
+        out << SummedMovement{"x.gl_flag in ('ct','ly','st')", "abs(x.gl_sl)", "abs(x.gl_zje)"}
+            << SummedMovement{"(x.gl_flag='xs' and x.gl_sl>0)", "abs(x.gl_sl)", "abs(x.gl_zcb)"};
+    } else {
+        in << SummedMovement{"(x.gl_flag in ('cj','xt','lt','sc') or (x.gl_flag='xs' and x.gl_sl<0))", "abs(x.gl_sl)",
+                             "abs(x.gl_zje)"};
+        out << SummedMovement{"(x.gl_flag in ('ct','ly','st') or (x.gl_flag='xs' and x.gl_sl>0))", "abs(x.gl_sl)",
+                              "abs(x.gl_zje)"};
+    }
+    const QString figures = QStringLiteral("0,0,sum(%1),sum(%2),sum(%3),sum(%4),0,0")
+                                .arg(movementColumn(in, false), movementColumn(in, true), movementColumn(out, false),
+                                     movementColumn(out, true));
+    // the goods in number order drive the index (each code once, by its first goods row), so that
+    // the sums need no sort
+    execSql(kInsert + QStringLiteral("select n.g_sn,") + figures
+                + QStringLiteral(",? from jxc_goods n cross join jxc_goodslist x where n.g_sn<>'00000000' "
+                                 "and n.id=(select min(d.id) from jxc_goods d where d.g_sn=n.g_sn) and x.g_sn=n.g_sn "
+                                 "and x.gl_kdrq>=? and x.gl_kdrq<=? and (x.gl_flag in ('cj','xt','lt','sc','ct','ly','st',"
+                                 "'pd','qc') or (x.gl_flag='xs' and x.gl_sl<>0)) group by n.g_sn"),
+            {gSession.a_name, f.from, endOfDay(f.to)});
+}
+
 // Per goods of the driver (a select of distinct g_sn) the ledger row its balance stands on at the
 // limit: its last row dated before (op "<") or up to (op "<=") the limit, by one backwards seek on
 // (g_sn,gl_kdrq,id). With since given, a goods whose last row is older than since has none.
@@ -96,22 +150,7 @@ void buildStockSummary(const TStockSummaryFilter& f)
     // settlement differences: amounts of their own, no quantities
     sumMovements(QStringLiteral("0,0,0,sum(gl_zje),0,0,0,0"), QStringLiteral("g_sn='00000000' and gl_flag='cj'"), f);
     sumMovements(QStringLiteral("0,0,0,0,0,sum(gl_zje),0,0"), QStringLiteral("g_sn='00000000' and gl_flag='xs'"), f);
-    const QString goods = QStringLiteral("g_sn<>'00000000' and ");
-    const QString inFigures = QStringLiteral("0,0,sum(abs(gl_sl)),sum(abs(gl_zje)),0,0,0,0");
-    const QString outFigures = QStringLiteral("0,0,0,0,sum(abs(gl_sl)),sum(abs(gl_zje)),0,0");
-    if (f.costMode) {
-        sumMovements(inFigures, goods + QStringLiteral("gl_flag in ('cj','lt','sc')"), f);
-        sumMovements(QStringLiteral("0,0,sum(abs(gl_sl)),sum(abs(gl_zcb)),0,0,0,0"),
-                     goods + QStringLiteral("(gl_flag='xt' or (gl_flag='xs' and gl_sl<0))"), f);
-        sumMovements(outFigures, goods + QStringLiteral("gl_flag in ('ct','ly','st')"), f);
-        sumMovements(QStringLiteral("0,0,0,0,sum(abs(gl_sl)),sum(abs(gl_zcb)),0,0"),
-                     goods + QStringLiteral("gl_flag='xs' and gl_sl>0"), f);
-    } else {
-        sumMovements(inFigures, goods + QStringLiteral("(gl_flag in ('cj','xt','lt','sc') or (gl_flag='xs' and gl_sl<0))"), f);
-        sumMovements(outFigures, goods + QStringLiteral("(gl_flag in ('ct','ly','st') or (gl_flag='xs' and gl_sl>0))"), f);
-    }
-    // stocktaking differences and opening stock dated in the period are signed receipts
-    sumMovements(QStringLiteral("0,0,sum(gl_sl),sum(gl_zje),0,0,0,0"), goods + QStringLiteral("gl_flag in ('pd','qc')"), f);
+    sumGoodsMovements(f);
 
     // closing balances: after the last row up to the end (within the period only, when asked)
     SqlArgs goodsArgs;
@@ -215,7 +254,9 @@ TSelect stockMovementSelect(const TStockMovementFilter& f)
         return s;
     }
     // One pass over the period's rows of the listed goods; a row's kind gives its text and
-    // figures. Keyset pages run along the ledger's (g_sn,gl_kdrq,id) index.
+    // figures. The goods drive the ledger's goods index: a page reads on from its last goods item
+    // and row, and the count and the footers of a long period read that index alone, which carries
+    // the figures, where the date index would fetch every ledger row of the period.
     QList<const MovementKind*> kinds;
     for (const MovementKind& k : kMovementKinds) {
         if (!k.costModeOnly || f.costMode)
@@ -238,8 +279,9 @@ TSelect stockMovementSelect(const TStockMovementFilter& f)
     QString sql = QStringLiteral(
                       "select m.gc_name,n.dw_name,n.gg_name,n.color_name,x.id,x.gl_flag,x.gl_djh,x.gl_kdrq,x.g_sn,x.g_name,"
                       "x.gl_kc,x.gl_pjjj,x.gl_kczje,x.gl_checker,x.gl_chkrq,x.gl_sqsl,x.gl_sqje,x.a_name,x.ghs_name,"
-                      "x.t_ph,x.gl_note,%1 end as dnote,%2 from jxc_goodslist x,jxc_goods n,jxc_goodsclass m "
-                      "where n.g_sn=x.g_sn and m.gc_sn=n.gc_sn and x.gl_kdrq>=? and x.gl_kdrq<=? and (%3)")
+                      "x.t_ph,x.gl_note,%1 end as dnote,%2 from jxc_goods n cross join jxc_goodsclass m "
+                      "cross join jxc_goodslist x where n.g_sn=x.g_sn and m.gc_sn=n.gc_sn and x.gl_kdrq>=? "
+                      "and x.gl_kdrq<=? and (%3)")
                       .arg(dnote, columns.join(u','), rows.join(QStringLiteral(" or ")));
     s.args << f.from << endOfDay(f.to);
     sql += keyCondition(f.key, f.exact, QStringLiteral("n."), s.args);
