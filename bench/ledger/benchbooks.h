@@ -39,12 +39,19 @@ inline TServerSet benchServerSet(const QString& database)
     return s;
 }
 
-// The books of a bench file: the file in the bench folder, or the server database of its name
-// (the file's name without its ending).
+// The server database of a bench file: the file's name without its ending, or ORV_BENCH_PGDATABASE
+// (a copy of a book to write to, for one book at a time).
+inline QString benchServerDatabase(const QString& file)
+{
+    const QString named = qEnvironmentVariable("ORV_BENCH_PGDATABASE");
+    return named.isEmpty() ? file.section(QLatin1Char('.'), 0, 0) : named;
+}
+
+// The books of a bench file: the file in the bench folder, or its server database.
 inline void connectBenchBooks(const QString& file)
 {
     if (benchOnServer())
-        F_DataModule()->connectAccountServer(benchServerSet(file.section(QLatin1Char('.'), 0, 0)));
+        F_DataModule()->connectAccountServer(benchServerSet(benchServerDatabase(file)));
     else
         F_DataModule()->connectAccountDb(file);
 }
@@ -52,7 +59,7 @@ inline void connectBenchBooks(const QString& file)
 // A new empty database on the server for the books of file (an older one of the name dropped).
 inline void makeBenchServerDatabase(const QString& file)
 {
-    const QString name = quotedServerDatabaseName(file.section(QLatin1Char('.'), 0, 0));
+    const QString name = quotedServerDatabaseName(benchServerDatabase(file));
     const QString conn = QStringLiteral("bench_admin");
     {
         openPostgresConnection(conn, benchServerSet(QStringLiteral("postgres")));

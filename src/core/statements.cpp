@@ -103,17 +103,19 @@ QString summaryFlag(TStatementKind kind)
 // some 150,000 rows, which then need not be written into the account set (nor deleted from it at
 // the next search), and no other program sees them. Made on first use on each connection. A row's
 // place in its list is its key id2, numbered as the rows are written in the list's order (later
-// searches number on, above the rows already there).
+// searches number on, above the rows already there). A row names the goods, category and customer
+// rows it was listed with (g_id, gc_id, kh_id), so that its page shows it once, as it was listed.
 void makeSummaryRowsTable()
 {
     // figures as the program's doubles on both engines: a server's numeric would cost a conversion
     // of every figure on the way in and out
     const SqlEngine engine = sqlEngine(accountDb());
     execSql(QStringLiteral("create temporary table if not exists tmp_tjhz (id2 %1,g_sn %2,hz_txt1 %2,hz_kc %3,"
-                           "hz_kczje %3,hz_rksl %3,hz_rkzje %3,hz_flag %2)")
+                           "hz_kczje %3,hz_rksl %3,hz_rkzje %3,hz_flag %2,g_id %4,gc_id %4,kh_id %4)")
                 .arg(dialectColumnType(QStringLiteral("Counter"), engine),
                      dialectColumnType(QStringLiteral("varchar(32)"), engine),
-                     dialectColumnType(QStringLiteral("numeric(28,8)"), engine)));
+                     dialectColumnType(QStringLiteral("numeric(28,8)"), engine),
+                     dialectColumnType(QStringLiteral("int"), engine)));
     execSql(QStringLiteral("create index if not exists tmp_tjhz_ix1 on tmp_tjhz (hz_flag,id2)"));
 }
 
@@ -161,8 +163,8 @@ QString buildSummary(TStatementKind kind, const TStatementFilter& f)
                                              QStringLiteral("ck_name")},
                                             args);
         // groups whose partner is not a customer drop out through the join
-        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_rksl,hz_rkzje,hz_flag) "
-                             "select d.g_sn,d.ghs_sn,d.glzcb,d.zsl,d.zje,d.zlr,cast(? as varchar(4)) from jxc_goods a,"
+        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_rksl,hz_rkzje,hz_flag,g_id,gc_id,kh_id) "
+                             "select d.g_sn,d.ghs_sn,d.glzcb,d.zsl,d.zje,d.zlr,cast(? as varchar(4)),a.id,b.id,c.id from jxc_goods a,"
                              "jxc_goodsclass b,jxc_khxx c,(") +
               inner + QStringLiteral(") d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
         sql += categoryCondition(kind, QStringLiteral("b.gc_sn"), f.category, args);
@@ -172,8 +174,8 @@ QString buildSummary(TStatementKind kind, const TStatementFilter& f)
         const QString inner = summaryGroups(kind, f, QStringLiteral("ghs_name"),
                                             QStringLiteral("sum(x.gl_sl) as zsl,sum(x.gl_zcb) as zje"),
                                             {QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm")}, args);
-        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_flag) "
-                             "select b.g_sn,b.ghs_name,b.zsl,b.zje,cast(? as varchar(4)) from jxc_goods a,"
+        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_flag,g_id,gc_id) "
+                             "select b.g_sn,b.ghs_name,b.zsl,b.zje,cast(? as varchar(4)),a.id,c.id from jxc_goods a,"
                              "jxc_goodsclass c,(") +
               inner + QStringLiteral(") b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
         sql += categoryCondition(kind, QStringLiteral("a.gc_sn"), f.category, args);
@@ -276,14 +278,14 @@ TSelect statementListing(TStatementKind kind, TStatementView view, const TStatem
                                  "w.hz_rkzje as zlr,") +
                   profitRate(QStringLiteral("w.hz_rkzje"), QStringLiteral("w.hz_rksl")) +
                   QStringLiteral(" as lrl,w.g_sn||'|'||w.hz_txt1 as rkey,w.id2 as hz_pos from tmp_tjhz w,jxc_goods a,"
-                                 "jxc_goodsclass b,jxc_khxx c where w.hz_flag=? and a.g_sn=w.g_sn "
-                                 "and b.gc_sn=a.gc_sn and c.kh_sn=w.hz_txt1");
+                                 "jxc_goodsclass b,jxc_khxx c where w.hz_flag=? and a.id=w.g_id "
+                                 "and b.id=w.gc_id and c.id=w.kh_id");
             s.tables << QStringLiteral("jxc_khxx");
         } else {
             sql = QStringLiteral("select a.g_name,a.dw_name,a.gg_name,a.color_name,c.gc_name,w.g_sn,w.hz_txt1 as ghs_name,"
                                  "w.hz_kc as zsl,w.hz_kczje as zje,w.g_sn||'|'||coalesce(w.hz_txt1,'') as rkey,"
                                  "w.id2 as hz_pos from tmp_tjhz w,jxc_goods a,jxc_goodsclass c where w.hz_flag=? "
-                                 "and a.g_sn=w.g_sn and c.gc_sn=a.gc_sn");
+                                 "and a.id=w.g_id and c.id=w.gc_id");
         }
         args << flag;
         // the ledger's notices do not re-group: the summary is as of its search, as 进销存汇总

@@ -308,7 +308,10 @@ protected:
 
 } // namespace
 
-TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
+namespace {
+
+// Every filter of the views against the replaced statements, paged and summed; the rows compared.
+int compareStatementViews(const QList<TStatementView>& views)
 {
     const QString from = dayText(-45), to = dayText(-3);
     const QList<TStatementFilter> filters{
@@ -327,7 +330,7 @@ TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
     TPagedQuery q;
     int compared = 0;
     for (TStatementKind kind : kinds) {
-        for (TStatementView view : {TStatementView::Documents, TStatementView::Summary}) {
+        for (TStatementView view : views) {
             if (view == TStatementView::Summary && !statementHasSummary(kind))
                 continue;
             QStringList fields;
@@ -360,7 +363,29 @@ TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
             }
         }
     }
-    EXPECT_GT(compared, 1000) << "the random ledger gives the statements rows to compare";
+    return compared;
+}
+
+} // namespace
+
+TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
+{
+    EXPECT_GT(compareStatementViews({TStatementView::Documents, TStatementView::Summary}), 1000)
+        << "the random ledger gives the statements rows to compare";
+}
+
+// The summaries over rows without a quantity, an amount, a cost or a partner name, and a goods
+// code the goods table holds twice (each of its goods rows lists the code's groups, once).
+TEST_F(StatementPagesTest, SummariesOfMissingFiguresAndATwiceHeldCodeAreTheReplacedOnes)
+{
+    execSql(QStringLiteral("update jxc_goodslist set gl_sl=null where id%23=0"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_zje=null where id%19=0"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_zcb=null,gl_lr=null where id%17=0"));
+    execSql(QStringLiteral("update jxc_goodslist set ghs_name=null where id%11=0"));
+    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,gc_sn,dw_name,gg_name,color_name) "
+                           "select g_sn,g_name,g_jm,gc_sn,dw_name,gg_name,color_name from jxc_goods where g_sn='G2'"));
+    ASSERT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn='G2'")), QStringLiteral("2"));
+    EXPECT_GT(compareStatementViews({TStatementView::Summary}), 200);
 }
 
 TEST_F(StatementPagesTest, StatisticsListAndSumWhatTheReplacedStatementsDid)
