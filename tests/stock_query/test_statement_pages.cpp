@@ -133,7 +133,8 @@ Statement oldStatementListing(TStatementKind kind, TStatementView view, const TS
               QStringLiteral(" as lrl from jxc_goods a,jxc_goodsclass b,jxc_khxx c,(") + inner +
               QStringLiteral(" group by g_sn,ghs_sn) d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
         sql += oldCategory(kind, QStringLiteral("b.gc_sn"), f.category, args);
-        sql += QStringLiteral(" order by a.g_sn desc,c.kh_name");
+        // lists order NULL first on every engine (a server by itself puts it last)
+        sql += QStringLiteral(" order by a.g_sn desc,case when c.kh_name is null then 0 else 1 end,c.kh_name");
     } else {
         QString inner = QStringLiteral("select g_sn,ghs_name,sum(gl_sl) as zsl,sum(gl_zcb) as zje from jxc_goodslist "
                                        "where gl_kdrq>=? and gl_kdrq<=?");
@@ -144,7 +145,7 @@ Statement oldStatementListing(TStatementKind kind, TStatementView view, const TS
                              "jxc_goodsclass c,(") +
               inner + QStringLiteral(" group by g_sn,ghs_name) b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
         sql += oldCategory(kind, QStringLiteral("a.gc_sn"), f.category, args);
-        sql += QStringLiteral(" order by a.g_sn,b.ghs_name");
+        sql += QStringLiteral(" order by a.g_sn,case when b.ghs_name is null then 0 else 1 end,b.ghs_name");
     }
     return s;
 }
