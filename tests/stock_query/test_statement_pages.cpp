@@ -488,9 +488,10 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
         check(statementListing(kind, TStatementView::Documents, {from, to, {}, {}, QStringLiteral("300001")}),
               {"a", "jxc_goodslist"}, {});
         if (statementHasSummary(kind)) {
-            // grouped once at the search: its pages and footers read the work rows alone, in their order
+            // grouped once at the search: its pages and footers read the work rows alone (the summary's
+            // own table, which the count reads whole), a page along their place
             const TSelect summary = statementListing(kind, TStatementView::Summary, {from, to, {}, {}, {}});
-            check(summary, {"jxc_goodslist", "w"}, {"zsl"});
+            check(summary, {"jxc_goodslist"}, {"zsl"});
             q.open();
             SqlArgs args;
             const QStringList steps = planOf(q.nextPageSql(&args), args) +
@@ -498,7 +499,7 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
                                                  QStringLiteral(") q"),
                                              summary.args);
             EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("jxc_goodslist"))) << steps.join(u'|').toStdString();
-            EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH w USING INDEX tmp_tjhz_ix1")))
+            EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH w USING INTEGER PRIMARY KEY (rowid>?)")))
                 << steps.join(u'|').toStdString();
             EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(u'|').toStdString();
         }
