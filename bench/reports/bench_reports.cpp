@@ -320,7 +320,14 @@ void report(const char* book, const char* name, const char* period, const std::f
         return;
     if (g_plans)
         g_planTitle = QString::fromUtf8(name) + QStringLiteral(", ") + QString::fromUtf8(period);
+    // ORV_BENCH_SQL: every statement the report sends, as sent
+    TStatementWatcher previous;
+    const bool watch = qEnvironmentVariableIsSet("ORV_BENCH_SQL");
+    if (watch)
+        previous = setStatementWatcher([](const QString& sql) { std::printf("  sent: %s\n", qPrintable(sql)); });
     const Figures f = measure();
+    if (watch)
+        setStatementWatcher(previous);
     g_planTitle.clear();
     std::printf("| %s | %s | %s | %d | %.1f | %s | %.0f |\n", book, name, period, f.rows, f.firstMs,
                 f.nextMs > 0 ? qPrintable(QString::number(f.nextMs, 'f', 1)) : "-", f.peak);
