@@ -334,11 +334,10 @@ TSelect stockMovementSelect(const TStockMovementFilter& f)
         return s;
     }
     // One pass over the period's rows of the listed goods; a row's kind gives its text and
-    // figures. The goods drive the ledger's goods index: a page reads on from its last goods item
-    // and row (the goods number is the goods table's, so that the goods are read in its order and
-    // only one item's rows are sorted), and the count and the footers of a long period read that
-    // index alone, which carries the figures, where the date index would fetch every ledger row of
-    // the period.
+    // figures. The goods drive the ledger's goods index: the count and the footers of a long period
+    // read that index alone, which carries the figures, where the date index would fetch every
+    // ledger row of the period; a page reads on from its last goods item (the keyset on the
+    // ledger's own columns, which a server seeks on its goods index).
     QList<const MovementKind*> kinds;
     for (const MovementKind& k : kMovementKinds) {
         if (!k.costModeOnly || f.costMode)
@@ -355,12 +354,14 @@ TSelect stockMovementSelect(const TStockMovementFilter& f)
                                               [&](const MovementKind& k) { return figure(k, f.costMode, in, i); })
                            + QStringLiteral(" as ") + QLatin1String(in ? inNames[i] : outNames[i]);
     }
+    // n.g_sn>='': the goods are read along their number's index, in number order, whatever order
+    // they were added in; the sort of a page then leaves a goods item's rows as soon as the page is
+    // full, so a page costs a seek per goods item and the rows it shows
     QString sql = QStringLiteral(
-                      "select m.gc_name,n.dw_name,n.gg_name,n.color_name,x.id,x.gl_flag,x.gl_djh,x.gl_kdrq,n.g_sn,x.g_name,"
+                      "select m.gc_name,n.dw_name,n.gg_name,n.color_name,x.id,x.gl_flag,x.gl_djh,x.gl_kdrq,x.g_sn,x.g_name,"
                       "x.gl_kc,x.gl_pjjj,x.gl_kczje,x.gl_checker,x.gl_chkrq,x.gl_sqsl,x.gl_sqje,x.a_name,x.ghs_name,"
-                      "x.t_ph,x.gl_note,%1 from jxc_goods n cross join jxc_goodsclass m "
-                      "cross join jxc_goodslist x where n.g_sn=x.g_sn and m.gc_sn=n.gc_sn and x.gl_kdrq>=? "
-                      "and x.gl_kdrq<=? and (%2)")
+                      "x.t_ph,x.gl_note,%1 from jxc_goods n cross join jxc_goodsclass m cross join jxc_goodslist x "
+                      "where n.g_sn>='' and n.g_sn=x.g_sn and m.gc_sn=n.gc_sn and x.gl_kdrq>=? and x.gl_kdrq<=? and (%2)")
                       .arg(columns.join(u','), kindRows(QString(), kinds));
     s.args << f.from << endOfDay(f.to);
     sql += keyCondition(f.key, f.exact, QStringLiteral("n."), s.args);

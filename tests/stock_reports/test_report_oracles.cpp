@@ -495,8 +495,8 @@ TEST_F(ReportOracleTest, SummaryAndMovementDetailGiveTheFormerRows)
 }
 
 // Rows without a quantity, an amount, a cost or a balance (sums skip them, a balance of none
-// stays none), and a goods code that the goods table holds twice (each of its goods rows lists
-// the code's figures, once).
+// stays none), and a goods code that the goods table holds twice (listed once per goods row, as
+// the former statements did).
 TEST_F(ReportOracleTest, MissingFiguresAndATwiceHeldCodeGiveTheFormerRows)
 {
     execSql(QStringLiteral("update jxc_goodslist set gl_sl=null where id%23=0"));
@@ -507,8 +507,8 @@ TEST_F(ReportOracleTest, MissingFiguresAndATwiceHeldCodeGiveTheFormerRows)
     addGoods(QStringLiteral("R9"), QStringLiteral("随机9"));
     execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,gl_kc,gl_kczje) values "
                            "('db','DB1','2025-02-03','R9',1,2,2,null,null),('xs','XS1','2025-02-04','R9',1,0,0,null,null)"));
-    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,gc_sn,dw_name,gg_name) "
-                           "select g_sn,g_name||'2',gc_sn,dw_name,gg_name from jxc_goods where g_sn='R3'"));
+    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,gc_sn,dw_name,gg_name,color_name) "
+                           "select g_sn,g_name||'2',gc_sn,dw_name,gg_name,color_name from jxc_goods where g_sn='R3'"));
     ASSERT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn='R3'")), QStringLiteral("2"));
     EXPECT_GT(compareSummaryAndMovementDetail(), 2000);
 }

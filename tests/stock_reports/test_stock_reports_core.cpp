@@ -371,11 +371,16 @@ TEST_F(StockReportTest, PeriodReportsReadTheGoodsIndexAlone)
         q.setSelect(stockMovementSelect(m));
         SqlArgs args;
         readsOffIndex(planText(q.countSql(&args)), true);
-        // the first page and a further one: goods in number order, one item's rows sorted at a time
+        // the first page and a further one: the goods along their number's index (so that a full
+        // page leaves each further goods item after one row), each item's rows off the goods index
         for (int page = 0; page < 2; ++page) {
             const QString plan = planText(q.nextPageSql(&args));
             readsOffIndex(plan, false);
-            EXPECT_FALSE(plan.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY"))) << plan.toStdString();
+            EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH n USING INDEX jxc_goods_ix"))
+                        && plan.section(u'\n', 0, 0).endsWith(QStringLiteral("(g_sn>?)")))
+                << plan.toStdString();
+            EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH x USING INDEX jxc_goodslist_ix1 (g_sn=? AND gl_kdrq>? AND gl_kdrq<?)")))
+                << plan.toStdString();
             q.open();
         }
 
