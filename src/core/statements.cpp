@@ -182,6 +182,8 @@ QString buildSummary(TStatementKind kind, const TStatementFilter& f)
     TransactionGuard w;
     execSql(QStringLiteral("delete from ") + table);
     execSql(sql, args);
+    for (const QString& statistics : tableStatisticsSql(table, sqlEngine(accountDb())))
+        execSql(statistics);
     w.commit();
     return table;
 }
