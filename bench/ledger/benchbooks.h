@@ -40,11 +40,17 @@ inline TServerSet benchServerSet(const QString& database)
 }
 
 // The books of a bench file: the file in the bench folder, or the server database of its name
-// (the file's name without its ending).
+// (the file's name without its ending; ORV_BENCH_PGDATABASE names another, a copy made with
+// "createdb -T", for a run that must not touch a shared book).
+inline QString benchServerDatabase(const QString& file)
+{
+    return qEnvironmentVariable("ORV_BENCH_PGDATABASE", file.section(QLatin1Char('.'), 0, 0));
+}
+
 inline void connectBenchBooks(const QString& file)
 {
     if (benchOnServer())
-        F_DataModule()->connectAccountServer(benchServerSet(file.section(QLatin1Char('.'), 0, 0)));
+        F_DataModule()->connectAccountServer(benchServerSet(benchServerDatabase(file)));
     else
         F_DataModule()->connectAccountDb(file);
 }
@@ -52,7 +58,7 @@ inline void connectBenchBooks(const QString& file)
 // A new empty database on the server for the books of file (an older one of the name dropped).
 inline void makeBenchServerDatabase(const QString& file)
 {
-    const QString name = quotedServerDatabaseName(file.section(QLatin1Char('.'), 0, 0));
+    const QString name = quotedServerDatabaseName(benchServerDatabase(file));
     const QString conn = QStringLiteral("bench_admin");
     {
         openPostgresConnection(conn, benchServerSet(QStringLiteral("postgres")));
