@@ -429,10 +429,9 @@ void run(const Book& book, bool plans)
         for (const auto& [name, kind] : stats)
             report(book.name, name, p.name,
                    [&] { return timeListed([&] { return statsListing(kind, p.from, p.to, QString(), QString()); }, docSums); });
-        {
-            const TSelect select = documentQueryList(p.from, p.to, QString());
-            report(book.name, "单据查询", p.name, [&] { return timePaged(select, {}); });
-        }
+        // the search gathers the period's documents: the gathering counts in the first page
+        report(book.name, "单据查询", p.name,
+               [&] { return timeListed([&] { return documentQueryList(p.from, p.to, QString()); }, {}); });
 
         // the ledger-history reports, through the calls their windows make
         for (TPartnerKind kind : {TPartnerKind::Customer, TPartnerKind::Supplier}) {

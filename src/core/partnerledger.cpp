@@ -69,7 +69,7 @@ TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& f)
     // of the ledger index instead of sorting the rest of the period for every page, and a server
     // takes a page's condition into each part, down to the ledger index.
     QString sql = QStringLiteral(
-                      "select * from (select a.id,a.k_ghskh,cast('' as text) as a_name,"
+                      "select * from (select a.id,b.%4 as k_ghskh,cast('' as text) as a_name,"
                       "cast('' as text) as u_sn,cast(? as text) as k_fkfs,"
                       "cast(0 as double precision) as k_sfje,cast(0 as double precision) as k_yhje,a.k_ljje as k_qcje,"
                       "a.k_ljje,cast(0 as double precision) as k_yfje,cast('' as text) as k_type,"
@@ -77,7 +77,7 @@ TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& f)
                       "cast(0 as bigint) as k_flag,cast(? as text) as k_rq,cast('' as text) as gl_djh,"
                       "b.%1,1 as dsort from %2 b,jxc_ysyfk a "
                       "where b.%3=0 and a.id=")
-                      .arg(n.name, n.table, n.forbid)
+                      .arg(n.name, n.table, n.forbid, n.sn)
                   + lastRowBefore(QStringLiteral("id"), QStringLiteral("b.") + n.sn, QStringLiteral("<"));
     args << opening << opening << opening << f.from << n.type << f.from;
     if (f.byPartner) {
@@ -86,9 +86,11 @@ TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& f)
     }
     if (f.hideZero)
         sql += QStringLiteral(" and ") + kNonZero.arg(QStringLiteral("a.k_ljje"));
-    // the period's rows: partner by partner, each partner's off the ledger index by its code and
-    // the dates (cross join: SQLite keeps the partners outside; a server plans the join freely)
-    sql += QStringLiteral(" union all select a.id,a.k_ghskh,a.a_name,a.u_sn,a.k_fkfs,a.k_sfje,a.k_yhje,a.k_qcje,a.k_ljje,"
+    // the period's rows: partner by partner in the order of their codes, each partner's off the
+    // ledger index by its code and the dates (cross join: SQLite keeps the partners outside; a
+    // server plans the join freely). The partner's code is taken from the partner (the same text):
+    // a page's condition on it then picks the partners, and each partner's rows stay one seek.
+    sql += QStringLiteral(" union all select a.id,b.%3 as k_ghskh,a.a_name,a.u_sn,a.k_fkfs,a.k_sfje,a.k_yhje,a.k_qcje,a.k_ljje,"
                           "a.k_yfje,a.k_type,a.k_djlx,a.k_djtxt,a.k_note,a.k_flag,a.k_rq,a.gl_djh,b.%1,2 as dsort "
                           "from %2 b cross join jxc_ysyfk a where b.%4=0 and a.k_type=? and a.k_ghskh=b.%3 "
                           "and a.k_rq>=? and a.k_rq<=?")

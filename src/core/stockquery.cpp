@@ -235,45 +235,41 @@ QString documentQuerySelects(const QString& from, const QString& to, const QStri
 }
 
 // The rows of the last search, in a temporary table of the connection: no other program sees them
-// and the account set is not written. Made on first use on each connection.
+// and the account set is not written. Made on first use on each connection; its index is the
+// list's order (kind, then number), so that a page is a seek.
 void makeDocumentRowsTable()
 {
-    execSql(QStringLiteral("create temporary table if not exists tmp_djcx (pos bigint,djh text,rq text,"
-                           "yfje double precision,sfje double precision,zflx text,dnote text,a_name text,ghskh text,"
-                           "dsort bigint)"));
-    execSql(QStringLiteral("create index if not exists tmp_djcx_ix1 on tmp_djcx (pos,djh)"));
+    execSql(QStringLiteral("create temporary table if not exists tmp_djcx (djh text,rq text,yfje double precision,"
+                           "sfje double precision,zflx text,dnote text,a_name text,ghskh text,dsort bigint)"));
+    execSql(QStringLiteral("create index if not exists tmp_djcx_ix1 on tmp_djcx (dsort,djh)"));
 }
 
 } // namespace
 
 QStringList documentQueryTables()
 {
-    return {QStringLiteral("jxc_jhd"),   QStringLiteral("jxc_thd"),   QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_xsthd"),
-            QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_bmlyd"), QStringLiteral("jxc_ghsxx"), QStringLiteral("jxc_khxx"),
-            QStringLiteral("jxc_dept")};
+    return {QStringLiteral("jxc_jhd"),   QStringLiteral("jxc_thd"),   QStringLiteral("jxc_lsxsd"),
+            QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_bmlyd")};
 }
 
 TSelect documentQueryList(const QString& from, const QString& to, const QString& key)
 {
-    // The period's documents are gathered once, here, each numbered with its place in the list's
-    // order (kind, then number): a page is then a seek on that place, where the kinds' headers
-    // would otherwise be merged and sorted again for every page.
+    // The period's documents are gathered once, here: a page is then a seek on the work rows'
+    // index in the list's order, where the kinds' headers would otherwise be merged and sorted
+    // again for every page.
     SqlArgs args;
     const QString docs = documentQuerySelects(from, to, key, args);
     makeDocumentRowsTable();
     execSql(emptyWorkTableSql(QStringLiteral("tmp_djcx"), engine()));
-    execSql(QStringLiteral("insert into tmp_djcx (pos,djh,rq,yfje,sfje,zflx,dnote,a_name,ghskh,dsort) "
-                           "select row_number() over (order by dsort,djh),djh,rq,yfje,sfje,zflx,dnote,a_name,ghskh,dsort "
-                           "from (") +
+    execSql(QStringLiteral("insert into tmp_djcx (djh,rq,yfje,sfje,zflx,dnote,a_name,ghskh,dsort) "
+                           "select djh,rq,yfje,sfje,zflx,dnote,a_name,ghskh,dsort from (") +
                 docs + QStringLiteral(") docs"),
             args);
     TSelect s;
-    s.sql = QStringLiteral("select w.djh,w.rq,w.yfje,w.sfje,w.zflx,w.dnote,w.a_name,w.ghskh,w.dsort,w.pos from tmp_djcx w");
-    // the place is the order of kind and number; the number stays the key, so that a column the
-    // user sorts by breaks its ties by number, as before
-    s.order = {{QStringLiteral("pos"), false, false}};
+    s.sql = QStringLiteral("select djh,rq,yfje,sfje,zflx,dnote,a_name,ghskh,dsort from tmp_djcx");
+    s.order = {{QStringLiteral("dsort"), false, false}};
     s.key = QStringLiteral("djh");
-    // rows of the search: the window gathers them again on a change notice of these tables
+    // rows of the search: the window gathers them again on a change notice of documentQueryTables()
     s.tables = {};
     return s;
 }

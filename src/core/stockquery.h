@@ -60,12 +60,12 @@ bool hasReminders(bool receivables);
 // returns, production receipts and returns, department issues, write-offs and returns) dated
 // from .. to (inclusive), narrowed to those whose number or note contains key. Columns djh, rq,
 // yfje, sfje, zflx (the kind's name), dnote, a_name, ghskh (the partner's name), dsort (the
-// kind's place in the list) and pos (the row's place). Ordered by dsort, then number. Key djh.
+// kind's place in the list). Ordered by dsort, then number. Key djh.
 // The rows are gathered here, once, into a temporary table of the connection (the last search's
 // rows give way): the list shows the documents as of this call, and a window re-reads them on a
 // change notice of documentQueryTables() by calling this again.
 TSelect documentQueryList(const QString& from, const QString& to, const QString& key);
-// The tables the document query reads: headers and partners.
+// The document headers the document query lists.
 QStringList documentQueryTables();
 // The goods lines of a document: g_sn, g_name, dw_name (the line's unit), gg_name, color_name
 // and the quantity sl, in the order entered. An unknown prefix gives no rows.

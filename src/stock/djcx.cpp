@@ -102,8 +102,8 @@ TF_Djcx::TF_Djcx(QWidget* parent) : TListWindow(djcxSpec(), parent)
         m_searchKey = tname->text();
         return documentQueryList(m_searchFrom, m_searchTo, m_searchKey);
     });
-    // The list holds the rows its search gathered: a change of the documents or their partners
-    // gathers the same search again, in the order shown, on the row the user was on.
+    // The list holds the rows its search gathered: a change notice of the documents gathers the
+    // same search again, in the order shown, on the row the user was on.
     connect(TChangeNotices::instance(), &TChangeNotices::tablesChanged, this, [this](const QStringList& tables) {
         if (!list()->isActive() || !noticeConcerns(tables, documentQueryTables()))
             return;
