@@ -40,11 +40,12 @@ inline TServerSet benchServerSet(const QString& database)
 }
 
 // The books of a bench file: the file in the bench folder, or the server database of its name
-// (the file's name without its ending; ORV_BENCH_PGDATABASE names another, a copy made with
-// "createdb -T", for a run that must not touch a shared book).
+// (the file's name without its ending, after ORV_BENCH_PGPREFIX: "r1_" makes the books of
+// bench_reports_1m.mdb the database r1_bench_reports_1m, a copy made with "createdb -T" for a run
+// that must not touch a shared book).
 inline QString benchServerDatabase(const QString& file)
 {
-    return qEnvironmentVariable("ORV_BENCH_PGDATABASE", file.section(QLatin1Char('.'), 0, 0));
+    return qEnvironmentVariable("ORV_BENCH_PGPREFIX") + file.section(QLatin1Char('.'), 0, 0);
 }
 
 inline void connectBenchBooks(const QString& file)
