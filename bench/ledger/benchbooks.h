@@ -40,11 +40,18 @@ inline TServerSet benchServerSet(const QString& database)
 }
 
 // The books of a bench file: the file in the bench folder, or the server database of its name
-// (the file's name without its ending).
+// (the file's name without its ending, after ORV_BENCH_PGPREFIX: "r1_" makes the books of
+// bench_reports_1m.mdb the database r1_bench_reports_1m, a copy made with "createdb -T" for a run
+// that must not touch a shared book).
+inline QString benchServerDatabase(const QString& file)
+{
+    return qEnvironmentVariable("ORV_BENCH_PGPREFIX") + file.section(QLatin1Char('.'), 0, 0);
+}
+
 inline void connectBenchBooks(const QString& file)
 {
     if (benchOnServer())
-        F_DataModule()->connectAccountServer(benchServerSet(file.section(QLatin1Char('.'), 0, 0)));
+        F_DataModule()->connectAccountServer(benchServerSet(benchServerDatabase(file)));
     else
         F_DataModule()->connectAccountDb(file);
 }
@@ -52,7 +59,7 @@ inline void connectBenchBooks(const QString& file)
 // A new empty database on the server for the books of file (an older one of the name dropped).
 inline void makeBenchServerDatabase(const QString& file)
 {
-    const QString name = quotedServerDatabaseName(file.section(QLatin1Char('.'), 0, 0));
+    const QString name = quotedServerDatabaseName(benchServerDatabase(file));
     const QString conn = QStringLiteral("bench_admin");
     {
         openPostgresConnection(conn, benchServerSet(QStringLiteral("postgres")));
