@@ -39,15 +39,15 @@ inline TServerSet benchServerSet(const QString& database)
     return s;
 }
 
-// The server database of a bench file: the file's name without its ending, or ORV_BENCH_PGDATABASE
-// (a copy of a book to write to, for one book at a time).
+// The books of a bench file: the file in the bench folder, or the server database of its name
+// (the file's name without its ending, after ORV_BENCH_PGPREFIX: "r1_" makes the books of
+// bench_reports_1m.mdb the database r1_bench_reports_1m, a copy made with "createdb -T" for a run
+// that must not touch a shared book).
 inline QString benchServerDatabase(const QString& file)
 {
-    const QString named = qEnvironmentVariable("ORV_BENCH_PGDATABASE");
-    return named.isEmpty() ? file.section(QLatin1Char('.'), 0, 0) : named;
+    return qEnvironmentVariable("ORV_BENCH_PGPREFIX") + file.section(QLatin1Char('.'), 0, 0);
 }
 
-// The books of a bench file: the file in the bench folder, or its server database.
 inline void connectBenchBooks(const QString& file)
 {
     if (benchOnServer())

@@ -281,10 +281,25 @@ Figures timePaged(const TSelect& select, const QStringList& sums)
 // making counts in the first page.
 Figures timeListed(const std::function<TSelect()>& make, const QStringList& sums)
 {
+    // with the plans: the statements the search sends itself (the period's first id, the gathering
+    // of work rows), their plans printed after the timing (a file's only: a server's explain wants
+    // the values, which the watcher does not see)
+    QStringList sent;
+    const bool plans = !g_planTitle.isEmpty() && !isPostgres(accountDb());
+    const TStatementWatcher watching =
+        plans ? setStatementWatcher([&sent](const QString& sql) { sent << sql; }) : TStatementWatcher();
     QElapsedTimer t;
     t.start();
     const TSelect select = make();
     const double makeMs = t.nsecsElapsed() / 1e6;
+    if (plans) {
+        setStatementWatcher(watching);
+        for (const QString& sql : std::as_const(sent)) {
+            if (sql.startsWith(QLatin1String("select")) || sql.startsWith(QLatin1String("insert")))
+                printPlanOf(g_planTitle + QStringLiteral(" (the search: ") + sql.left(60) + QStringLiteral("...)"), sql,
+                            SqlArgs(sql.count(u'?')));
+        }
+    }
     Figures f = timePaged(select, sums);
     if (qEnvironmentVariableIsSet("ORV_BENCH_PARTS"))
         std::fprintf(stderr, "  (search %.1f ms, count with footers and first page %.1f ms)\n", makeMs, f.firstMs);
@@ -378,12 +393,18 @@ void printPlanOf(const QString& title, const QString& sql, const SqlArgs& args)
         std::printf("    %s\n", qPrintable(plan.value(server ? 0 : 3).toString()));
 }
 
-// A paged report's plans on the big book: its count with the footer sums, and a further page.
+// A paged report's plans on the big book: its count with the footer sums, the first page and a
+// further page.
 void printPlan(const char* name, TPagedQuery& q)
 {
     SqlArgs args;
     const QString count = q.countSql(&args);
     printPlanOf(QString::fromUtf8(name) + QStringLiteral(" (count and footer)"), count, args);
+    args.clear();
+    TPagedQuery unread;
+    unread.setSelect(q.select());
+    const QString first = unread.nextPageSql(&args);
+    printPlanOf(QString::fromUtf8(name) + QStringLiteral(" (first page)"), first, args);
     args.clear();
     const QString sql = q.nextPageSql(&args);
     printPlanOf(QString::fromUtf8(name) + QStringLiteral(" (a further page)"), sql, args);
@@ -445,10 +466,9 @@ void run(const Book& book, bool plans)
         for (const auto& [name, kind] : stats)
             report(book.name, name, p.name,
                    [&] { return timeListed([&] { return statsListing(kind, p.from, p.to, QString(), QString()); }, docSums); });
-        {
-            const TSelect select = documentQueryList(p.from, p.to, QString());
-            report(book.name, "单据查询", p.name, [&] { return timePaged(select, {}); });
-        }
+        // the search gathers the period's documents: the gathering counts in the first page
+        report(book.name, "单据查询", p.name,
+               [&] { return timeListed([&] { return documentQueryList(p.from, p.to, QString()); }, {}); });
 
         // the ledger-history reports, through the calls their windows make
         for (TPartnerKind kind : {TPartnerKind::Customer, TPartnerKind::Supplier}) {

@@ -95,6 +95,11 @@ QString tableNamesSql(SqlEngine engine)
                : QStringLiteral("select name from sqlite_master where type='table' order by name");
 }
 
+QString emptyWorkTableSql(const QString& table, SqlEngine engine)
+{
+    return (engine == SqlEngine::Postgres ? QStringLiteral("truncate table ") : QStringLiteral("delete from ")) + table;
+}
+
 QString containsSql(const QString& expr, SqlEngine engine)
 {
     // SQLite's like ignores the case of ASCII letters; PostgreSQL's does not.

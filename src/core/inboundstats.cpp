@@ -88,9 +88,11 @@ QString ledgerPeriodIds(const QString& alias, const QString& from, const QString
 {
     // The first id of the period, read once: rows written later have higher ids, so it never
     // keeps a new row out. An empty period has none: no bound then.
-    // min(id+0), max(id+0): over the period's rows off the date index. A bare min(id) lets a
-    // server walk the id index from the first row and test every row's date on the way, the
-    // whole earlier ledger for a recent period.
+    // min(id+0), max(id+0): over the period's entries of the date index, which holds the id, so
+    // neither engine reads a ledger row for them. A bare min(id) lets a server walk the id index
+    // from the first row and test every row's date on the way, the whole earlier ledger for a
+    // recent period. (The earliest-dated row is no bound: a document back-dated into the period
+    // has a higher id than rows dated after it.)
     QString sql;
     const QVariant first =
         getSqlVariant(QStringLiteral("select min(id+0) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"), {from, end});

@@ -64,19 +64,20 @@ TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& f)
     const QString to = endOfDay(f.to);
     SqlArgs args;
     // the opening rows: per enabled partner the one row its balance stands on before the period.
-    // Their constants are cast to the types of the ledger's columns: with the same column types
-    // on both sides SQLite merges the two parts in the order of the ledger index, instead of
-    // sorting the rest of the period for every page.
+    // Their constants are cast to the types of the ledger's columns on both engines (text, double
+    // precision, bigint): with the same types on both sides SQLite merges the two parts in the order
+    // of the ledger index instead of sorting the rest of the period for every page, and a server
+    // takes a page's condition into each part, down to the ledger index.
     QString sql = QStringLiteral(
-                      "select * from (select a.id,a.k_ghskh,cast('' as varchar(32)) as a_name,"
-                      "cast('' as varchar(32)) as u_sn,cast(? as varchar(32)) as k_fkfs,"
+                      "select * from (select a.id,b.%4 as k_ghskh,cast('' as text) as a_name,"
+                      "cast('' as text) as u_sn,cast(? as text) as k_fkfs,"
                       "cast(0 as double precision) as k_sfje,cast(0 as double precision) as k_yhje,a.k_ljje as k_qcje,"
-                      "a.k_ljje,cast(0 as double precision) as k_yfje,cast('' as varchar(32)) as k_type,"
-                      "cast(? as varchar(32)) as k_djlx,cast(? as varchar(32)) as k_djtxt,cast('' as varchar(32)) as k_note,"
-                      "cast(0 as integer) as k_flag,cast(? as varchar(32)) as k_rq,cast('' as varchar(32)) as gl_djh,"
+                      "a.k_ljje,cast(0 as double precision) as k_yfje,cast('' as text) as k_type,"
+                      "cast(? as text) as k_djlx,cast(? as text) as k_djtxt,cast('' as text) as k_note,"
+                      "cast(0 as bigint) as k_flag,cast(? as text) as k_rq,cast('' as text) as gl_djh,"
                       "b.%1,1 as dsort from %2 b,jxc_ysyfk a "
                       "where b.%3=0 and a.id=")
-                      .arg(n.name, n.table, n.forbid)
+                      .arg(n.name, n.table, n.forbid, n.sn)
                   + lastRowBefore(QStringLiteral("id"), QStringLiteral("b.") + n.sn, QStringLiteral("<"));
     args << opening << opening << opening << f.from << n.type << f.from;
     if (f.byPartner) {
@@ -85,19 +86,24 @@ TSelect ledgerDetailSelect(TPartnerKind kind, const TLedgerViewFilter& f)
     }
     if (f.hideZero)
         sql += QStringLiteral(" and ") + kNonZero.arg(QStringLiteral("a.k_ljje"));
-    sql += QStringLiteral(" union all select a.id,a.k_ghskh,a.a_name,a.u_sn,a.k_fkfs,a.k_sfje,a.k_yhje,a.k_qcje,a.k_ljje,"
+    // the period's rows: partner by partner in the order of their codes, each partner's off the
+    // ledger index by its code and the dates (cross join: SQLite keeps the partners outside; a
+    // server plans the join freely). The partner's code is taken from the partner (the same text):
+    // a page's condition on it then picks the partners, and each partner's rows stay one seek.
+    sql += QStringLiteral(" union all select a.id,b.%3 as k_ghskh,a.a_name,a.u_sn,a.k_fkfs,a.k_sfje,a.k_yhje,a.k_qcje,a.k_ljje,"
                           "a.k_yfje,a.k_type,a.k_djlx,a.k_djtxt,a.k_note,a.k_flag,a.k_rq,a.gl_djh,b.%1,2 as dsort "
-                          "from %2 b,jxc_ysyfk a where a.k_ghskh=b.%3 and b.%4=0 and a.k_type=? and a.k_rq>=? and a.k_rq<=?")
+                          "from %2 b cross join jxc_ysyfk a where b.%4=0 and a.k_type=? and a.k_ghskh=b.%3 "
+                          "and a.k_rq>=? and a.k_rq<=?")
                .arg(n.name, n.table, n.sn, n.forbid);
     args << n.type << f.from << to;
     if (f.byPartner) {
-        sql += QStringLiteral(" and a.k_ghskh=?");
+        sql += QStringLiteral(" and b.%1=?").arg(n.sn);
         args << f.partnerSn;
     }
     if (f.hideZero) {
-        // the partner's balance at the end of the period is not 0
+        // the partner's balance at the end of the period is not 0: asked once per partner
         sql += QStringLiteral(" and ")
-               + kNonZero.arg(lastRowBefore(QStringLiteral("k_ljje"), QStringLiteral("a.k_ghskh"), QStringLiteral("<=")));
+               + kNonZero.arg(lastRowBefore(QStringLiteral("k_ljje"), QStringLiteral("b.") + n.sn, QStringLiteral("<=")));
         args << n.type << to;
     }
     sql += QStringLiteral(") t");
@@ -156,17 +162,18 @@ TSelect ledgerSummarySelect(TPartnerKind kind, const TLedgerViewFilter& f, bool 
                    .arg(n.name, n.table, n.sn);
         args << op << n.type;
     }
-    // the movers: per enabled partner its rows of the period and the balance it started from
+    // the movers: per enabled partner its rows of the period (off the ledger index by its code and
+    // the dates; cross join: SQLite keeps the partners outside) and the balance it started from
     sql += QStringLiteral("select distinct %1,k_ghskh,qcje,yfje,sfje,qcje+yfje-sfje as wfje from "
                           "(select a.%1,a.%2 as k_ghskh,coalesce(")
                .arg(n.name, n.sn)
            + lastRowBefore(QStringLiteral("k_ljje"), QStringLiteral("a.") + n.sn, QStringLiteral("<"))
-           + QStringLiteral(",0) as qcje,sum(y.k_yfje) as yfje,sum(y.k_sfje) as sfje from %1 a,jxc_ysyfk y "
-                            "where a.%2=0 and y.k_ghskh=a.%3 and y.k_type=? and y.k_rq>=? and y.k_rq<=?")
+           + QStringLiteral(",0) as qcje,sum(y.k_yfje) as yfje,sum(y.k_sfje) as sfje from %1 a cross join jxc_ysyfk y "
+                            "where a.%2=0 and y.k_type=? and y.k_ghskh=a.%3 and y.k_rq>=? and y.k_rq<=?")
                  .arg(n.table, n.forbid, n.sn);
     args << n.type << f.from << n.type << f.from << to;
     if (f.byPartner) {
-        sql += QStringLiteral(" and y.k_ghskh=?");
+        sql += QStringLiteral(" and a.%1=?").arg(n.sn);
         args << f.partnerSn;
     }
     sql += QStringLiteral(" group by a.id,a.%1,a.%2) s) t").arg(n.name, n.sn);

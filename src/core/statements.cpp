@@ -179,10 +179,11 @@ QString buildSummary(TStatementKind kind, const TStatementFilter& f)
         sql += QStringLiteral(" order by b.g_sn,case when b.ghs_name is null then 0 else 1 end,b.ghs_name,"
                               "b.g_sn||'|'||coalesce(b.ghs_name,'')");
     }
+    const SqlEngine engine = sqlEngine(accountDb());
     TransactionGuard w;
-    execSql(QStringLiteral("delete from ") + table);
+    execSql(emptyWorkTableSql(table, engine));
     execSql(sql, args);
-    for (const QString& statistics : tableStatisticsSql(table, sqlEngine(accountDb())))
+    for (const QString& statistics : tableStatisticsSql(table, engine))
         execSql(statistics);
     w.commit();
     return table;

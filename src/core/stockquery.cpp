@@ -202,9 +202,13 @@ const TQueryKind* queryKindOf(const QString& number)
 
 } // namespace
 
-TSelect documentQueryList(const QString& from, const QString& to, const QString& key)
+namespace {
+
+// The period's documents of every kind, in the columns the list shows: one select per kind, joined
+// by "union all" (the kinds never share a number), each reading its headers off its (status, date)
+// index.
+QString documentQuerySelects(const QString& from, const QString& to, const QString& key, SqlArgs& args)
 {
-    TSelect s;
     const QString k = safeText(key.trimmed());
     const QString end = to + QStringLiteral(" 23:59:59");
     QStringList selects;
@@ -222,18 +226,51 @@ TSelect documentQueryList(const QString& from, const QString& to, const QString&
                                QLatin1String(q.partnerTable))
                           .arg(QLatin1String(q.partnerKey), QLatin1String(q.status));
         sql += QLatin1String(q.extra);
-        s.args << from << end;
+        args << from << end;
         if (!k.isEmpty())
-            sql += QStringLiteral(" and ") + anyContains({QStringLiteral("a.gl_djh"), QStringLiteral("a.") + note}, k, s.args);
+            sql += QStringLiteral(" and ") + anyContains({QStringLiteral("a.gl_djh"), QStringLiteral("a.") + note}, k, args);
         selects << sql;
     }
-    // the kinds never share a number: "union all" lets each page's condition reach every kind's
-    // (status, date) index instead of merging and sorting the whole period again
-    s.sql = QStringLiteral("select * from (") + selects.join(QStringLiteral(" union all ")) + QStringLiteral(") docs");
+    return selects.join(QStringLiteral(" union all "));
+}
+
+// The rows of the last search, in a temporary table of the connection: no other program sees them
+// and the account set is not written. Made on first use on each connection; its index is the
+// list's order (kind, then number), so that a page is a seek.
+void makeDocumentRowsTable()
+{
+    execSql(QStringLiteral("create temporary table if not exists tmp_djcx (djh text,rq text,yfje double precision,"
+                           "sfje double precision,zflx text,dnote text,a_name text,ghskh text,dsort bigint)"));
+    execSql(QStringLiteral("create index if not exists tmp_djcx_ix1 on tmp_djcx (dsort,djh)"));
+}
+
+} // namespace
+
+QStringList documentQueryTables()
+{
+    return {QStringLiteral("jxc_jhd"),   QStringLiteral("jxc_thd"),   QStringLiteral("jxc_lsxsd"),
+            QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_bmlyd")};
+}
+
+TSelect documentQueryList(const QString& from, const QString& to, const QString& key)
+{
+    // The period's documents are gathered once, here: a page is then a seek on the work rows'
+    // index in the list's order, where the kinds' headers would otherwise be merged and sorted
+    // again for every page.
+    SqlArgs args;
+    const QString docs = documentQuerySelects(from, to, key, args);
+    makeDocumentRowsTable();
+    execSql(emptyWorkTableSql(QStringLiteral("tmp_djcx"), engine()));
+    execSql(QStringLiteral("insert into tmp_djcx (djh,rq,yfje,sfje,zflx,dnote,a_name,ghskh,dsort) "
+                           "select djh,rq,yfje,sfje,zflx,dnote,a_name,ghskh,dsort from (") +
+                docs + QStringLiteral(") docs"),
+            args);
+    TSelect s;
+    s.sql = QStringLiteral("select djh,rq,yfje,sfje,zflx,dnote,a_name,ghskh,dsort from tmp_djcx");
     s.order = {{QStringLiteral("dsort"), false, false}};
     s.key = QStringLiteral("djh");
-    s.tables = {QStringLiteral("jxc_jhd"),  QStringLiteral("jxc_thd"),   QStringLiteral("jxc_lsxsd"),
-                QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_bmlyd")};
+    // rows of the search: the window gathers them again on a change notice of documentQueryTables()
+    s.tables = {};
     return s;
 }
 

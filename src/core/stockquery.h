@@ -2,7 +2,8 @@
 // What the stock query (库存查询), the day's reminders (今日事件提醒) and the document query
 // (单据查询) read: the enabled goods with their stock values, the goods below their minimum stock,
 // the customers' latest open balances and the audited stock documents of the nine kinds with
-// their lines and their print. Read only: nothing here writes.
+// their lines and their print. Nothing here writes to the account set; the document query keeps
+// its search's rows in a temporary table of the connection.
 #include "core/pagedquery.h"
 #include "core/purchase.h"
 #include "core/sqlquery.h"
@@ -60,7 +61,12 @@ bool hasReminders(bool receivables);
 // from .. to (inclusive), narrowed to those whose number or note contains key. Columns djh, rq,
 // yfje, sfje, zflx (the kind's name), dnote, a_name, ghskh (the partner's name), dsort (the
 // kind's place in the list). Ordered by dsort, then number. Key djh.
+// The rows are gathered here, once, into a temporary table of the connection (the last search's
+// rows give way): the list shows the documents as of this call, and a window re-reads them on a
+// change notice of documentQueryTables() by calling this again.
 TSelect documentQueryList(const QString& from, const QString& to, const QString& key);
+// The document headers the document query lists.
+QStringList documentQueryTables();
 // The goods lines of a document: g_sn, g_name, dw_name (the line's unit), gg_name, color_name
 // and the quantity sl, in the order entered. An unknown prefix gives no rows.
 TSelect documentQueryLines(const QString& number);

@@ -536,10 +536,22 @@ QList<TUpgradeStep> makeSteps()
                             "(select max(c.id) from jxc_kcpdsp c where c.gl_djh=jxc_kcpd.gl_djh group by c.g_sn)) "
                             "where gl_djh in (select gl_djh from jxc_kcpdsp group by gl_djh,g_sn having count(*)>1)"));
     });
+    // The ledger's date index holds the id beside the date, so that the statements find their
+    // period's first and last id in the index alone on a server too.
+    step("2026-12-20", nullptr, [](const Ctx&) {
+        if (!tableExists(QStringLiteral("jxc_goodslist")))
+            return;
+        guarded([] {
+            exec(QStringLiteral("drop index if exists jxc_goodslist_ix3"));
+            exec(QStringLiteral("create index jxc_goodslist_ix3 on jxc_goodslist (gl_kdrq,id)"));
+        });
+    });
     // The ledger's goods index carries the figures the stock reports and the sales summaries sum
     // over a period. Made again under a savepoint: should it fail, the former index stays.
     step("2026-12-21", nullptr, [](const Ctx&) {
         const TTableDef* def = findTableDef(QStringLiteral("jxc_goodslist"));
+        if (!tableExists(def->name))
+            return;
         guarded([def] {
             exec(QStringLiteral("drop index if exists %1").arg(def->indexName(0)));
             exec(QStringLiteral("create index %1 on %2 (%3)").arg(def->indexName(0), def->name, def->indexes.at(0)));

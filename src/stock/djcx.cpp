@@ -97,8 +97,19 @@ TF_Djcx::TF_Djcx(QWidget* parent) : TListWindow(djcxSpec(), parent)
     m_root->addWidget(m_linesPanel);
 
     setQuery([this] {
-        return documentQueryList(tdate1->date().toString(QStringLiteral("yyyy-MM-dd")),
-                                 tdate2->date().toString(QStringLiteral("yyyy-MM-dd")), tname->text());
+        m_searchFrom = tdate1->date().toString(QStringLiteral("yyyy-MM-dd"));
+        m_searchTo = tdate2->date().toString(QStringLiteral("yyyy-MM-dd"));
+        m_searchKey = tname->text();
+        return documentQueryList(m_searchFrom, m_searchTo, m_searchKey);
+    });
+    // The list holds the rows its search gathered: a change notice of the documents gathers the
+    // same search again, in the order shown, on the row the user was on.
+    connect(TChangeNotices::instance(), &TChangeNotices::tablesChanged, this, [this](const QStringList& tables) {
+        if (!list()->isActive() || !noticeConcerns(tables, documentQueryTables()))
+            return;
+        const QList<TSortKey> order = list()->effectiveOrder();
+        list()->setSelect(documentQueryList(m_searchFrom, m_searchTo, m_searchKey));
+        list()->setOrder(order);
     });
     connect(btnSearch3, &QPushButton::clicked, this, &TF_Djcx::btnSearch3Click);
     connect(button(QStringLiteral("btnChakan2")), &QAbstractButton::clicked, this, &TF_Djcx::btnChakan2Click);

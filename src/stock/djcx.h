@@ -34,4 +34,8 @@ private:
     QWidget* m_linesPanel = nullptr;
     TGrid* cxGrid2View = nullptr;
     TPagedQuery* Q_Djcx2 = nullptr;
+    // the search the list shows
+    QString m_searchFrom;
+    QString m_searchTo;
+    QString m_searchKey;
 };

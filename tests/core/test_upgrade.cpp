@@ -29,7 +29,7 @@ protected:
 TEST_F(UpgradeTest, StepListRunsToTheCurrentDate)
 {
     const QList<TUpgradeStep>& steps = upgradeSteps();
-    ASSERT_EQ(steps.size(), 61);
+    ASSERT_EQ(steps.size(), 62);
     EXPECT_EQ(steps.last().storedDate, kSchemaDateCurrent);
     // test date -> stored date where they differ
     const QMap<QString, QString> differing = {{"2019-08-20", "2019-08-21"},
@@ -358,6 +358,30 @@ TEST_F(UpgradeTest, OlderSetsGetTheListIndexes)
                                    ? QStringLiteral("select count(*) from pg_indexes where indexname=?")
                                    : QStringLiteral("select count(*) from sqlite_master where type='index' and name=?");
     EXPECT_EQ(value(indexQuery, {name.toLower()}), QStringLiteral("1"));
+}
+
+// A set whose ledger date index holds the date alone gets the id beside it; the index stays one.
+TEST_F(UpgradeTest, LedgerDateIndexGetsTheId)
+{
+    const auto dateIndexes = [] {
+        QStringList dated;
+        for (const QString& columns : indexColumns(accountDb(), QStringLiteral("jxc_goodslist")))
+            if (columns.startsWith(QLatin1String("gl_kdrq")))
+                dated << columns;
+        return dated;
+    };
+    execSql(QStringLiteral("drop index jxc_goodslist_ix3"));
+    execSql(QStringLiteral("create index jxc_goodslist_ix3 on jxc_goodslist (gl_kdrq)"));
+    ASSERT_EQ(dateIndexes(), QStringList{QStringLiteral("gl_kdrq")});
+    setDate(QStringLiteral("2026-12-19"));
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
+    EXPECT_EQ(dateIndexes(), QStringList{QStringLiteral("gl_kdrq,id")});
+    // a set made before the date index at all gets it at the same step
+    execSql(QStringLiteral("drop index jxc_goodslist_ix3"));
+    setDate(QStringLiteral("2026-12-19"));
+    upgradeDatabase();
+    EXPECT_EQ(dateIndexes(), QStringList{QStringLiteral("gl_kdrq,id")});
 }
 
 TEST_F(UpgradeTest, ColumnsThatAreThereAlreadyDoNotStopTheRun)

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <random>
 
 namespace {
@@ -421,6 +422,228 @@ TEST_F(StatementPagesTest, StatisticsListAndSumWhatTheReplacedStatementsDid)
     EXPECT_GT(compared, 500);
 }
 
+// A list stays open while others post: a row written later into its period (back-dated into a past
+// period, or dated in a period that runs to today) is listed when the list reads again; a row
+// dated outside the period is not.
+TEST_F(StatementPagesTest, RowsWrittenIntoThePeriodLaterAreListedOnReading)
+{
+    const auto write = [](const QString& number, const QString& date) {
+        execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,gl_sl,gl_zje,gl_zcb,gl_lr,"
+                               "ghs_sn,ghs_name) values ('xs',?,?,'G1','x','JM1',2,7.5,3,4.5,'300001','300001')"),
+                {number, date});
+    };
+    struct Case
+    {
+        QString from, to, inside, outside;
+    };
+    const QList<Case> cases{{dayText(-40), dayText(-20), dayText(-30), dayText(-10)},
+                            {dayText(-10), dayText(0), dayText(0) + QStringLiteral(" 23:59:59"), dayText(-11)}};
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.from + QStringLiteral("..") + c.to).toStdString());
+        const QList<std::pair<const char*, TSelect>> lists{
+            {"delivery", statementListing(TStatementKind::Delivery, TStatementView::Documents, {c.from, c.to, {}, {}, {}})},
+            {"gross profit", statementListing(TStatementKind::GrossProfit, TStatementView::Documents, {c.from, c.to, {}, {}, {}})},
+            {"issues", statsListing(TStatsKind::Issues, c.from, c.to, QString(), QString())}};
+        for (const auto& [name, select] : lists) {
+            SCOPED_TRACE(name);
+            TPagedQuery q;
+            q.setSumFields({QStringLiteral("gl_zje")});
+            q.setSelect(select);
+            q.open();
+            const int before = q.totalCount();
+            const double sum = q.sum(QStringLiteral("gl_zje"));
+            ASSERT_GT(before, 0);
+            const QString inside = QStringLiteral("XS9%1").arg(++serial, 5, 10, QLatin1Char('0'));
+            write(QStringLiteral("XS8%1").arg(serial, 5, 10, QLatin1Char('0')), c.outside);
+            write(inside, c.inside);
+            q.reload();
+            EXPECT_EQ(q.totalCount(), before + 1);
+            EXPECT_NEAR(q.sum(QStringLiteral("gl_zje")), sum + 7.5, 1e-6);
+            // the newest row first
+            EXPECT_EQ(q.text(0, QStringLiteral("gl_djh")), inside);
+        }
+    }
+}
+
+namespace {
+
+// --- the document query as it read every kind's headers for every page ---------------------------
+
+struct OldQueryKind
+{
+    const char* prefix;
+    const char* caption;
+    const char* header;
+    const char* date;
+    const char* payable;
+    const char* paid;
+    const char* note;
+    const char* status;
+    const char* partnerTable;
+    const char* partnerKey;
+    const char* partnerName;
+    const char* extra;
+    int sort;
+};
+
+const QList<OldQueryKind> kOldQueryKinds = {
+    {"CJ", "采购进货单", "jxc_jhd", "j_jhrq", "j_yfje", "j_sfje", "j_note", "j_status", "jxc_ghsxx", "ghs_sn", "ghs_name", "", 1},
+    {"CT", "采购退货单", "jxc_thd", "th_thrq", "th_yfje", "th_sfje", "th_note", "th_status", "jxc_ghsxx", "ghs_sn", "ghs_name", "", 2},
+    {"XS", "商品销售单", "jxc_lsxsd", "ls_xsrq", "ls_yfje", "ls_sfje", "ls_note", "ls_status", "jxc_khxx", "kh_sn", "kh_name", "", 4},
+    {"XT", "顾客退货单", "jxc_xsthd", "th_xsrq", "th_yfje", "th_sfje", "th_note", "th_status", "jxc_khxx", "kh_sn", "kh_name", "", 5},
+    {"SC", "生产入库单", "jxc_scrkd", "sc_rq", "", "", "sc_note", "sc_status", "jxc_dept", "de_sn", "de_name", " and a.sc_flag=1", 14},
+    {"ST", "生产退库单", "jxc_scrkd", "sc_rq", "", "", "sc_note", "sc_status", "jxc_dept", "de_sn", "de_name", " and a.sc_flag=-1", 14},
+    {"LY", "部门领用单", "jxc_bmlyd", "ly_rq", "", "", "ly_note", "ly_status", "jxc_dept", "de_sn", "de_name",
+     " and substr(a.gl_djh,1,2)='LY'", 15},
+    {"LF", "部门报废单", "jxc_bmlyd", "ly_rq", "", "", "ly_note", "ly_status", "jxc_dept", "de_sn", "de_name",
+     " and substr(a.gl_djh,1,2)='LF'", 15},
+    {"LT", "部门退回单", "jxc_bmlyd", "ly_rq", "", "", "ly_note", "ly_status", "jxc_dept", "de_sn", "de_name",
+     " and substr(a.gl_djh,1,2)='LT'", 15},
+};
+
+// The nine kinds' headers joined by "union all", paged as the list pages it (by kind, then number).
+TSelect oldDocumentQueryList(const QString& from, const QString& to, const QString& key)
+{
+    TSelect s;
+    const QString k = safeText(key.trimmed());
+    const QString end = to + QStringLiteral(" 23:59:59");
+    QStringList selects;
+    for (const OldQueryKind& q : kOldQueryKinds) {
+        const auto amount = [](const char* c) { return *c ? QStringLiteral("a.") + QLatin1String(c) : QStringLiteral("0"); };
+        QString sql = QStringLiteral("select a.gl_djh as djh,a.%1 as rq,%2 as yfje,%3 as sfje,'%4' as zflx,a.%5 as dnote,"
+                                     "a.a_name,b.%6 as ghskh,%7 as dsort from %8 a,%9 b where a.%10=b.%10 and a.%11=1 "
+                                     "and a.%1>=? and a.%1<=?")
+                          .arg(QLatin1String(q.date), amount(q.payable), amount(q.paid), QString::fromUtf8(q.caption),
+                               QLatin1String(q.note), QLatin1String(q.partnerName), QString::number(q.sort),
+                               QLatin1String(q.header), QLatin1String(q.partnerTable))
+                          .arg(QLatin1String(q.partnerKey), QLatin1String(q.status));
+        sql += QLatin1String(q.extra);
+        s.args << from << end;
+        if (!k.isEmpty()) {
+            sql += QStringLiteral(" and (") + containsCondition(QStringLiteral("a.gl_djh")) + QStringLiteral(" or ") +
+                   containsCondition(QStringLiteral("a.") + QLatin1String(q.note)) + QStringLiteral(")");
+            s.args << containsArgument(k) << containsArgument(k);
+        }
+        selects << sql;
+    }
+    s.sql = QStringLiteral("select * from (") + selects.join(QStringLiteral(" union all ")) + QStringLiteral(") docs");
+    s.order = {{QStringLiteral("dsort"), false, false}};
+    s.key = QStringLiteral("djh");
+    return s;
+}
+
+// Headers of the nine kinds in random date order: audited and pending ones, partners that exist
+// and one that does not, production rows whose flag contradicts their prefix, dates at the ends of
+// the periods (some with a time), notes with the words searched for.
+class DocumentQueryPagesTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (IsSkipped())
+            return;
+        addSupplier(QStringLiteral("200001"), S(u"宁波紧固件制造厂"));
+        addSupplier(QStringLiteral("200002"), S(u"温州标准件厂"));
+        addCustomer(QStringLiteral("300001"), S(u"东方五金店"));
+        addCustomer(QStringLiteral("300002"), S(u"西湖建材"));
+        std::mt19937 rng(20261220);
+        const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        const QStringList notes{QString(), QString(), S(u"月初进货"), S(u"月底结清"), QStringLiteral("Ab")};
+        TransactionGuard tx;
+        for (int i = 0; i < 360; ++i) {
+            const OldQueryKind& kind = kOldQueryKinds.at(pick(int(kOldQueryKinds.size())));
+            const QString prefix = QLatin1String(kind.prefix);
+            QString date = QDate::currentDate().addDays(-pick(70)).toString(QStringLiteral("yyyy-MM-dd"));
+            if (pick(6) == 0)
+                date += QStringLiteral(" 23:59:59");
+            // numbers of one kind and day in random order, and some days of a kind with many
+            const QString number = prefix + date.left(10).remove(u'-').mid(2) + QStringLiteral("%1").arg(9000 - i, 4, 10, QLatin1Char('0'));
+            const QString table = QLatin1String(kind.partnerTable);
+            QString partner;
+            if (table == QLatin1String("jxc_ghsxx"))
+                partner = QStringLiteral("20000%1").arg(1 + pick(3)); // 200003 is no supplier
+            else if (table == QLatin1String("jxc_khxx"))
+                partner = QStringLiteral("30000%1").arg(1 + pick(3));
+            else
+                partner = QStringLiteral("10000%1").arg(1 + pick(6)); // 100006 is no department
+            const int status = pick(5) == 0 ? 0 : 1;
+            const QString note = notes.at(pick(int(notes.size())));
+            const double payable = (pick(40000) - 5000) / 100.0;
+            const double paid = pick(3) == 0 ? 0.0 : payable * pick(100) / 100.0;
+            const QString header = QLatin1String(kind.header);
+            if (header == QLatin1String("jxc_scrkd")) {
+                const int flag = pick(8) == 0 ? -(prefix == QLatin1String("SC") ? 1 : -1) : (prefix == QLatin1String("SC") ? 1 : -1);
+                execSql(QStringLiteral("insert into jxc_scrkd (gl_djh,de_sn,sc_rq,sc_status,sc_flag,sc_note,a_name) "
+                                       "values (?,?,?,?,?,?,'admin')"),
+                        {number, partner, date, status, flag, note});
+            } else if (header == QLatin1String("jxc_bmlyd")) {
+                execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,de_sn,ly_rq,ly_status,ly_note,a_name) values (?,?,?,?,?,'admin')"),
+                        {number, partner, date, status, note});
+            } else {
+                execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,%5,%6,%7,a_name) values (?,?,?,?,?,?,?,?)")
+                            .arg(header, QLatin1String(kind.partnerKey), QLatin1String(kind.date), QLatin1String(kind.payable),
+                                 QLatin1String(kind.paid), QLatin1String(kind.note), QLatin1String(kind.status)),
+                        {number, partner, date, payable, paid, note, status, QStringLiteral("op%1").arg(pick(3))});
+            }
+        }
+        tx.commit();
+    }
+};
+
+} // namespace
+
+// The documents gathered once per search and paged off their own index list what the nine kinds'
+// headers merged for every page listed: the same rows in the same order, in the list's order and
+// in an order the user sorts by, search after search.
+TEST_F(DocumentQueryPagesTest, ListsWhatTheReplacedStatementDid)
+{
+    const QStringList fields{"djh", "rq", "yfje", "sfje", "zflx", "dnote", "a_name", "ghskh", "dsort"};
+    struct Case
+    {
+        QString from, to, key;
+    };
+    const QList<Case> cases{{dayText(-30), dayText(0), {}},
+                            {dayText(-80), dayText(0), {}},
+                            {dayText(-45), dayText(-10), {}},
+                            {dayText(-20), dayText(-20), {}},
+                            {dayText(-70), dayText(0), S(u"月初")},
+                            {dayText(-70), dayText(0), QStringLiteral("ab")},
+                            {dayText(-70), dayText(0), QStringLiteral("0000")},
+                            {dayText(-70), dayText(0), QStringLiteral("' or ''='")},
+                            {QStringLiteral("2000-01-01"), QStringLiteral("2000-12-31"), {}}};
+    TPagedQuery oldList;
+    TPagedQuery newList;
+    int compared = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1..%2 key %3").arg(c.from, c.to, c.key).toStdString());
+        const Rows before = pagedRows(oldList, oldDocumentQueryList(c.from, c.to, c.key), fields);
+        EXPECT_EQ(pagedRows(newList, documentQueryList(c.from, c.to, c.key), fields), before);
+        EXPECT_EQ(newList.totalCount(), before.size());
+        compared += int(before.size());
+        // a column the user sorts by, its ties broken by number as before
+        for (const QString& by : {QStringLiteral("rq"), QStringLiteral("yfje"), QStringLiteral("ghskh")}) {
+            oldList.sortByField(by, Qt::DescendingOrder);
+            newList.sortByField(by, Qt::DescendingOrder);
+            while (oldList.canFetchMore())
+                oldList.fetchMore();
+            while (newList.canFetchMore())
+                newList.fetchMore();
+            ASSERT_EQ(newList.rowCount(), oldList.rowCount()) << by.toStdString();
+            for (int i = 0; i < oldList.rowCount(); ++i)
+                ASSERT_EQ(newList.text(i, QStringLiteral("djh")), oldList.text(i, QStringLiteral("djh")))
+                    << by.toStdString() << " row " << i;
+        }
+    }
+    EXPECT_GT(compared, 300) << "the random headers give the query rows to compare";
+    // the last search's rows only: an earlier, wider search leaves none behind
+    TPagedQuery wide;
+    (void)pagedRows(wide, documentQueryList(dayText(-80), dayText(0), {}), fields);
+    EXPECT_EQ(pagedRows(newList, documentQueryList(dayText(-20), dayText(-20), {}), fields),
+              pagedRows(oldList, oldDocumentQueryList(dayText(-20), dayText(-20), {}), fields));
+}
+
 namespace {
 
 // The file engine's plan of a statement, one detail per step.
@@ -449,10 +672,21 @@ bool scansAny(const QStringList& steps, const QStringList& names)
     return false;
 }
 
+// The statements a call sends to the database (the listings read the period's first id, a search
+// gathers its rows).
+QStringList statementsSentBy(const std::function<void()>& call)
+{
+    QStringList sent;
+    const TStatementWatcher before = setStatementWatcher([&sent](const QString& sql) { sent << sql; });
+    call();
+    setStatementWatcher(before);
+    return sent;
+}
+
 } // namespace
 
 // No statement of a bounded period reads the whole ledger or a document table: not the first page,
-// not a further page, not the count and footer sums.
+// not a further page, not the count and footer sums, nor what the listing reads when it is made.
 TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
 {
     if (isPostgres(accountDb()))
@@ -475,10 +709,29 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
         EXPECT_FALSE(scansAny(totals, ledgerNames)) << totals.join(u'|').toStdString();
     };
     const QString from = dayText(-30), to = dayText(0);
+    // the period's first and last id and the ledger's last date: off the date index alone
+    const auto periodReads = [](const QStringList& sent) {
+        for (const QString& sql : sent) {
+            SCOPED_TRACE(sql.toStdString());
+            const QStringList steps = planOf(sql, SqlArgs(sql.count(u'?')));
+            EXPECT_EQ(steps.size(), 1) << steps.join(u'|').toStdString();
+            EXPECT_TRUE(steps.value(0).startsWith(QStringLiteral("SEARCH jxc_goodslist USING COVERING INDEX jxc_goodslist_ix3")))
+                << steps.join(u'|').toStdString();
+        }
+    };
     for (TStatementKind kind : {TStatementKind::Receiving, TStatementKind::Delivery, TStatementKind::GrossProfit,
                                 TStatementKind::DeliveryCost}) {
         SCOPED_TRACE(int(kind));
-        const TSelect documents = statementListing(kind, TStatementView::Documents, {from, to, {}, {}, {}});
+        TSelect documents;
+        const QStringList sent =
+            statementsSentBy([&] { documents = statementListing(kind, TStatementView::Documents, {from, to, {}, {}, {}}); });
+        ASSERT_FALSE(sent.isEmpty());
+        periodReads(sent);
+        // the period ends before the ledger does: its last id is read by the statement itself,
+        // off the same index
+        const TSelect past = statementListing(kind, TStatementView::Documents, {dayText(-40), dayText(-20), {}, {}, {}});
+        EXPECT_TRUE(past.sql.contains(QStringLiteral("max(id+0)"))) << past.sql.toStdString();
+        check(past, {"a", "jxc_goodslist"}, {"gl_sl"});
         check(documents, {"a", "jxc_goodslist"}, {"gl_sl", "gl_zje"});
         // the count joins every row of the period to its goods' category off the index alone
         const QStringList counted =
@@ -511,10 +764,36 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
         EXPECT_TRUE(statsListing(kind, from, to, QStringLiteral("jm"), QString()).sql.contains(QStringLiteral(" like ")));
         check(statsListing(kind, from, to, QString(), QStringLiteral("d100002")), {"jxc_goodslist"}, {"gl_sl"});
     }
-    // the document query: each kind's headers by status and date, its partner by code
-    check(documentQueryList(from, to, QString()), {"a", "b", "jxc_jhd", "jxc_thd", "jxc_lsxsd", "jxc_xsthd", "jxc_scrkd",
-                                                  "jxc_bmlyd", "jxc_khxx", "jxc_ghsxx", "jxc_dept"},
-          {"yfje"});
+    // the document query: the search gathers each kind's headers by status and date and its partner
+    // by code; its pages and count read the gathered rows, a page off their index in the list's order
+    const QStringList headers{"a", "b", "jxc_jhd", "jxc_thd", "jxc_lsxsd", "jxc_xsthd", "jxc_scrkd", "jxc_bmlyd",
+                              "jxc_khxx", "jxc_ghsxx", "jxc_dept"};
+    TSelect documents;
+    const QStringList gathering = statementsSentBy([&] { documents = documentQueryList(from, to, QStringLiteral("k")); });
+    int gathered = 0;
+    for (const QString& sql : gathering) {
+        if (!sql.startsWith(QStringLiteral("insert into tmp_djcx")))
+            continue;
+        ++gathered;
+        const QStringList steps = planOf(sql, SqlArgs(sql.count(u'?')));
+        EXPECT_FALSE(scansAny(steps, headers)) << steps.join(u'|').toStdString();
+        EXPECT_EQ(steps.filter(QStringLiteral("SEARCH a USING INDEX")).size(), 9) << steps.join(u'|').toStdString();
+    }
+    EXPECT_EQ(gathered, 1);
+    for (int i = 1; i <= 3; ++i)
+        execSql(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,j_jhrq,j_status) values (?,'200001',?,1)"),
+                {QStringLiteral("CJ0000%1").arg(i), dayText(-i)});
+    documents = documentQueryList(from, to, QString());
+    check(documents, headers, {"yfje"});
+    q.close();
+    q.setSelect(documents);
+    q.setPageSize(2);
+    q.open();
+    ASSERT_EQ(q.totalCount(), 3);
+    SqlArgs args;
+    const QStringList page = planOf(q.nextPageSql(&args), args);
+    EXPECT_EQ(page, QStringList{QStringLiteral("SEARCH tmp_djcx USING INDEX tmp_djcx_ix1 ((dsort,djh)>(?,?))")})
+        << page.join(u'|').toStdString();
 }
 
 // On a server a list's page statement stays prepared and runs again for page after page; it is

@@ -9,6 +9,7 @@
 
 #include "core/dbo.h"
 #include "core/paths.h"
+#include "core/sqlquery.h"
 #include "core/ui/gridlayout.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"
@@ -368,6 +369,27 @@ TEST_F(StockWindowsTest, DocumentQueryListsLinesAndPreviews)
     EXPECT_TRUE(containsIgnoringSpaces(pdfs->at(0), xs1)) << pdfs->at(0).toStdString();
     EXPECT_TRUE(containsIgnoringSpaces(pdfs->at(0), QStringLiteral("东方五金店")));
     EXPECT_TRUE(containsIgnoringSpaces(pdfs->at(1), cj)) << pdfs->at(1).toStdString();
+}
+
+// The list shows the documents its search gathered; on a change notice of the headers (a document
+// audited meanwhile) it gathers the same search again (not with a text typed since and not searched
+// for), on the row the user was on.
+TEST_F(StockWindowsTest, DocumentQueryGathersItsSearchAgainOnAChange)
+{
+    TF_Djcx w;
+    w.show();
+    trigger(w.dateMenu(), QStringLiteral("所有时间(&A)"));
+    TGrid* g = w.grid();
+    ASSERT_TRUE(g->locate(QStringLiteral("djh"), xt));
+    child<QLineEdit>(&w, "tname")->setText(QStringLiteral("月初"));
+    audit(pending);
+    TChangeNotices::post({QStringLiteral("jxc_lsxsd")});
+    EXPECT_EQ(column(g, QStringLiteral("djh")), (QStringList{cj, xs1, xs2, xs3, xs4, pending, xt, xt2, sc, ly}));
+    EXPECT_EQ(g->footerText(QStringLiteral("rq")), QStringLiteral("10"));
+    EXPECT_EQ(w.currentText(QStringLiteral("djh")), xt);
+    // the typed text takes effect at the search
+    click(&w, "btnSearch3");
+    EXPECT_EQ(column(g, QStringLiteral("djh")), QStringList{cj});
 }
 
 TEST_F(StockWindowsTest, ReceivingStatementUsesTheTreeNodeWhateverTheBoxShows)
