@@ -301,6 +301,8 @@ Figures timeListed(const std::function<TSelect()>& make, const QStringList& sums
         }
     }
     Figures f = timePaged(select, sums);
+    if (qEnvironmentVariableIsSet("ORV_BENCH_PARTS"))
+        std::fprintf(stderr, "  (search %.1f ms, count with footers and first page %.1f ms)\n", makeMs, f.firstMs);
     f.firstMs += makeMs;
     return f;
 }
@@ -333,7 +335,14 @@ void report(const char* book, const char* name, const char* period, const std::f
         return;
     if (g_plans)
         g_planTitle = QString::fromUtf8(name) + QStringLiteral(", ") + QString::fromUtf8(period);
+    // ORV_BENCH_SQL: every statement the report sends, as sent
+    TStatementWatcher previous;
+    const bool watch = qEnvironmentVariableIsSet("ORV_BENCH_SQL");
+    if (watch)
+        previous = setStatementWatcher([](const QString& sql) { std::printf("  sent: %s\n", qPrintable(sql)); });
     const Figures f = measure();
+    if (watch)
+        setStatementWatcher(previous);
     g_planTitle.clear();
     std::printf("| %s | %s | %s | %d | %.1f | %s | %.0f |\n", book, name, period, f.rows, f.firstMs,
                 f.nextMs > 0 ? qPrintable(QString::number(f.nextMs, 'f', 1)) : "-", f.peak);
@@ -373,6 +382,13 @@ void printPlanOf(const QString& title, const QString& sql, const SqlArgs& args)
         return;
     }
     std::printf("plan of %s:\n", qPrintable(title));
+    // ORV_BENCH_SQL: the statement itself too, with its values
+    if (qEnvironmentVariableIsSet("ORV_BENCH_SQL")) {
+        QStringList values;
+        for (const QVariant& v : args)
+            values << v.toString();
+        std::printf("    [%s] with (%s)\n", qPrintable(sql), qPrintable(values.join(QStringLiteral(", "))));
+    }
     while (plan.next())
         std::printf("    %s\n", qPrintable(plan.value(server ? 0 : 3).toString()));
 }
@@ -477,7 +493,11 @@ void run(const Book& book, bool plans)
             TStockMovementFilter mf;
             mf.from = p.from;
             mf.to = p.to;
-            report(book.name, "进销存明细", p.name, [&] { return timePaged(stockMovementSelect(mf), {}); });
+            // the window's footers: the movements in and out, not the balances
+            report(book.name, "进销存明细", p.name, [&] {
+                return timePaged(stockMovementSelect(mf), {QStringLiteral("rksl"), QStringLiteral("rkje"),
+                                                           QStringLiteral("cksl"), QStringLiteral("ckje")});
+            });
         }
         {
             TStockSummaryFilter sf;
@@ -490,7 +510,12 @@ void run(const Book& book, bool plans)
                 t.start();
                 buildStockSummary(sf);
                 const double buildMs = t.nsecsElapsed() / 1e6;
-                Figures shown = timePaged(stockSummarySelect(sf), {QStringLiteral("rkzje"), QStringLiteral("ckzje")});
+                // every figure of the window has its footer
+                Figures shown = timePaged(stockSummarySelect(sf),
+                                          {QStringLiteral("gl_kc"), QStringLiteral("rksl"), QStringLiteral("cksl"),
+                                           QStringLiteral("glkc"), QStringLiteral("cesl"), QStringLiteral("gl_kczje"),
+                                           QStringLiteral("rkzje"), QStringLiteral("ckzje"), QStringLiteral("glkczje"),
+                                           QStringLiteral("ceje")});
                 shown.firstMs += buildMs;
                 return shown;
             });

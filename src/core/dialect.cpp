@@ -172,6 +172,13 @@ QString truncTowardZeroSql(const QString& expr, SqlEngine engine)
                                          : QStringLiteral("cast(") + expr + QStringLiteral(" as integer)");
 }
 
+QStringList tableStatisticsSql(const QString& table, SqlEngine engine)
+{
+    if (engine == SqlEngine::Sqlite)
+        return {};
+    return {QStringLiteral("set local default_statistics_target=10"), QStringLiteral("analyze ") + table};
+}
+
 QString tryWriterLockSql()
 {
     // any fixed key: advisory locks are kept per database, and each set is a database

@@ -59,6 +59,12 @@ QVariant boundValue(const QVariant& value, SqlEngine engine);
 // integer rounds instead.
 QString truncTowardZeroSql(const QString& expr, SqlEngine engine);
 
+// Statements, run in the transaction that filled a work table of the connection, that tell the
+// engine's planner what the table now holds: a server plans a temporary table it has no
+// statistics of as a few rows, and would read and sort every row for each page of a list. A
+// small sample is enough for that. None on SQLite, which plans such a table by its indexes.
+QStringList tableStatisticsSql(const QString& table, SqlEngine engine);
+
 // On a server set every write transaction first takes this set's one writer lock (a
 // transaction-scoped advisory lock; the lock space is per database, so per set). The statement
 // answers true when it got the lock, false when another machine holds it.

@@ -458,9 +458,12 @@ QList<TSeedRow> seedsFor(const QString& table, const QList<QPair<QString, QStrin
 QStringList indexesFor(const QString& table)
 {
     static const QHash<QString, QStringList> idx = {
-        // the date index holds the id too: a period's first and last id are read off it alone on a
-        // server as well (SQLite keeps the row id in every index anyway)
-        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq,id"),
+        // by goods and date; it also carries the figures the stock reports and the sales summaries
+        // sum over a period, so that a year is read off this index alone, goods by goods; the date
+        // index holds the id too: a period's first and last id are read off it alone on a server as
+        // well (SQLite keeps the row id in every index anyway)
+        {QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn,gl_kdrq,id,gl_flag,gl_sl,gl_zje,gl_zcb,ghs_sn,ghs_name,gl_lr"),
+                                           QStringLiteral("gl_djh"), QStringLiteral("gl_kdrq,id"),
                                            QStringLiteral("ghs_sn,gl_kdrq")}},
         {QStringLiteral("jxc_ysyfk"), {QStringLiteral("k_type,k_ghskh,k_rq,id"), QStringLiteral("gl_djh")}},
         {QStringLiteral("jxc_goods"), {QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("g_name"), QStringLiteral("gc_sn"),

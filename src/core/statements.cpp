@@ -93,72 +93,100 @@ QString profitRate(const QString& profit, const QString& amount)
     return QStringLiteral("case when %2<>0 then %1*100.0/%2 else 0 end").arg(profit, amount);
 }
 
-// The two summaries' rows, told apart by hz_flag.
-QString summaryFlag(TStatementKind kind)
+// The summaries' work rows live in a temporary table of the connection, one for each summary: a
+// search of a year groups some 150,000 rows, which then need not be written into the account set
+// (nor deleted from it at the next search), and no other program sees them. Made on first use on
+// each connection. A row's place in its list is its key id2, numbered as the rows are written in
+// the list's order (later searches number on, above the rows deleted); a page is a walk along the
+// key. A row names the goods, category and customer rows it was listed with (g_id, gc_id, kh_id),
+// so that its page shows it once, as it was listed.
+QString summaryRowsTable(TStatementKind kind)
 {
-    return kind == TStatementKind::GrossProfit ? QStringLiteral("ml") : QStringLiteral("fh");
+    const QString table = kind == TStatementKind::GrossProfit ? QStringLiteral("tmp_tjhz_ml") : QStringLiteral("tmp_tjhz_fh");
+    // figures as the program's doubles on both engines: a server's numeric would cost a conversion
+    // of every figure on the way in and out
+    const SqlEngine engine = sqlEngine(accountDb());
+    execSql(QStringLiteral("create temporary table if not exists %1 (id2 %2,g_sn %3,hz_txt1 %3,hz_kc %4,hz_kczje %4,"
+                           "hz_rksl %4,hz_rkzje %4,g_id %5,gc_id %5,kh_id %5)")
+                .arg(table, dialectColumnType(QStringLiteral("Counter"), engine),
+                     dialectColumnType(QStringLiteral("varchar(32)"), engine),
+                     dialectColumnType(QStringLiteral("numeric(28,8)"), engine),
+                     dialectColumnType(QStringLiteral("int"), engine)));
+    return table;
 }
 
-// The summaries' work rows live in a temporary table of the connection: a search of a year groups
-// some 150,000 rows, which then need not be written into the account set (nor deleted from it at
-// the next search), and no other program sees them. Made on first use on each connection.
-void makeSummaryRowsTable()
+// The period's rows of the listed kinds summed by goods and the partner column: with neither a
+// partner nor a key, the goods in number order drive the ledger's goods index, which carries the
+// figures and the partner (each code once, by its first goods row), so a year is read off that
+// index alone; a partner's rows come off the partner index, a key's need the ledger rows.
+QString summaryGroups(TStatementKind kind, const TStatementFilter& f, const QString& partnerColumn, const QString& figures,
+                      const QStringList& keyFields, SqlArgs& args)
 {
-    execSql(QStringLiteral("create temporary table if not exists tmp_tjhz (g_sn varchar(32),hz_txt1 varchar(32),"
-                           "hz_kc numeric(28,8),hz_kczje numeric(28,8),hz_rksl numeric(28,8),hz_rkzje numeric(28,8),"
-                           "id2 int,hz_flag varchar(4))"));
-    execSql(QStringLiteral("create index if not exists tmp_tjhz_ix1 on tmp_tjhz (hz_flag,id2)"));
+    const bool byGoods = f.partner.isEmpty() && safeText(f.key.trimmed()).isEmpty();
+    QString sql;
+    if (byGoods) {
+        sql = QStringLiteral("select n.g_sn,x.%1,%2 from jxc_goods n cross join jxc_goodslist x where "
+                             "n.id=(select min(d.id) from jxc_goods d where d.g_sn=n.g_sn) and x.g_sn=n.g_sn and "
+                             "x.gl_kdrq>=? and x.gl_kdrq<=?")
+                  .arg(partnerColumn, figures);
+    } else {
+        sql = QStringLiteral("select x.g_sn,x.%1,%2 from jxc_goodslist x where x.gl_kdrq>=? and x.gl_kdrq<=?")
+                  .arg(partnerColumn, figures);
+    }
+    args << f.from << f.to + QStringLiteral(" 23:59:59");
+    sql += partnerCondition(kind, QStringLiteral("x."), f.partner, args);
+    QStringList fields;
+    for (const QString& k : keyFields)
+        fields << QStringLiteral("x.") + k;
+    sql += keyCondition(fields, f.key, args);
+    return sql + QStringLiteral(" group by %1.g_sn,x.%2").arg(byGoods ? QStringLiteral("n") : QStringLiteral("x"), partnerColumn);
 }
 
 // Groups the period's rows by goods and partner into the work rows, in one transaction (delete,
-// then fill), each with its place in the list's order (id2): the gross profit's by goods number
-// descending and customer name, the delivery cost's by goods number and partner name. Returns the
-// rows' flag.
+// then fill), written in the list's order so that each gets its place (id2): the gross profit's by
+// goods number descending and customer name, the delivery cost's by goods number and partner name.
+// Returns the work rows' table.
 QString buildSummary(TStatementKind kind, const TStatementFilter& f)
 {
-    const QString flag = summaryFlag(kind);
-    const QString end = f.to + QStringLiteral(" 23:59:59");
-    SqlArgs args{flag, f.from, end};
+    // the connection's own scratch rows: no other list shows them, so no change notice goes out
+    const QString table = summaryRowsTable(kind);
+    SqlArgs args;
     QString sql;
     if (kind == TStatementKind::GrossProfit) {
-        QString inner = QStringLiteral("select g_sn,ghs_sn,sum(gl_zcb) as glzcb,sum(gl_sl) as zsl,sum(gl_zje) as zje,"
-                                       "sum(gl_lr) as zlr from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?");
-        inner += partnerCondition(kind, QString(), f.partner, args);
-        inner += keyCondition({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm"),
-                               QStringLiteral("ck_name")},
-                              f.key, args);
+        const QString inner = summaryGroups(kind, f, QStringLiteral("ghs_sn"),
+                                            QStringLiteral("sum(x.gl_zcb) as glzcb,sum(x.gl_sl) as zsl,"
+                                                           "sum(x.gl_zje) as zje,sum(x.gl_lr) as zlr"),
+                                            {QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm"),
+                                             QStringLiteral("ck_name")},
+                                            args);
         // groups whose partner is not a customer drop out through the join
-        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,hz_rksl,hz_rkzje,id2,hz_flag) "
-                             "select d.g_sn,d.ghs_sn,d.glzcb,d.zsl,d.zje,d.zlr,row_number() over (order by d.g_sn desc,"
-                             "case when c.kh_name is null then 0 else 1 end,c.kh_name,d.g_sn||'|'||d.ghs_sn),"
-                             "cast(? as varchar(4)) from jxc_goods a,jxc_goodsclass b,"
-                             "jxc_khxx c,(") +
-              inner + QStringLiteral(" group by g_sn,ghs_sn) d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
+        sql = QStringLiteral("insert into %1 (g_sn,hz_txt1,hz_kc,hz_kczje,hz_rksl,hz_rkzje,g_id,gc_id,kh_id) "
+                             "select d.g_sn,d.ghs_sn,d.glzcb,d.zsl,d.zje,d.zlr,a.id,b.id,c.id from jxc_goods a,"
+                             "jxc_goodsclass b,jxc_khxx c,(").arg(table) +
+              inner + QStringLiteral(") d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
         sql += categoryCondition(kind, QStringLiteral("b.gc_sn"), f.category, args);
+        sql += QStringLiteral(" order by d.g_sn desc,case when c.kh_name is null then 0 else 1 end,c.kh_name,"
+                              "d.g_sn||'|'||d.ghs_sn");
     } else {
-        QString inner = QStringLiteral("select g_sn,ghs_name,sum(gl_sl) as zsl,sum(gl_zcb) as zje from jxc_goodslist "
-                                       "where gl_kdrq>=? and gl_kdrq<=?");
-        inner += keyCondition({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm")}, f.key, args);
-        inner += partnerCondition(kind, QString(), f.partner, args);
-        sql = QStringLiteral("insert into tmp_tjhz (g_sn,hz_txt1,hz_kc,hz_kczje,id2,hz_flag) "
-                             "select b.g_sn,b.ghs_name,b.zsl,b.zje,row_number() over (order by b.g_sn,"
-                             "case when b.ghs_name is null then 0 else 1 end,b.ghs_name,"
-                             "b.g_sn||'|'||coalesce(b.ghs_name,'')),cast(? as varchar(4)) "
-                             "from jxc_goods a,jxc_goodsclass c,(") +
-              inner + QStringLiteral(" group by g_sn,ghs_name) b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
+        const QString inner = summaryGroups(kind, f, QStringLiteral("ghs_name"),
+                                            QStringLiteral("sum(x.gl_sl) as zsl,sum(x.gl_zcb) as zje"),
+                                            {QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm")}, args);
+        sql = QStringLiteral("insert into %1 (g_sn,hz_txt1,hz_kc,hz_kczje,g_id,gc_id) "
+                             "select b.g_sn,b.ghs_name,b.zsl,b.zje,a.id,c.id from jxc_goods a,jxc_goodsclass c,(")
+                  .arg(table) +
+              inner + QStringLiteral(") b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
         sql += categoryCondition(kind, QStringLiteral("a.gc_sn"), f.category, args);
+        sql += QStringLiteral(" order by b.g_sn,case when b.ghs_name is null then 0 else 1 end,b.ghs_name,"
+                              "b.g_sn||'|'||coalesce(b.ghs_name,'')");
     }
-    // the connection's own scratch rows: no other list shows them, so no change notice goes out
-    makeSummaryRowsTable();
+    const SqlEngine engine = sqlEngine(accountDb());
     TransactionGuard w;
-    execSql(QStringLiteral("delete from tmp_tjhz where hz_flag=?"), {flag});
+    execSql(emptyWorkTableSql(table, engine));
     execSql(sql, args);
+    for (const QString& statistics : tableStatisticsSql(table, engine))
+        execSql(statistics);
     w.commit();
-    // a server knows nothing of a temporary table's rows until told: without it, it reads every
-    // work row and sorts them for each page
-    if (isPostgres(accountDb()))
-        execSql(QStringLiteral("analyze tmp_tjhz"));
-    return flag;
+    return table;
 }
 
 } // namespace
@@ -237,23 +265,23 @@ TSelect statementListing(TStatementKind kind, TStatementView view, const TStatem
         s.key = QStringLiteral("id");
     } else {
         // grouped once, here, into the operator's work rows; a page is a walk along their place
-        const QString flag = buildSummary(kind, f);
+        const QString table = buildSummary(kind, f);
         if (profit) {
             sql = QStringLiteral("select a.g_name,b.gc_name,a.dw_name,a.gg_name,a.color_name,c.kh_name,c.kh_address,"
                                  "w.g_sn,w.hz_txt1 as ghs_sn,w.hz_kc as glzcb,w.hz_kczje as zsl,w.hz_rksl as zje,"
                                  "w.hz_rkzje as zlr,") +
                   profitRate(QStringLiteral("w.hz_rkzje"), QStringLiteral("w.hz_rksl")) +
-                  QStringLiteral(" as lrl,w.g_sn||'|'||w.hz_txt1 as rkey,w.id2 as hz_pos from tmp_tjhz w,jxc_goods a,"
-                                 "jxc_goodsclass b,jxc_khxx c where w.hz_flag=? and a.g_sn=w.g_sn "
-                                 "and b.gc_sn=a.gc_sn and c.kh_sn=w.hz_txt1");
+                  QStringLiteral(" as lrl,w.g_sn||'|'||w.hz_txt1 as rkey,w.id2 as hz_pos from %1 w,jxc_goods a,"
+                                 "jxc_goodsclass b,jxc_khxx c where a.id=w.g_id and b.id=w.gc_id and c.id=w.kh_id")
+                      .arg(table);
             s.tables << QStringLiteral("jxc_khxx");
         } else {
             sql = QStringLiteral("select a.g_name,a.dw_name,a.gg_name,a.color_name,c.gc_name,w.g_sn,w.hz_txt1 as ghs_name,"
                                  "w.hz_kc as zsl,w.hz_kczje as zje,w.g_sn||'|'||coalesce(w.hz_txt1,'') as rkey,"
-                                 "w.id2 as hz_pos from tmp_tjhz w,jxc_goods a,jxc_goodsclass c where w.hz_flag=? "
-                                 "and a.g_sn=w.g_sn and c.gc_sn=a.gc_sn");
+                                 "w.id2 as hz_pos from %1 w,jxc_goods a,jxc_goodsclass c where a.id=w.g_id "
+                                 "and c.id=w.gc_id")
+                      .arg(table);
         }
-        args << flag;
         // the ledger's notices do not re-group: the summary is as of its search, as 进销存汇总
         s.tables.removeAll(QStringLiteral("jxc_goodslist"));
         s.order = {{QStringLiteral("hz_pos"), false, false}};

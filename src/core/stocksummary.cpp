@@ -8,6 +8,8 @@
 #include "core/sqlquery.h"
 #include "core/text.h"
 
+#include <functional>
+
 namespace {
 
 const QString kPseudoGoods = QStringLiteral("00000000");
@@ -66,6 +68,141 @@ void sumMovements(const QString& figures, const QString& rows, const TStockSumma
             {gSession.a_name, f.from, endOfDay(f.to)});
 }
 
+// A kind of ledger row the stock reports tell apart: its flag, and where the flag's rows are of
+// several kinds, what this kind's rows hold in gl_sl (nullptr: every row of the flag).
+// Kind is any struct with the members flag and sign.
+
+// The kinds of the flag, in the order of the list.
+template<typename Kind>
+QList<const Kind*> kindsOfFlag(const QList<const Kind*>& kinds, const char* flag)
+{
+    QList<const Kind*> out;
+    for (const Kind* k : kinds) {
+        if (qstrcmp(k->flag, flag) == 0)
+            out << k;
+    }
+    return out;
+}
+
+// "case gl_flag when 'cj' then <its value> when 'xs' then case when gl_sl>=0 then <its value>
+// when gl_sl<0 then <its value> end ... end": a column over the kinds, a kind's value given by
+// value() (an empty value: the kind has none, the column is NULL for its rows). The flag is read
+// once per row and compared with plain texts, where a condition per kind costs a pass over the
+// period its time several times over; the kinds of one flag are told apart by their sign.
+template<typename Kind>
+QString flagCase(const QString& alias, const QList<const Kind*>& kinds, const std::function<QString(const Kind&)>& value)
+{
+    QString out = QStringLiteral("case ") + alias + QStringLiteral("gl_flag");
+    QList<QByteArray> flags;
+    for (const Kind* k : kinds) {
+        if (flags.contains(k->flag))
+            continue;
+        flags << k->flag;
+        if (!k->sign) {
+            // a flag without a sign is of one kind
+            const QString v = value(*k);
+            if (!v.isEmpty())
+                out += QStringLiteral(" when '%1' then ").arg(QLatin1String(k->flag)) + v;
+            continue;
+        }
+        QString signs;
+        for (const Kind* same : kindsOfFlag(kinds, k->flag)) {
+            const QString v = value(*same);
+            if (!v.isEmpty())
+                signs += QStringLiteral(" when ") + alias + QLatin1String(same->sign) + QStringLiteral(" then ") + v;
+        }
+        if (!signs.isEmpty())
+            out += QStringLiteral(" when '%1' then case").arg(QLatin1String(k->flag)) + signs + QStringLiteral(" end");
+    }
+    return out + QStringLiteral(" end");
+}
+
+// The rows of the kinds: "gl_flag in ('cj','xt',..) or (gl_flag='xs' and (gl_sl>=0 or gl_sl<0)) or ..".
+template<typename Kind>
+QString kindRows(const QString& alias, const QList<const Kind*>& kinds)
+{
+    QStringList plain;
+    QStringList signedFlags;
+    QList<QByteArray> flags;
+    for (const Kind* k : kinds) {
+        if (flags.contains(k->flag))
+            continue;
+        flags << k->flag;
+        if (!k->sign) {
+            plain << QStringLiteral("'%1'").arg(QLatin1String(k->flag));
+            continue;
+        }
+        QStringList signs;
+        for (const Kind* same : kindsOfFlag(kinds, k->flag))
+            signs << alias + QLatin1String(same->sign);
+        signedFlags << QStringLiteral("(%1gl_flag='%2' and (%3))")
+                           .arg(alias, QLatin1String(k->flag), signs.join(QStringLiteral(" or ")));
+    }
+    QStringList parts;
+    if (!plain.isEmpty())
+        parts << alias + QStringLiteral("gl_flag in (") + plain.join(u',') + QLatin1Char(')');
+    return (parts + signedFlags).join(QStringLiteral(" or "));
+}
+
+// A kind of the goods' rows 进销存汇总 sums into its in or out columns: what a row adds to the
+// quantity and the amount there (nullptr: nothing), and the amount in cost mode where it differs.
+struct SummedKind
+{
+    const char* flag;
+    const char* sign;
+    const char* inQuantity;
+    const char* inAmount;
+    const char* outQuantity;
+    const char* outAmount;
+    const char* costAmount; // sales and sales returns at their cost in cost mode (nullptr: as above)
+};
+
+// Receipts and issues at their absolute figures; stocktaking differences and opening stock dated
+// in the period are signed receipts; a sale of quantity 0 is neither.
+const SummedKind kSummedKinds[] = {
+    {"cj", nullptr, "abs(x.gl_sl)", "abs(x.gl_zje)", nullptr, nullptr, nullptr},
+    {"xs", "gl_sl<0", "abs(x.gl_sl)", "abs(x.gl_zje)", nullptr, nullptr, "abs(x.gl_zcb)"},
+    {"xs", "gl_sl>0", nullptr, nullptr, "abs(x.gl_sl)", "abs(x.gl_zje)", "abs(x.gl_zcb)"},
+    {"xt", nullptr, "abs(x.gl_sl)", "abs(x.gl_zje)", nullptr, nullptr, "abs(x.gl_zcb)"},
+    {"ct", nullptr, nullptr, nullptr, "abs(x.gl_sl)", "abs(x.gl_zje)", nullptr},
+    {"ly", nullptr, nullptr, nullptr, "abs(x.gl_sl)", "abs(x.gl_zje)", nullptr},
+    {"sc", nullptr, "abs(x.gl_sl)", "abs(x.gl_zje)", nullptr, nullptr, nullptr},
+    {"lt", nullptr, "abs(x.gl_sl)", "abs(x.gl_zje)", nullptr, nullptr, nullptr},
+    {"st", nullptr, nullptr, nullptr, "abs(x.gl_sl)", "abs(x.gl_zje)", nullptr},
+    {"pd", nullptr, "x.gl_sl", "x.gl_zje", nullptr, nullptr, nullptr},
+    {"qc", nullptr, "x.gl_sl", "x.gl_zje", nullptr, nullptr, nullptr},
+};
+
+// The goods' movements of the period, in and out, summed in one pass: the period's rows of each
+// goods item are read off the ledger's goods index, which carries the figures, goods after goods
+// in number order, so they are summed without a sort. A goods item gets its row when any of its
+// rows of the period is a movement, as each kind's own sum gave one before.
+void sumGoodsMovements(const TStockSummaryFilter& f)
+{
+    QList<const SummedKind*> kinds;
+    for (const SummedKind& k : kSummedKinds)
+        kinds << &k;
+    const auto column = [&](const char* SummedKind::*member, bool amount) {
+        return QStringLiteral("sum(") + flagCase<SummedKind>(QStringLiteral("x."), kinds, [&](const SummedKind& k) {
+                   const char* v = k.*member;
+                   if (v && amount && f.costMode && k.costAmount)
+                       v = k.costAmount;
+                   return v ? QString::fromLatin1(v) : QString();
+               }) + QLatin1Char(')');
+    };
+    const QString figures = QStringLiteral("0,0,%1,%2,%3,%4,0,0")
+                                .arg(column(&SummedKind::inQuantity, false), column(&SummedKind::inAmount, true),
+                                     column(&SummedKind::outQuantity, false), column(&SummedKind::outAmount, true));
+    // the goods in number order drive the index (each code once, by its first goods row), so that
+    // the sums need no sort
+    execSql(kInsert + QStringLiteral("select n.g_sn,") + figures
+                + QStringLiteral(",? from jxc_goods n cross join jxc_goodslist x where n.g_sn<>'00000000' "
+                                 "and n.id=(select min(d.id) from jxc_goods d where d.g_sn=n.g_sn) and x.g_sn=n.g_sn "
+                                 "and x.gl_kdrq>=? and x.gl_kdrq<=? and (")
+                + kindRows(QStringLiteral("x."), kinds) + QStringLiteral(") group by n.g_sn"),
+            {gSession.a_name, f.from, endOfDay(f.to)});
+}
+
 // Per goods of the driver (a select of distinct g_sn) the ledger row its balance stands on at the
 // limit: its last row dated before (op "<") or up to (op "<=") the limit, by one backwards seek on
 // (g_sn,gl_kdrq,id). With since given, a goods whose last row is older than since has none.
@@ -96,22 +233,7 @@ void buildStockSummary(const TStockSummaryFilter& f)
     // settlement differences: amounts of their own, no quantities
     sumMovements(QStringLiteral("0,0,0,sum(gl_zje),0,0,0,0"), QStringLiteral("g_sn='00000000' and gl_flag='cj'"), f);
     sumMovements(QStringLiteral("0,0,0,0,0,sum(gl_zje),0,0"), QStringLiteral("g_sn='00000000' and gl_flag='xs'"), f);
-    const QString goods = QStringLiteral("g_sn<>'00000000' and ");
-    const QString inFigures = QStringLiteral("0,0,sum(abs(gl_sl)),sum(abs(gl_zje)),0,0,0,0");
-    const QString outFigures = QStringLiteral("0,0,0,0,sum(abs(gl_sl)),sum(abs(gl_zje)),0,0");
-    if (f.costMode) {
-        sumMovements(inFigures, goods + QStringLiteral("gl_flag in ('cj','lt','sc')"), f);
-        sumMovements(QStringLiteral("0,0,sum(abs(gl_sl)),sum(abs(gl_zcb)),0,0,0,0"),
-                     goods + QStringLiteral("(gl_flag='xt' or (gl_flag='xs' and gl_sl<0))"), f);
-        sumMovements(outFigures, goods + QStringLiteral("gl_flag in ('ct','ly','st')"), f);
-        sumMovements(QStringLiteral("0,0,0,0,sum(abs(gl_sl)),sum(abs(gl_zcb)),0,0"),
-                     goods + QStringLiteral("gl_flag='xs' and gl_sl>0"), f);
-    } else {
-        sumMovements(inFigures, goods + QStringLiteral("(gl_flag in ('cj','xt','lt','sc') or (gl_flag='xs' and gl_sl<0))"), f);
-        sumMovements(outFigures, goods + QStringLiteral("(gl_flag in ('ct','ly','st') or (gl_flag='xs' and gl_sl>0))"), f);
-    }
-    // stocktaking differences and opening stock dated in the period are signed receipts
-    sumMovements(QStringLiteral("0,0,sum(gl_sl),sum(gl_zje),0,0,0,0"), goods + QStringLiteral("gl_flag in ('pd','qc')"), f);
+    sumGoodsMovements(f);
 
     // closing balances: after the last row up to the end (within the period only, when asked)
     SqlArgs goodsArgs;
@@ -157,7 +279,8 @@ namespace {
 struct MovementKind
 {
     const char* dnote;
-    const char* rows;
+    const char* flag;
+    const char* sign;    // what the rows of the flag that are of this kind hold in gl_sl (nullptr: any)
     const char* in;      // price, quantity, amount
     const char* out;
     const char* costIn;  // in cost mode (nullptr: as in)
@@ -165,32 +288,28 @@ struct MovementKind
     bool costModeOnly;
 };
 
+// Purchases and sales first: most ledger rows are of them, and a row's flag is compared with the
+// kinds' flags in this order.
 const MovementKind kMovementKinds[] = {
-    {"期初数", "gl_flag='qc' and gl_sl<>0", "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, false},
-    {"采购入库单", "gl_flag='cj'", "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, false},
-    {"采购退货单", "gl_flag='ct'", "0,0,0", "gl_dj,-gl_sl,-gl_zje", nullptr, nullptr, false},
-    {"商品销售单", "gl_flag='xs' and gl_sl>=0", "0,0,0", "gl_dj,gl_sl,gl_zje", "0,0,0", "gl_cbj,gl_sl,gl_zcb", false},
-    {"顾客退货单", "(gl_flag='xt' or (gl_flag='xs' and gl_sl<0))", "gl_dj,-gl_sl,-gl_zje", "0,0,0",
-     "gl_cbj,-gl_sl,abs(gl_zcb)", "0,0,0", false},
-    {"库存盘点单", "gl_flag='pd'", "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, false},
-    {"库存调拨入库", "gl_flag='db' and gl_sl>0", "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, true},
-    {"生产入库单", "gl_flag='sc'", "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, false},
-    {"次品返工单", "gl_flag='st'", "0,0,0", "gl_dj,-gl_sl,-gl_zje", nullptr, nullptr, false},
-    {"部门领用单", "gl_flag='ly'", "0,0,0", "gl_dj,gl_sl,gl_zje", nullptr, nullptr, false},
-    {"部门退回单", "gl_flag='lt'", "gl_dj,-gl_sl,-gl_zje", "0,0,0", nullptr, nullptr, false},
+    {"采购入库单", "cj", nullptr, "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, false},
+    {"商品销售单", "xs", "gl_sl>=0", "0,0,0", "gl_dj,gl_sl,gl_zje", "0,0,0", "gl_cbj,gl_sl,gl_zcb", false},
+    {"顾客退货单", "xs", "gl_sl<0", "gl_dj,-gl_sl,-gl_zje", "0,0,0", "gl_cbj,-gl_sl,abs(gl_zcb)", "0,0,0", false},
+    {"顾客退货单", "xt", nullptr, "gl_dj,-gl_sl,-gl_zje", "0,0,0", "gl_cbj,-gl_sl,abs(gl_zcb)", "0,0,0", false},
+    {"采购退货单", "ct", nullptr, "0,0,0", "gl_dj,-gl_sl,-gl_zje", nullptr, nullptr, false},
+    {"部门领用单", "ly", nullptr, "0,0,0", "gl_dj,gl_sl,gl_zje", nullptr, nullptr, false},
+    {"生产入库单", "sc", nullptr, "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, false},
+    {"部门退回单", "lt", nullptr, "gl_dj,-gl_sl,-gl_zje", "0,0,0", nullptr, nullptr, false},
+    {"次品返工单", "st", nullptr, "0,0,0", "gl_dj,-gl_sl,-gl_zje", nullptr, nullptr, false},
+    {"库存盘点单", "pd", nullptr, "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, false},
+    {"期初数", "qc", "gl_sl<>0", "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, false},
+    {"库存调拨入库", "db", "gl_sl>0", "gl_dj,gl_sl,gl_zje", "0,0,0", nullptr, nullptr, true},
 };
 
-// "case when <kind 1> then <its value> when <kind 2> ... end as name": one column of the kinds'
-// figures (the index-th of each kind's three), the kinds in the order of kMovementKinds.
-QString caseColumn(const QList<const MovementKind*>& kinds, bool costMode, bool in, int index, const QString& name)
+// One of the three figures (price, quantity, amount) of a kind's in or out side.
+QString figure(const MovementKind& k, bool costMode, bool in, int index)
 {
-    QString out = QStringLiteral("case");
-    for (const MovementKind* k : kinds) {
-        const char* three = in ? (costMode && k->costIn ? k->costIn : k->in) : (costMode && k->costOut ? k->costOut : k->out);
-        out += QStringLiteral(" when ") + QLatin1String(k->rows) + QStringLiteral(" then ")
-               + QString::fromLatin1(three).split(u',').at(index);
-    }
-    return out + QStringLiteral(" end as ") + name;
+    const char* three = in ? (costMode && k.costIn ? k.costIn : k.in) : (costMode && k.costOut ? k.costOut : k.out);
+    return QString::fromLatin1(three).split(u',').at(index);
 }
 
 } // namespace
@@ -215,32 +334,35 @@ TSelect stockMovementSelect(const TStockMovementFilter& f)
         return s;
     }
     // One pass over the period's rows of the listed goods; a row's kind gives its text and
-    // figures. Keyset pages run along the ledger's (g_sn,gl_kdrq,id) index.
+    // figures. The goods drive the ledger's goods index: the count and the footers of a long period
+    // read that index alone, which carries the figures, where the date index would fetch every
+    // ledger row of the period; a page reads on from its last goods item (the keyset on the
+    // ledger's own columns, which a server seeks on its goods index).
     QList<const MovementKind*> kinds;
     for (const MovementKind& k : kMovementKinds) {
         if (!k.costModeOnly || f.costMode)
             kinds << &k;
     }
-    QStringList columns;
-    QStringList rows;
-    QString dnote = QStringLiteral("case");
-    for (const MovementKind* k : kinds) {
-        rows << QStringLiteral("(") + QLatin1String(k->rows) + QStringLiteral(")");
-        dnote += QStringLiteral(" when ") + QLatin1String(k->rows) + QStringLiteral(" then '")
-                 + QString::fromUtf8(k->dnote) + QLatin1Char('\'');
-    }
+    QStringList columns{flagCase<MovementKind>(QString(), kinds, [](const MovementKind& k) {
+                            return QStringLiteral("'%1'").arg(QString::fromUtf8(k.dnote));
+                        }) + QStringLiteral(" as dnote")};
     const char* inNames[] = {"rkdj", "rksl", "rkje"};
     const char* outNames[] = {"ckdj", "cksl", "ckje"};
-    for (int i = 0; i < 3; ++i)
-        columns << caseColumn(kinds, f.costMode, true, i, QLatin1String(inNames[i]));
-    for (int i = 0; i < 3; ++i)
-        columns << caseColumn(kinds, f.costMode, false, i, QLatin1String(outNames[i]));
+    for (const bool in : {true, false}) {
+        for (int i = 0; i < 3; ++i)
+            columns << flagCase<MovementKind>(QString(), kinds,
+                                              [&](const MovementKind& k) { return figure(k, f.costMode, in, i); })
+                           + QStringLiteral(" as ") + QLatin1String(in ? inNames[i] : outNames[i]);
+    }
+    // n.g_sn>='': the goods are read along their number's index, in number order, whatever order
+    // they were added in; the sort of a page then leaves a goods item's rows as soon as the page is
+    // full, so a page costs a seek per goods item and the rows it shows
     QString sql = QStringLiteral(
                       "select m.gc_name,n.dw_name,n.gg_name,n.color_name,x.id,x.gl_flag,x.gl_djh,x.gl_kdrq,x.g_sn,x.g_name,"
                       "x.gl_kc,x.gl_pjjj,x.gl_kczje,x.gl_checker,x.gl_chkrq,x.gl_sqsl,x.gl_sqje,x.a_name,x.ghs_name,"
-                      "x.t_ph,x.gl_note,%1 end as dnote,%2 from jxc_goodslist x,jxc_goods n,jxc_goodsclass m "
-                      "where n.g_sn=x.g_sn and m.gc_sn=n.gc_sn and x.gl_kdrq>=? and x.gl_kdrq<=? and (%3)")
-                      .arg(dnote, columns.join(u','), rows.join(QStringLiteral(" or ")));
+                      "x.t_ph,x.gl_note,%1 from jxc_goods n cross join jxc_goodsclass m cross join jxc_goodslist x "
+                      "where n.g_sn>='' and n.g_sn=x.g_sn and m.gc_sn=n.gc_sn and x.gl_kdrq>=? and x.gl_kdrq<=? and (%2)")
+                      .arg(columns.join(u','), kindRows(QString(), kinds));
     s.args << f.from << endOfDay(f.to);
     sql += keyCondition(f.key, f.exact, QStringLiteral("n."), s.args);
     sql += categoryCondition(f.category, QStringLiteral("m.gc_sn"), s.args);

@@ -546,6 +546,17 @@ QList<TUpgradeStep> makeSteps()
             exec(QStringLiteral("create index jxc_goodslist_ix3 on jxc_goodslist (gl_kdrq,id)"));
         });
     });
+    // The ledger's goods index carries the figures the stock reports and the sales summaries sum
+    // over a period. Made again under a savepoint: should it fail, the former index stays.
+    step("2026-12-21", nullptr, [](const Ctx&) {
+        const TTableDef* def = findTableDef(QStringLiteral("jxc_goodslist"));
+        if (!tableExists(def->name))
+            return;
+        guarded([def] {
+            exec(QStringLiteral("drop index if exists %1").arg(def->indexName(0)));
+            exec(QStringLiteral("create index %1 on %2 (%3)").arg(def->indexName(0), def->name, def->indexes.at(0)));
+        });
+    });
     return s;
 }
 

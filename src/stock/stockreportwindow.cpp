@@ -57,10 +57,15 @@ TStockReportWindow::TStockReportWindow(const TListSpec& spec, const QString& sea
     m_checks = qobject_cast<QHBoxLayout*>(m_root->itemAt(0)->layout());
     m_root->insertLayout(1, m_filter);
 
+    QStringList sums;
     for (const TReportNumber& n : m_numbers) {
-        if (n.sum)
+        if (n.sum) {
             grid()->setFooter(n.field, TGrid::FooterKind::Sum);
+            sums << n.field;
+        }
     }
+    // the footers are summed with the count, once a search, in one pass over the period
+    list()->setSumFields(sums);
     TKeyPreview::of(this)->bind(Qt::Key_F2, btnSearch1);
     // Esc closes the category panel first, then the window
     TKeyPreview::of(this)->bind(Qt::Key_Escape, [this] {

@@ -306,7 +306,9 @@ TEST_F(SchemaTest, LookupIndexesExist)
         const char* table;
         const char* columns;
     } cases[] = {
-        {"jxc_goodslist", "g_sn,gl_kdrq,id"}, {"jxc_goodslist", "gl_djh"}, {"jxc_goodslist", "gl_kdrq,id"},
+        // the goods walk, carrying the figures the stock reports and sales summaries sum
+        {"jxc_goodslist", "g_sn,gl_kdrq,id,gl_flag,gl_sl,gl_zje,gl_zcb,ghs_sn,ghs_name,gl_lr"},
+        {"jxc_goodslist", "gl_djh"}, {"jxc_goodslist", "gl_kdrq,id"},
         {"jxc_ysyfk", "k_type,k_ghskh,k_rq,id"},
         {"jxc_ysyfk", "gl_djh"},              {"jxc_goods", "g_sn"},      {"jxc_goods", "g_sptm"},
         {"jxc_tempspxf", "a_name"},           {"jxc_jhd", "gl_djh"},      {"jxc_jhsp", "gl_djh"},

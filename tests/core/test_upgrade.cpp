@@ -29,7 +29,7 @@ protected:
 TEST_F(UpgradeTest, StepListRunsToTheCurrentDate)
 {
     const QList<TUpgradeStep>& steps = upgradeSteps();
-    ASSERT_EQ(steps.size(), 61);
+    ASSERT_EQ(steps.size(), 62);
     EXPECT_EQ(steps.last().storedDate, kSchemaDateCurrent);
     // test date -> stored date where they differ
     const QMap<QString, QString> differing = {{"2019-08-20", "2019-08-21"},
@@ -100,6 +100,8 @@ protected:
         dropColumns(QStringLiteral("jxc_jhsp"), {"jh_zsl", "id2", "dw_name", "g_sptm", "g_zhxs", "g_tmbz", "t_lh"});
         dropColumns(QStringLiteral("jxc_lsxssp"),
                     {"ls_zsl", "id2", "ls_cbj", "ls_zcb", "dw_name", "g_sptm", "g_zhxs", "ls_cbj2", "g_tmbz", "t_lh", "t_khdh"});
+        // the lookup indexes came later (and one of them holds gl_zcb)
+        execSql(QStringLiteral("drop index jxc_goodslist_ix1"));
         dropColumns(QStringLiteral("jxc_goodslist"), {"id2", "gl_cbj", "gl_zcb", "gl_bz", "t_lh", "t_khdh"});
         for (const char* t : {"jxc_email", "jxc_bqjl", "jxc_numeric", "jxc_ysyfk_dj"})
             execSql(QStringLiteral("drop table ") + QString::fromLatin1(t));
@@ -445,6 +447,41 @@ TEST_F(UpgradeTest, StocktakingSheetsCountABookQuantityOnce)
     EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
     EXPECT_EQ(getSqlDouble(QStringLiteral("select kc_sl from jxc_kcpd where gl_djh='PD26121800001'")), 200);
     EXPECT_EQ(getSqlDouble(QStringLiteral("select kc_sl from jxc_kcpd where gl_djh='PD26121800002'")), 7);
+}
+
+// The ledger's goods index of an earlier set (goods, date, id) is made again carrying the figures
+// the stock reports sum; should that fail (here: a column the odd table lacks), the former index
+// stays and the run goes on.
+TEST_F(UpgradeTest, LedgerGoodsIndexCarriesTheSummedFigures)
+{
+    const TTableDef* ledger = findTableDef(QStringLiteral("jxc_goodslist"));
+    ASSERT_TRUE(ledger && !ledger->indexes.isEmpty());
+    const QString name = ledger->indexName(0);
+    const QString wide = ledger->indexes.at(0);
+    ASSERT_TRUE(wide.startsWith(QStringLiteral("g_sn,gl_kdrq,id,")));
+    const QString former = QStringLiteral("g_sn,gl_kdrq,id");
+    const auto makeFormer = [&] {
+        execSql(QStringLiteral("drop index %1").arg(name));
+        execSql(QStringLiteral("create index %1 on jxc_goodslist (%2)").arg(name, former));
+        ASSERT_TRUE(indexColumns(accountDb(), ledger->name).contains(former));
+    };
+    makeFormer();
+    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,g_sn,gl_kdrq,gl_sl,gl_zje) values ('cj','G1','2026-12-01',2,8)"));
+    setDate(QStringLiteral("2026-12-19"));
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
+    QStringList found = indexColumns(accountDb(), ledger->name);
+    EXPECT_TRUE(found.contains(wide)) << found.join(u' ').toStdString();
+    EXPECT_FALSE(found.contains(former)) << found.join(u' ').toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from jxc_goodslist where g_sn='G1'")), QStringLiteral("1"));
+
+    makeFormer();
+    dropColumns(ledger->name, {QStringLiteral("gl_lr")});
+    setDate(QStringLiteral("2026-12-19"));
+    EXPECT_NO_THROW(upgradeDatabase());
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
+    found = indexColumns(accountDb(), ledger->name);
+    EXPECT_TRUE(found.contains(former)) << found.join(u' ').toStdString();
 }
 
 } // namespace

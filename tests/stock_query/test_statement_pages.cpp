@@ -134,7 +134,8 @@ Statement oldStatementListing(TStatementKind kind, TStatementView view, const TS
               QStringLiteral(" as lrl from jxc_goods a,jxc_goodsclass b,jxc_khxx c,(") + inner +
               QStringLiteral(" group by g_sn,ghs_sn) d where a.gc_sn=b.gc_sn and a.g_sn=d.g_sn and c.kh_sn=d.ghs_sn");
         sql += oldCategory(kind, QStringLiteral("b.gc_sn"), f.category, args);
-        sql += QStringLiteral(" order by a.g_sn desc,c.kh_name");
+        // lists order NULL first on every engine (a server by itself puts it last)
+        sql += QStringLiteral(" order by a.g_sn desc,case when c.kh_name is null then 0 else 1 end,c.kh_name");
     } else {
         QString inner = QStringLiteral("select g_sn,ghs_name,sum(gl_sl) as zsl,sum(gl_zcb) as zje from jxc_goodslist "
                                        "where gl_kdrq>=? and gl_kdrq<=?");
@@ -145,7 +146,7 @@ Statement oldStatementListing(TStatementKind kind, TStatementView view, const TS
                              "jxc_goodsclass c,(") +
               inner + QStringLiteral(" group by g_sn,ghs_name) b where a.g_sn=b.g_sn and a.gc_sn=c.gc_sn");
         sql += oldCategory(kind, QStringLiteral("a.gc_sn"), f.category, args);
-        sql += QStringLiteral(" order by a.g_sn,b.ghs_name");
+        sql += QStringLiteral(" order by a.g_sn,case when b.ghs_name is null then 0 else 1 end,b.ghs_name");
     }
     return s;
 }
@@ -309,7 +310,10 @@ protected:
 
 } // namespace
 
-TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
+namespace {
+
+// Every filter of the views against the replaced statements, paged and summed; the rows compared.
+int compareStatementViews(const QList<TStatementView>& views)
 {
     const QString from = dayText(-45), to = dayText(-3);
     const QList<TStatementFilter> filters{
@@ -328,7 +332,7 @@ TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
     TPagedQuery q;
     int compared = 0;
     for (TStatementKind kind : kinds) {
-        for (TStatementView view : {TStatementView::Documents, TStatementView::Summary}) {
+        for (TStatementView view : views) {
             if (view == TStatementView::Summary && !statementHasSummary(kind))
                 continue;
             QStringList fields;
@@ -361,7 +365,29 @@ TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
             }
         }
     }
-    EXPECT_GT(compared, 1000) << "the random ledger gives the statements rows to compare";
+    return compared;
+}
+
+} // namespace
+
+TEST_F(StatementPagesTest, StatementsListAndSumWhatTheReplacedStatementsDid)
+{
+    EXPECT_GT(compareStatementViews({TStatementView::Documents, TStatementView::Summary}), 1000)
+        << "the random ledger gives the statements rows to compare";
+}
+
+// The summaries over rows without a quantity, an amount, a cost or a partner name, and a goods
+// code the goods table holds twice (each of its goods rows lists the code's groups, once).
+TEST_F(StatementPagesTest, SummariesOfMissingFiguresAndATwiceHeldCodeAreTheReplacedOnes)
+{
+    execSql(QStringLiteral("update jxc_goodslist set gl_sl=null where id%23=0"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_zje=null where id%19=0"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_zcb=null,gl_lr=null where id%17=0"));
+    execSql(QStringLiteral("update jxc_goodslist set ghs_name=null where id%11=0"));
+    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,gc_sn,dw_name,gg_name,color_name) "
+                           "select g_sn,g_name,g_jm,gc_sn,dw_name,gg_name,color_name from jxc_goods where g_sn='G2'"));
+    ASSERT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn='G2'")), QStringLiteral("2"));
+    EXPECT_GT(compareStatementViews({TStatementView::Summary}), 200);
 }
 
 TEST_F(StatementPagesTest, StatisticsListAndSumWhatTheReplacedStatementsDid)
@@ -715,9 +741,10 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
         check(statementListing(kind, TStatementView::Documents, {from, to, {}, {}, QStringLiteral("300001")}),
               {"a", "jxc_goodslist"}, {});
         if (statementHasSummary(kind)) {
-            // grouped once at the search: its pages and footers read the work rows alone, in their order
+            // grouped once at the search: its pages and footers read the work rows alone (the summary's
+            // own table, which the count reads whole), a page along their place
             const TSelect summary = statementListing(kind, TStatementView::Summary, {from, to, {}, {}, {}});
-            check(summary, {"jxc_goodslist", "w"}, {"zsl"});
+            check(summary, {"jxc_goodslist"}, {"zsl"});
             q.open();
             SqlArgs args;
             const QStringList steps = planOf(q.nextPageSql(&args), args) +
@@ -725,7 +752,7 @@ TEST_F(StatementPagesTest, BoundedPeriodsReadTheirRowsOffIndexes)
                                                  QStringLiteral(") q"),
                                              summary.args);
             EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("jxc_goodslist"))) << steps.join(u'|').toStdString();
-            EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH w USING INDEX tmp_tjhz_ix1")))
+            EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH w USING INTEGER PRIMARY KEY (rowid>?)")))
                 << steps.join(u'|').toStdString();
             EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(u'|').toStdString();
         }

@@ -386,7 +386,7 @@ QStringList listText(const TSelect& s)
     return out;
 }
 
-class ReportOracleTest : public StockReportTest
+class ReportOracleBooks : public StockReportTest
 {
 protected:
     // Beside the hand-worked books: more goods (one at a fixed cost) with random ledger rows of
@@ -429,7 +429,15 @@ protected:
     QStringList goods;
 };
 
-TEST_F(ReportOracleTest, SummaryAndMovementDetailGiveTheFormerRows)
+class ReportOracleTest : public ReportOracleBooks
+{
+protected:
+    // Both reports, every period, narrowing and mode against the former statements; the rows
+    // compared.
+    int compareSummaryAndMovementDetail();
+};
+
+int ReportOracleTest::compareSummaryAndMovementDetail()
 {
     const QList<QPair<QString, QString>> periods = {
         {"2025-01-01", "2025-01-31"}, {"2025-02-01", "2025-02-28"}, {"2025-02-14", "2025-04-09"},
@@ -478,7 +486,31 @@ TEST_F(ReportOracleTest, SummaryAndMovementDetailGiveTheFormerRows)
             }
         }
     }
-    EXPECT_GT(rows, 2000);
+    return rows;
+}
+
+TEST_F(ReportOracleTest, SummaryAndMovementDetailGiveTheFormerRows)
+{
+    EXPECT_GT(compareSummaryAndMovementDetail(), 2000);
+}
+
+// Rows without a quantity, an amount, a cost or a balance (sums skip them, a balance of none
+// stays none), and a goods code that the goods table holds twice (listed once per goods row, as
+// the former statements did).
+TEST_F(ReportOracleTest, MissingFiguresAndATwiceHeldCodeGiveTheFormerRows)
+{
+    execSql(QStringLiteral("update jxc_goodslist set gl_sl=null where id%23=0"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_zje=null where id%19=0"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_zcb=null where id%17=0"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_kc=null,gl_kczje=null where id%13=0"));
+    // a goods item whose rows of a period are only transfers, its balance rows without figures
+    addGoods(QStringLiteral("R9"), QStringLiteral("随机9"));
+    execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,gl_kc,gl_kczje) values "
+                           "('db','DB1','2025-02-03','R9',1,2,2,null,null),('xs','XS1','2025-02-04','R9',1,0,0,null,null)"));
+    execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,gc_sn,dw_name,gg_name,color_name) "
+                           "select g_sn,g_name||'2',gc_sn,dw_name,gg_name,color_name from jxc_goods where g_sn='R3'"));
+    ASSERT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn='R3'")), QStringLiteral("2"));
+    EXPECT_GT(compareSummaryAndMovementDetail(), 2000);
 }
 
 // The ledger's and the sales lines' written columns, row by row.

@@ -3,10 +3,14 @@
 #include "stockreport_fixture.h"
 
 #include "core/costsync.h"
+#include "core/dialect.h"
 #include "core/ledger.h"
+#include "core/pagedquery.h"
+#include "core/statements.h"
 #include "core/stockcheck.h"
 #include "core/stocksummary.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 namespace {
@@ -307,6 +311,101 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// The file engine's plan of a statement (its values unbound: the plan does not depend on them),
+// one step a line.
+QString planText(const QString& sql)
+{
+    QSqlQuery q(accountDb());
+    q.prepare(QStringLiteral("explain query plan ") + sql);
+    for (qsizetype i = sql.count(u'?'); i > 0; --i)
+        q.addBindValue(QVariant());
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    QStringList steps;
+    while (q.next())
+        steps << q.value(3).toString();
+    return steps.join(u'\n');
+}
+
+// The statements a step sends that read the ledger.
+QStringList ledgerStatements(const std::function<void()>& step)
+{
+    QStringList sent;
+    const TStatementWatcher previous = setStatementWatcher([&sent](const QString& sql) {
+        if (sql.contains(QStringLiteral("jxc_goodslist")) && !sql.startsWith(QStringLiteral("create")))
+            sent << sql;
+    });
+    step();
+    setStatementWatcher(previous);
+    return sent;
+}
+
+} // namespace
+
+// A period of the movement detail, the stock summary and the two sales summaries is read off the
+// ledger's goods index, goods by goods, and its figures from that index alone: no statement reads
+// the whole ledger or fetches each ledger row of the period, none sorts the period's rows whole.
+TEST_F(StockReportTest, PeriodReportsReadTheGoodsIndexAlone)
+{
+    if (isPostgres(accountDb()))
+        GTEST_SKIP() << "the file engine's planner";
+    const QString index = QStringLiteral("USING COVERING INDEX jxc_goodslist_ix1 (g_sn=? AND gl_kdrq>? AND gl_kdrq<?)");
+    const auto readsOffIndex = [&](const QString& plan, bool covering) {
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN x")) || plan.contains(QStringLiteral("SCAN jxc_goodslist"))
+                     || plan.contains(QStringLiteral("jxc_goodslist_ix3")))
+            << plan.toStdString();
+        if (covering)
+            EXPECT_TRUE(plan.contains(index)) << plan.toStdString();
+    };
+    for (const bool costMode : {false, true}) {
+        SCOPED_TRACE(costMode);
+        TStockMovementFilter m;
+        m.from = QStringLiteral("2025-02-01");
+        m.to = QStringLiteral("2025-02-28");
+        m.costMode = costMode;
+        TPagedQuery q;
+        q.setPageSize(2);
+        q.setSumFields({QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")});
+        q.setSelect(stockMovementSelect(m));
+        SqlArgs args;
+        readsOffIndex(planText(q.countSql(&args)), true);
+        // the first page and a further one: the goods along their number's index (so that a full
+        // page leaves each further goods item after one row), each item's rows off the goods index
+        for (int page = 0; page < 2; ++page) {
+            const QString plan = planText(q.nextPageSql(&args));
+            readsOffIndex(plan, false);
+            EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH n USING INDEX jxc_goods_ix"))
+                        && plan.section(u'\n', 0, 0).endsWith(QStringLiteral("(g_sn>?)")))
+                << plan.toStdString();
+            EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH x USING INDEX jxc_goodslist_ix1 (g_sn=? AND gl_kdrq>? AND gl_kdrq<?)")))
+                << plan.toStdString();
+            q.open();
+        }
+
+        TStockSummaryFilter f;
+        f.from = m.from;
+        f.to = m.to;
+        f.costMode = costMode;
+        const QStringList built = ledgerStatements([&] { buildStockSummary(f); });
+        ASSERT_GE(built.size(), 3);
+        int summed = 0;
+        for (const QString& sql : built) {
+            const QString plan = planText(sql);
+            readsOffIndex(plan, false);
+            EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE FOR GROUP BY"))) << plan.toStdString();
+            summed += plan.contains(index) ? 1 : 0;
+        }
+        EXPECT_GE(summed, 1) << "the goods' movements are summed off the goods index";
+    }
+    for (TStatementKind kind : {TStatementKind::GrossProfit, TStatementKind::DeliveryCost}) {
+        const QStringList built = ledgerStatements(
+            [&] { (void)statementListing(kind, TStatementView::Summary, {QStringLiteral("2025-02-01"), QStringLiteral("2025-02-28"), {}, {}, {}}); });
+        ASSERT_EQ(built.size(), 1);
+        readsOffIndex(planText(built.first()), true);
+    }
+}
 
 TEST_F(CostSyncTest, BackDatedPurchaseMovesTheCostOfLaterOutboundRows)
 {

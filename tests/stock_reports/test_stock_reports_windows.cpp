@@ -241,6 +241,52 @@ TEST_F(StockReportWindowTest, DifferenceCheckRepairsThePlantedDifference)
     EXPECT_NEAR(getSqlDouble(QStringLiteral("select gl_cbj from jxc_goodslist where gl_djh=?"), {sale}), 10, 1e-6);
 }
 
+// Both windows sum their footers with the count, in the one statement of the search: a further
+// page and the footers' repaint send no sum of their own, and the footers show the whole period.
+TEST_F(StockReportWindowTest, FootersAreSummedWithTheCountOnceASearch)
+{
+    TF_Jxchz summary;
+    TF_Jxcmx detail;
+    struct Case
+    {
+        TStockReportWindow* window;
+        const char* field;
+        double sum;
+        int rows;
+    };
+    // 进销存汇总 of February: the in amounts of G1, G10, G2 and the settlement row; 进销存明细: the
+    // month's nine rows, out the sale, the department issue, the purchase return and the sale's
+    // settlement difference
+    const Case cases[] = {{&summary, "rkzje", 184 + 2 - 4 - 5, 4}, {&detail, "ckje", 144 + 35 + 21 - 3, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        c.window->show();
+        c.window->list()->setPageSize(2);
+        setPeriod(c.window, QStringLiteral("2025-02-01"), QStringLiteral("2025-02-28"));
+        QStringList sent;
+        const TStatementWatcher previous = setStatementWatcher([&sent](const QString& sql) { sent << sql; });
+        c.window->search();
+        const auto summing = [&sent] {
+            int n = 0;
+            for (const QString& sql : std::as_const(sent))
+                n += sql.contains(QStringLiteral("sum(q.")) ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(summing(), 1) << sent.join(u'\n').toStdString();
+        sent.clear();
+        TGrid* g = c.window->grid();
+        while (c.window->list()->canFetchMore())
+            c.window->list()->fetchMore();
+        const QString footer = g->footerText(QString::fromLatin1(c.field));
+        setStatementWatcher(previous);
+        EXPECT_EQ(summing(), 0) << sent.join(u'\n').toStdString();
+        EXPECT_GE(sent.size(), 1); // the further pages were read
+        EXPECT_EQ(g->rowCount(), c.rows);
+        EXPECT_NEAR(g->sum(QString::fromLatin1(c.field)), c.sum, 1e-6);
+        EXPECT_FALSE(footer.isEmpty());
+    }
+}
+
 TEST_F(StockReportWindowTest, MovementDetailListsCancelsAndSynchronises)
 {
     TF_Jxcmx w;
