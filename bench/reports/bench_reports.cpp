@@ -490,9 +490,11 @@ void run(const Book& book, bool plans)
 // The cost synchronisation, the difference check and the cancel of every document after a
 // stocktaking change the books: each run starts on a fresh copy of the book (the file copied; on a
 // server a database made with the book as its template), so that every run finds the books as they
-// were made. The reading books have no document lines; the copies are made from a second book, the
-// book with a line behind every ledger row, so that the synchronisation with the documents ticked
-// has lines to rewrite and the cancel has lines to check.
+// were made. The copies are made from a second book made once from the reading book: its purchases
+// at prices that vary around the goods' price and its stock ledger recomputed, so that the outbound
+// costs stand as after receipts entered late (the synchronisation has costs to write and the
+// summary differences to check), and a line behind every ledger row (the synchronisation with the
+// documents ticked has lines to rewrite, the cancel lines to check).
 
 QString bookStem(const QString& file)
 {
@@ -546,11 +548,14 @@ void copyServerDatabase(const QString& from, const QString& to)
     QSqlDatabase::removeDatabase(conn);
 }
 
-// A line behind every ledger row of the generated documents, as posting writes them (quantities
-// of the returns positive, one base unit per line unit).
-void addDocumentLines()
+// Purchase prices 10 % under to 10 % over the goods' price, then a line behind every ledger row of
+// the generated documents, as posting writes them (quantities of the returns positive, one base
+// unit per line unit), and the stock ledger recomputed.
+void makeWriterChanges()
 {
     TransactionGuard tx;
+    execSql(QStringLiteral("update jxc_goodslist set gl_dj=round(gl_dj*(0.9+(id%5)*0.05),2) where gl_flag='cj'"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_zje=gl_sl*gl_dj where gl_flag='cj'"));
     execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_dj,jh_sl,jh_zje,jh_zsl,g_zhxs,dw_name,a_name) "
                            "select gl_djh,g_sn,gl_dj,gl_sl,gl_zje,gl_sl,1,dw_name,a_name from jxc_goodslist "
                            "where gl_flag='cj' order by id"));
@@ -572,6 +577,7 @@ void addDocumentLines()
                            "case when gl_flag='lt' then -1 else 1 end,1,dw_name,a_name from jxc_goodslist "
                            "where gl_flag in ('ly','lt') order by id"));
     tx.commit();
+    recomputeBothLedgers();
 }
 
 // The book with lines, made once beside the book and kept.
@@ -581,7 +587,7 @@ void makeLinesBook(const Book& book)
     const QString done = benchBookMarker(file);
     if (QFile::exists(done) && (benchOnServer() || QFile::exists(dataPath(file))))
         return;
-    std::fprintf(stderr, "making %s (the book with document lines) ...\n", qPrintable(file));
+    std::fprintf(stderr, "making %s (the writers' book) ...\n", qPrintable(file));
     F_DataModule()->closeAccountDb();
     if (benchOnServer())
         copyServerDatabase(bookStem(book.file), bookStem(file));
@@ -589,7 +595,7 @@ void makeLinesBook(const Book& book)
         copyBookFile(book.file, file);
     connectBenchBooks(file);
     loadSystemParameters();
-    addDocumentLines();
+    makeWriterChanges();
     if (benchOnServer())
         execSql(QStringLiteral("analyze"));
     else
