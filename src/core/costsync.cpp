@@ -449,6 +449,7 @@ void CostSync::walk(int goods, std::vector<Row>& rows)
                 m_setDeptCost.add(r.id, c);
             else
                 m_setPrice.add(r.id, c);
+            r.stored = c;
         }
         if (m_rewrite && f.lines >= 0)
             m_lineCosts[f.lines][lineKey(r.number, goods)] = c;
@@ -549,21 +550,29 @@ void CostSync::run(const QStringList& goods, const QString& fromDate, const TCos
         if (QString::compare(m_dates.at(i), fromDate) < 0)
             m_fromRank = std::max(m_fromRank, m_rank[i] + 1);
     }
-    QSet<int> walked; // a goods item named twice is synchronised once: again it would change nothing
+    // a goods item named again is walked again over the rows as the first walk left them; its
+    // rows are let go after its last walk
+    QHash<int, int> lastWalk;
+    for (int i = 0; i < goods.size(); ++i)
+        lastWalk.insert(m_goodsIndex.value(goods.at(i), -1), i);
+    QSet<int> ranked;
     for (int i = 0; i < goods.size(); ++i) {
         if (progress)
             progress(i, int(goods.size()));
         const int g = m_goodsIndex.value(goods.at(i), -1);
-        if (g < 0 || walked.contains(g))
+        if (g < 0)
             continue;
-        walked.insert(g);
         std::vector<Row>& rows = m_rows[g];
-        for (Row& r : rows)
-            r.date = m_rank[r.date];
-        std::sort(rows.begin(), rows.end(),
-                  [](const Row& a, const Row& b) { return a.date < b.date || (a.date == b.date && a.id < b.id); });
+        if (!ranked.contains(g)) {
+            ranked.insert(g);
+            for (Row& r : rows)
+                r.date = m_rank[r.date];
+            std::sort(rows.begin(), rows.end(),
+                      [](const Row& a, const Row& b) { return a.date < b.date || (a.date == b.date && a.id < b.id); });
+        }
         walk(g, rows);
-        std::vector<Row>().swap(rows);
+        if (lastWalk.value(g) == i)
+            std::vector<Row>().swap(rows);
     }
     m_setCost.write();
     m_setDeptCost.write();

@@ -347,12 +347,28 @@ int TSetUpdate::write()
             keys[i] = m_values.at(i * width).toLongLong();
         std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
     }
+    // a key added again is written with its last values: one statement must not hold it twice
+    {
+        const auto sameKey = [&](int a, int b) {
+            const QVariant& x = m_values.at(a * width);
+            const QVariant& y = m_values.at(b * width);
+            return m_types.first() == QMetaType::QString ? x.toString() == y.toString() : x.toLongLong() == y.toLongLong();
+        };
+        std::vector<int> kept;
+        kept.reserve(order.size());
+        for (int i = 0; i < count; ++i) {
+            if (i + 1 < count && sameKey(order[i], order[i + 1]))
+                continue;
+            kept.push_back(order[i]);
+        }
+        order.swap(kept);
+    }
     const SqlEngine engine = sqlEngine(m_db);
     const QString sql = QStringLiteral("update %1 set %2 from (values %3) v where %1.%4=v.column1")
                             .arg(m_table, m_assignments, QStringLiteral("%1"), m_key);
     int changed = 0;
     int at = 0;
-    for (const int n : setSizes(count, rowsPerSet(m_types))) {
+    for (const int n : setSizes(int(order.size()), rowsPerSet(m_types))) {
         SqlArgs args;
         args.reserve(n * width);
         for (int i = 0; i < n; ++i) {

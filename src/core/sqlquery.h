@@ -229,7 +229,8 @@ void readForValueRows(const QString& sql, const QList<QMetaType::Type>& types, c
 // Rows changed by their key, held and written in sets, in the order of their keys:
 //   update <table> set <assignments> from (values (k,a,b),..) v where <table>.<key>=v.column1
 // The assignments name the values v.column2, v.column3, .. in the order of the types after the
-// key's; they may name the row's own columns too ("gl_zcb=gl_sl*v.column2").
+// key's; they may name the row's own columns too ("gl_zcb=gl_sl*v.column2"). A key added again
+// is written with its last values.
 class TSetUpdate
 {
 public:

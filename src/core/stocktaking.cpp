@@ -466,13 +466,6 @@ TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(i
             text += QStringLiteral("\r\n……共%1条").arg(blocking.size());
         return TDocOutcome::refused(text);
     }
-    // the batch answers each routine's confirmation itself; it is cleared however the batch ends
-    struct ContextScope
-    {
-        ContextScope() { gHandOff.context = QStringLiteral("kcpd"); }
-        ~ContextScope() { gHandOff.context.clear(); }
-    } context;
-
     // The stock-shortage questions come before the transaction; inside it each cancel checks again
     // and refuses a shortage nobody accepted (with negative stock not allowed, any shortage).
     QHash<QString, TShortageConsent> accepted;

@@ -536,6 +536,8 @@ QList<TUpgradeStep> makeSteps()
                             "(select max(c.id) from jxc_kcpdsp c where c.gl_djh=jxc_kcpd.gl_djh group by c.g_sn)) "
                             "where gl_djh in (select gl_djh from jxc_kcpdsp group by gl_djh,g_sn having count(*)>1)"));
     });
+    // Department lines by the issue a return takes back.
+    step("2026-12-22", nullptr, createIndexes);
     return s;
 }
 
