@@ -734,8 +734,10 @@ TBatchUnpostResult unpostBatch(const QStringList& numbers, const QHash<QString, 
     }
     // issues that an audited return names (the returns' lines found by the issue they take back)
     if (byKind.contains(QStringLiteral("LY"))) {
+        // by the index of the issues returned; the status an expression, so that no engine walks
+        // every audited header by it instead
         readForSets(QStringLiteral("select a.gl_djh2,a.gl_djh from jxc_bmlysp a,jxc_bmlyd b where a.gl_djh=b.gl_djh "
-                                   "and b.ly_status=1 and a.gl_djh<>a.gl_djh2 and a.gl_djh2 in (%1) order by a.id"),
+                                   "and b.ly_status+0=1 and a.gl_djh<>a.gl_djh2 and a.gl_djh2 in (%1) order by a.id"),
                     numbersOf(byKind.value(QStringLiteral("LY"))), [&](const TSqlRow& r) {
                         if (BatchDoc* doc = byNumber.value(r.get<QString>(0)))
                             doc->returnedBy << r.get<QString>(1);
@@ -873,7 +875,9 @@ TBatchUnpostResult unpostBatch(const QStringList& numbers, const QHash<QString, 
     }
     for (auto it = cancelledByKind.cbegin(); it != cancelledByKind.cend(); ++it) {
         const TDocKind& d = docKindOf(it.key());
-        execForSets(QStringLiteral("delete from %1 where %2=0 and gl_djh in (%3)").arg(d.header, d.statusColumn, QStringLiteral("%1")),
+        // pending headers found by their number (the status an expression: not by the index of
+        // status and date, which walks every pending header)
+        execForSets(QStringLiteral("delete from %1 where gl_djh in (%2) and %3+0=0").arg(d.header, QStringLiteral("%1"), d.statusColumn),
                     it.value());
         execForSets(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh in (%5)")
                         .arg(d.header, d.statusColumn, d.column("chkrq"), d.column("checker"), QStringLiteral("%1")),
