@@ -381,7 +381,7 @@ int TSetUpdate::write()
         s.exec(args);
         changed += s.rowsAffected();
     }
-    m_values.clear();
+    QVariantList().swap(m_values); // its memory too
     return changed;
 }
 
@@ -406,7 +406,7 @@ void TSetInsert::write()
     forEachRowSet(untyped, m_rows, {}, sqlEngine(m_db), [&](const QString& list, const SqlArgs& args) {
         PreparedSql(sql.arg(list), m_db).exec(args);
     });
-    m_rows.clear();
+    QList<SqlArgs>().swap(m_rows);
 }
 
 // ---------------------------------------------------------------------------------------------
