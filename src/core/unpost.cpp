@@ -144,6 +144,17 @@ std::vector<LedgerRow> documentRows(Walk walk, const QString& djh)
     return rows;
 }
 
+// A return line whose unit factor is not above 0 cannot give back the issue's quantity: the
+// refusal, "" when the factor will do.
+QString factorRefusal(const QString& djh, const LedgerRow& r)
+{
+    const double factor = r.factor.toDouble();
+    if (!(r.factor.isNull() || factor <= 0))
+        return {};
+    return QStringLiteral("单据：%1 中商品“%2”的单位换算系数为%3，\r\n\r\n换算系数必须大于0，不能取消审核！")
+        .arg(djh, r.goods, r.factor.isNull() ? QStringLiteral("空") : numberText(factor));
+}
+
 // Takes one ledger row back out of the goods record. The stock and average written here are
 // provisional (the recompute that follows sets both from the ledger); the counters keep the change.
 void reverseRow(Reverse reverse, const LedgerRow& r, const QString& djh)
@@ -186,11 +197,9 @@ void reverseRow(Reverse reverse, const LedgerRow& r, const QString& djh)
         execSql(QStringLiteral("update jxc_goods set g_kc=g_kc+(?) where g_sn=?"), {r.qty, r.goods});
         return;
     case Reverse::DeptReturn: {
+        if (const QString refusal = factorRefusal(djh, r); !refusal.isEmpty())
+            throw LedgerRefusal(refusal);
         const double factor = r.factor.toDouble();
-        if (r.factor.isNull() || factor <= 0)
-            throw LedgerRefusal(QStringLiteral("单据：%1 中商品“%2”的单位换算系数为%3，\r\n\r\n换算系数必须大于0，不能取消审核！")
-                                    .arg(djh, r.goods,
-                                         r.factor.isNull() ? QStringLiteral("空") : numberText(factor)));
         execSql(QStringLiteral("update jxc_goods set g_kc=g_kc+(?) where g_sn=?"), {r.qty, r.goods});
         // the source issue line's returned quantity falls back
         execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl+(?) where id=?"), {r.qty / factor, r.lineId});
@@ -209,6 +218,12 @@ QString checkerRefusal(const TDocKind& d, const QString& djh, const QString& che
            + QStringLiteral("不允许其他人取消审核！");
 }
 
+QString returnedIssueText(const QString& issue, const QString& returnNumber)
+{
+    return QStringLiteral("部门领用单：") + issue + QStringLiteral(" 已有商品退回（部门退回单：") + returnNumber
+           + QStringLiteral("），请先取消该退回单的审核！");
+}
+
 // An issue whose goods have partly come back through an audited department return cannot lose
 // its audit: its ledger rows would go while the return's stayed, and the returned goods would be
 // counted into stock twice. "" when nothing stands in the way.
@@ -221,8 +236,7 @@ QString returnedIssueRefusal(const UnpostKind& k, const QString& djh)
                              {djh, djh});
     if (!q.next())
         return {};
-    return QStringLiteral("部门领用单：") + djh + QStringLiteral(" 已有商品退回（部门退回单：") + q.value(0).toString()
-           + QStringLiteral("），请先取消该退回单的审核！");
+    return returnedIssueText(djh, q.value(0).toString());
 }
 
 // batch: the cancel runs inside the stocktaking batch's transaction; it asks nothing and shows
@@ -517,7 +531,6 @@ struct BatchDoc
     bool headerRead = false;
     QString firstDate;      // the date of the number's first header, audited or not
     std::vector<LedgerRow> walk;
-    bool walkRead = false;
     QList<qint64> rows;     // every ledger row of the number, by id
     // the lines' base quantities per goods item (a goods item with only NULLs has none)
     QMap<QString, std::optional<double>> lineQty;
@@ -592,15 +605,14 @@ void reverseHeld(Reverse reverse, const LedgerRow& r, TStockLedgerHeld& held, QH
     }
 }
 
+// The first of the document's walked rows whose line refuses (a return's unit factor).
 QString factorRefusal(const BatchDoc& doc)
 {
     if (doc.k->walk != Walk::DeptReturn)
         return {};
     for (const LedgerRow& r : doc.walk) {
-        const double factor = r.factor.toDouble();
-        if (r.factor.isNull() || factor <= 0)
-            return QStringLiteral("单据：%1 中商品“%2”的单位换算系数为%3，\r\n\r\n换算系数必须大于0，不能取消审核！")
-                .arg(doc.djh, r.goods, r.factor.isNull() ? QStringLiteral("空") : numberText(factor));
+        if (const QString refusal = factorRefusal(doc.djh, r); !refusal.isEmpty())
+            return refusal;
     }
     return {};
 }
@@ -820,9 +832,8 @@ TBatchUnpostResult unpostBatch(const QStringList& numbers, const QHash<QString, 
         if (!day.isEmpty() && !settled.isEmpty() && day <= settled)
             return closedDateRefusal(doc.djh, doc.firstDate, true);
         for (const QString& r : doc.returnedBy) {
-            if (!cancelled.contains(r))
-                return QStringLiteral("部门领用单：") + doc.djh + QStringLiteral(" 已有商品退回（部门退回单：") + r
-                       + QStringLiteral("），请先取消该退回单的审核！");
+            if (!cancelled.contains(r)) // a return cancelled before it no longer counts
+                return returnedIssueText(doc.djh, r);
         }
         if (k.shortage) {
             const QString refusal = stockShortageRefusalFor(k.prefix, batchShortGoods(doc, stock), accepted.value(doc.djh));
