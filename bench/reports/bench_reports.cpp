@@ -34,6 +34,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -525,22 +526,212 @@ void run(const Book& book, bool plans)
             report(book.name, "今日事件提醒 客户", "-", [&] { return timePaged(reminderCustomerList(), {}); });
         }
     }
-    // the cost synchronisation writes (the costs it finds), so it runs last, a month then a year
-    for (const Period& p : periods) {
-        report(book.name, "出库成本价同步", p.name, [&] { return timeWhole([&] {
-                   const QStringList goods = costSyncGoods(p.from);
-                   syncOutboundCosts(goods, p.from, false);
-                   return int(goods.size());
-               }); });
+    F_DataModule()->closeAccountDb();
+}
+
+
+// ---- The writers -------------------------------------------------------------------------------
+//
+// The cost synchronisation, the difference check and the cancel of every document after a
+// stocktaking change the books: each run starts on a fresh copy of the book (the file copied; on a
+// server a database made with the book as its template), so that every run finds the books as they
+// were made. The copies are made from a second book made once from the reading book: its purchases
+// at prices that vary around the goods' price and its stock ledger recomputed, so that the outbound
+// costs stand as after receipts entered late (the synchronisation has costs to write and the
+// summary differences to check), and a line behind every ledger row (the synchronisation with the
+// documents ticked has lines to rewrite, the cancel lines to check).
+
+QString bookStem(const QString& file)
+{
+    return file.section(QLatin1Char('.'), 0, 0);
+}
+
+QString linesBookFile(const Book& book)
+{
+    return bookStem(book.file) + QStringLiteral("_lines.mdb");
+}
+
+QString runBookFile(const Book& book)
+{
+    return bookStem(book.file) + QStringLiteral("_run.mdb");
+}
+
+// The file from (with its log, if any) as the file to, which must not be open.
+void copyBookFile(const QString& from, const QString& to)
+{
+    for (const char* end : {"", "-wal", "-shm"})
+        QFile::remove(dataPath(to) + QLatin1String(end));
+    for (const char* end : {"", "-wal"}) {
+        const QString source = dataPath(from) + QLatin1String(end);
+        if (QFile::exists(source) && !QFile::copy(source, dataPath(to) + QLatin1String(end)))
+            throw DbError(QStringLiteral("cannot copy %1").arg(source));
     }
-    // 取消盘点之后的全部单据 with a sheet a month back: every audited document since cancelled,
-    // in one transaction, rolled back here so the book stays as made
-    report(book.name, "取消盘点之后的全部单据", "month", [&] { return timeWhole([&] {
-               TransactionGuard keep;
-               const int documents = int(documentsAfterStocktaking(periods.first().from).size());
-               (void)cancelDocumentsAfter(periods.first().from, {});
-               return documents;
-           }); });
+}
+
+// A new server database to made from the database from (dropped first). The template must have no
+// connection: another program reading it makes the server refuse, so the making is tried again.
+void copyServerDatabase(const QString& from, const QString& to)
+{
+    const QString conn = QStringLiteral("bench_copy");
+    {
+        openPostgresConnection(conn, benchServerSet(QStringLiteral("postgres")));
+        QSqlQuery q(QSqlDatabase::database(conn));
+        runQuery(q, QStringLiteral("drop database if exists %1 with (force)").arg(quotedServerDatabaseName(to)));
+        for (int attempt = 0;; ++attempt) {
+            try {
+                runQuery(q, QStringLiteral("create database %1 template %2")
+                                .arg(quotedServerDatabaseName(to), quotedServerDatabaseName(from)));
+                break;
+            } catch (const DbError&) {
+                if (attempt == 60)
+                    throw;
+                QThread::sleep(5);
+            }
+        }
+        QSqlDatabase::database(conn).close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+// Purchase prices 10 % under to 10 % over the goods' price, then a line behind every ledger row of
+// the generated documents, as posting writes them (quantities of the returns positive, one base
+// unit per line unit), and the stock ledger recomputed.
+void makeWriterChanges()
+{
+    TransactionGuard tx;
+    execSql(QStringLiteral("update jxc_goodslist set gl_dj=round(gl_dj*(0.9+(id%5)*0.05),2) where gl_flag='cj'"));
+    execSql(QStringLiteral("update jxc_goodslist set gl_zje=gl_sl*gl_dj where gl_flag='cj'"));
+    execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,g_sn,jh_dj,jh_sl,jh_zje,jh_zsl,g_zhxs,dw_name,a_name) "
+                           "select gl_djh,g_sn,gl_dj,gl_sl,gl_zje,gl_sl,1,dw_name,a_name from jxc_goodslist "
+                           "where gl_flag='cj' order by id"));
+    execSql(QStringLiteral("insert into jxc_thsp (gl_djh,g_sn,th_dj,th_sl,th_zje,th_zsl,g_zhxs,dw_name,a_name) "
+                           "select gl_djh,g_sn,gl_dj,-gl_sl,-gl_zje,-gl_sl,1,dw_name,a_name from jxc_goodslist "
+                           "where gl_flag='ct' order by id"));
+    execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,ls_zsl,ls_cbj,ls_zcb,g_zhxs,dw_name,"
+                           "a_name) select gl_djh,g_sn,gl_dj,gl_sl,gl_zje,gl_sl,gl_cbj,gl_zcb,1,dw_name,a_name "
+                           "from jxc_goodslist where gl_flag='xs' order by id"));
+    execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,g_sn,th_dj,th_sl,th_zje,th_zsl,th_cbj,th_zcb,g_zhxs,dw_name,"
+                           "a_name) select gl_djh,g_sn,gl_dj,-gl_sl,-gl_zje,-gl_sl,gl_cbj,-gl_zcb,1,dw_name,a_name "
+                           "from jxc_goodslist where gl_flag='xt' order by id"));
+    execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,g_sn,sc_dj,sc_sl,sc_zje,sc_zsl,sc_flag,g_zhxs,dw_name,a_name) "
+                           "select gl_djh,g_sn,gl_dj,abs(gl_sl),abs(gl_zje),abs(gl_sl),"
+                           "case when gl_flag='st' then -1 else 1 end,1,dw_name,a_name from jxc_goodslist "
+                           "where gl_flag in ('sc','st') order by id"));
+    execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_hhsl,ly_dj,ly_zje,ly_zsl,ly_flag,g_zhxs,dw_name,"
+                           "a_name) select gl_djh,g_sn,abs(gl_sl),0,gl_dj,abs(gl_zje),abs(gl_sl),"
+                           "case when gl_flag='lt' then -1 else 1 end,1,dw_name,a_name from jxc_goodslist "
+                           "where gl_flag in ('ly','lt') order by id"));
+    tx.commit();
+    recomputeBothLedgers();
+}
+
+// The book with lines, made once beside the book and kept.
+void makeLinesBook(const Book& book)
+{
+    const QString file = linesBookFile(book);
+    const QString done = benchBookMarker(file);
+    if (QFile::exists(done) && (benchOnServer() || QFile::exists(dataPath(file))))
+        return;
+    std::fprintf(stderr, "making %s (the writers' book) ...\n", qPrintable(file));
+    F_DataModule()->closeAccountDb();
+    if (benchOnServer())
+        copyServerDatabase(bookStem(book.file), bookStem(file));
+    else
+        copyBookFile(book.file, file);
+    connectBenchBooks(file);
+    loadSystemParameters();
+    makeWriterChanges();
+    if (benchOnServer())
+        execSql(QStringLiteral("analyze"));
+    else
+        checkpointDatabase();
+    F_DataModule()->closeAccountDb();
+    QFile marker(done);
+    marker.open(QIODevice::WriteOnly);
+}
+
+// A fresh copy of the book with lines, connected.
+void connectFreshCopy(const Book& book)
+{
+    F_DataModule()->closeAccountDb();
+    if (benchOnServer())
+        copyServerDatabase(bookStem(linesBookFile(book)), bookStem(runBookFile(book)));
+    else
+        copyBookFile(linesBookFile(book), runBookFile(book));
+    connectBenchBooks(runBookFile(book));
+    loadSystemParameters();
+}
+
+// One writer on a fresh copy: the copy is made, and prepare run, before the clock starts.
+void writer(const Book& book, const char* name, const char* period, const std::function<int()>& job,
+            const std::function<void()>& prepare = {})
+{
+    report(book.name, name, period, [&] {
+        connectFreshCopy(book);
+        if (prepare)
+            prepare();
+        return timeWhole(job);
+    });
+}
+
+void runWriters(const Book& book)
+{
+    g_plans = false;
+    makeLinesBook(book);
+    const QDate today = QDate::currentDate();
+    const QString month = dateText(today.addDays(-30));
+    const QString year = dateText(today.addDays(-365));
+    for (const auto& [period, from] : {std::pair<const char*, QString>{"month", month}, {"year", year}}) {
+        for (const bool documents : {false, true}) {
+            writer(book, documents ? "出库成本价同步 修改原始单据" : "出库成本价同步", period, [&] {
+                const QStringList goods = costSyncGoods(from);
+                syncOutboundCosts(goods, from, documents);
+                return int(goods.size());
+            });
+        }
+    }
+    // 差额核对 from 进销存汇总 in cost mode, 所有商品, as the window runs it after the click: every
+    // row of the summary read (the grid fetches them all), the goods with a difference
+    // synchronised, the summary built again and its first page shown
+    TStockSummaryFilter f;
+    f.from = year;
+    f.to = dateText(today);
+    f.costMode = true;
+    writer(book, "差额核对 所有商品", "year", [&] {
+        QElapsedTimer t;
+        t.start();
+        QList<TSummaryDifference> rows;
+        {
+            TPagedQuery q;
+            q.setSelect(stockSummarySelect(f));
+            q.open();
+            while (q.canFetchMore())
+                q.fetchMore();
+            for (int i = 0; i < q.totalCount(); ++i)
+                rows << TSummaryDifference{q.text(i, QStringLiteral("g_sn")), q.value(i, QStringLiteral("ceje")).toDouble()};
+        }
+        const double listMs = t.nsecsElapsed() / 1e6;
+        const QStringList goods = goodsWithDifference(rows);
+        syncOutboundCosts(goods, f.from, false);
+        const double syncMs = t.nsecsElapsed() / 1e6 - listMs;
+        buildStockSummary(f);
+        TPagedQuery shown;
+        shown.setSumFields({QStringLiteral("rkzje"), QStringLiteral("ckzje")});
+        shown.setSelect(stockSummarySelect(f));
+        shown.open();
+        std::fprintf(stderr, "  差额核对: %d rows read in %.0f ms, %d goods synchronised in %.0f ms, summary again in %.0f ms\n",
+                     int(rows.size()), listMs, int(goods.size()), syncMs, t.nsecsElapsed() / 1e6 - listMs - syncMs);
+        return int(goods.size());
+    }, [&] { buildStockSummary(f); }); // the list the operator clicks in
+    // 取消盘点之后的全部单据 with a sheet a month back: every audited document since cancelled in one
+    // transaction, committed
+    writer(book, "取消盘点之后的全部单据", "month", [&] {
+        const int documents = int(documentsAfterStocktaking(month).size());
+        const TDocOutcome r = cancelDocumentsAfter(month, {});
+        if (!r.ok)
+            std::fprintf(stderr, "  the cancel was refused: %s\n", qPrintable(r.message));
+        return documents;
+    });
     F_DataModule()->closeAccountDb();
 }
 
@@ -566,6 +757,7 @@ int main(int argc, char** argv)
             continue;
         generate(b);
         run(b, b.ledgerRows >= 1000000);
+        runWriters(b);
     }
     destroyDataModule();
     return 0;

@@ -3,10 +3,17 @@
 #include "core/dbo.h"
 #include "core/rounding.h"
 #include "core/sqlquery.h"
+#include "core/session.h"
 #include "core/stockcheck.h"
 
-#include <map>
-#include <memory>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -42,66 +49,320 @@ const SourceLines kSourceLines[] = {
     {"wt", "jxc_wftzdpl", "pl_dj", "pl_zcb", "pl_zsl", "pl_gsn", false},
 };
 
-QString kindCondition()
+// A stored average (gl_pjjj, g_pjjj) as the cost reads it: through its text, so that a value
+// reads as it always has ("" is none).
+struct Average
 {
-    QStringList marks;
-    for (int i = 0; i < costSyncKinds().size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("gl_flag in (") + marks.join(u',') + QStringLiteral(")");
-}
+    enum State : quint8 { None, Number, Text };
+    State state = None;
+    double value = 0; // the number, or the text's number
 
-SqlArgs kindArgs()
+    static Average of(const QVariant& v)
+    {
+        Average a;
+        if (v.isNull() || !v.isValid())
+            return a;
+        if (v.typeId() == QMetaType::Double) {
+            a.state = Number;
+            a.value = v.toDouble();
+            return a;
+        }
+        const QString t = variantText(v);
+        if (!t.isEmpty()) {
+            a.state = Text;
+            a.value = t.toDouble();
+        }
+        return a;
+    }
+    bool present() const { return state != None; }
+    // QVariant::toDouble of the stored value
+    double number() const { return value; }
+};
+
+// The ledger row as the walk reads it, small: a year of rows is held at once.
+struct Row
 {
-    SqlArgs a;
-    for (const QString& k : costSyncKinds())
-        a << k;
-    return a;
-}
+    qint64 id = 0;
+    double stored = 0; // the cost it holds: gl_cbj of a sale or sales return, else gl_dj
+    Average average;
+    int date = 0;   // rank of its date text among the dates read
+    int number = 0; // index of its document number (when the documents are rewritten)
+    qint8 flag = 0; // the code of its kind flag (rowColumns)
+};
 
-// One synchronisation: its statements are prepared once and serve every goods item and row.
+// What the walk needs to know of a kind flag.
+struct Flag
+{
+    bool isNull = false;
+    bool opening = false;  // "qc"
+    bool outbound = false; // a kind whose cost is synchronised
+    bool sale = false;     // "xs", "xt": the cost beside the sale price
+    bool dept = false;     // "ly", "lt": the cost as price and in the cost columns
+    int lines = -1;        // its source lines in kSourceLines
+};
+
+// What the goods record says of the cost: fixed at g_jj, and its own average.
+struct GoodsCost
+{
+    std::optional<double> fixed;
+    Average own;
+};
+
+// Where a goods item's walk starts: the last day before the period that has rows (its rows answer
+// the first rows' cost), and the last row before that day that is not an opening row.
+struct WalkStart
+{
+    QString lastDay; // null: no row before the period
+    bool hasNonQc = false;
+    Average nonQc;
+};
+
+// One synchronisation: the goods' rows read (each goods item by its index, or for many goods the
+// whole period in one pass), each goods item's costs worked out in memory in date order, and the
+// changes held and written in sets at the end.
 class CostSync
 {
 public:
-    explicit CostSync(bool rewriteDocuments) : m_rewrite(rewriteDocuments) {}
-    void goods(const QString& goods, const QString& fromDate);
+    explicit CostSync(bool rewriteDocuments);
+    void run(const QStringList& goods, const QString& fromDate, const TCostSyncProgress& progress);
 
 private:
-    struct Row
-    {
-        qint64 id = 0;
-        QString flag, djh, date;
-        bool flagNull = false;
-        double price = 0, cost = 0;
-        QVariant average; // gl_pjjj as stored (NULL stays NULL)
-    };
-    // The cost just before row i, as the ledger stands: the walk's answer to
-    // getCostPriceExcluding(goods, date, id), read from the rows in memory.
-    QString costBefore(const QList<Row>& rows, int i, int groupStart, int groupEnd, const QVariant& nonQcBefore,
-                       bool hasNonQcBefore) const;
-    void rewriteSourceLine(const QString& kind, const QString& goods, const QString& djh, double cost);
+    void readGoods(const QStringList& goods, const QString& fromDate);
+    void readRowsOnePass(const QString& fromDate);
+    void readRowsByGoods(int goods, const QString& start);
+    void takeRow(const TSqlRow& q, std::vector<Row>& rows);
+    void rankDates();
+    void walk(int goods, std::vector<Row>& rows);
+    // The average the cost just before row i is read from, as the ledger stands: the walk's answer
+    // to getCostPriceExcluding(goods, date, id), read from the rows in memory (nullptr: none).
+    const Average* costBefore(const std::vector<Row>& rows, int i, int groupStart, int groupEnd,
+                              const WalkStart& start) const;
+    double costOf(const Average& a);
+    QString rowColumns(const QString& alias) const;
+    void writeLines();
 
     bool m_rewrite;
-    PreparedSql m_lastDay{QStringLiteral("select gl_kdrq from jxc_goodslist where g_sn=? and gl_kdrq<? "
-                                         "order by gl_kdrq desc,id desc limit 1")};
-    PreparedSql m_lastNonQc{QStringLiteral("select gl_pjjj from jxc_goodslist where g_sn=? and gl_kdrq<? "
-                                           "and gl_flag<>'qc' order by gl_kdrq desc,id desc limit 1")};
-    PreparedSql m_rows{QStringLiteral("select id,gl_flag,gl_djh,gl_kdrq,gl_dj,gl_cbj,gl_pjjj from jxc_goodslist "
-                                      "where g_sn=? and gl_kdrq>=? order by gl_kdrq,id")};
-    PreparedSql m_setPrice{QStringLiteral("update jxc_goodslist set gl_dj=?,gl_zje=gl_sl*? where id=?")};
+    QStringList m_goodsList;
+    QHash<QString, int> m_goodsIndex;
+    std::vector<GoodsCost> m_costs;
+    std::vector<WalkStart> m_starts;
+    std::vector<std::vector<Row>> m_rows;
+    // texts read once: dates (ranked in their order after reading), numbers, flags
+    QStringList m_dates;
+    QHash<QString, int> m_dateIndex;
+    std::vector<int> m_rank;
+    int m_fromRank = 0; // the first rank on or after the period's start
+    QStringList m_numbers;
+    QHash<QString, int> m_numberIndex;
+    std::vector<Flag> m_flags; // by the code rowColumns gives the flag
+    // the texts of the row read last, to skip a lookup when they repeat
+    QString m_lastDate, m_lastNumber;
+    int m_lastDateIndex = -1, m_lastNumberIndex = -1;
+    // the cost of a number as last worked out
+    double m_lastValue = 0;
+    double m_lastCost = 0;
+    bool m_hasLast = false;
+
+    TSetUpdate m_setPrice{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
+                          QStringLiteral("gl_dj=v.column2,gl_zje=gl_sl*v.column2")};
     // department issues and returns carry their cost in the cost columns too
-    PreparedSql m_setDeptCost{
-        QStringLiteral("update jxc_goodslist set gl_dj=?,gl_zje=gl_sl*?,gl_cbj=?,gl_zcb=gl_sl*? where id=?")};
-    PreparedSql m_setCost{QStringLiteral("update jxc_goodslist set gl_cbj=?,gl_zcb=gl_sl*?,gl_lr=gl_zje-gl_sl*? where id=?")};
-    PreparedSql m_setAverage{QStringLiteral("update jxc_goodslist set gl_pjjj=?,gl_kczje=gl_kc*? where id=?")};
-    // per line table: its update (and an issue's header total), absent when the table is not there
-    std::map<QString, std::unique_ptr<PreparedSql>> m_lineUpdates;
-    std::unique_ptr<PreparedSql> m_issueTotal;
+    TSetUpdate m_setDeptCost{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
+                             QStringLiteral("gl_dj=v.column2,gl_zje=gl_sl*v.column2,gl_cbj=v.column2,gl_zcb=gl_sl*v.column2")};
+    TSetUpdate m_setCost{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
+                         QStringLiteral("gl_cbj=v.column2,gl_zcb=gl_sl*v.column2,gl_lr=gl_zje-gl_sl*v.column2")};
+    TSetUpdate m_setAverage{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
+                            QStringLiteral("gl_pjjj=v.column2,gl_kczje=gl_kc*v.column2")};
+    // the cost each source line takes, by line table, then document and goods item (the last
+    // row's cost)
+    QHash<int, QHash<quint64, double>> m_lineCosts;
 };
 
-QString CostSync::costBefore(const QList<Row>& rows, int i, int groupStart, int groupEnd, const QVariant& nonQcBefore,
-                             bool hasNonQcBefore) const
+quint64 lineKey(int number, int goods)
+{
+    return (quint64(quint32(number)) << 32) | quint32(goods);
+}
+
+CostSync::CostSync(bool rewriteDocuments) : m_rewrite(rewriteDocuments)
+{
+    // the flag codes of rowColumns: NULL, "qc", any other, then the synchronised kinds
+    Flag none;
+    none.isNull = true;
+    Flag opening;
+    opening.opening = true;
+    m_flags = {none, opening, Flag()};
+    for (const QString& k : costSyncKinds()) {
+        Flag f;
+        f.outbound = true;
+        f.sale = k == QLatin1String("xs") || k == QLatin1String("xt");
+        f.dept = k == QLatin1String("ly") || k == QLatin1String("lt");
+        for (int t = 0; t < int(std::size(kSourceLines)); ++t) {
+            if (k == QLatin1String(kSourceLines[t].kind)) {
+                f.lines = t;
+                break;
+            }
+        }
+        m_flags.push_back(f);
+    }
+}
+
+// id, g_sn, the flag's code, gl_djh (when the documents are rewritten), gl_kdrq, gl_dj, gl_cbj,
+// gl_pjjj. The flag comes as a number and the number only when needed: every text column read
+// costs, and a year is half a million rows.
+QString CostSync::rowColumns(const QString& alias) const
+{
+    QString flag = QStringLiteral("case when %1gl_flag is null then 0 when %1gl_flag='qc' then 1").arg(alias);
+    const QStringList& kinds = costSyncKinds();
+    for (int i = 0; i < kinds.size(); ++i)
+        flag += QStringLiteral(" when %1gl_flag='%2' then %3").arg(alias, kinds.at(i)).arg(i + 3);
+    flag += QStringLiteral(" else 2 end");
+    return QStringLiteral("%1id,%1g_sn,%2,%3,%1gl_kdrq,%1gl_dj,%1gl_cbj,%1gl_pjjj")
+        .arg(alias, flag, m_rewrite ? alias + QStringLiteral("gl_djh") : QStringLiteral("null"));
+}
+
+// A row of rowColumns into the goods' rows.
+void CostSync::takeRow(const TSqlRow& q, std::vector<Row>& rows)
+{
+    Row r;
+    r.id = q.raw(0).toLongLong();
+    if (m_rewrite) {
+        const QString number = q.raw(3).toString();
+        if (m_lastNumberIndex < 0 || number != m_lastNumber) {
+            auto it = m_numberIndex.constFind(number);
+            if (it == m_numberIndex.constEnd()) {
+                it = m_numberIndex.insert(number, int(m_numbers.size()));
+                m_numbers << number;
+            }
+            m_lastNumber = number;
+            m_lastNumberIndex = *it;
+        }
+        r.number = m_lastNumberIndex;
+    }
+    const QString date = q.raw(4).toString();
+    if (m_lastDateIndex < 0 || date != m_lastDate) {
+        auto it = m_dateIndex.constFind(date);
+        if (it == m_dateIndex.constEnd()) {
+            it = m_dateIndex.insert(date, int(m_dates.size()));
+            m_dates << date;
+        }
+        m_lastDate = date;
+        m_lastDateIndex = *it;
+    }
+    r.date = m_lastDateIndex; // ranked once every row is read
+    r.flag = qint8(q.raw(2).toInt());
+    r.stored = fromSql<double>(q.raw(m_flags[r.flag].sale ? 6 : 5));
+    r.average = Average::of(q.raw(7));
+    rows.push_back(r);
+}
+
+void CostSync::readGoods(const QStringList& goods, const QString& fromDate)
+{
+    SqlArgs names;
+    QList<SqlArgs> periods;
+    for (const QString& g : goods) {
+        if (g == kPseudoGoods || m_goodsIndex.contains(g))
+            continue;
+        m_goodsIndex.insert(g, int(m_goodsList.size()));
+        m_goodsList << g;
+        names << g;
+        periods << SqlArgs{g, fromDate};
+    }
+    m_costs.resize(m_goodsList.size());
+    m_starts.resize(m_goodsList.size());
+    m_rows.resize(m_goodsList.size());
+    // the first record of a number, as a lookup by number finds it
+    QSet<QString> seen;
+    readForSets(QStringLiteral("select g_sn,g_gdcbj,g_jj,g_pjjj from jxc_goods where g_sn in (%1) order by id"), names,
+                [&](const TSqlRow& r) {
+                    const QString g = r.get<QString>(0);
+                    if (seen.contains(g))
+                        return;
+                    seen.insert(g);
+                    GoodsCost& c = m_costs[m_goodsIndex.value(g)];
+                    if (isParamOn(r.get<QString>(1)))
+                        c.fixed = roundMoney(r.raw(2).toDouble());
+                    c.own = Average::of(r.raw(3));
+                });
+    // the last day before the period, one backwards seek per goods item
+    QList<SqlArgs> lastDays;
+    readForValueRows(QStringLiteral("select g.column1,(select x.gl_kdrq from jxc_goodslist x where x.g_sn=g.column1 and "
+                                    "x.gl_kdrq<g.column2 order by x.gl_kdrq desc,x.id desc limit 1) from (values %1) g"),
+                     {QMetaType::QString, QMetaType::QString}, periods, [&](const TSqlRow& r) {
+                         if (r.raw(1).isNull())
+                             return;
+                         m_starts[m_goodsIndex.value(r.get<QString>(0))].lastDay = r.raw(1).toString();
+                         lastDays << SqlArgs{r.get<QString>(0), r.raw(1).toString()};
+                     });
+    readForValueRows(QStringLiteral("select g.column1,x.gl_pjjj from (values %1) g join jxc_goodslist x on x.id="
+                                    "(select y.id from jxc_goodslist y where y.g_sn=g.column1 and y.gl_kdrq<g.column2 "
+                                    "and y.gl_flag<>'qc' order by y.gl_kdrq desc,y.id desc limit 1)"),
+                     {QMetaType::QString, QMetaType::QString}, lastDays, [&](const TSqlRow& r) {
+                         WalkStart& s = m_starts[m_goodsIndex.value(r.get<QString>(0))];
+                         s.hasNonQc = true;
+                         s.nonQc = Average::of(r.raw(1));
+                     });
+}
+
+void CostSync::readRowsOnePass(const QString& fromDate)
+{
+    // the period in one pass (the rows come as the date index holds them), sorted out by goods here
+    {
+        PreparedSql rows(QStringLiteral("select ") + rowColumns(QString()) + QStringLiteral(" from jxc_goodslist where gl_kdrq>=?"));
+        QSqlQuery& q = rows.exec({fromDate});
+        const TSqlRow row(q);
+        QString lastGoods;
+        int goods = -1;
+        while (q.next()) {
+            const QString g = q.value(1).toString();
+            if (goods < 0 || g != lastGoods) {
+                lastGoods = g;
+                goods = m_goodsIndex.value(g, -2);
+            }
+            if (goods >= 0)
+                takeRow(row, m_rows[goods]);
+        }
+        q.finish();
+    }
+    // and each goods item's rows of its last day before the period
+    QList<SqlArgs> lastDays;
+    for (int g = 0; g < int(m_goodsList.size()); ++g) {
+        if (!m_starts[g].lastDay.isNull())
+            lastDays << SqlArgs{m_goodsList.at(g), m_starts[g].lastDay};
+    }
+    readForValueRows(QStringLiteral("select ") + rowColumns(QStringLiteral("x."))
+                         + QStringLiteral(" from (values %1) g join jxc_goodslist x on x.g_sn=g.column1 and x.gl_kdrq=g.column2"),
+                     {QMetaType::QString, QMetaType::QString}, lastDays,
+                     [this](const TSqlRow& r) { takeRow(r, m_rows[m_goodsIndex.value(r.raw(1).toString())]); });
+}
+
+void CostSync::readRowsByGoods(int goods, const QString& start)
+{
+    PreparedSql rows(QStringLiteral("select ") + rowColumns(QString())
+                     + QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=? order by gl_kdrq,id"));
+    QSqlQuery& q = rows.exec({m_goodsList.at(goods), start});
+    const TSqlRow row(q);
+    while (q.next())
+        takeRow(row, m_rows[goods]);
+    q.finish();
+}
+
+void CostSync::rankDates()
+{
+    // the dates in their text order: rows compare by rank from here on
+    std::vector<int> order(m_dates.size());
+    for (int i = 0; i < int(order.size()); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return QString::compare(m_dates.at(a), m_dates.at(b)) < 0; });
+    m_rank.assign(m_dates.size(), 0);
+    for (int r = 0; r < int(order.size()); ++r)
+        m_rank[order[r]] = r;
+}
+
+const Average* CostSync::costBefore(const std::vector<Row>& rows, int i, int groupStart, int groupEnd,
+                                    const WalkStart& start) const
 {
     const Row& r = rows.at(i);
+    const int n = int(rows.size());
     // the latest other row up to its date: on its own date when it shares it, else the day before
     int dayStart = -1;
     int dayEnd = -1;
@@ -117,135 +378,208 @@ QString CostSync::costBefore(const QList<Row>& rows, int i, int groupStart, int 
     // the last row of that day entered before this one
     for (int j = dayEnd - 1; j >= dayStart && dayStart >= 0; --j) {
         if (rows.at(j).id < r.id) {
-            const QString v = variantText(rows.at(j).average);
-            if (!v.isEmpty())
-                return v;
+            if (rows.at(j).average.present())
+                return &rows.at(j).average;
             break;
         }
     }
     // the last earlier row that is not an opening row
     bool found = false;
     for (int j = groupStart - 1; j >= 0; --j) {
-        if (!rows.at(j).flagNull && rows.at(j).flag != QLatin1String("qc")) {
-            const QString v = variantText(rows.at(j).average);
-            if (!v.isEmpty())
-                return v;
+        const Flag& f = m_flags[rows.at(j).flag];
+        if (!f.isNull && !f.opening) {
+            if (rows.at(j).average.present())
+                return &rows.at(j).average;
             found = true;
             break;
         }
     }
-    if (!found && hasNonQcBefore) {
-        const QString v = variantText(nonQcBefore);
-        if (!v.isEmpty())
-            return v;
-    }
+    if (!found && start.hasNonQc && start.nonQc.present())
+        return &start.nonQc;
     // the last earlier row, the last row up to the date, the first later row
     for (const int j : {groupStart - 1, groupEnd - 1, groupEnd}) {
-        if (j >= 0 && j < rows.size()) {
-            const QString v = variantText(rows.at(j).average);
-            if (!v.isEmpty())
-                return v;
-        }
+        if (j >= 0 && j < n && rows.at(j).average.present())
+            return &rows.at(j).average;
     }
-    return {};
+    return nullptr;
 }
 
-void CostSync::goods(const QString& goods, const QString& fromDate)
+double CostSync::costOf(const Average& a)
 {
-    if (goods == kPseudoGoods)
-        return;
-    const std::optional<double> fixed = fixedCostPrice(goods);
-    // the walk starts on the last day before the period: its rows answer the first rows' cost
-    const std::optional<QString> lastDay = m_lastDay.optional<QString>({goods, fromDate});
-    const QString start = lastDay ? *lastDay : fromDate;
-    const std::optional<QVariant> nonQc = m_lastNonQc.optional<QVariant>({goods, start});
-    QList<Row> rows = m_rows.rows<Row>({goods, start}, [](const TSqlRow& r) {
-        Row row;
-        row.id = r.get<qint64>(0);
-        row.flag = r.get<QString>(1);
-        row.flagNull = r.raw(1).isNull();
-        row.djh = r.get<QString>(2);
-        row.date = r.get<QString>(3);
-        row.price = r.get<double>(4);
-        row.cost = r.get<double>(5);
-        row.average = r.raw(6);
-        return row;
-    });
-    const QStringList& kinds = costSyncKinds();
-    std::optional<QString> ownAverage; // the goods' g_pjjj, read when first needed
+    if (a.state == Average::None)
+        return roundMoney(0);
+    if (a.state == Average::Text)
+        return roundMoney(a.value);
+    // a number reads through its text, as the ledger's value is shown and typed
+    if (!m_hasLast || std::memcmp(&a.value, &m_lastValue, sizeof a.value) != 0) {
+        m_lastValue = a.value;
+        m_lastCost = roundMoney(numberText(a.value).toDouble());
+        m_hasLast = true;
+    }
+    return m_lastCost;
+}
+
+void CostSync::walk(int goods, std::vector<Row>& rows)
+{
+    const GoodsCost& info = m_costs[goods];
+    const WalkStart& start = m_starts[goods];
     int groupStart = 0;
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < int(rows.size()); ++i) {
         if (i > 0 && rows.at(i).date != rows.at(i - 1).date)
             groupStart = i;
         Row& r = rows[i];
-        if (r.date < fromDate || !kinds.contains(r.flag))
+        const Flag& f = m_flags[r.flag];
+        if (r.date < m_fromRank || !f.outbound)
             continue;
         double c = 0;
-        if (fixed) {
-            c = *fixed;
+        if (info.fixed) {
+            c = *info.fixed;
         } else {
             int groupEnd = i + 1;
-            while (groupEnd < rows.size() && rows.at(groupEnd).date == r.date)
+            while (groupEnd < int(rows.size()) && rows.at(groupEnd).date == r.date)
                 ++groupEnd;
-            QString v = costBefore(rows, i, groupStart, groupEnd, nonQc.value_or(QVariant()), nonQc.has_value());
-            if (v.isEmpty()) {
-                if (!ownAverage)
-                    ownAverage = goodsAverageText(goods);
-                v = *ownAverage;
-            }
-            c = roundMoney(v.toDouble());
+            const Average* a = costBefore(rows, i, groupStart, groupEnd, start);
+            c = costOf(a ? *a : info.own);
         }
-        const bool sale = r.flag == QLatin1String("xs") || r.flag == QLatin1String("xt");
-        const double stored = sale ? r.cost : r.price;
+        const double stored = r.stored;
         if (c != stored) {
-            if (sale)
-                m_setCost.run(c, c, c, r.id);
-            else if (r.flag == QLatin1String("ly") || r.flag == QLatin1String("lt"))
-                m_setDeptCost.run(c, c, c, c, r.id);
+            if (f.sale)
+                m_setCost.add(r.id, c);
+            else if (f.dept)
+                m_setDeptCost.add(r.id, c);
             else
-                m_setPrice.run(c, c, r.id);
+                m_setPrice.add(r.id, c);
+            r.stored = c;
         }
-        if (m_rewrite)
-            rewriteSourceLine(r.flag, goods, r.djh, c);
+        if (m_rewrite && f.lines >= 0)
+            m_lineCosts[f.lines][lineKey(r.number, goods)] = c;
         // a row without an average takes the cost it kept: later rows read it
-        if (c == stored && r.average.toDouble() == 0) {
-            m_setAverage.run(c, c, r.id);
-            r.average = c;
+        if (c == stored && r.average.number() == 0) {
+            m_setAverage.add(r.id, c);
+            r.average.state = Average::Number;
+            r.average.value = c;
         }
     }
 }
 
-void CostSync::rewriteSourceLine(const QString& kind, const QString& goods, const QString& djh, double cost)
+void CostSync::writeLines()
 {
-    for (const SourceLines& s : kSourceLines) {
-        if (kind != QLatin1String(s.kind))
-            continue;
+    // Each line of a document takes the cost of the last row of its goods item; only the lines
+    // whose price or amount changes are written.
+    const auto same = [](const QVariant& stored, double value) {
+        if (stored.isNull())
+            return false;
+        const double x = stored.toDouble();
+        return std::memcmp(&x, &value, sizeof x) == 0;
+    };
+    QSet<int> issues;
+    for (auto t = m_lineCosts.cbegin(); t != m_lineCosts.cend(); ++t) {
+        const SourceLines& s = kSourceLines[t.key()];
         const QString table = QLatin1String(s.table);
-        auto it = m_lineUpdates.find(table);
-        if (it == m_lineUpdates.end()) {
-            std::unique_ptr<PreparedSql> update;
-            if (tableExists(table)) {
-                const QString factor = s.hasFactor ? QStringLiteral("*coalesce(nullif(g_zhxs,0),1)") : QString();
-                update = std::make_unique<PreparedSql>(
-                    QStringLiteral("update %1 set %2=?%5,%3=%4%5*? where %6=? and gl_djh=?")
-                        .arg(table, QLatin1String(s.price), QLatin1String(s.amount), QLatin1String(s.qty), factor,
-                             QLatin1String(s.goods)));
-            }
-            it = m_lineUpdates.emplace(table, std::move(update)).first;
-        }
-        if (!it->second)
-            return;
-        it->second->run(cost, cost, goods, djh);
-        // An issue's or return's header carries the total of its lines, a return's negative.
-        if (table == QLatin1String("jxc_bmlysp")) {
-            if (!m_issueTotal)
-                m_issueTotal = std::make_unique<PreparedSql>(QStringLiteral(
-                    "update jxc_bmlyd set ly_zje=(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l "
-                    "where l.gl_djh=jxc_bmlyd.gl_djh)*(case when ly_flag=-1 then -1 else 1 end) where gl_djh=?"));
-            m_issueTotal->run(djh);
-        }
-        return;
+        if (!tableExists(table))
+            continue;
+        QSet<int> numbers;
+        for (auto it = t->cbegin(); it != t->cend(); ++it)
+            numbers.insert(int(it.key() >> 32));
+        QList<int> sorted(numbers.begin(), numbers.end());
+        std::sort(sorted.begin(), sorted.end());
+        SqlArgs list;
+        for (const int n : std::as_const(sorted))
+            list << m_numbers.at(n);
+        if (table == QLatin1String("jxc_bmlysp"))
+            issues.unite(numbers);
+        TSetUpdate lines(table, QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double, QMetaType::Double},
+                         QStringLiteral("%1=v.column2,%2=v.column3").arg(QLatin1String(s.price), QLatin1String(s.amount)));
+        readForSets(QStringLiteral("select id,gl_djh,%1,%2,%3,%4,%5 from %6 where gl_djh in (%7)")
+                        .arg(QLatin1String(s.goods), QLatin1String(s.qty),
+                             s.hasFactor ? QStringLiteral("g_zhxs") : QStringLiteral("null"), QLatin1String(s.price),
+                             QLatin1String(s.amount), table, QStringLiteral("%1")),
+                    list, [&](const TSqlRow& r) {
+                        if (r.raw(1).isNull() || r.raw(2).isNull())
+                            return;
+                        const int number = m_numberIndex.value(r.raw(1).toString(), -1);
+                        const int goods = m_goodsIndex.value(r.raw(2).toString(), -1);
+                        if (number < 0 || goods < 0)
+                            return;
+                        const auto cost = t->constFind(lineKey(number, goods));
+                        if (cost == t->constEnd())
+                            return;
+                        const double c = *cost;
+                        // as the engine works "?*coalesce(nullif(g_zhxs,0),1)" and "qty*factor*?"
+                        double factor = 1;
+                        if (s.hasFactor && !r.raw(4).isNull() && r.raw(4).toDouble() != 0)
+                            factor = r.raw(4).toDouble();
+                        const double price = s.hasFactor ? c * factor : c;
+                        QVariant amount;
+                        if (!r.raw(3).isNull())
+                            amount = s.hasFactor ? r.raw(3).toDouble() * factor * c : r.raw(3).toDouble() * c;
+                        const bool amountSame = amount.isNull() ? r.raw(6).isNull() : same(r.raw(6), amount.toDouble());
+                        if (same(r.raw(5), price) && amountSame)
+                            return;
+                        lines.add(r.raw(0).toLongLong(), price, amount);
+                    });
+        lines.write();
     }
+    // An issue's or return's header carries the total of its lines, a return's negative.
+    QList<int> sorted(issues.begin(), issues.end());
+    std::sort(sorted.begin(), sorted.end());
+    SqlArgs list;
+    for (const int n : std::as_const(sorted))
+        list << m_numbers.at(n);
+    execForSets(QStringLiteral("update jxc_bmlyd set ly_zje=(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l "
+                               "where l.gl_djh=jxc_bmlyd.gl_djh)*(case when ly_flag=-1 then -1 else 1 end) where gl_djh in (%1)"),
+                list);
+}
+
+void CostSync::run(const QStringList& goods, const QString& fromDate, const TCostSyncProgress& progress)
+{
+    readGoods(goods, fromDate);
+    // many goods: the period read once in the table's order beats a walk of the goods index per
+    // goods item, whose rows lie all over the table
+    const int known = PreparedSql(QStringLiteral("select count(*) from jxc_goods")).value<int>({}, 0);
+    const bool onePass = m_goodsList.size() >= 32 && m_goodsList.size() * 8 >= known;
+    if (onePass) {
+        readRowsOnePass(fromDate);
+    } else {
+        for (int g = 0; g < int(m_goodsList.size()); ++g)
+            readRowsByGoods(g, m_starts[g].lastDay.isNull() ? fromDate : m_starts[g].lastDay);
+    }
+    rankDates();
+    m_fromRank = 0;
+    for (int i = 0; i < int(m_dates.size()); ++i) {
+        if (QString::compare(m_dates.at(i), fromDate) < 0)
+            m_fromRank = std::max(m_fromRank, m_rank[i] + 1);
+    }
+    // a goods item named again is walked again over the rows as the first walk left them; its
+    // rows are let go after its last walk
+    QHash<int, int> lastWalk;
+    for (int i = 0; i < goods.size(); ++i)
+        lastWalk.insert(m_goodsIndex.value(goods.at(i), -1), i);
+    QSet<int> ranked;
+    for (int i = 0; i < goods.size(); ++i) {
+        if (progress)
+            progress(i, int(goods.size()));
+        const int g = m_goodsIndex.value(goods.at(i), -1);
+        if (g < 0)
+            continue;
+        std::vector<Row>& rows = m_rows[g];
+        if (!ranked.contains(g)) {
+            ranked.insert(g);
+            for (Row& r : rows)
+                r.date = m_rank[r.date];
+            std::sort(rows.begin(), rows.end(),
+                      [](const Row& a, const Row& b) { return a.date < b.date || (a.date == b.date && a.id < b.id); });
+        }
+        walk(g, rows);
+        if (lastWalk.value(g) == i)
+            std::vector<Row>().swap(rows);
+    }
+    m_setCost.write();
+    m_setDeptCost.write();
+    m_setPrice.write();
+    m_setAverage.write();
+    if (m_rewrite)
+        writeLines();
 }
 
 } // namespace
@@ -260,16 +594,29 @@ const QStringList& costSyncKinds()
 
 QStringList costSyncGoods(const QString& fromDate)
 {
+    // The goods numbers of the ledger one seek each along its goods index (not a walk of every
+    // row), each kept when it has an outbound row in the period: a seek to its first row of the
+    // period, then its rows until an outbound one.
     SqlArgs args{kPseudoGoods, fromDate};
-    args << kindArgs();
-    return PreparedSql(QStringLiteral("select distinct g_sn from jxc_goodslist where g_sn<>? and gl_kdrq>=? and ")
-                       + kindCondition() + QStringLiteral(" order by g_sn"))
+    QStringList marks;
+    for (const QString& k : costSyncKinds()) {
+        args << k;
+        marks << QStringLiteral("?");
+    }
+    return PreparedSql(QStringLiteral("with recursive g(sn) as (select min(g_sn) from jxc_goodslist union all "
+                                      "select (select min(x.g_sn) from jxc_goodslist x where x.g_sn>g.sn) from g "
+                                      "where g.sn is not null) "
+                                      "select sn from g where sn is not null and sn<>? and exists (select 1 from jxc_goodslist l "
+                                      "where l.g_sn=g.sn and l.gl_kdrq>=? and l.gl_flag in (")
+                       + marks.join(u',') + QStringLiteral(")) order by sn"))
         .column<QString>(args);
 }
 
 void updateglist(const QString& goods, const QString& fromDate, bool rewriteDocuments)
 {
-    CostSync(rewriteDocuments).goods(goods, fromDate);
+    if (goods == kPseudoGoods)
+        return;
+    CostSync(rewriteDocuments).run({goods}, fromDate, {});
 }
 
 void syncOutboundCosts(const QStringList& goods, const QString& fromDate, bool rewriteDocuments,
@@ -280,12 +627,7 @@ void syncOutboundCosts(const QStringList& goods, const QString& fromDate, bool r
         tables << QStringLiteral("jxc_lsxssp") << QStringLiteral("jxc_xsthsp") << QStringLiteral("jxc_bmlysp")
                << QStringLiteral("jxc_bmlyd");
     TWriteUnit w(tables);
-    CostSync sync(rewriteDocuments);
-    for (int i = 0; i < goods.size(); ++i) {
-        if (progress)
-            progress(i, goods.size());
-        sync.goods(goods[i], fromDate);
-    }
+    CostSync(rewriteDocuments).run(goods, fromDate, progress);
     w.commit();
     if (progress)
         progress(goods.size(), goods.size());

@@ -166,6 +166,21 @@ QVariant boundValue(const QVariant& value, SqlEngine engine)
     return text.startsWith(kByteOrderMark) ? QVariant(kByteOrderMark + text) : value;
 }
 
+QString typedMarkSql(QMetaType::Type type, SqlEngine engine)
+{
+    if (engine == SqlEngine::Sqlite)
+        return QStringLiteral("?");
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QStringLiteral("cast(? as bigint)");
+    case QMetaType::Double:
+        return QStringLiteral("cast(? as double precision)");
+    default:
+        return QStringLiteral("cast(? as text)");
+    }
+}
+
 QString truncTowardZeroSql(const QString& expr, SqlEngine engine)
 {
     return engine == SqlEngine::Postgres ? QStringLiteral("trunc(") + expr + QLatin1Char(')')

@@ -55,6 +55,10 @@ SqlEngine sqlEngine(const QSqlQuery& q);
 // carrying a byte-order mark and drops that character, and QtSql hands it every text as UTF-16:
 // such a text goes with one more U+FEFF in front, the one SQLite drops, so it is stored as typed.
 QVariant boundValue(const QVariant& value, SqlEngine engine);
+// A bound value of the given type inside a values list (a row of "from (values ...)"): SQLite
+// takes the value as bound; PostgreSQL types a parameter from where it stands, and a values list
+// gives it none, so it is cast there (Int, LongLong, Double or QString).
+QString typedMarkSql(QMetaType::Type type, SqlEngine engine);
 // A number cut toward zero to a whole number (3.5 -> 3, -3.5 -> -3): PostgreSQL's cast to
 // integer rounds instead.
 QString truncTowardZeroSql(const QString& expr, SqlEngine engine);

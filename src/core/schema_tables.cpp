@@ -490,6 +490,10 @@ QStringList indexesFor(const QString& table)
         QStringLiteral("jxc_jhsp"),   QStringLiteral("jxc_thsp"),   QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_xsthsp"),
         QStringLiteral("jxc_scrksp"), QStringLiteral("jxc_bmlysp"), QStringLiteral("jxc_kcpdsp"),
     };
+    // Department lines are also found by the issue a return takes back (an issue cannot lose its
+    // audit while an audited return names it).
+    if (table == QLatin1String("jxc_bmlysp"))
+        return {QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("gl_djh2")};
     if (lineTables.contains(table))
         return {QStringLiteral("gl_djh"), QStringLiteral("g_sn")};
     // Purchase receipts are listed by status and date (pending tab, query tab) and by supplier

@@ -5,6 +5,7 @@
 #include "core/goods.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlField>
@@ -194,6 +195,218 @@ int cachedStatementCount(const QString& connectionName)
             n += int(list.size());
     }
     return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements over sets of values
+
+QList<int> setSizes(int count, int largest)
+{
+    QList<int> sizes;
+    int size = std::max(1, largest);
+    while (count > 0) {
+        while (size > count)
+            size /= 2;
+        sizes << size;
+        count -= size;
+    }
+    return sizes;
+}
+
+QString sqlMarks(int n)
+{
+    QString marks;
+    marks.reserve(2 * n);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            marks += QLatin1Char(',');
+        marks += QLatin1Char('?');
+    }
+    return marks;
+}
+
+namespace {
+
+// Calls run(marks, args) for each set: leading then the set's values.
+template <typename Run>
+void forEachSet(const SqlArgs& values, const SqlArgs& leading, Run run)
+{
+    int at = 0;
+    for (const int n : setSizes(int(values.size()))) {
+        SqlArgs args = leading;
+        args.reserve(leading.size() + n);
+        for (int i = 0; i < n; ++i)
+            args << values.at(at + i);
+        at += n;
+        run(sqlMarks(n), args);
+    }
+}
+
+// "(?,?),(?,?)": n rows of the types' marks (a value of no type is typed by where it goes).
+QString valueRowsSql(const QList<QMetaType::Type>& types, int n, SqlEngine engine)
+{
+    QStringList row;
+    for (const QMetaType::Type t : types)
+        row << (t == QMetaType::UnknownType ? QStringLiteral("?") : typedMarkSql(t, engine));
+    const QString one = QLatin1Char('(') + row.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rows << one;
+    return rows.join(QLatin1Char(','));
+}
+
+// Rows of several values per set: a few hundred values to a statement at most.
+int rowsPerSet(const QList<QMetaType::Type>& types)
+{
+    return std::max(1, 1024 / std::max(1, int(types.size())));
+}
+
+template <typename Run>
+void forEachRowSet(const QList<QMetaType::Type>& types, const QList<SqlArgs>& rows, const SqlArgs& leading,
+                   SqlEngine engine, Run run)
+{
+    int at = 0;
+    for (const int n : setSizes(int(rows.size()), rowsPerSet(types))) {
+        SqlArgs args = leading;
+        args.reserve(leading.size() + n * types.size());
+        for (int i = 0; i < n; ++i)
+            args << rows.at(at + i);
+        at += n;
+        run(valueRowsSql(types, n, engine), args);
+    }
+}
+
+} // namespace
+
+int execForSets(const QString& sql, const SqlArgs& values, const SqlArgs& leading, const QSqlDatabase& db)
+{
+    int changed = 0;
+    forEachSet(values, leading, [&](const QString& marks, const SqlArgs& args) {
+        PreparedSql s(sql.arg(marks), db);
+        s.exec(args);
+        changed += s.rowsAffected();
+    });
+    return changed;
+}
+
+void readForSets(const QString& sql, const SqlArgs& values, const std::function<void(const TSqlRow&)>& row,
+                 const SqlArgs& leading, const QSqlDatabase& db)
+{
+    forEachSet(values, leading, [&](const QString& marks, const SqlArgs& args) {
+        PreparedSql s(sql.arg(marks), db);
+        QSqlQuery& q = s.exec(args);
+        while (q.next())
+            row(TSqlRow(q));
+        q.finish();
+    });
+}
+
+void readForValueRows(const QString& sql, const QList<QMetaType::Type>& types, const QList<SqlArgs>& rows,
+                      const std::function<void(const TSqlRow&)>& row, const SqlArgs& leading, const QSqlDatabase& db)
+{
+    forEachRowSet(types, rows, leading, sqlEngine(db), [&](const QString& list, const SqlArgs& args) {
+        PreparedSql s(sql.arg(list), db);
+        QSqlQuery& q = s.exec(args);
+        while (q.next())
+            row(TSqlRow(q));
+        q.finish();
+    });
+}
+
+TSetUpdate::TSetUpdate(const QString& table, const QString& key, const QList<QMetaType::Type>& types,
+                       const QString& assignments, const QSqlDatabase& db)
+    : m_table(table), m_key(key), m_assignments(assignments), m_types(types), m_db(db)
+{
+}
+
+void TSetUpdate::add(const SqlArgs& row)
+{
+    m_values << row;
+}
+
+int TSetUpdate::write()
+{
+    const int width = int(m_types.size());
+    const int count = int(m_values.size()) / width;
+    if (count == 0)
+        return 0;
+    // in the order of the keys: the rows' pages are visited once, in order
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    if (m_types.first() == QMetaType::QString) {
+        QStringList keys;
+        keys.reserve(count);
+        for (int i = 0; i < count; ++i)
+            keys << m_values.at(i * width).toString();
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
+    } else {
+        std::vector<qint64> keys(count);
+        for (int i = 0; i < count; ++i)
+            keys[i] = m_values.at(i * width).toLongLong();
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
+    }
+    // a key added again is written with its last values: one statement must not hold it twice
+    {
+        const auto sameKey = [&](int a, int b) {
+            const QVariant& x = m_values.at(a * width);
+            const QVariant& y = m_values.at(b * width);
+            return m_types.first() == QMetaType::QString ? x.toString() == y.toString() : x.toLongLong() == y.toLongLong();
+        };
+        std::vector<int> kept;
+        kept.reserve(order.size());
+        for (int i = 0; i < count; ++i) {
+            if (i + 1 < count && sameKey(order[i], order[i + 1]))
+                continue;
+            kept.push_back(order[i]);
+        }
+        order.swap(kept);
+    }
+    const SqlEngine engine = sqlEngine(m_db);
+    const QString sql = QStringLiteral("update %1 set %2 from (values %3) v where %1.%4=v.column1")
+                            .arg(m_table, m_assignments, QStringLiteral("%1"), m_key);
+    int changed = 0;
+    int at = 0;
+    for (const int n : setSizes(int(order.size()), rowsPerSet(m_types))) {
+        SqlArgs args;
+        args.reserve(n * width);
+        for (int i = 0; i < n; ++i) {
+            const int row = order[at + i];
+            for (int c = 0; c < width; ++c)
+                args << m_values.at(row * width + c);
+        }
+        at += n;
+        PreparedSql s(sql.arg(valueRowsSql(m_types, n, engine)), m_db);
+        s.exec(args);
+        changed += s.rowsAffected();
+    }
+    QVariantList().swap(m_values); // its memory too
+    return changed;
+}
+
+TSetInsert::TSetInsert(const QString& table, const QStringList& columns, const QSqlDatabase& db)
+    : m_table(table), m_columns(columns), m_db(db)
+{
+}
+
+void TSetInsert::add(const SqlArgs& row)
+{
+    m_rows << row;
+}
+
+void TSetInsert::write()
+{
+    if (m_rows.isEmpty())
+        return;
+    // the target's columns type the values: plain marks on both engines
+    const QList<QMetaType::Type> untyped(m_columns.size(), QMetaType::UnknownType);
+    const QString sql = QStringLiteral("insert into %1 (%2) values %3").arg(m_table, m_columns.join(QLatin1Char(',')),
+                                                                            QStringLiteral("%1"));
+    forEachRowSet(untyped, m_rows, {}, sqlEngine(m_db), [&](const QString& list, const SqlArgs& args) {
+        PreparedSql(sql.arg(list), m_db).exec(args);
+    });
+    QList<SqlArgs>().swap(m_rows);
 }
 
 // ---------------------------------------------------------------------------------------------

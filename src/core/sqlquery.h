@@ -202,6 +202,75 @@ void dropCachedStatements(const QString& connectionName);
 int cachedStatementCount(const QString& connectionName);
 
 // ---------------------------------------------------------------------------------------------
+// Statements over sets of values
+//
+// A routine that reads or writes many rows by their keys sends them a few hundred to a statement
+// instead of one by one (on a server each statement is a round trip). The values are cut into
+// sets of a few fixed sizes, so that only a few texts of each statement are ever prepared.
+
+// The sizes count values are sent in: as many of the largest as fit, then halves down to 1.
+QList<int> setSizes(int count, int largest = 256);
+// "?,?,?" for n values.
+QString sqlMarks(int n);
+
+// Runs sql once for each set of values, "%1" in sql standing for the set's marks ("?,?,.."); the
+// leading arguments are bound before each set's values. Returns the rows changed.
+int execForSets(const QString& sql, const SqlArgs& values, const SqlArgs& leading = {},
+                const QSqlDatabase& db = accountDb());
+// Reads sql once for each set of values, as execForSets, and hands every row to row.
+void readForSets(const QString& sql, const SqlArgs& values, const std::function<void(const TSqlRow&)>& row,
+                 const SqlArgs& leading = {}, const QSqlDatabase& db = accountDb());
+// The same with rows of several values: "%1" stands for "(?,?),(?,?),.." (each value typed for
+// the engine, see typedMarkSql), for a "from (values %1) v" whose columns are v.column1, ...
+void readForValueRows(const QString& sql, const QList<QMetaType::Type>& types, const QList<SqlArgs>& rows,
+                      const std::function<void(const TSqlRow&)>& row, const SqlArgs& leading = {},
+                      const QSqlDatabase& db = accountDb());
+
+// Rows changed by their key, held and written in sets, in the order of their keys:
+//   update <table> set <assignments> from (values (k,a,b),..) v where <table>.<key>=v.column1
+// The assignments name the values v.column2, v.column3, .. in the order of the types after the
+// key's; they may name the row's own columns too ("gl_zcb=gl_sl*v.column2"). A key added again
+// is written with its last values.
+class TSetUpdate
+{
+public:
+    TSetUpdate(const QString& table, const QString& key, const QList<QMetaType::Type>& types, const QString& assignments,
+               const QSqlDatabase& db = accountDb());
+    // The key, then the values.
+    void add(const SqlArgs& row);
+    template <typename... T>
+    void add(const T&... values)
+    {
+        (m_values.append(QVariant::fromValue(values)), ...);
+    }
+    int size() const { return int(m_values.size() / m_types.size()); }
+    // Writes the rows held (and holds none after); returns the rows changed.
+    int write();
+
+private:
+    QString m_table, m_key, m_assignments;
+    QList<QMetaType::Type> m_types;
+    QSqlDatabase m_db;
+    QVariantList m_values; // the rows one after the other
+};
+
+// Rows inserted in sets, in the order they were added.
+class TSetInsert
+{
+public:
+    TSetInsert(const QString& table, const QStringList& columns, const QSqlDatabase& db = accountDb());
+    void add(const SqlArgs& row);
+    int size() const { return int(m_rows.size()); }
+    void write();
+
+private:
+    QString m_table;
+    QStringList m_columns;
+    QSqlDatabase m_db;
+    QList<SqlArgs> m_rows;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Records: named values for a row
 
 // Columns with their values in order: what an edit dialog stores and a core function writes.

@@ -110,10 +110,11 @@ bool askStockShortageBefore(const QString& djh, const QString& kind, TShortageCo
     return go;
 }
 
-QString stockShortageRefusal(const QString& djh, const QString& kind, const TShortageConsent& consent, bool askAgain)
+namespace {
+
+QString shortageRefusal(const QString& kind, const QStringList& shortNow, const TShortageConsent& consent, bool askAgain)
 {
     const ShortageTexts* k = shortageTextsOf(kind);
-    const QStringList shortNow = shortGoodsList(djh, kind);
     if (!k || shortNow.isEmpty())
         return {};
     if (!gParams.on(QStringLiteral("cs_kc")))
@@ -125,6 +126,18 @@ QString stockShortageRefusal(const QString& djh, const QString& kind, const TSho
         throw TNewShortage();
     // the stock fell short after the question was answered (or asked nothing)
     return QStringLiteral("库存在确认之后发生了变化，") + shortageText(added, k->refusal);
+}
+
+} // namespace
+
+QString stockShortageRefusal(const QString& djh, const QString& kind, const TShortageConsent& consent, bool askAgain)
+{
+    return shortageRefusal(kind, shortGoodsList(djh, kind), consent, askAgain);
+}
+
+QString stockShortageRefusalFor(const QString& kind, const QStringList& shortNow, const TShortageConsent& consent)
+{
+    return shortageRefusal(kind, shortNow, consent, false);
 }
 
 TShortageConsent shortageConsentNow(const QString& djh, const QString& kind)

@@ -42,6 +42,10 @@ struct TNewShortage
 QString stockShortageRefusal(const QString& djh, const QString& kind, const TShortageConsent& consent,
                              bool askAgain = true);
 
+// stockShortageRefusal where nobody can be asked (askAgain false), for a caller that worked out
+// itself which goods items of the document are short now (shortNow, in goods-number order).
+QString stockShortageRefusalFor(const QString& kind, const QStringList& shortNow, const TShortageConsent& consent);
+
 // The question again, about the goods items short now that the operator has not accepted (the
 // first of them named); a Yes adds them to *consent. Nothing new short: true without a question.
 bool askAboutNewShortage(const QString& djh, const QString& kind, TShortageConsent* consent);

@@ -466,18 +466,10 @@ TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(i
             text += QStringLiteral("\r\n……共%1条").arg(blocking.size());
         return TDocOutcome::refused(text);
     }
-    // the batch answers each routine's confirmation itself; it is cleared however the batch ends
-    struct ContextScope
-    {
-        ContextScope() { gHandOff.context = QStringLiteral("kcpd"); }
-        ~ContextScope() { gHandOff.context.clear(); }
-    } context;
-
     // The stock-shortage questions come before the transaction; inside it each cancel checks again
     // and refuses a shortage nobody accepted (with negative stock not allowed, any shortage).
     QHash<QString, TShortageConsent> accepted;
     QSet<QString> declined;
-    QStringList refusals;
     if (gParams.on(QStringLiteral("cs_kc"))) {
         for (const QString& n : documentsAfterStocktaking(date)) {
             if (!batchKinds().contains(n.left(2).toUpper()))
@@ -493,23 +485,22 @@ TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(i
         }
     }
 
+    // Then every cancel in one transaction: the books end as the cancels one by one in number
+    // order would leave them, each later ledger row worked out in memory and written once.
     int cancelled = 0;
     QStringList numbers;
+    QStringList refusals;
     {
         TransactionGuard tx;
         numbers = documentsAfterStocktaking(date);
-        for (int i = 0; i < numbers.size(); ++i) {
-            const QString& n = numbers.at(i);
-            if (batchKinds().contains(n.left(2).toUpper()) && !declined.contains(n)) {
-                const QString refusal = unpostInBatch(n, accepted.value(n));
-                if (refusal.isEmpty())
-                    ++cancelled;
-                else
-                    refusals << refusal;
-            }
-            if (progress)
-                progress(i + 1, int(numbers.size()));
+        QSet<QString> passedOver = declined;
+        for (const QString& n : std::as_const(numbers)) {
+            if (!batchKinds().contains(n.left(2).toUpper()))
+                passedOver.insert(n);
         }
+        const TBatchUnpostResult r = unpostBatch(numbers, accepted, passedOver, progress);
+        cancelled = r.cancelled;
+        refusals = r.refusals;
         tx.commit();
     }
     QString text = QStringLiteral("取消审核完成，共") + QString::number(numbers.size()) + QStringLiteral("个单据，")

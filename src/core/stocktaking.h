@@ -122,10 +122,11 @@ QStringList stocktakingBlockingRows(const QString& date);
 // stocktakingBlockingRows names a row (the sheet could not be cancelled afterwards). Otherwise the
 // stock-shortage questions of the documents are asked first (a No leaves that document audited);
 // then in one transaction every document of documentsAfterStocktaking of a known kind (CJ CT XS XT
-// SC ST LY LT) has its audit cancelled by its own routine without a question or message (refusals,
-// a shortage that nobody accepted included, leave it audited and are collected). A failure of the
-// database anywhere undoes every cancel. progress(done, total) is told after each document. value
-// = "取消审核完成，共N个单据，...取消审核 c 个单据。" followed by the collected refusals.
+// SC ST LY LT) has its audit cancelled, in number order, as its own routine would cancel it without
+// a question or message (refusals, a shortage that nobody accepted included, leave it audited and
+// are collected; see unpostBatch). A failure of the database anywhere undoes every cancel.
+// progress(done, total) is told after each document. value = "取消审核完成，共N个单据，...取消审核 c
+// 个单据。" followed by the collected refusals.
 TDocOutcome cancelDocumentsAfter(const QString& date, const std::function<void(int, int)>& progress = {});
 
 // ---- Quantity dialog ---------------------------------------------------------------------------

@@ -11,7 +11,10 @@
 #include "core/settlement.h"
 #include "core/stockcheck.h"
 
+#include <QDateTime>
+#include <QMap>
 #include <QSet>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -141,6 +144,17 @@ std::vector<LedgerRow> documentRows(Walk walk, const QString& djh)
     return rows;
 }
 
+// A return line whose unit factor is not above 0 cannot give back the issue's quantity: the
+// refusal, "" when the factor will do.
+QString factorRefusal(const QString& djh, const LedgerRow& r)
+{
+    const double factor = r.factor.toDouble();
+    if (!(r.factor.isNull() || factor <= 0))
+        return {};
+    return QStringLiteral("单据：%1 中商品“%2”的单位换算系数为%3，\r\n\r\n换算系数必须大于0，不能取消审核！")
+        .arg(djh, r.goods, r.factor.isNull() ? QStringLiteral("空") : numberText(factor));
+}
+
 // Takes one ledger row back out of the goods record. The stock and average written here are
 // provisional (the recompute that follows sets both from the ledger); the counters keep the change.
 void reverseRow(Reverse reverse, const LedgerRow& r, const QString& djh)
@@ -183,11 +197,9 @@ void reverseRow(Reverse reverse, const LedgerRow& r, const QString& djh)
         execSql(QStringLiteral("update jxc_goods set g_kc=g_kc+(?) where g_sn=?"), {r.qty, r.goods});
         return;
     case Reverse::DeptReturn: {
+        if (const QString refusal = factorRefusal(djh, r); !refusal.isEmpty())
+            throw LedgerRefusal(refusal);
         const double factor = r.factor.toDouble();
-        if (r.factor.isNull() || factor <= 0)
-            throw LedgerRefusal(QStringLiteral("单据：%1 中商品“%2”的单位换算系数为%3，\r\n\r\n换算系数必须大于0，不能取消审核！")
-                                    .arg(djh, r.goods,
-                                         r.factor.isNull() ? QStringLiteral("空") : numberText(factor)));
         execSql(QStringLiteral("update jxc_goods set g_kc=g_kc+(?) where g_sn=?"), {r.qty, r.goods});
         // the source issue line's returned quantity falls back
         execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl+(?) where id=?"), {r.qty / factor, r.lineId});
@@ -206,6 +218,12 @@ QString checkerRefusal(const TDocKind& d, const QString& djh, const QString& che
            + QStringLiteral("不允许其他人取消审核！");
 }
 
+QString returnedIssueText(const QString& issue, const QString& returnNumber)
+{
+    return QStringLiteral("部门领用单：") + issue + QStringLiteral(" 已有商品退回（部门退回单：") + returnNumber
+           + QStringLiteral("），请先取消该退回单的审核！");
+}
+
 // An issue whose goods have partly come back through an audited department return cannot lose
 // its audit: its ledger rows would go while the return's stayed, and the returned goods would be
 // counted into stock twice. "" when nothing stands in the way.
@@ -218,8 +236,7 @@ QString returnedIssueRefusal(const UnpostKind& k, const QString& djh)
                              {djh, djh});
     if (!q.next())
         return {};
-    return QStringLiteral("部门领用单：") + djh + QStringLiteral(" 已有商品退回（部门退回单：") + q.value(0).toString()
-           + QStringLiteral("），请先取消该退回单的审核！");
+    return returnedIssueText(djh, q.value(0).toString());
 }
 
 // batch: the cancel runs inside the stocktaking batch's transaction; it asks nothing and shows
@@ -497,4 +514,401 @@ QString unpostShortageText(const QString& djh, TShortageConsent* shortage)
     if (shortage && !text.isEmpty())
         *shortage = shortageConsentNow(djh, k->prefix);
     return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The batch
+
+namespace {
+
+struct BatchDoc
+{
+    QString djh;
+    const UnpostKind* k = nullptr;
+    const TDocKind* d = nullptr;
+    bool audited = false;   // an audited header: its checker, date and partner
+    QString checker, date, partner;
+    bool headerRead = false;
+    QString firstDate;      // the date of the number's first header, audited or not
+    std::vector<LedgerRow> walk;
+    QList<qint64> rows;     // every ledger row of the number, by id
+    // the lines' base quantities per goods item (a goods item with only NULLs has none)
+    QMap<QString, std::optional<double>> lineQty;
+    QStringList returnedBy; // audited returns that name an issue, by line
+};
+
+// The goods items of the document its stock does not cover, as shortGoodsList finds them in the
+// books: a goods item without a record or a stock is never short.
+QStringList batchShortGoods(const BatchDoc& doc, TStockLedgerHeld& held)
+{
+    QStringList out;
+    for (auto it = doc.lineQty.cbegin(); it != doc.lineQty.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const TStockLedgerHeld::Goods& g = held.goods(it.key());
+        if (!g.exists || g.stock.isNull())
+            continue;
+        if (*it.value() - g.stock.toDouble() > 0.000000005)
+            out << it.key();
+    }
+    return out;
+}
+
+// reverseRow on the held goods record.
+void reverseHeld(Reverse reverse, const LedgerRow& r, TStockLedgerHeld& held, QHash<qint64, QVariant>& returned)
+{
+    TStockLedgerHeld::Goods& g = held.goods(r.goods);
+    const auto add = [](QVariant& v, double x) {
+        if (!v.isNull())
+            v = v.toDouble() + x;
+    };
+    switch (reverse) {
+    case Reverse::PurchaseReceipt:
+    case Reverse::PurchaseReturn:
+    case Reverse::ProductionReceipt: {
+        if (!g.exists)
+            return;
+        const double kc = g.stock.toDouble();
+        const double pjjj = g.average.toDouble();
+        const double stock = kc - r.qty;
+        g.purchaseCount += reverse == Reverse::PurchaseReturn ? 1 : -1;
+        g.purchaseCounted = true;
+        if (stock > 0) {
+            g.stock = stock;
+            g.average = roundTo((kc * pjjj - r.amount) / (kc - r.qty), gParams.cs_xsws);
+        } else if (reverse == Reverse::ProductionReceipt) {
+            g.average = r.price;
+            g.stock = stock;
+        } else {
+            g.stock = stock;
+        }
+        return;
+    }
+    case Reverse::Sale:
+    case Reverse::SalesReturn:
+        if (!g.exists)
+            return;
+        add(g.stock, r.qty);
+        g.saleCount += reverse == Reverse::Sale ? -1 : 1;
+        g.saleCounted = true;
+        return;
+    case Reverse::DeptIssue:
+        if (g.exists)
+            add(g.stock, r.qty);
+        return;
+    case Reverse::DeptReturn:
+        if (g.exists)
+            add(g.stock, r.qty);
+        if (const auto it = returned.find(r.lineId); it != returned.end())
+            add(*it, r.qty / r.factor.toDouble());
+        return;
+    }
+}
+
+// The first of the document's walked rows whose line refuses (a return's unit factor).
+QString factorRefusal(const BatchDoc& doc)
+{
+    if (doc.k->walk != Walk::DeptReturn)
+        return {};
+    for (const LedgerRow& r : doc.walk) {
+        if (const QString refusal = factorRefusal(doc.djh, r); !refusal.isEmpty())
+            return refusal;
+    }
+    return {};
+}
+
+SqlArgs numbersOf(const QList<BatchDoc*>& docs)
+{
+    SqlArgs out;
+    for (const BatchDoc* d : docs)
+        out << d->djh;
+    return out;
+}
+
+} // namespace
+
+TBatchUnpostResult unpostBatch(const QStringList& numbers, const QHash<QString, TShortageConsent>& accepted,
+                               const QSet<QString>& passedOver, const std::function<void(int, int)>& progress)
+{
+    TBatchUnpostResult result;
+    TransactionGuard tx;
+    std::vector<BatchDoc> docs;
+    docs.reserve(numbers.size());
+    for (const QString& n : numbers) {
+        const UnpostKind* k = unpostKindOf(n);
+        if (!k || passedOver.contains(n))
+            continue;
+        BatchDoc doc;
+        doc.djh = n;
+        doc.k = k;
+        doc.d = &docKindOf(k->prefix);
+        docs.push_back(std::move(doc));
+    }
+    QHash<QString, BatchDoc*> byNumber;
+    QMap<QString, QList<BatchDoc*>> byKind;
+    for (BatchDoc& doc : docs) {
+        byNumber.insert(doc.djh, &doc);
+        byKind[doc.k->prefix] << &doc;
+    }
+
+    // ---- everything the cancels read, a few hundred numbers to a statement
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) {
+        const TDocKind& d = *it.value().first()->d;
+        const bool hasPartner = !d.partnerLedgerKind().isEmpty();
+        readForSets(QStringLiteral("select gl_djh,case when %1=1 then 1 else 0 end,%2,%3,%4 from %5 where gl_djh in (%6) "
+                                   "order by id")
+                        .arg(d.statusColumn, d.column("checker"), d.dateColumn,
+                             hasPartner ? d.partnerColumn : QStringLiteral("''"), d.header, QStringLiteral("%1")),
+                    numbersOf(it.value()), [&](const TSqlRow& r) {
+                        BatchDoc* doc = byNumber.value(r.get<QString>(0));
+                        if (!doc)
+                            return;
+                        if (!doc->headerRead)
+                            doc->firstDate = r.get<QString>(3);
+                        doc->headerRead = true;
+                        if (doc->audited || r.get<int>(1) != 1)
+                            return;
+                        doc->audited = true;
+                        doc->checker = r.get<QString>(2);
+                        doc->date = r.raw(3).toString();
+                        doc->partner = r.raw(4).toString();
+                    });
+    }
+    SqlArgs all;
+    for (const BatchDoc& doc : docs)
+        all << doc.djh;
+    QSet<QString> goods;
+    QString from;
+    readForSets(QStringLiteral("select id,g_sn,gl_sl,gl_zje,gl_dj,gl_djh,gl_kdrq from jxc_goodslist where gl_djh in (%1) "
+                               "order by id"),
+                all, [&](const TSqlRow& r) {
+                    BatchDoc* doc = byNumber.value(r.get<QString>(5));
+                    if (!doc)
+                        return;
+                    LedgerRow row;
+                    row.id = r.get<qint64>(0);
+                    row.goods = r.raw(1).toString();
+                    row.qty = r.raw(2).toDouble();
+                    row.amount = r.raw(3).toDouble();
+                    row.price = r.raw(4).toDouble();
+                    doc->rows << row.id;
+                    goods.insert(row.goods);
+                    const QString date = r.raw(6).toString();
+                    if (!r.raw(6).isNull() && (from.isNull() || date < from))
+                        from = date;
+                    const bool walked = doc->k->walk == Walk::Every
+                                        || (doc->k->walk == Walk::Goods && !r.raw(1).isNull() && row.goods != kPseudoGoods);
+                    if (walked)
+                        doc->walk.push_back(std::move(row));
+                });
+    // department returns walk their rows with the return line that names the issue line
+    if (byKind.contains(QStringLiteral("LT"))) {
+        QSet<qint64> seen;
+        readForSets(QStringLiteral("select a.id,a.g_sn,a.gl_sl,a.gl_zje,a.gl_dj,a.id2,b.g_zhxs,a.gl_djh from jxc_goodslist a,"
+                                   "jxc_bmlysp b where a.gl_djh=b.gl_djh and a.id2=b.id2 and a.g_sn<>? and a.gl_djh in (%1) "
+                                   "order by a.id,b.id"),
+                    numbersOf(byKind.value(QStringLiteral("LT"))),
+                    [&](const TSqlRow& r) {
+                        BatchDoc* doc = byNumber.value(r.get<QString>(7));
+                        const qint64 id = r.get<qint64>(0);
+                        if (!doc || seen.contains(id))
+                            return;
+                        seen.insert(id);
+                        LedgerRow row;
+                        row.id = id;
+                        row.goods = r.raw(1).toString();
+                        row.qty = r.raw(2).toDouble();
+                        row.amount = r.raw(3).toDouble();
+                        row.price = r.raw(4).toDouble();
+                        row.lineId = r.raw(5).toLongLong();
+                        row.factor = r.raw(6);
+                        doc->walk.push_back(std::move(row));
+                    },
+                    {kPseudoGoods});
+    }
+    // the lines' base quantities of the kinds that check the stock, summed in the order of the lines
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) {
+        const BatchDoc* first = it.value().first();
+        if (!first->k->shortage || first->d->lineBaseQty.isEmpty())
+            continue;
+        readForSets(QStringLiteral("select gl_djh,g_sn,%1 from %2 where gl_djh in (%3) order by id")
+                        .arg(first->d->lineBaseQty, first->d->lines, QStringLiteral("%1")),
+                    numbersOf(it.value()), [&](const TSqlRow& r) {
+                        BatchDoc* doc = byNumber.value(r.get<QString>(0));
+                        if (!doc || r.raw(1).isNull())
+                            return;
+                        const QString g = r.raw(1).toString();
+                        goods.insert(g);
+                        std::optional<double>& sum = doc->lineQty[g];
+                        if (!r.raw(2).isNull())
+                            sum = sum.value_or(0) + r.raw(2).toDouble();
+                    });
+    }
+    // issues that an audited return names (the returns' lines found by the issue they take back)
+    if (byKind.contains(QStringLiteral("LY"))) {
+        // by the index of the issues returned; the status an expression, so that no engine walks
+        // every audited header by it instead
+        readForSets(QStringLiteral("select a.gl_djh2,a.gl_djh from jxc_bmlysp a,jxc_bmlyd b where a.gl_djh=b.gl_djh "
+                                   "and b.ly_status+0=1 and a.gl_djh<>a.gl_djh2 and a.gl_djh2 in (%1) order by a.id"),
+                    numbersOf(byKind.value(QStringLiteral("LY"))), [&](const TSqlRow& r) {
+                        if (BatchDoc* doc = byNumber.value(r.get<QString>(0)))
+                            doc->returnedBy << r.get<QString>(1);
+                    });
+    }
+
+    TStockLedgerHeld stock;
+    stock.load(QStringList(goods.begin(), goods.end()), from.isNull() ? QString() : from);
+    // each partner's ledger from the earliest of its documents' dates and of the rows they take away
+    QMap<QPair<QString, QString>, QString> partnerFrom;
+    for (const BatchDoc& doc : docs) {
+        const QString kind = doc.d->partnerLedgerKind();
+        if (!doc.audited || kind.isEmpty())
+            continue;
+        QString& f = partnerFrom[qMakePair(kind, doc.partner)];
+        if (f.isNull() || doc.date < f)
+            f = doc.date;
+    }
+    SqlArgs withPartner;
+    for (const BatchDoc& doc : docs) {
+        if (!doc.d->partnerLedgerKind().isEmpty())
+            withPartner << doc.djh;
+    }
+    readForSets(QStringLiteral("select k_type,k_ghskh,k_rq from jxc_ysyfk where gl_djh in (%1)"), withPartner,
+                [&](const TSqlRow& r) {
+                    const auto it = partnerFrom.find(qMakePair(r.raw(0).toString(), r.raw(1).toString()));
+                    const QString date = r.raw(2).toString();
+                    if (it != partnerFrom.end() && !r.raw(2).isNull() && date < *it)
+                        *it = date;
+                });
+    TPartnerLedgerHeld partners;
+    {
+        QList<TPartnerLedgerHeld::Start> starts;
+        for (auto it = partnerFrom.cbegin(); it != partnerFrom.cend(); ++it)
+            starts << TPartnerLedgerHeld::Start{it.key().first, it.key().second, it.value()};
+        partners.load(starts);
+    }
+    // the issue lines' returned quantities
+    QHash<qint64, QVariant> returnedQty;
+    QHash<qint64, QVariant> returnedRead;
+    {
+        SqlArgs lines;
+        for (const BatchDoc& doc : docs)
+            for (const LedgerRow& r : doc.walk)
+                if (doc.k->walk == Walk::DeptReturn)
+                    lines << r.lineId;
+        readForSets(QStringLiteral("select id,ly_hhsl from jxc_bmlysp where id in (%1)"), lines, [&](const TSqlRow& r) {
+            returnedQty.insert(r.get<qint64>(0), r.raw(1));
+        });
+        returnedRead = returnedQty;
+    }
+
+    // ---- the cancels, one after the other, on the held books
+    const QString settled = lastSettlementDate();
+    QHash<QString, bool> rightOf;     // per kind
+    QHash<QString, bool> checkerMay;  // per rights column and checker
+    QSet<QString> cancelled;
+    TSetInsert log(QStringLiteral("jxc_log"), {QStringLiteral("log_time"), QStringLiteral("a_name"), QStringLiteral("log_note")});
+    const auto refusalOf = [&](BatchDoc& doc) -> QString {
+        const UnpostKind& k = *doc.k;
+        const TDocKind& d = *doc.d;
+        if (!rightOf.contains(k.prefix))
+            rightOf.insert(k.prefix, checkRight(d.rightsColumn, k.position));
+        if (!rightOf.value(k.prefix))
+            return rightRefusal(d);
+        if (!doc.audited)
+            return notAuditedText(doc.djh);
+        {
+            // the same for every document of the kind and checker
+            const QString key = d.rightsColumn + QLatin1Char('\x1f') + doc.checker;
+            auto may = checkerMay.find(key);
+            if (may == checkerMay.end())
+                may = checkerMay.insert(key, checkerRefusal(d, doc.djh, doc.checker).isEmpty());
+            if (!*may)
+                return checkerRefusal(d, doc.djh, doc.checker);
+        }
+        if (const QString hook = checkBeforeUnpost(doc.djh); hook != QLatin1String("ok"))
+            return hook;
+        const QString day = doc.firstDate.left(10);
+        if (!day.isEmpty() && !settled.isEmpty() && day <= settled)
+            return closedDateRefusal(doc.djh, doc.firstDate, true);
+        for (const QString& r : doc.returnedBy) {
+            if (!cancelled.contains(r)) // a return cancelled before it no longer counts
+                return returnedIssueText(doc.djh, r);
+        }
+        if (k.shortage) {
+            const QString refusal = stockShortageRefusalFor(k.prefix, batchShortGoods(doc, stock), accepted.value(doc.djh));
+            if (!refusal.isEmpty())
+                return failedText(refusal);
+        }
+        if (const QString refusal = factorRefusal(doc); !refusal.isEmpty())
+            return failedText(refusal);
+        return {};
+    };
+    int done = 0;
+    const int total = int(numbers.size());
+    for (const QString& n : numbers) {
+        if (BatchDoc* doc = byNumber.value(n)) {
+            const QString refusal = refusalOf(*doc);
+            if (!refusal.isEmpty()) {
+                result.refusals << refusal;
+            } else {
+                for (const LedgerRow& r : doc->walk) {
+                    reverseHeld(doc->k->reverse, r, stock, returnedQty);
+                    stock.removeAndRecompute(r.id);
+                }
+                for (const qint64 id : doc->rows)
+                    stock.remove(id);
+                if (!doc->d->partnerLedgerKind().isEmpty()) {
+                    partners.removeDocument(doc->djh);
+                    partners.recompute(doc->partner, doc->d->partnerLedgerKind(), doc->date);
+                }
+                log.add({QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), gSession.a_name,
+                         (doc->k->logText + doc->djh).left(200)});
+                cancelled.insert(doc->djh);
+                ++result.cancelled;
+            }
+        }
+        if (progress)
+            progress(++done, total);
+    }
+
+    // ---- the books written: each changed row once
+    QMap<QString, SqlArgs> cancelledByKind;
+    SqlArgs cancelledAll;
+    SqlArgs cancelledWithPartner;
+    for (const BatchDoc& doc : docs) {
+        if (!cancelled.contains(doc.djh))
+            continue;
+        cancelledByKind[doc.k->prefix] << doc.djh;
+        cancelledAll << doc.djh;
+        if (!doc.d->partnerLedgerKind().isEmpty())
+            cancelledWithPartner << doc.djh;
+    }
+    for (auto it = cancelledByKind.cbegin(); it != cancelledByKind.cend(); ++it) {
+        const TDocKind& d = docKindOf(it.key());
+        // pending headers found by their number (the status an expression: not by the index of
+        // status and date, which walks every pending header)
+        execForSets(QStringLiteral("delete from %1 where gl_djh in (%2) and %3+0=0").arg(d.header, QStringLiteral("%1"), d.statusColumn),
+                    it.value());
+        execForSets(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh in (%5)")
+                        .arg(d.header, d.statusColumn, d.column("chkrq"), d.column("checker"), QStringLiteral("%1")),
+                    it.value());
+    }
+    execForSets(QStringLiteral("delete from jxc_goodslist where gl_djh in (%1)"), cancelledAll);
+    stock.write();
+    {
+        TSetUpdate lines(QStringLiteral("jxc_bmlysp"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
+                         QStringLiteral("ly_hhsl=v.column2"));
+        for (auto it = returnedQty.cbegin(); it != returnedQty.cend(); ++it) {
+            // NULL plus a quantity stays NULL: only a number can have changed
+            if (!it.value().isNull() && it.value().toDouble() != returnedRead.value(it.key()).toDouble())
+                lines.add({it.key(), it.value()});
+        }
+        lines.write();
+    }
+    execForSets(QStringLiteral("delete from jxc_ysyfk where gl_djh in (%1)"), cancelledWithPartner);
+    partners.write();
+    log.write();
+    tx.commit();
+    return result;
 }

@@ -6,7 +6,11 @@
 // gHandOff.unpostResult becomes "ok" only after a completed cancel; gHandOff.context "kcpd"
 // (the stocktaking's batch cancel) skips the confirmation question.
 #include "core/stockcheck.h"
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 void unpostPurchaseReceipt(const QString& djh);  // "CJ"
 void unpostPurchaseReturn(const QString& djh);   // "CT"
@@ -30,3 +34,17 @@ QString unpostInBatch(const QString& djh, const TShortageConsent& shortage);
 // The stock shortage question the cancel of djh would ask now ("" when there is none, or the
 // kind's cancel asks none); *shortage (when given) takes the goods the question is about.
 QString unpostShortageText(const QString& djh, TShortageConsent* shortage = nullptr);
+
+// The stocktaking batch's cancel of many documents (the numbers in their order) inside the batch's
+// transaction: each number of a kind CJ CT SC ST XS XT LY LT that is not passed over is cancelled
+// as unpostInBatch would cancel it at that point of a one-by-one run (accepted: the consents given
+// before the transaction), and the books end as such a run leaves them; the ledgers' later rows
+// are worked out in memory and each changed row is written once. A database failure throws (the
+// caller's transaction undoes everything). progress(done, total) after each number.
+struct TBatchUnpostResult
+{
+    int cancelled = 0;
+    QStringList refusals; // in the order of the numbers
+};
+TBatchUnpostResult unpostBatch(const QStringList& numbers, const QHash<QString, TShortageConsent>& accepted,
+                               const QSet<QString>& passedOver, const std::function<void(int, int)>& progress = {});

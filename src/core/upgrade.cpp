@@ -557,6 +557,8 @@ QList<TUpgradeStep> makeSteps()
             exec(QStringLiteral("create index %1 on %2 (%3)").arg(def->indexName(0), def->name, def->indexes.at(0)));
         });
     });
+    // Department lines by the issue a return takes back.
+    step("2026-12-22", nullptr, createIndexes);
     return s;
 }
 

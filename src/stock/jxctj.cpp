@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,8 +51,14 @@ bool runSync(QWidget* window, const QStringList& goods, const QDate& from, bool 
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
     progress.setCancelButton(nullptr);
+    // the goods go by in well under a millisecond each: the dialog is drawn again a few times a
+    // second, not once per goods item
+    QElapsedTimer shown;
     try {
-        syncOutboundCosts(goods, from.toString(kDateFormat), rewrite, [&progress](int done, int total) {
+        syncOutboundCosts(goods, from.toString(kDateFormat), rewrite, [&progress, &shown](int done, int total) {
+            if (shown.isValid() && shown.elapsed() < 100 && done < total)
+                return;
+            shown.start();
             progress.setMaximum(std::max(1, total));
             progress.setValue(std::min(done, progress.maximum()));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

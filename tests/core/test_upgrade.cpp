@@ -29,7 +29,7 @@ protected:
 TEST_F(UpgradeTest, StepListRunsToTheCurrentDate)
 {
     const QList<TUpgradeStep>& steps = upgradeSteps();
-    ASSERT_EQ(steps.size(), 62);
+    ASSERT_EQ(steps.size(), 63);
     EXPECT_EQ(steps.last().storedDate, kSchemaDateCurrent);
     // test date -> stored date where they differ
     const QMap<QString, QString> differing = {{"2019-08-20", "2019-08-21"},
@@ -230,7 +230,7 @@ TEST_F(UpgradeTest, SingleStepsConvertTheirData)
           {"select kt_sn||','||kt_name from jxc_khxx", "1000,零售客户"},
           {"select count(*) from jxc_khtype", "6"}}},
         {"2014-12-10 department lines", "2014-12-01",
-         {"alter table jxc_bmlysp drop column gl_djh2", "alter table jxc_bmlysp drop column id2",
+         {"drop index jxc_bmlysp_ix3", "alter table jxc_bmlysp drop column gl_djh2", "alter table jxc_bmlysp drop column id2",
           "alter table jxc_bmlysp drop column ly_hhsl", "alter table jxc_bmlysp drop column ly_qxsl",
           "alter table jxc_bmlyd drop column ly_flag", "insert into jxc_bmlyd (gl_djh) values ('LY14120100001')",
           "insert into jxc_bmlyd (gl_djh) values ('LT14120100001')", "insert into jxc_bmlyd (gl_djh) values ('XLY1')",
@@ -382,6 +382,25 @@ TEST_F(UpgradeTest, LedgerDateIndexGetsTheId)
     setDate(QStringLiteral("2026-12-19"));
     upgradeDatabase();
     EXPECT_EQ(dateIndexes(), QStringList{QStringLiteral("gl_kdrq,id")});
+}
+
+// A set of the day before gets the index that finds department lines by the issue they return.
+TEST_F(UpgradeTest, ASetOfTheDayBeforeGetsTheIndexOfTheReturnedIssues)
+{
+    const TTableDef* lines = findTableDef(QStringLiteral("jxc_bmlysp"));
+    ASSERT_TRUE(lines);
+    const int i = int(lines->indexes.indexOf(QStringLiteral("gl_djh2")));
+    ASSERT_GE(i, 0);
+    const QString name = lines->indexName(i);
+    const QString indexQuery = isPostgres(accountDb())
+                                   ? QStringLiteral("select count(*) from pg_indexes where indexname=?")
+                                   : QStringLiteral("select count(*) from sqlite_master where type='index' and name=?");
+    EXPECT_EQ(value(indexQuery, {name.toLower()}), QStringLiteral("1")); // a new set is made with it
+    execSql(QStringLiteral("drop index %1").arg(name));
+    setDate(QStringLiteral("2026-12-19"));
+    upgradeDatabase();
+    EXPECT_EQ(schemaDate(), kSchemaDateCurrent);
+    EXPECT_EQ(value(indexQuery, {name.toLower()}), QStringLiteral("1"));
 }
 
 TEST_F(UpgradeTest, ColumnsThatAreThereAlreadyDoNotStopTheRun)

@@ -5,6 +5,7 @@
 #include "stockreport_fixture.h"
 
 #include "core/costsync.h"
+#include "core/dialect.h"
 #include "core/goods.h"
 #include "core/purchase.h"
 #include "core/rounding.h"
@@ -342,6 +343,15 @@ void oldUpdateglist(const QString& goods, const QString& fromDate, bool rewriteD
 }
 
 
+QStringList oldCostSyncGoods(const QString& fromDate)
+{
+    SqlArgs args{kPseudoGoods, fromDate};
+    args << kindArgs();
+    return PreparedSql(QStringLiteral("select distinct g_sn from jxc_goodslist where g_sn<>? and gl_kdrq>=? and ")
+                       + kindCondition() + QStringLiteral(" order by g_sn"))
+        .column<QString>(args);
+}
+
 TSelect oldReceivableReminderList(const std::optional<QString>& customer)
 {
     TSelect s;
@@ -550,6 +560,122 @@ TEST_F(ReportOracleTest, CostSynchronisationWritesWhatTheFormerOneWrote)
         }
     }
     EXPECT_GE(differing, 6); // most runs change rows: the comparison is not of untouched books
+}
+
+// "" when the two texts of rows are the same, else the first row that differs in each.
+QString firstDifference(const QString& a, const QString& b)
+{
+    const QStringList x = a.split(u',');
+    const QStringList y = b.split(u',');
+    for (int i = 0; i < std::max(x.size(), y.size()); ++i) {
+        if (x.value(i) != y.value(i))
+            return QStringLiteral("row %1: %2 instead of %3").arg(i).arg(x.value(i), y.value(i));
+    }
+    return {};
+}
+
+// Every written column of the ledger, of each line table the synchronisation rewrites and of the
+// issues' headers, row by row.
+QString allCostColumns()
+{
+    return costColumns() + QLatin1Char(';') + rowsText(QStringLiteral("select id,th_cbj,th_zcb from jxc_xsthsp order by id"))
+           + QLatin1Char(';') + rowsText(QStringLiteral("select id,ly_zje from jxc_bmlyd order by id")) + QLatin1Char(';')
+           + rowsText(QStringLiteral("select id,bs_dj,bs_zje from jxc_bssp order by id")) + QLatin1Char(';')
+           + rowsText(QStringLiteral("select id,pl_dj,pl_zcb from jxc_scjgdpl order by id"));
+}
+
+// Many goods (the period read in one pass) and a few (each goods item read by its index), with
+// lines behind the outbound rows of every table the synchronisation rewrites: sales returns, issues
+// and returns with their headers' totals, lines in another unit and several lines of one goods
+// item, and two tables of books brought over from elsewhere (one matching its goods by pl_gsn).
+TEST_F(ReportOracleTest, CostSynchronisationOfManyGoodsAndEveryLineTableWritesWhatTheFormerOneWrote)
+{
+    execSql(QStringLiteral("create table jxc_bssp (id %1, gl_djh text, g_sn text, bs_dj %2, bs_zje %2, bs_sl %2)")
+                .arg(dialectColumnType(QStringLiteral("Counter"), sqlEngine(accountDb())),
+                     dialectColumnType(QStringLiteral("numeric(28,8)"), sqlEngine(accountDb()))));
+    execSql(QStringLiteral("create table jxc_scjgdpl (id %1, gl_djh text, pl_gsn text, pl_dj %2, pl_zcb %2, pl_zsl %2)")
+                .arg(dialectColumnType(QStringLiteral("Counter"), sqlEngine(accountDb())),
+                     dialectColumnType(QStringLiteral("numeric(28,8)"), sqlEngine(accountDb()))));
+    QStringList many = goods;
+    for (int i = 0; i < 40; ++i) {
+        addGoods(QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("多%1").arg(i), i % 4 == 0 ? 0 : i / 3.0);
+        many << QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    static const char* flags[] = {"qc", "cj", "cj", "xs", "xs", "xt", "ly", "lt", "bs", "pl", "sc", "pd"};
+    std::mt19937 rnd(2212);
+    auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
+    {
+        TransactionGuard w;
+        for (int i = 0; i < 1500; ++i) {
+            const QString g = many.at(pick(int(many.size())));
+            const QString flag = QString::fromLatin1(flags[pick(12)]);
+            // a few documents with rows of several goods, and of one goods item twice
+            const QString djh = QStringLiteral("%1%2").arg(flag.toUpper()).arg(pick(4) == 0 ? i / 3 : 5000 + i, 6, 10, QLatin1Char('0'));
+            const QString date = QDate(2025, 1, 1).addDays(pick(150)).toString(QStringLiteral("yyyy-MM-dd"));
+            const double qty = (pick(200) - 40) / 4.0;
+            const double price = pick(1000) / 100.0;
+            const int averageKind = pick(9);
+            const QVariant average = averageKind == 0 ? QVariant() : averageKind == 1 ? QVariant(0.0) : QVariant(pick(900) / 100.0);
+            execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,gl_dj,gl_sl,gl_zje,gl_cbj,"
+                                   "gl_zcb,gl_lr,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje) values (?,?,?,?,'',?,?,?,?,?,0,?,?,?,0,0)"),
+                    {flag, djh, date, g, price, qty, price * qty, price / 2, price * qty / 2, double(pick(100)), average,
+                     pick(5000) / 10.0});
+            const double factor = pick(3) == 0 ? 2.0 : 1.0;
+            for (int l = 0; l < 1 + pick(2); ++l) {
+                const double lineQty = qty / factor + l;
+                if (flag == QLatin1String("xs"))
+                    execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_cbj,ls_zcb,g_zhxs) values (?,?,?,1,1,?)"),
+                            {djh, g, lineQty, pick(4) == 0 ? QVariant() : QVariant(factor)});
+                else if (flag == QLatin1String("xt"))
+                    execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,g_sn,th_sl,th_cbj,th_zcb,g_zhxs) values (?,?,?,1,1,?)"),
+                            {djh, g, lineQty, pick(4) == 0 ? 0.0 : factor});
+                else if (flag == QLatin1String("ly") || flag == QLatin1String("lt"))
+                    execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,g_zhxs,ly_flag) values (?,?,?,1,1,?,?)"),
+                            {djh, g, lineQty, factor, flag == QLatin1String("lt") ? -1 : 1});
+                else if (flag == QLatin1String("bs"))
+                    execSql(QStringLiteral("insert into jxc_bssp (gl_djh,g_sn,bs_sl,bs_dj,bs_zje) values (?,?,?,1,1)"),
+                            {djh, g, pick(5) == 0 ? QVariant() : QVariant(lineQty)});
+                else if (flag == QLatin1String("pl"))
+                    execSql(QStringLiteral("insert into jxc_scjgdpl (gl_djh,pl_gsn,pl_zsl,pl_dj,pl_zcb) values (?,?,?,1,1)"),
+                            {djh, g, lineQty});
+            }
+            if ((flag == QLatin1String("ly") || flag == QLatin1String("lt"))
+                && getSqlValue(QStringLiteral("select count(*) from jxc_bmlyd where gl_djh=?"), {djh}) == QLatin1String("0"))
+                execSql(QStringLiteral("insert into jxc_bmlyd (gl_djh,ly_zje,ly_flag) values (?,7,?)"),
+                        {djh, flag == QLatin1String("lt") ? -1 : 1});
+        }
+        w.commit();
+    }
+    const QString before = allCostColumns();
+    int differing = 0;
+    for (const char* from : {"2025-01-01", "2025-02-17", "2025-04-02", "2025-05-10"}) {
+        const QString fromDate = QString::fromLatin1(from);
+        const QStringList listed = costSyncGoods(fromDate);
+        EXPECT_EQ(listed, oldCostSyncGoods(fromDate)) << from;
+        ASSERT_GE(listed.size(), 32); // enough goods to be read in one pass
+        // all of them in one pass, and three by their index (one named twice)
+        for (const QStringList& chosen : {listed, QStringList{listed.at(1), listed.at(7), listed.at(1), listed.last()}}) {
+            for (const bool rewrite : {false, true}) {
+                QString expected;
+                {
+                    TransactionGuard tx; // rolled back
+                    for (const QString& g : chosen)
+                        oldUpdateglist(g, fromDate, rewrite);
+                    expected = allCostColumns();
+                }
+                ASSERT_EQ(allCostColumns(), before);
+                QString got;
+                {
+                    TransactionGuard tx; // rolled back
+                    syncOutboundCosts(chosen, fromDate, rewrite);
+                    got = allCostColumns();
+                }
+                EXPECT_EQ(firstDifference(got, expected).toStdString(), std::string()) << from << " goods " << chosen.size() << " documents " << rewrite;
+                differing += got != before ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(differing, 14);
 }
 
 TEST_F(ReportOracleTest, ReceivablesReminderListsTheFormerRows)
