@@ -24,6 +24,7 @@
 #include "core/statements.h"
 #include "core/stocktaking.h"
 #include "core/stockquery.h"
+#include "core/upgrade.h"
 #include "core/stocksummary.h"
 
 #include <QCoreApplication>
@@ -415,6 +416,8 @@ void run(const Book& book, bool plans)
 {
     g_plans = plans;
     connectBenchBooks(book.file);
+    // a book made by an earlier version gets the indexes the program has now, as at a login
+    upgradeDatabase();
     gSession.a_name = QStringLiteral("admin");
     gSession.r_sn = QStringLiteral("100001");
     gSession.canSeeJj = true;
@@ -678,6 +681,13 @@ void runWriters(const Book& book)
 {
     g_plans = false;
     makeLinesBook(book);
+    // the copies are made from the writers' book as the program's schema has it now
+    F_DataModule()->closeAccountDb();
+    connectBenchBooks(linesBookFile(book));
+    upgradeDatabase();
+    if (!benchOnServer())
+        checkpointDatabase();
+    F_DataModule()->closeAccountDb();
     const QDate today = QDate::currentDate();
     const QString month = dateText(today.addDays(-30));
     const QString year = dateText(today.addDays(-365));
