@@ -33,9 +33,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/dbo.h"
+#include "core/pagedquery.h"
 #include "core/ui/columnformat.h"
 
 // The caption of a list's row count in its footer, the same in every window ("记录数：12").
@@ -325,6 +327,11 @@ private:
     // the Sum footer's figure; *inBaseUnits (when given) tells whether it is of the base quantities
     double footerSum(const Column& column, bool* inBaseUnits = nullptr) const;
     bool sameValueInEveryRow(const QString& field) const;
+    // The fields the Sum footers add: each column's own and its base quantity (usedOnly: only the
+    // one a paged list sums).
+    QStringList footerSumFields(bool usedOnly) const;
+    // The count and footer figures of a shared query still being fetched (nullptr otherwise).
+    const TResultTotals* sharedTotals() const;
     void computeFooterNumbers();
     QString formatValue(int col, const QVariant& v) const;
     void publishCurrentRow();
@@ -352,6 +359,7 @@ private:
     QList<int> m_selectionOrder; // model rows in the order they were selected
     QHash<QString, QString> m_footerValues;
     QHash<int, double> m_footerSums; // grid column -> sum, computed when the rows change
+    mutable std::optional<TResultTotals> m_sharedTotals; // read at the opening of a shared query
     QSet<int> m_footerInBaseUnits;   // grid columns whose sum is of the base quantities
     int m_footerCount = 0;
     double m_fontScale = 1.0;
