@@ -59,14 +59,18 @@ void settle()
     }
 }
 
-// The statements sent while it lives: all, and those that count or sum (a footer's).
+// The statements sent while it lives: all, and those of a count or a footer's sums (a list's
+// count, its footer sums, a shared query's totals: "select count(" or "select sum(" over a
+// statement).
 class StatementCount
 {
 public:
     StatementCount()
         : m_previous(setStatementWatcher([this](const QString& sql) {
               ++all;
-              if (sql.contains(QLatin1String("count("), Qt::CaseInsensitive) || sql.contains(QLatin1String("sum("), Qt::CaseInsensitive))
+              const QString s = sql.simplified();
+              if (s.startsWith(QLatin1String("select count("), Qt::CaseInsensitive)
+                  || s.startsWith(QLatin1String("select sum("), Qt::CaseInsensitive))
                   ++totals;
           }))
     {
@@ -271,8 +275,8 @@ int main(int argc, char** argv)
 
     std::printf("Book %s (%s), %d run(s) of each search; load average at the start %s\n\n", qPrintable(book),
                 server ? "server" : "file", repeat, qPrintable(loadAverage()));
-    std::printf("| Window | Period | Rows | Search → first page and footers, ms | Statements (count/sum) | "
-                "Further page, ms (slowest of %s) | Statements a scroll (count/sum) | Goal (year) | Met |\n",
+    std::printf("| Window | Period | Rows | Search → first page and footers, ms | Statements (count and footers) | "
+                "Further page, ms (slowest of %s) | Statements a scroll (count and footers) | Goal (year) | Met |\n",
                 "5 scrolls");
     std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
     std::fflush(stdout);

@@ -176,7 +176,8 @@ public:
     int sourceRow(int row) const;
     bool canFetchMore() const;
     void fetchAll();
-    // Rows fetched at a time while the list is scrolled (400 unless set).
+    // Rows fetched at a time while the list is scrolled (unless set: a page of a paged list, else
+    // 400).
     void setFetchPageSize(int rows);
     // Every field of the query, and every shown row with all those fields (fetched whole):
     // what a report prints of the list as it is filtered and sorted.
@@ -363,7 +364,7 @@ private:
     QSet<int> m_footerInBaseUnits;   // grid columns whose sum is of the base quantities
     int m_footerCount = 0;
     double m_fontScale = 1.0;
-    int m_fetchPage = 400;
+    int m_fetchPage = 0; // 0: a page of a paged list, else 400 rows
     bool m_multiSelect = false;
     bool m_readOnly = false;
     std::function<QColor(int)> m_rowColor;
