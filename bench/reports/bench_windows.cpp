@@ -9,6 +9,7 @@
 //   bench_windows [book]          book: 10k 100k 1m (default 1m), made by bench_reports
 //   ORV_BENCH_ONLY=<text>         only the windows whose name contains the text
 //   ORV_BENCH_REPEAT=<n>          each search and its scrolling n times (the range is given)
+//   ORV_BENCH_TRACE=1             every statement of the measured steps to stderr
 //   ORV_BENCH_PGDATABASE=<name>   on a server (ORV_BENCH_PGHOST): this database instead of the
 //                                 book's own (a copy: the summaries write their work rows)
 #include "../ledger/benchbooks.h"
@@ -69,6 +70,8 @@ public:
         : m_previous(setStatementWatcher([this](const QString& sql) {
               ++all;
               const QString s = sql.simplified();
+              if (s_trace)
+                  std::fprintf(stderr, "    %s\n", qPrintable(s.left(400)));
               if (s.startsWith(QLatin1String("select count("), Qt::CaseInsensitive)
                   || s.startsWith(QLatin1String("select sum("), Qt::CaseInsensitive))
                   ++totals;
@@ -80,6 +83,7 @@ public:
     StatementCount& operator=(const StatementCount&) = delete;
     int all = 0;
     int totals = 0;
+    static inline bool s_trace = false; // ORV_BENCH_TRACE=1: every statement to stderr
 
 private:
     TStatementWatcher m_previous;
@@ -264,6 +268,7 @@ int main(int argc, char** argv)
         {"应付款管理 汇总", [] { return new TF_Yfkgl; }, "cxGrid2", summaryOfLedger, {}},
     };
     const int repeat = std::max(1, qEnvironmentVariableIntValue("ORV_BENCH_REPEAT"));
+    StatementCount::s_trace = qEnvironmentVariableIntValue("ORV_BENCH_TRACE") == 1;
     const QString only = qEnvironmentVariable("ORV_BENCH_ONLY");
     const QDate today = QDate::currentDate();
     struct Period

@@ -707,7 +707,11 @@ void TGrid::onModelReset()
         while (col < columnCount() && m_header->isSectionHidden(col))
             ++col;
         const QModelIndex first = m_model->index(0, std::min(col, std::max(0, columnCount() - 1)));
+        // told once below, when the rows and footers are in place: a window that reads what
+        // belongs to the current row (a lines panel) reads it once per reset
+        m_resetting = true;
         m_view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_resetting = false;
     }
     publishCurrentRow();
     updateFooter();
@@ -862,7 +866,8 @@ void TGrid::forEachSelected(const std::function<void(int row)>& fn)
 void TGrid::onCurrentChanged()
 {
     publishCurrentRow();
-    emit currentRowChanged(currentRow());
+    if (!m_resetting)
+        emit currentRowChanged(currentRow());
 }
 
 void TGrid::publishCurrentRow()

@@ -357,6 +357,7 @@ private:
     QString m_requeryBaseSql;  // the statement as the window gave it, before any re-query sort
     QString m_lastResortedSql; // the statement of the last re-query sort
     bool m_requerying = false;
+    bool m_resetting = false; // the rows are being taken anew: the current row is told at the end
     QList<int> m_selectionOrder; // model rows in the order they were selected
     QHash<QString, QString> m_footerValues;
     QHash<int, double> m_footerSums; // grid column -> sum, computed when the rows change
