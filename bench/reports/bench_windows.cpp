@@ -10,11 +10,15 @@
 //   ORV_BENCH_ONLY=<text>         only the windows whose name contains the text
 //   ORV_BENCH_REPEAT=<n>          each search and its scrolling n times (the range is given)
 //   ORV_BENCH_TRACE=1             every statement of the measured steps to stderr
+//   ORV_BENCH_PLANS=1             after the table, the plans of each paged list's count with its
+//                                 footer sums and of its next page, as the year's search left them
 //   ORV_BENCH_PGDATABASE=<name>   on a server (ORV_BENCH_PGHOST): this database instead of the
 //                                 book's own (a copy: the summaries write their work rows)
 #include "../ledger/benchbooks.h"
 
 #include "accounts/yskgl.h"
+#include "core/dialect.h"
+#include "core/pagedquery.h"
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
@@ -39,6 +43,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
 #include <QTableView>
 
 #include <algorithm>
@@ -197,6 +205,56 @@ QString verdict(const std::vector<double>& v, double goal)
     return *std::max_element(v.begin(), v.end()) <= goal ? QStringLiteral("met") : QStringLiteral("not met");
 }
 
+// The plan of a statement as the engine gives it (SQLite's EXPLAIN QUERY PLAN; the server's
+// EXPLAIN with the values as literals, the plan its custom plan of those values is), indented.
+QString planOf(const QString& sql, const SqlArgs& args)
+{
+    const bool server = isPostgres(accountDb());
+    QSqlQuery plan(accountDb());
+    bool ran = false;
+    if (server) {
+        QString text;
+        int next = 0;
+        for (QChar c : sql) {
+            if (c == u'?' && next < args.size()) {
+                QSqlField f(QString(), args.at(next).metaType());
+                f.setValue(args.at(next++));
+                text += accountDb().driver()->formatValue(f);
+            } else {
+                text += c;
+            }
+        }
+        ran = plan.exec(QStringLiteral("explain ") + text);
+    } else {
+        plan.prepare(QStringLiteral("explain query plan ") + sql);
+        for (const QVariant& v : args)
+            plan.addBindValue(v);
+        ran = plan.exec();
+    }
+    if (!ran)
+        return QStringLiteral("    (") + plan.lastError().text() + QStringLiteral(")\n");
+    QString out;
+    while (plan.next())
+        out += QStringLiteral("    ") + plan.value(server ? 0 : 3).toString() + QLatin1Char('\n');
+    return out;
+}
+
+QString plansOf(const char* window, TGrid* grid)
+{
+    auto* list = qobject_cast<TPagedQuery*>(grid->model());
+    if (!list)
+        return {};
+    SqlArgs args;
+    const QString count = list->countSql(&args);
+    QString out = QStringLiteral("%1, a year: count and footers\n\n    %2\n\n").arg(QString::fromUtf8(window), count.left(300) + (count.size() > 300 ? QStringLiteral(" ...") : QString()));
+    out += planOf(count, args);
+    args.clear();
+    const QString page = list->nextPageSql(&args);
+    out += QStringLiteral("\n%1, a year: the next page\n\n").arg(QString::fromUtf8(window));
+    out += planOf(page, args) + QLatin1Char('\n');
+    return out;
+}
+
 // The offscreen platform says for every window shown that it cannot size it to its contents.
 QtMessageHandler g_messages = nullptr;
 void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -270,6 +328,8 @@ int main(int argc, char** argv)
     const int repeat = std::max(1, qEnvironmentVariableIntValue("ORV_BENCH_REPEAT"));
     StatementCount::s_trace = qEnvironmentVariableIntValue("ORV_BENCH_TRACE") == 1;
     const QString only = qEnvironmentVariable("ORV_BENCH_ONLY");
+    const bool wantPlans = qEnvironmentVariableIntValue("ORV_BENCH_PLANS") == 1;
+    QString plans;
     const QDate today = QDate::currentDate();
     struct Period
     {
@@ -325,12 +385,16 @@ int main(int argc, char** argv)
                         goal.isEmpty() ? "—" : qPrintable(goal.join(QStringLiteral(", "))),
                         met.isEmpty() ? "—" : qPrintable(met.join(QStringLiteral(", "))));
             std::fflush(stdout);
+            if (wantPlans && QLatin1String(p.name) == QLatin1String("year"))
+                plans += plansOf(c.name, grid);
         }
         w->close();
         w.reset();
         settle();
     }
     std::printf("\nload average at the end %s\n", qPrintable(loadAverage()));
+    if (!plans.isEmpty())
+        std::printf("\n%s", qPrintable(plans));
     F_DataModule()->closeAccountDb();
     destroyDataModule();
     return 0;
