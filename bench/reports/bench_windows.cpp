@@ -12,8 +12,8 @@
 //   ORV_BENCH_TRACE=1             every statement of the measured steps to stderr
 //   ORV_BENCH_PLANS=1             after the table, the plans of each paged list's count with its
 //                                 footer sums and of its next page, as the year's search left them
-//   ORV_BENCH_PGDATABASE=<name>   on a server (ORV_BENCH_PGHOST): this database instead of the
-//                                 book's own (a copy: the summaries write their work rows)
+//   ORV_BENCH_PGPREFIX=<prefix>   on a server (ORV_BENCH_PGHOST): the copy <prefix>bench_reports_1m
+//                                 of the book (the summaries write their work rows)
 #include "../ledger/benchbooks.h"
 
 #include "accounts/yskgl.h"
@@ -290,16 +290,11 @@ int main(int argc, char** argv)
     const QString book = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("1m");
     const QString file = QStringLiteral("bench_reports_%1.mdb").arg(book);
     const bool server = benchOnServer();
-    if (server) {
-        const QString database = qEnvironmentVariable("ORV_BENCH_PGDATABASE", file.section(QLatin1Char('.'), 0, 0));
-        F_DataModule()->connectAccountServer(benchServerSet(database));
-    } else {
-        if (!QFile::exists(benchBookMarker(file)) || !QFile::exists(dataPath(file))) {
-            std::fprintf(stderr, "no book %s: run bench_reports %s first\n", qPrintable(dataPath(file)), qPrintable(book));
-            return 1;
-        }
-        connectBenchBooks(file);
+    if (!server && (!QFile::exists(benchBookMarker(file)) || !QFile::exists(dataPath(file)))) {
+        std::fprintf(stderr, "no book %s: run bench_reports %s first\n", qPrintable(dataPath(file)), qPrintable(book));
+        return 1;
     }
+    connectBenchBooks(file);
     logIn();
 
     // the statements' first pages on a server: 1.5 s
