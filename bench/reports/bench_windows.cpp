@@ -22,6 +22,7 @@
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
+#include "core/upgrade.h"
 #include "inbound/statswindow.h"
 #include "outbound/cktj.h"
 #include "stock/djcx.h"
@@ -265,6 +266,8 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 
 void logIn()
 {
+    // a book made by an earlier version gets the indexes the program has now, as at a login
+    upgradeDatabase();
     gSession.a_name = QStringLiteral("admin");
     gSession.r_sn = PreparedSql(QStringLiteral("select r_sn from jxc_admin where a_name=? order by id limit 1"))
                         .value<QString>({gSession.a_name}, QStringLiteral("100001"));
