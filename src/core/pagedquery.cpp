@@ -23,6 +23,7 @@ void TPagedQuery::setSelect(const TSelect& select)
 {
     m_select = select;
     m_order.clear();
+    m_fieldsOfSelect = false;
 }
 
 void TPagedQuery::setPageSize(int rows)
@@ -78,11 +79,27 @@ QString TPagedQuery::nextPageSql(SqlArgs* args) const
     return pageSql(m_pages.isEmpty() ? nullptr : &m_pages.constLast().last, m_pageSize, args);
 }
 
+QStringList TPagedQuery::summedFields() const
+{
+    QStringList out;
+    for (const QStringList* list : {&m_sumFields, &m_shownSums}) {
+        for (const QString& f : *list) {
+            if (f.isEmpty() || out.contains(f, Qt::CaseInsensitive))
+                continue;
+            // a footer may name a field the select does not give (a column of another view)
+            if (m_fieldsOfSelect && fieldIndex(f) < 0)
+                continue;
+            out << f;
+        }
+    }
+    return out;
+}
+
 QString TPagedQuery::countSql(SqlArgs* args) const
 {
     *args = m_select.args;
     QString sql = QStringLiteral("select count(*)");
-    for (const QString& f : std::as_const(m_sumFields))
+    for (const QString& f : summedFields())
         sql += QStringLiteral(",sum(q.") + f + QLatin1Char(')');
     sql += outerFrom();
     const QString search = searchCondition(args);
@@ -269,26 +286,15 @@ void TPagedQuery::readPage(int rows, bool reset)
         m_pages.clear();
         m_rowCount = 0;
         m_atEnd = false;
-        SqlArgs args;
-        const QString sql = countSql(&args);
         m_sums.clear();
-        if (m_sumFields.isEmpty()) {
-            m_total = PreparedSql(sql, databaseOf(m_select)).value<int>(args, 0);
-        } else {
-            PreparedSql totals(sql, databaseOf(m_select));
-            QSqlQuery& q = totals.exec(args);
-            if (q.next()) {
-                m_total = q.value(0).toInt();
-                for (int i = 0; i < m_sumFields.size(); ++i)
-                    m_sums.insert(m_sumFields.at(i).toLower(), q.value(i + 1).toDouble());
-            }
-            q.finish();
-        }
     }
     int wanted = rows;
     while (wanted > 0 && !m_atEnd) {
+        const bool first = reset && m_pages.isEmpty();
         const QVector<QVector<QVariant>> got =
-            runPage(m_pages.isEmpty() ? nullptr : &m_pages.constLast().last, m_pageSize, reset && m_pages.isEmpty());
+            runPage(m_pages.isEmpty() ? nullptr : &m_pages.constLast().last, m_pageSize, first);
+        if (first)
+            m_fieldsOfSelect = true;
         m_atEnd = got.size() < m_pageSize;
         if (got.isEmpty())
             break;
@@ -308,6 +314,8 @@ void TPagedQuery::readPage(int rows, bool reset)
         if (!reset)
             break; // one page per fetch keeps the window answering
     }
+    if (reset)
+        readTotals();
     // rows written by others since the count: the count follows what was read
     if (m_atEnd)
         m_total = m_rowCount;
@@ -316,6 +324,28 @@ void TPagedQuery::readPage(int rows, bool reset)
         endResetModel();
         emit reloaded();
     }
+}
+
+void TPagedQuery::readTotals()
+{
+    // After the first page, whose columns tell which footer fields the select gives. A list read
+    // whole with nothing to sum has its count already.
+    const QStringList sums = summedFields();
+    if (sums.isEmpty() && m_atEnd) {
+        m_total = m_rowCount;
+        return;
+    }
+    SqlArgs args;
+    const QString sql = countSql(&args);
+    PreparedSql totals(sql, databaseOf(m_select));
+    QSqlQuery& q = totals.exec(args);
+    m_total = 0;
+    if (q.next()) {
+        m_total = q.value(0).toInt();
+        for (int i = 0; i < sums.size(); ++i)
+            m_sums.insert(sums.at(i).toLower(), q.value(i + 1).toDouble());
+    }
+    q.finish();
 }
 
 void TPagedQuery::open()
@@ -373,7 +403,11 @@ void TPagedQuery::sortByField(const QString& field, Qt::SortOrder order)
 void TPagedQuery::setSumFields(const QStringList& fields)
 {
     m_sumFields = fields;
-    m_sums.clear();
+}
+
+void TPagedQuery::setShownSums(const QStringList& fields)
+{
+    m_shownSums = fields;
 }
 
 double TPagedQuery::sum(const QString& field) const
@@ -382,12 +416,15 @@ double TPagedQuery::sum(const QString& field) const
         return 0;
     if (const auto it = m_sums.constFind(field.toLower()); it != m_sums.constEnd())
         return it.value();
+    // asked for after the reading: summed once, then kept like the others until the next one
     SqlArgs args = m_select.args;
     QString sql = QStringLiteral("select sum(q.") + field + QStringLiteral(")") + outerFrom();
     const QString search = searchCondition(&args);
     if (!search.isEmpty())
         sql += QStringLiteral(" where ") + search;
-    return PreparedSql(sql, databaseOf(m_select)).value<double>(args, 0.0);
+    const double total = PreparedSql(sql, databaseOf(m_select)).value<double>(args, 0.0);
+    m_sums.insert(field.toLower(), total);
+    return total;
 }
 
 int TPagedQuery::fieldIndex(const QString& field) const
@@ -473,4 +510,28 @@ void TPagedQuery::onNotice(const QStringList& tables)
 {
     if (m_active && noticeConcerns(tables, m_select.tables))
         reload();
+}
+
+TResultTotals readResultTotals(const QString& sql, const SqlArgs& args, const QStringList& sumFields,
+                               const QStringList& distinctFields, const QSqlDatabase& db)
+{
+    QString text = QStringLiteral("select count(*)");
+    for (const QString& f : sumFields)
+        text += QStringLiteral(",sum(q.") + f + QLatin1Char(')');
+    for (const QString& f : distinctFields)
+        text += QStringLiteral(",count(distinct coalesce(q.") + f + QStringLiteral(",''))");
+    text += QStringLiteral(" from (") + sql + QStringLiteral(") q");
+    TResultTotals out;
+    PreparedSql totals(text, db);
+    QSqlQuery& q = totals.exec(args);
+    if (q.next()) {
+        out.count = q.value(0).toInt();
+        int c = 1;
+        for (const QString& f : sumFields)
+            out.sums.insert(f.toLower(), q.value(c++).toDouble());
+        for (const QString& f : distinctFields)
+            out.distinct.insert(f.toLower(), q.value(c++).toInt());
+    }
+    q.finish();
+    return out;
 }

@@ -89,11 +89,21 @@ public:
 
     // Rows of the whole result (with the search), whatever is loaded.
     int totalCount() const { return m_total; }
-    // Sum of a field over the whole result (with the search).
+    // Sum of a field over the whole result (with the search): read with the count when the field
+    // was asked for before the reading (setSumFields, setShownSums), else by a statement of its
+    // own the first time and kept until the next reading from the start. A field that is not an
+    // output column sums to 0.
     double sum(const QString& field) const;
     // The fields a footer sums: read with the count, in one statement, at every reading from the
-    // start, so that a footer of several sums costs one pass over the result instead of one each.
+    // start (none on a further page), so that a footer of several sums costs one pass over the
+    // result instead of one each. Fields that are not output columns of the select are left out.
     void setSumFields(const QStringList& fields);
+    // The same for the fields the footer of the grid over the list shows; the grid tells them
+    // itself whenever its footer changes, the window need not. Read with those of setSumFields.
+    void setShownSums(const QStringList& fields);
+    // Every field the count statement sums: those of setSumFields and of setShownSums, each once,
+    // without the ones that are not output columns of the select (once its first page is read).
+    QStringList summedFields() const;
 
     QStringList fields() const { return m_fields; }
     int fieldIndex(const QString& field) const;
@@ -147,6 +157,7 @@ private:
     QString searchCondition(SqlArgs* args) const;
     QString outerFrom() const;
     void readPage(int rows, bool reset);
+    void readTotals();
     void onNotice(const QStringList& tables);
 
     TSelect m_select;
@@ -158,10 +169,26 @@ private:
     bool m_atEnd = true;
     int m_total = 0;
     QStringList m_sumFields;
-    QHash<QString, double> m_sums; // by lower-case field, read with the count
+    QStringList m_shownSums;
+    // by lower-case field: read with the count, or alone when asked for later (until the next
+    // reading from the start)
+    mutable QHash<QString, double> m_sums;
     QStringList m_fields;
+    bool m_fieldsOfSelect = false; // m_fields are those of the select set last
     mutable QVector<Page> m_pages; // pages let go of are read again when asked for
     int m_rowCount = 0;
     int m_residentMax = 64;
     mutable qint64 m_clock = 0;
 };
+
+// The count of a statement's whole result, sums of some of its columns and the number of distinct
+// values of others, read in one pass: the footer of a list that is read whole but shown a part at
+// a time. Fields by lower-case name.
+struct TResultTotals
+{
+    int count = 0;
+    QHash<QString, double> sums;
+    QHash<QString, int> distinct; // NULL counts as ""
+};
+TResultTotals readResultTotals(const QString& sql, const SqlArgs& args, const QStringList& sumFields,
+                               const QStringList& distinctFields, const QSqlDatabase& db = accountDb());

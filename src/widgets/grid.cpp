@@ -613,11 +613,8 @@ int TGrid::totalRowCount() const
 {
     if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()); paged && !m_model->filtered())
         return paged->totalCount();
-    const TSharedQuery* q = query();
-    if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty()) {
-        const QString n = getSqlValue(QStringLiteral("select count(*) from (") + q->sql() + QStringLiteral(")"), q->args());
-        return n.toInt();
-    }
+    if (const TResultTotals* totals = sharedTotals())
+        return totals->count;
     return rowCount();
 }
 
@@ -693,6 +690,7 @@ void TGrid::fetchAll()
 
 void TGrid::onModelReset()
 {
+    m_sharedTotals.reset();
     if (auto* q = query()) {
         // A statement the window gave (not one of our re-query sorts) ends the sort shown.
         if (!m_requerying && q->sql() != m_lastResortedSql) {
@@ -709,7 +707,11 @@ void TGrid::onModelReset()
         while (col < columnCount() && m_header->isSectionHidden(col))
             ++col;
         const QModelIndex first = m_model->index(0, std::min(col, std::max(0, columnCount() - 1)));
+        // told once below, when the rows and footers are in place: a window that reads what
+        // belongs to the current row (a lines panel) reads it once per reset
+        m_resetting = true;
         m_view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_resetting = false;
     }
     publishCurrentRow();
     updateFooter();
@@ -864,7 +866,8 @@ void TGrid::forEachSelected(const std::function<void(int row)>& fn)
 void TGrid::onCurrentChanged()
 {
     publishCurrentRow();
-    emit currentRowChanged(currentRow());
+    if (!m_resetting)
+        emit currentRowChanged(currentRow());
 }
 
 void TGrid::publishCurrentRow()
@@ -1080,9 +1083,11 @@ double TGrid::sum(const QString& field) const
     // a paged list sums on the database: its rows are not all in memory
     if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()); paged && !m_model->filtered())
         return paged->sum(field);
-    const TSharedQuery* q = query();
-    if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty() && m_model->sourceColumnOf(field) >= 0) {
-        return getSqlDouble(QStringLiteral("select sum(") + field + QStringLiteral(") from (") + q->sql() + QStringLiteral(")"), q->args());
+    if (const TResultTotals* totals = sharedTotals(); totals && m_model->sourceColumnOf(field) >= 0) {
+        const QString key = field.toLower();
+        if (!totals->sums.contains(key))
+            m_sharedTotals->sums.insert(key, readResultTotals(query()->sql(), query()->args(), {field}, {}).sums.value(key));
+        return totals->sums.value(key);
     }
     const int sc = m_model->sourceColumnOf(field);
     double total = 0;
@@ -1108,17 +1113,59 @@ bool TGrid::sameValueInEveryRow(const QString& field) const
         return false;
     if (qobject_cast<const TPagedQuery*>(m_source.data()) && !m_model->filtered())
         return false; // a paged list's rows are not all here
-    const TSharedQuery* q = query();
-    if (q && q->isActive() && m_model->canFetchMore(QModelIndex()) && !q->sql().isEmpty())
-        return getSqlDouble(QStringLiteral("select count(distinct coalesce(") + field + QStringLiteral(",'')) from (")
-                                + q->sql() + QStringLiteral(") u"),
-                            q->args())
-               <= 1;
+    if (const TResultTotals* totals = sharedTotals()) {
+        const QString key = field.toLower();
+        if (!totals->distinct.contains(key))
+            m_sharedTotals->distinct.insert(key, readResultTotals(query()->sql(), query()->args(), {}, {field}).distinct.value(key));
+        return totals->distinct.value(key) <= 1;
+    }
     for (int r = 1; r < rowCount(); ++r)
         if (variantText(m_model->sourceValue(m_model->sourceRow(r), sc))
             != variantText(m_model->sourceValue(m_model->sourceRow(0), sc)))
             return false;
     return true;
+}
+
+QStringList TGrid::footerSumFields(bool usedOnly) const
+{
+    QStringList out;
+    for (const auto& c : m_columns) {
+        if (c->footerKind != FooterKind::Sum)
+            continue;
+        // a paged list always sums the base quantities of a column that has them (see
+        // sameValueInEveryRow); a list read whole may sum either
+        const bool base = !c->footerSumField.isEmpty();
+        if (!(base && usedOnly))
+            out << c->field;
+        if (base)
+            out << c->footerSumField;
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+const TResultTotals* TGrid::sharedTotals() const
+{
+    // A shared query read whole but shown a part at a time: the count and the footer's figures
+    // over every row, in one statement when the rows are opened, not again while they are fetched.
+    // (A query still being fetched has the rows of its text; it counts as open only once its
+    // views have taken the new rows, so the opening's own footer asks before that.)
+    const TSharedQuery* q = query();
+    if (!q || q->sql().isEmpty() || !m_model->canFetchMore(QModelIndex()))
+        return nullptr;
+    if (!m_sharedTotals) {
+        QStringList sums;
+        for (const QString& f : footerSumFields(false))
+            if (m_model->sourceColumnOf(f) >= 0)
+                sums << f;
+        QStringList units;
+        for (const auto& c : m_columns)
+            if (c->footerKind == FooterKind::Sum && !c->footerSumField.isEmpty() && !c->footerUnitField.isEmpty()
+                && m_model->sourceColumnOf(c->footerUnitField) >= 0 && !units.contains(c->footerUnitField, Qt::CaseInsensitive))
+                units << c->footerUnitField;
+        m_sharedTotals = readResultTotals(q->sql(), q->args(), sums, units);
+    }
+    return &*m_sharedTotals;
 }
 
 void TGrid::computeFooterNumbers()
@@ -1149,6 +1196,9 @@ QString TGrid::footerValueText(int col) const
 
 void TGrid::updateFooter()
 {
+    // a paged list reads what its footer shows with its count, at its next reading from the start
+    if (auto* paged = qobject_cast<TPagedQuery*>(m_source.data()))
+        paged->setShownSums(footerSumFields(true));
     computeFooterNumbers();
     m_footer->recompute();
 }

@@ -33,9 +33,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/dbo.h"
+#include "core/pagedquery.h"
 #include "core/ui/columnformat.h"
 
 // The caption of a list's row count in its footer, the same in every window ("记录数：12").
@@ -174,7 +176,8 @@ public:
     int sourceRow(int row) const;
     bool canFetchMore() const;
     void fetchAll();
-    // Rows fetched at a time while the list is scrolled (400 unless set).
+    // Rows fetched at a time while the list is scrolled (unless set: a page of a paged list, else
+    // 400).
     void setFetchPageSize(int rows);
     // Every field of the query, and every shown row with all those fields (fetched whole):
     // what a report prints of the list as it is filtered and sorted.
@@ -325,6 +328,11 @@ private:
     // the Sum footer's figure; *inBaseUnits (when given) tells whether it is of the base quantities
     double footerSum(const Column& column, bool* inBaseUnits = nullptr) const;
     bool sameValueInEveryRow(const QString& field) const;
+    // The fields the Sum footers add: each column's own and its base quantity (usedOnly: only the
+    // one a paged list sums).
+    QStringList footerSumFields(bool usedOnly) const;
+    // The count and footer figures of a shared query still being fetched (nullptr otherwise).
+    const TResultTotals* sharedTotals() const;
     void computeFooterNumbers();
     QString formatValue(int col, const QVariant& v) const;
     void publishCurrentRow();
@@ -349,13 +357,15 @@ private:
     QString m_requeryBaseSql;  // the statement as the window gave it, before any re-query sort
     QString m_lastResortedSql; // the statement of the last re-query sort
     bool m_requerying = false;
+    bool m_resetting = false; // the rows are being taken anew: the current row is told at the end
     QList<int> m_selectionOrder; // model rows in the order they were selected
     QHash<QString, QString> m_footerValues;
     QHash<int, double> m_footerSums; // grid column -> sum, computed when the rows change
+    mutable std::optional<TResultTotals> m_sharedTotals; // read at the opening of a shared query
     QSet<int> m_footerInBaseUnits;   // grid columns whose sum is of the base quantities
     int m_footerCount = 0;
     double m_fontScale = 1.0;
-    int m_fetchPage = 400;
+    int m_fetchPage = 0; // 0: a page of a paged list, else 400 rows
     bool m_multiSelect = false;
     bool m_readOnly = false;
     std::function<QColor(int)> m_rowColor;

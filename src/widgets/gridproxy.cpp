@@ -2,6 +2,7 @@
 // mapped by field name.
 #include "widgets/gridproxy.h"
 
+#include "core/pagedquery.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/grid_p.h"
 
@@ -365,8 +366,14 @@ bool TGridModel::canFetchMore(const QModelIndex& parent) const
 
 void TGridModel::fetchMore(const QModelIndex& parent)
 {
-    // one page: the source fetches in its own steps until a page more is loaded
-    const int target = m_source ? m_source->rowCount() + m_grid->m_fetchPage : 0;
+    // one page: the source fetches in its own steps until a page more is loaded; a paged list's
+    // step is a statement of its own, so a scroll reads one of its pages unless told otherwise
+    int page = m_grid->m_fetchPage;
+    if (page <= 0) {
+        const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data());
+        page = paged ? paged->pageSize() : 400;
+    }
+    const int target = m_source ? m_source->rowCount() + page : 0;
     while (canFetchMore(parent) && m_source->rowCount() < target) {
         const int before = m_source->rowCount();
         m_source->fetchMore(QModelIndex());

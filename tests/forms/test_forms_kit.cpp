@@ -2,6 +2,7 @@
 // every maintenance window built on them does.
 #include "common/accountdb.h"
 
+#include "core/dialect.h"
 #include "core/prompt.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
@@ -14,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -360,6 +362,235 @@ TEST_F(FormsKitTest, AChangeNoticeReReadsTheListAndKeepsTheRow)
     execSql(QStringLiteral("insert into kit_thing (t_sn) values ('silent')"));
     TChangeNotices::post({QStringLiteral("jxc_dept")});
     EXPECT_EQ(list->rowCount(), 31);
+}
+
+// --- footers of long lists -------------------------------------------------------------------
+
+// Lines in their own units: t_qty counts in t_unit, t_baseqty in the base unit.
+TSelect lineList()
+{
+    TSelect s;
+    s.sql = QStringLiteral("select id,t_sn,t_price,t_qty,t_baseqty,t_unit from kit_line");
+    s.order = {{QStringLiteral("id")}};
+    s.tables = {QStringLiteral("kit_line")};
+    return s;
+}
+
+// A list whose footer sums the price, the quantity by its base (the lines are in several units)
+// and a column its select does not give; the window itself declares the price and a field that is
+// gone, as windows written before the grid told its sums do.
+class TF_Lines : public TListWindow
+{
+public:
+    static TListSpec makeSpec()
+    {
+        using K = TGrid::ColumnKind;
+        using F = TGrid::FooterKind;
+        TListSpec s;
+        s.objectName = QStringLiteral("F_Lines");
+        s.caption = QStringLiteral("明细");
+        s.columns = {{QStringLiteral("t_sn"), QStringLiteral("编号"), 80, K::Text, nullptr, F::Count, kRowCountCaption},
+                     {QStringLiteral("t_price"), QStringLiteral("金额"), 80, K::Number, nullptr, F::Sum},
+                     {QStringLiteral("t_qty"), QStringLiteral("数量"), 80, K::Number, nullptr, F::Sum},
+                     {QStringLiteral("t_unit"), QStringLiteral("单位"), 40},
+                     {QStringLiteral("t_extra"), QStringLiteral("其他"), 80, K::Number, nullptr, F::Sum}};
+        s.query = &lineList;
+        s.buttons = {{QStringLiteral("btn_Exit"), QStringLiteral("退出"), TListButton::Role::Exit}};
+        s.search.fields = {QStringLiteral("t_sn")};
+        return s;
+    }
+    TF_Lines() : TListWindow(makeSpec())
+    {
+        grid()->setFooterSumField(QStringLiteral("t_qty"), QStringLiteral("t_baseqty"), QStringLiteral("t_unit"));
+        list()->setSumFields({QStringLiteral("t_price"), QStringLiteral("t_gone")});
+    }
+};
+
+struct LineTotals
+{
+    int count = 0;
+    double price = 0;
+    double qty = 0;
+    double baseQty = 0;
+};
+
+class ListFootersTest : public AccountDbTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        const SqlEngine e = sqlEngine(accountDb());
+        execSql(QStringLiteral("create table kit_line (id %1, t_sn %2, t_price %3, t_qty %3, t_baseqty %3, t_unit %2)")
+                    .arg(dialectColumnType(QStringLiteral("counter"), e), dialectColumnType(QStringLiteral("text"), e),
+                         dialectColumnType(QStringLiteral("numeric(18,2)"), e)));
+        TransactionGuard tx;
+        PreparedSql add(QStringLiteral("insert into kit_line (t_sn,t_price,t_qty,t_baseqty,t_unit) values (?,?,?,?,?)"));
+        for (int i = 1; i <= 1500; ++i) {
+            const bool box = i % 3 == 0;
+            add.exec({QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0')), i * 0.25, double(i % 7),
+                      double(i % 7) * (box ? 12 : 1), box ? QStringLiteral("箱") : QStringLiteral("个")});
+        }
+        tx.commit();
+    }
+
+    // What the footers must show, added up here from the rows whose number contains key.
+    static LineTotals expected(const QString& key, const QString& where = QString())
+    {
+        LineTotals t;
+        for (const TRecord& r : readRecords(QStringLiteral("select t_sn,t_price,t_qty,t_baseqty from kit_line") + where)) {
+            if (!r.text(QStringLiteral("t_sn")).contains(key, Qt::CaseInsensitive))
+                continue;
+            ++t.count;
+            t.price += r.value(QStringLiteral("t_price")).toDouble();
+            t.qty += r.value(QStringLiteral("t_qty")).toDouble();
+            t.baseQty += r.value(QStringLiteral("t_baseqty")).toDouble();
+        }
+        return t;
+    }
+
+    // The statements step sends, as the program wrote them.
+    static QStringList sentBy(const std::function<void()>& step)
+    {
+        QStringList sent;
+        const TStatementWatcher previous = setStatementWatcher([&sent](const QString& sql) { sent << sql.simplified(); });
+        step();
+        setStatementWatcher(previous);
+        return sent;
+    }
+
+    static QStringList containing(const QStringList& statements, const QString& text)
+    {
+        QStringList out;
+        for (const QString& s : statements)
+            if (s.contains(text, Qt::CaseInsensitive))
+                out << s;
+        return out;
+    }
+};
+
+// The count and every footer sum the grid shows are read in one statement at each reading from the
+// start, whoever declared them, and none on a further page; a footer field the select does not give
+// breaks nothing and sums to nothing.
+TEST_F(ListFootersTest, FootersAreReadWithTheCountAtTheSearchOnly)
+{
+    TF_Lines w;
+    TGrid* g = w.grid();
+    const struct
+    {
+        const char* reading;
+        QString key; // the search the list then shows
+        std::function<void()> step;
+    } readings[] = {
+        {"opening", QString(), [&w] { w.formActivate(); }},
+        {"search", QStringLiteral("L0"),
+         [&w] {
+             w.searchEdit()->setText(QStringLiteral("L0"));
+             w.btnSearchClick();
+         }},
+        // the current row stays first, where the list keeps it
+        {"re-sort", QStringLiteral("L0"), [g] { g->sortBy(QStringLiteral("t_price"), Qt::AscendingOrder); }},
+        {"notice", QStringLiteral("L0"),
+         [] {
+             execSql(QStringLiteral("insert into kit_line (t_sn,t_price,t_qty,t_baseqty,t_unit) values ('L0999x',1.5,2,24,'箱')"));
+             TChangeNotices::post({QStringLiteral("kit_line")});
+         }},
+    };
+    for (const auto& r : readings) {
+        SCOPED_TRACE(r.reading);
+        const QStringList sent = sentBy(r.step);
+        const QStringList totals = containing(sent, QStringLiteral("count("));
+        ASSERT_EQ(totals.size(), 1) << sent.join(u'\n').toStdString();
+        const QString& count = totals.first();
+        for (const char* sum : {"sum(q.t_price)", "sum(q.t_baseqty)"})
+            EXPECT_EQ(count.count(QLatin1String(sum)), 1) << sum << " in " << count.toStdString();
+        // the unit's own quantity is not what a paged list shows; the others are not its columns
+        for (const char* absent : {"t_qty)", "t_gone", "t_extra"})
+            EXPECT_FALSE(count.contains(QLatin1String(absent))) << absent << " in " << count.toStdString();
+        EXPECT_EQ(containing(sent, QStringLiteral("sum(")).join(u'\n').toStdString(), count.toStdString());
+
+        const LineTotals want = expected(r.key);
+        EXPECT_EQ(w.totalRowCount(), want.count);
+        EXPECT_EQ(g->footerText(QStringLiteral("t_sn")), kRowCountCaption + QString::number(want.count));
+        EXPECT_NEAR(g->sum(QStringLiteral("t_price")), want.price, 1e-6);
+        EXPECT_NEAR(g->footerText(QStringLiteral("t_qty")).toDouble(), want.baseQty, 1e-6);
+        EXPECT_EQ(g->sum(QStringLiteral("t_extra")), 0.0);
+        EXPECT_FALSE(g->footerToolTip(QStringLiteral("t_qty")).isEmpty()); // by the base units
+        ASSERT_LT(w.rowCount(), want.count) << "the list must have further pages";
+    }
+
+    // scrolled to the end: pages, and nothing summed or counted again
+    const LineTotals want = expected(QStringLiteral("L0"));
+    QAbstractItemModel* shown = g->view()->model();
+    int pages = 0;
+    while (shown->canFetchMore(QModelIndex())) {
+        const QStringList sent = sentBy([shown] { shown->fetchMore(QModelIndex()); });
+        ASSERT_FALSE(sent.isEmpty());
+        for (const QString& s : sent)
+            EXPECT_TRUE(s.startsWith(QLatin1String("select q.*"))) << s.toStdString();
+        EXPECT_NEAR(g->sum(QStringLiteral("t_price")), want.price, 1e-6);
+        ++pages;
+    }
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(w.rowCount(), want.count);
+    EXPECT_EQ(g->footerText(QStringLiteral("t_sn")), kRowCountCaption + QString::number(want.count));
+    EXPECT_NEAR(g->footerText(QStringLiteral("t_qty")).toDouble(), want.baseQty, 1e-6);
+}
+
+// A list read whole into a shared query but shown a part at a time (on the file engine): its count
+// and footer figures (the quantity by the lines' own unit when they share one, by the base
+// otherwise) are read in one statement at the opening, not again while the view fetches the rest;
+// fetched whole, they are the rows' own sums.
+TEST_F(ListFootersTest, AListReadWholeReadsItsFootersOnceAtItsOpening)
+{
+    const struct
+    {
+        const char* rows;
+        QString where;
+        bool oneUnit;
+    } cases[] = {
+        {"every unit", QString(), false},
+        {"one unit", QStringLiteral(" where t_unit='个'"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        TGrid g;
+        g.addColumn(QStringLiteral("t_sn"), QStringLiteral("编号"));
+        g.addColumn(QStringLiteral("t_price"), QStringLiteral("金额"), 80, TGrid::ColumnKind::Number);
+        g.addColumn(QStringLiteral("t_qty"), QStringLiteral("数量"), 80, TGrid::ColumnKind::Number);
+        g.setFooter(QStringLiteral("t_sn"), TGrid::FooterKind::Count, kRowCountCaption);
+        g.setFooter(QStringLiteral("t_price"), TGrid::FooterKind::Sum);
+        g.setFooter(QStringLiteral("t_qty"), TGrid::FooterKind::Sum);
+        g.setFooterSumField(QStringLiteral("t_qty"), QStringLiteral("t_baseqty"), QStringLiteral("t_unit"));
+        const LineTotals want = expected(QString(), c.where);
+        const double qty = c.oneUnit ? want.qty : want.baseQty;
+
+        const QStringList opening =
+            sentBy([&] { g.openSql(QStringLiteral("select * from kit_line") + c.where + QStringLiteral(" order by id")); });
+        // a server tells the size of a result, and the view takes every row at once: nothing to read
+        const bool fetching = g.canFetchMore();
+        ASSERT_EQ(fetching, !isPostgres(accountDb()));
+        const QStringList totals = containing(opening, QStringLiteral("count("));
+        ASSERT_EQ(totals.size(), fetching ? 1 : 0) << opening.join(u'\n').toStdString();
+        EXPECT_EQ(containing(opening, QStringLiteral("sum(")), totals);
+        EXPECT_EQ(g.totalRowCount(), want.count);
+        EXPECT_EQ(g.footerText(QStringLiteral("t_sn")), kRowCountCaption + QString::number(want.count));
+        EXPECT_NEAR(g.sum(QStringLiteral("t_price")), want.price, 1e-6);
+        EXPECT_NEAR(g.footerText(QStringLiteral("t_qty")).toDouble(), qty, 1e-6);
+        EXPECT_EQ(g.footerToolTip(QStringLiteral("t_qty")).isEmpty(), c.oneUnit);
+
+        while (g.canFetchMore()) {
+            const QStringList sent = sentBy([&g] { g.view()->model()->fetchMore(QModelIndex()); });
+            EXPECT_TRUE(sent.isEmpty()) << sent.join(u'\n').toStdString();
+            EXPECT_EQ(g.footerText(QStringLiteral("t_sn")), kRowCountCaption + QString::number(want.count));
+            EXPECT_NEAR(g.footerText(QStringLiteral("t_qty")).toDouble(), qty, 1e-6);
+        }
+        EXPECT_EQ(g.rowCount(), want.count);
+        EXPECT_NEAR(g.sum(QStringLiteral("t_price")), want.price, 1e-6);
+        EXPECT_NEAR(g.footerText(QStringLiteral("t_qty")).toDouble(), qty, 1e-6);
+    }
 }
 
 } // namespace

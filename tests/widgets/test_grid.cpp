@@ -474,6 +474,42 @@ TEST_F(GridTest, TheFocusedRowIsPublishedOnTheSharedQuery)
     EXPECT_FALSE(g->locate(QStringLiteral("g_name"), QStringLiteral("没有")));
 }
 
+// A window that reads what belongs to the current row (a lines panel under a list) hears of it
+// once for every new set of rows, when the rows and the footer are in place, and once for a move.
+TEST_F(GridTest, TheCurrentRowIsToldOnceForEveryNewSetOfRows)
+{
+    auto g = goodsGrid();
+    g->setFooter(QStringLiteral("g_kc"), TGrid::FooterKind::Sum);
+    QStringList heard; // the current row's number and the footer, as the handler sees them
+    QObject::connect(g.get(), &TGrid::currentRowChanged, g.get(), [&heard, &g](int row) {
+        heard << (row < 0 ? QString() : g->text(row, QStringLiteral("g_sn"))) + QLatin1Char('/')
+                     + g->footerText(QStringLiteral("g_kc"));
+    });
+    TSharedQuery* q = F_DataModule()->query(QStringLiteral("Q_Goods"));
+    openQuery(q, QStringLiteral("select * from jxc_goods where g_jy=0 order by g_sn"));
+    // each step takes the rows anew once (or moves once)
+    const struct
+    {
+        const char* step;
+        std::function<void()> run;
+        QString told;
+    } steps[] = {
+        {"shown", [&g, q] { g->setModel(q); }, QStringLiteral("0001/118.50")},
+        {"filtered", [&g] { g->setContainsFilter({QStringLiteral("g_name")}, QStringLiteral("萝")); },
+         QStringLiteral("0003/100.00")},
+        {"filter removed", [&g] { g->clearFilter(); }, QStringLiteral("0001/118.50")},
+        {"read again", [q] { q->refresh(); }, QStringLiteral("0001/118.50")},
+        {"moved", [&g] { g->setCurrentRow(2); }, QStringLiteral("0003/118.50")},
+        {"sorted", [&g] { g->sortBy(QStringLiteral("g_kc"), Qt::DescendingOrder); }, QStringLiteral("0003/118.50")},
+        {"closed", [q] { q->close(); }, QStringLiteral("/0.00")},
+    };
+    for (const auto& s : steps) {
+        heard.clear();
+        s.run();
+        EXPECT_EQ(heard, QStringList{s.told}) << s.step;
+    }
+}
+
 TEST_F(GridTest, InPlaceEditsAreReportedAfterTheEditorCloses)
 {
     auto g = goodsGrid();
