@@ -163,13 +163,18 @@ private:
     double m_lastCost = 0;
     bool m_hasLast = false;
 
-    TSetUpdate m_setPrice{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
-                          QStringLiteral("gl_dj=v.column2,gl_zje=gl_sl*v.column2")};
-    // department issues and returns carry their cost in the cost columns too
-    TSetUpdate m_setDeptCost{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
-                             QStringLiteral("gl_dj=v.column2,gl_zje=gl_sl*v.column2,gl_cbj=v.column2,gl_zcb=gl_sl*v.column2")};
-    TSetUpdate m_setCost{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
-                         QStringLiteral("gl_cbj=v.column2,gl_zcb=gl_sl*v.column2,gl_lr=gl_zje-gl_sl*v.column2")};
+    // The costs of every kind in one pass over the rows in id order (a page of the ledger is
+    // written once, not once per kind): a sale or sales return (1) holds its cost beside the sale
+    // price and its profit, a department issue or return (2) as its price and in the cost columns,
+    // any other kind (3) as its price. A column a kind does not write is set to itself.
+    enum CostKind { SaleCost = 1, DeptCost = 2, PriceCost = 3 };
+    TSetUpdate m_setCosts{QStringLiteral("jxc_goodslist"), QStringLiteral("id"),
+                          {QMetaType::LongLong, QMetaType::Double, QMetaType::Int},
+                          QStringLiteral("gl_dj=case when v.column3=1 then gl_dj else v.column2 end,"
+                                         "gl_zje=case when v.column3=1 then gl_zje else gl_sl*v.column2 end,"
+                                         "gl_cbj=case when v.column3=3 then gl_cbj else v.column2 end,"
+                                         "gl_zcb=case when v.column3=3 then gl_zcb else gl_sl*v.column2 end,"
+                                         "gl_lr=case when v.column3=1 then gl_zje-gl_sl*v.column2 else gl_lr end")};
     TSetUpdate m_setAverage{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
                             QStringLiteral("gl_pjjj=v.column2,gl_kczje=gl_kc*v.column2")};
     // the cost each source line takes, by line table, then document and goods item (the last
@@ -443,12 +448,7 @@ void CostSync::walk(int goods, std::vector<Row>& rows)
         }
         const double stored = r.stored;
         if (c != stored) {
-            if (f.sale)
-                m_setCost.add(r.id, c);
-            else if (f.dept)
-                m_setDeptCost.add(r.id, c);
-            else
-                m_setPrice.add(r.id, c);
+            m_setCosts.add(r.id, c, int(f.sale ? SaleCost : f.dept ? DeptCost : PriceCost));
             r.stored = c;
         }
         if (m_rewrite && f.lines >= 0)
@@ -574,9 +574,7 @@ void CostSync::run(const QStringList& goods, const QString& fromDate, const TCos
         if (lastWalk.value(g) == i)
             std::vector<Row>().swap(rows);
     }
-    m_setCost.write();
-    m_setDeptCost.write();
-    m_setPrice.write();
+    m_setCosts.write();
     m_setAverage.write();
     if (m_rewrite)
         writeLines();

@@ -256,6 +256,10 @@ QString valueRowsSql(const QList<QMetaType::Type>& types, int n, SqlEngine engin
     return rows.join(QLatin1Char(','));
 }
 
+// Rows sent to a server in one statement as arrays: a few thousand keys it plans as lookups by the
+// key's index (far more, and its first plans of the statement may read the whole table instead).
+constexpr int kArrayRows = 4096;
+
 // Rows of several values per set: a few hundred values to a statement at most.
 int rowsPerSet(const QList<QMetaType::Type>& types)
 {
@@ -364,9 +368,31 @@ int TSetUpdate::write()
         order.swap(kept);
     }
     const SqlEngine engine = sqlEngine(m_db);
+    int changed = 0;
+    if (sendsValueArrays(engine)) {
+        // one statement for every set: a column's values as one array
+        PreparedSql s(QStringLiteral("update %1 set %2 from %3 where %1.%4=v.column1")
+                          .arg(m_table, m_assignments, valueArraysSql(m_types), m_key),
+                      m_db);
+        const int rows = int(order.size());
+        for (int at = 0; at < rows; at += kArrayRows) {
+            const int n = std::min(kArrayRows, rows - at);
+            SqlArgs args;
+            for (int c = 0; c < width; ++c) {
+                QVariantList column;
+                column.reserve(n);
+                for (int i = 0; i < n; ++i)
+                    column << m_values.at(order[at + i] * width + c);
+                args << sqlArrayLiteral(column, m_types.at(c));
+            }
+            s.exec(args);
+            changed += s.rowsAffected();
+        }
+        QVariantList().swap(m_values);
+        return changed;
+    }
     const QString sql = QStringLiteral("update %1 set %2 from (values %3) v where %1.%4=v.column1")
                             .arg(m_table, m_assignments, QStringLiteral("%1"), m_key);
-    int changed = 0;
     int at = 0;
     for (const int n : setSizes(int(order.size()), rowsPerSet(m_types))) {
         SqlArgs args;

@@ -9,6 +9,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -112,6 +114,51 @@ TEST_F(SetStatementsTest, HeldUpdatesLandOnTheirKeysWithTheirOwnValues)
         ++checked;
     }
     EXPECT_EQ(checked, 600);
+}
+
+// A server is sent the held rows a column at a time as arrays, a few thousand rows a statement;
+// SQLite as lists of rows. Either way each value lands as it was held, to the last bit of a double
+// and the last character of a text, however many statements it takes.
+TEST_F(SetStatementsTest, EveryHeldValueLandsExactly)
+{
+    const QList<qint64> ids = addRows(4500);
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const QList<QVariant> numbers = {0.1 + 0.2, -7.0, 1e-300, tiny, std::numeric_limits<double>::max(), -123456789.123456789,
+                                     1.0 / 3.0, 2.5e15 + 0.5, QVariant(), 9007199254740993.0, 100.0};
+    const QList<QVariant> texts = {QStringLiteral("{a,b}"), QStringLiteral("\"a\" \\ b"), QStringLiteral("NULL"), QString(""),
+                                   QStringLiteral("  两头有空格  "), QStringLiteral("a\tb\nc"), QStringLiteral("'单引号'"),
+                                   QVariant(), QStringLiteral("逗号,和}括号"), QString()};
+    // every row of the 4,500, in an order the keys do not have
+    TSetUpdate update(QStringLiteral("jxc_goodslist"), QStringLiteral("id"),
+                      {QMetaType::LongLong, QMetaType::Double, QMetaType::QString, QMetaType::Int},
+                      QStringLiteral("gl_cbj=v.column2,gl_note=v.column3,id2=v.column4"));
+    for (int i = int(ids.size()) - 1; i >= 0; --i)
+        update.add(ids.at(i), numbers.at(i % numbers.size()), texts.at(i % texts.size()), i % 5 == 0 ? QVariant() : QVariant(-i));
+    EXPECT_EQ(update.write(), 4500);
+
+    QSqlQuery q = selectRows(QStringLiteral("select id,gl_cbj,gl_note,id2 from jxc_goodslist order by id"));
+    int i = 0;
+    while (q.next()) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(q.value(0).toLongLong(), ids.at(i));
+        const QVariant n = numbers.at(i % numbers.size());
+        if (n.isNull()) {
+            EXPECT_TRUE(q.value(1).isNull());
+        } else {
+            const double got = q.value(1).toDouble();
+            const double held = n.toDouble();
+            EXPECT_EQ(std::memcmp(&got, &held, sizeof got), 0) << got << " for " << held;
+        }
+        const QVariant t = texts.at(i % texts.size());
+        EXPECT_EQ(q.value(2).isNull(), t.isNull() || t.toString().isNull());
+        EXPECT_EQ(q.value(2).toString(), t.toString());
+        if (i % 5 == 0)
+            EXPECT_TRUE(q.value(3).isNull());
+        else
+            EXPECT_EQ(q.value(3).toLongLong(), -i);
+        ++i;
+    }
+    EXPECT_EQ(i, 4500);
 }
 
 TEST_F(SetStatementsTest, ATextKeyUpdatesEveryRowOfIt)
