@@ -603,7 +603,9 @@ void copyServerDatabase(const QString& from, const QString& to)
         runQuery(q, QStringLiteral("drop database if exists %1 with (force)").arg(quotedServerDatabaseName(to)));
         for (int attempt = 0;; ++attempt) {
             try {
-                runQuery(q, QStringLiteral("create database %1 template %2")
+                // the files copied as they are: made with its default strategy the copy goes
+                // through the server's log, whose checkpoint then runs into the timed work
+                runQuery(q, QStringLiteral("create database %1 template %2 strategy file_copy")
                                 .arg(quotedServerDatabaseName(to), quotedServerDatabaseName(from)));
                 break;
             } catch (const DbError&) {
@@ -612,6 +614,13 @@ void copyServerDatabase(const QString& from, const QString& to)
                 QThread::sleep(5);
             }
         }
+        // and on the disk before the clock starts (a server without fsync leaves that to the system)
+        try {
+            runQuery(q, QStringLiteral("checkpoint"));
+        } catch (const DbError&) {
+            // only a superuser may; the copy is then written out while the writer runs
+        }
+        ::sync();
         QSqlDatabase::database(conn).close();
     }
     QSqlDatabase::removeDatabase(conn);
