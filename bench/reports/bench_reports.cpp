@@ -5,7 +5,8 @@
 // see bench/README.md.
 //
 //   bench_reports [books...]     books: 10k 100k 1m 5000kh (default: all four)
-//   ORV_BENCH_ONLY=<text>        only the reports whose name contains the text
+//   ORV_BENCH_ONLY=<text>        only the reports whose name contains the text (=<name>: that one)
+//   ORV_BENCH_PERIOD=<period>    only that period (month, year, ...)
 //
 // The books are made once into $ORV_BENCH_DIR/data (default <temp>/orvanta-bench) and reused;
 // delete a book's file to make it again.
@@ -42,6 +43,9 @@
 #include <functional>
 #include <random>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -322,10 +326,12 @@ Figures timeWhole(const std::function<int()>& open)
     return f;
 }
 
-// ORV_BENCH_ONLY: only the reports whose name contains it.
+// ORV_BENCH_ONLY: only the reports whose name contains it ("=name": only the report of that name).
 bool wanted(const char* name)
 {
     const QString only = qEnvironmentVariable("ORV_BENCH_ONLY");
+    if (only.startsWith(u'='))
+        return QString::fromUtf8(name) == only.mid(1);
     return only.isEmpty() || QString::fromUtf8(name).contains(only);
 }
 
@@ -334,6 +340,9 @@ bool g_plans = false; // the book's plans are printed (the big book)
 void report(const char* book, const char* name, const char* period, const std::function<Figures()>& measure)
 {
     if (!wanted(name))
+        return;
+    const QString onlyPeriod = qEnvironmentVariable("ORV_BENCH_PERIOD");
+    if (!onlyPeriod.isEmpty() && onlyPeriod != QLatin1String(period))
         return;
     if (g_plans)
         g_planTitle = QString::fromUtf8(name) + QStringLiteral(", ") + QString::fromUtf8(period);
@@ -559,20 +568,32 @@ QString runBookFile(const Book& book)
     return bookStem(book.file) + QStringLiteral("_run.mdb");
 }
 
-// The file from (with its log, if any) as the file to, which must not be open.
+// The file from (with its log, if any) as the file to, which must not be open. The copy is on the
+// disk before the clock starts: half a gigabyte still being written out would slow the timed
+// writer's own writes and its commit by a varying amount.
 void copyBookFile(const QString& from, const QString& to)
 {
     for (const char* end : {"", "-wal", "-shm"})
         QFile::remove(dataPath(to) + QLatin1String(end));
     for (const char* end : {"", "-wal"}) {
         const QString source = dataPath(from) + QLatin1String(end);
-        if (QFile::exists(source) && !QFile::copy(source, dataPath(to) + QLatin1String(end)))
+        const QString target = dataPath(to) + QLatin1String(end);
+        if (!QFile::exists(source))
+            continue;
+        if (!QFile::copy(source, target))
             throw DbError(QStringLiteral("cannot copy %1").arg(source));
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
     }
 }
 
-// A new server database to made from the database from (dropped first). The template must have no
-// connection: another program reading it makes the server refuse, so the making is tried again.
+// A new server database to made from the database from (dropped first), both given as
+// benchServerDatabase names them: a run with ORV_BENCH_PGPREFIX copies its own books. The template
+// must have no connection: another program reading it makes the server refuse, so the making is
+// tried again.
 void copyServerDatabase(const QString& from, const QString& to)
 {
     const QString conn = QStringLiteral("bench_copy");
@@ -582,7 +603,9 @@ void copyServerDatabase(const QString& from, const QString& to)
         runQuery(q, QStringLiteral("drop database if exists %1 with (force)").arg(quotedServerDatabaseName(to)));
         for (int attempt = 0;; ++attempt) {
             try {
-                runQuery(q, QStringLiteral("create database %1 template %2")
+                // the files copied as they are: made with its default strategy the copy goes
+                // through the server's log, whose checkpoint then runs into the timed work
+                runQuery(q, QStringLiteral("create database %1 template %2 strategy file_copy")
                                 .arg(quotedServerDatabaseName(to), quotedServerDatabaseName(from)));
                 break;
             } catch (const DbError&) {
@@ -591,6 +614,13 @@ void copyServerDatabase(const QString& from, const QString& to)
                 QThread::sleep(5);
             }
         }
+        // and on the disk before the clock starts (a server without fsync leaves that to the system)
+        try {
+            runQuery(q, QStringLiteral("checkpoint"));
+        } catch (const DbError&) {
+            // only a superuser may; the copy is then written out while the writer runs
+        }
+        ::sync();
         QSqlDatabase::database(conn).close();
     }
     QSqlDatabase::removeDatabase(conn);
@@ -638,7 +668,7 @@ void makeLinesBook(const Book& book)
     std::fprintf(stderr, "making %s (the writers' book) ...\n", qPrintable(file));
     F_DataModule()->closeAccountDb();
     if (benchOnServer())
-        copyServerDatabase(bookStem(book.file), bookStem(file));
+        copyServerDatabase(benchServerDatabase(book.file), benchServerDatabase(file));
     else
         copyBookFile(book.file, file);
     connectBenchBooks(file);
@@ -658,7 +688,7 @@ void connectFreshCopy(const Book& book)
 {
     F_DataModule()->closeAccountDb();
     if (benchOnServer())
-        copyServerDatabase(bookStem(linesBookFile(book)), bookStem(runBookFile(book)));
+        copyServerDatabase(benchServerDatabase(linesBookFile(book)), benchServerDatabase(runBookFile(book)));
     else
         copyBookFile(linesBookFile(book), runBookFile(book));
     connectBenchBooks(runBookFile(book));

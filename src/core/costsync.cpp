@@ -74,6 +74,17 @@ struct Average
         }
         return a;
     }
+    // The same of a walk's column, without a QVariant for a number or a null.
+    static Average of(const TRowWalk& row, int column)
+    {
+        if (row.isReal(column)) {
+            Average a;
+            a.state = Number;
+            a.value = row.real(column);
+            return a;
+        }
+        return row.isNull(column) ? Average() : of(row.value(column));
+    }
     bool present() const { return state != None; }
     // QVariant::toDouble of the stored value
     double number() const { return value; }
@@ -130,7 +141,10 @@ private:
     void readGoods(const QStringList& goods, const QString& fromDate);
     void readRowsOnePass(const QString& fromDate);
     void readRowsByGoods(int goods, const QString& start);
-    void takeRow(const TSqlRow& q, std::vector<Row>& rows);
+    void takeRow(const TRowWalk& row, std::vector<Row>& rows);
+    // The goods item of a text: its place in the goods list, -1 for one not listed.
+    int goodsOf(const QString& goods) const;
+    int goodsOf(const TRowWalk& row, int column);
     void rankDates();
     void walk(int goods, std::vector<Row>& rows);
     // The average the cost just before row i is read from, as the ledger stands: the walk's answer
@@ -143,33 +157,33 @@ private:
 
     bool m_rewrite;
     QStringList m_goodsList;
-    QHash<QString, int> m_goodsIndex;
+    TTextNumbers m_goodsIndex; // the goods listed first, in their order; other codes seen after
     std::vector<GoodsCost> m_costs;
     std::vector<WalkStart> m_starts;
     std::vector<std::vector<Row>> m_rows;
     // texts read once: dates (ranked in their order after reading), numbers, flags
-    QStringList m_dates;
-    QHash<QString, int> m_dateIndex;
+    TTextNumbers m_dates;
     std::vector<int> m_rank;
     int m_fromRank = 0; // the first rank on or after the period's start
-    QStringList m_numbers;
-    QHash<QString, int> m_numberIndex;
+    TTextNumbers m_numbers;
     std::vector<Flag> m_flags; // by the code rowColumns gives the flag
-    // the texts of the row read last, to skip a lookup when they repeat
-    QString m_lastDate, m_lastNumber;
-    int m_lastDateIndex = -1, m_lastNumberIndex = -1;
     // the cost of a number as last worked out
     double m_lastValue = 0;
     double m_lastCost = 0;
     bool m_hasLast = false;
 
-    TSetUpdate m_setPrice{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
-                          QStringLiteral("gl_dj=v.column2,gl_zje=gl_sl*v.column2")};
-    // department issues and returns carry their cost in the cost columns too
-    TSetUpdate m_setDeptCost{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
-                             QStringLiteral("gl_dj=v.column2,gl_zje=gl_sl*v.column2,gl_cbj=v.column2,gl_zcb=gl_sl*v.column2")};
-    TSetUpdate m_setCost{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
-                         QStringLiteral("gl_cbj=v.column2,gl_zcb=gl_sl*v.column2,gl_lr=gl_zje-gl_sl*v.column2")};
+    // The costs of every kind in one pass over the rows in id order (a page of the ledger is
+    // written once, not once per kind): a sale or sales return (1) holds its cost beside the sale
+    // price and its profit, a department issue or return (2) as its price and in the cost columns,
+    // any other kind (3) as its price. A column a kind does not write is set to itself.
+    enum CostKind { SaleCost = 1, DeptCost = 2, PriceCost = 3 };
+    TSetUpdate m_setCosts{QStringLiteral("jxc_goodslist"), QStringLiteral("id"),
+                          {QMetaType::LongLong, QMetaType::Double, QMetaType::Int},
+                          QStringLiteral("gl_dj=case when v.column3=1 then gl_dj else v.column2 end,"
+                                         "gl_zje=case when v.column3=1 then gl_zje else gl_sl*v.column2 end,"
+                                         "gl_cbj=case when v.column3=3 then gl_cbj else v.column2 end,"
+                                         "gl_zcb=case when v.column3=3 then gl_zcb else gl_sl*v.column2 end,"
+                                         "gl_lr=case when v.column3=1 then gl_zje-gl_sl*v.column2 else gl_lr end")};
     TSetUpdate m_setAverage{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
                             QStringLiteral("gl_pjjj=v.column2,gl_kczje=gl_kc*v.column2")};
     // the cost each source line takes, by line table, then document and goods item (the last
@@ -220,38 +234,31 @@ QString CostSync::rowColumns(const QString& alias) const
 }
 
 // A row of rowColumns into the goods' rows.
-void CostSync::takeRow(const TSqlRow& q, std::vector<Row>& rows)
+void CostSync::takeRow(const TRowWalk& row, std::vector<Row>& rows)
 {
     Row r;
-    r.id = q.raw(0).toLongLong();
-    if (m_rewrite) {
-        const QString number = q.raw(3).toString();
-        if (m_lastNumberIndex < 0 || number != m_lastNumber) {
-            auto it = m_numberIndex.constFind(number);
-            if (it == m_numberIndex.constEnd()) {
-                it = m_numberIndex.insert(number, int(m_numbers.size()));
-                m_numbers << number;
-            }
-            m_lastNumber = number;
-            m_lastNumberIndex = *it;
-        }
-        r.number = m_lastNumberIndex;
-    }
-    const QString date = q.raw(4).toString();
-    if (m_lastDateIndex < 0 || date != m_lastDate) {
-        auto it = m_dateIndex.constFind(date);
-        if (it == m_dateIndex.constEnd()) {
-            it = m_dateIndex.insert(date, int(m_dates.size()));
-            m_dates << date;
-        }
-        m_lastDate = date;
-        m_lastDateIndex = *it;
-    }
-    r.date = m_lastDateIndex; // ranked once every row is read
-    r.flag = qint8(q.raw(2).toInt());
-    r.stored = fromSql<double>(q.raw(m_flags[r.flag].sale ? 6 : 5));
-    r.average = Average::of(q.raw(7));
+    r.id = row.integer(0);
+    if (m_rewrite)
+        r.number = m_numbers.numberOf(row, 3);
+    r.date = m_dates.numberOf(row, 4); // ranked once every row is read
+    r.flag = qint8(row.integer(2));
+    // as fromSql<double>: null is 0
+    const int stored = m_flags[r.flag].sale ? 6 : 5;
+    r.stored = row.isReal(stored) ? row.real(stored) : fromSql<double>(row.value(stored));
+    r.average = Average::of(row, 7);
     rows.push_back(r);
+}
+
+int CostSync::goodsOf(const QString& goods) const
+{
+    const int g = m_goodsIndex.find(goods);
+    return g < int(m_goodsList.size()) ? g : -1;
+}
+
+int CostSync::goodsOf(const TRowWalk& row, int column)
+{
+    const int g = m_goodsIndex.numberOf(row, column);
+    return g < int(m_goodsList.size()) ? g : -1;
 }
 
 void CostSync::readGoods(const QStringList& goods, const QString& fromDate)
@@ -259,9 +266,9 @@ void CostSync::readGoods(const QStringList& goods, const QString& fromDate)
     SqlArgs names;
     QList<SqlArgs> periods;
     for (const QString& g : goods) {
-        if (g == kPseudoGoods || m_goodsIndex.contains(g))
+        if (g == kPseudoGoods || m_goodsIndex.find(g) >= 0)
             continue;
-        m_goodsIndex.insert(g, int(m_goodsList.size()));
+        m_goodsIndex.add(g);
         m_goodsList << g;
         names << g;
         periods << SqlArgs{g, fromDate};
@@ -277,7 +284,10 @@ void CostSync::readGoods(const QStringList& goods, const QString& fromDate)
                     if (seen.contains(g))
                         return;
                     seen.insert(g);
-                    GoodsCost& c = m_costs[m_goodsIndex.value(g)];
+                    const int i = goodsOf(g);
+                    if (i < 0)
+                        return;
+                    GoodsCost& c = m_costs[i];
                     if (isParamOn(r.get<QString>(1)))
                         c.fixed = roundMoney(r.raw(2).toDouble());
                     c.own = Average::of(r.raw(3));
@@ -287,16 +297,20 @@ void CostSync::readGoods(const QStringList& goods, const QString& fromDate)
     readForValueRows(QStringLiteral("select g.column1,(select x.gl_kdrq from jxc_goodslist x where x.g_sn=g.column1 and "
                                     "x.gl_kdrq<g.column2 order by x.gl_kdrq desc,x.id desc limit 1) from (values %1) g"),
                      {QMetaType::QString, QMetaType::QString}, periods, [&](const TSqlRow& r) {
-                         if (r.raw(1).isNull())
+                         const int i = goodsOf(r.get<QString>(0));
+                         if (r.raw(1).isNull() || i < 0)
                              return;
-                         m_starts[m_goodsIndex.value(r.get<QString>(0))].lastDay = r.raw(1).toString();
+                         m_starts[i].lastDay = r.raw(1).toString();
                          lastDays << SqlArgs{r.get<QString>(0), r.raw(1).toString()};
                      });
     readForValueRows(QStringLiteral("select g.column1,x.gl_pjjj from (values %1) g join jxc_goodslist x on x.id="
                                     "(select y.id from jxc_goodslist y where y.g_sn=g.column1 and y.gl_kdrq<g.column2 "
                                     "and y.gl_flag<>'qc' order by y.gl_kdrq desc,y.id desc limit 1)"),
                      {QMetaType::QString, QMetaType::QString}, lastDays, [&](const TSqlRow& r) {
-                         WalkStart& s = m_starts[m_goodsIndex.value(r.get<QString>(0))];
+                         const int i = goodsOf(r.get<QString>(0));
+                         if (i < 0)
+                             return;
+                         WalkStart& s = m_starts[i];
                          s.hasNonQc = true;
                          s.nonQc = Average::of(r.raw(1));
                      });
@@ -306,21 +320,13 @@ void CostSync::readRowsOnePass(const QString& fromDate)
 {
     // the period in one pass (the rows come as the date index holds them), sorted out by goods here
     {
-        PreparedSql rows(QStringLiteral("select ") + rowColumns(QString()) + QStringLiteral(" from jxc_goodslist where gl_kdrq>=?"));
-        QSqlQuery& q = rows.exec({fromDate});
-        const TSqlRow row(q);
-        QString lastGoods;
-        int goods = -1;
-        while (q.next()) {
-            const QString g = q.value(1).toString();
-            if (goods < 0 || g != lastGoods) {
-                lastGoods = g;
-                goods = m_goodsIndex.value(g, -2);
-            }
+        TRowWalk row(QStringLiteral("select ") + rowColumns(QString()) + QStringLiteral(" from jxc_goodslist where gl_kdrq>=?"),
+                     {fromDate});
+        while (row.next()) {
+            const int goods = goodsOf(row, 1);
             if (goods >= 0)
                 takeRow(row, m_rows[goods]);
         }
-        q.finish();
     }
     // and each goods item's rows of its last day before the period
     QList<SqlArgs> lastDays;
@@ -328,32 +334,35 @@ void CostSync::readRowsOnePass(const QString& fromDate)
         if (!m_starts[g].lastDay.isNull())
             lastDays << SqlArgs{m_goodsList.at(g), m_starts[g].lastDay};
     }
-    readForValueRows(QStringLiteral("select ") + rowColumns(QStringLiteral("x."))
+    walkForValueRows(QStringLiteral("select ") + rowColumns(QStringLiteral("x."))
                          + QStringLiteral(" from (values %1) g join jxc_goodslist x on x.g_sn=g.column1 and x.gl_kdrq=g.column2"),
                      {QMetaType::QString, QMetaType::QString}, lastDays,
-                     [this](const TSqlRow& r) { takeRow(r, m_rows[m_goodsIndex.value(r.raw(1).toString())]); });
+                     [this](const TRowWalk& row) {
+                         const int goods = goodsOf(row, 1);
+                         if (goods >= 0)
+                             takeRow(row, m_rows[goods]);
+                     });
 }
 
 void CostSync::readRowsByGoods(int goods, const QString& start)
 {
-    PreparedSql rows(QStringLiteral("select ") + rowColumns(QString())
-                     + QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=? order by gl_kdrq,id"));
-    QSqlQuery& q = rows.exec({m_goodsList.at(goods), start});
-    const TSqlRow row(q);
-    while (q.next())
+    TRowWalk row(QStringLiteral("select ") + rowColumns(QString())
+                     + QStringLiteral(" from jxc_goodslist where g_sn=? and gl_kdrq>=? order by gl_kdrq,id"),
+                 {m_goodsList.at(goods), start});
+    while (row.next())
         takeRow(row, m_rows[goods]);
-    q.finish();
 }
 
 void CostSync::rankDates()
 {
     // the dates in their text order: rows compare by rank from here on
-    std::vector<int> order(m_dates.size());
+    const QStringList& dates = m_dates.texts();
+    std::vector<int> order(dates.size());
     for (int i = 0; i < int(order.size()); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(),
-              [this](int a, int b) { return QString::compare(m_dates.at(a), m_dates.at(b)) < 0; });
-    m_rank.assign(m_dates.size(), 0);
+              [&dates](int a, int b) { return QString::compare(dates.at(a), dates.at(b)) < 0; });
+    m_rank.assign(dates.size(), 0);
     for (int r = 0; r < int(order.size()); ++r)
         m_rank[order[r]] = r;
 }
@@ -443,12 +452,7 @@ void CostSync::walk(int goods, std::vector<Row>& rows)
         }
         const double stored = r.stored;
         if (c != stored) {
-            if (f.sale)
-                m_setCost.add(r.id, c);
-            else if (f.dept)
-                m_setDeptCost.add(r.id, c);
-            else
-                m_setPrice.add(r.id, c);
+            m_setCosts.add(r.id, c, int(f.sale ? SaleCost : f.dept ? DeptCost : PriceCost));
             r.stored = c;
         }
         if (m_rewrite && f.lines >= 0)
@@ -485,7 +489,7 @@ void CostSync::writeLines()
         std::sort(sorted.begin(), sorted.end());
         SqlArgs list;
         for (const int n : std::as_const(sorted))
-            list << m_numbers.at(n);
+            list << m_numbers.text(n);
         if (table == QLatin1String("jxc_bmlysp"))
             issues.unite(numbers);
         TSetUpdate lines(table, QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double, QMetaType::Double},
@@ -497,8 +501,8 @@ void CostSync::writeLines()
                     list, [&](const TSqlRow& r) {
                         if (r.raw(1).isNull() || r.raw(2).isNull())
                             return;
-                        const int number = m_numberIndex.value(r.raw(1).toString(), -1);
-                        const int goods = m_goodsIndex.value(r.raw(2).toString(), -1);
+                        const int number = m_numbers.find(r.raw(1).toString());
+                        const int goods = goodsOf(r.raw(2).toString());
                         if (number < 0 || goods < 0)
                             return;
                         const auto cost = t->constFind(lineKey(number, goods));
@@ -525,7 +529,7 @@ void CostSync::writeLines()
     std::sort(sorted.begin(), sorted.end());
     SqlArgs list;
     for (const int n : std::as_const(sorted))
-        list << m_numbers.at(n);
+        list << m_numbers.text(n);
     execForSets(QStringLiteral("update jxc_bmlyd set ly_zje=(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l "
                                "where l.gl_djh=jxc_bmlyd.gl_djh)*(case when ly_flag=-1 then -1 else 1 end) where gl_djh in (%1)"),
                 list);
@@ -546,20 +550,20 @@ void CostSync::run(const QStringList& goods, const QString& fromDate, const TCos
     }
     rankDates();
     m_fromRank = 0;
-    for (int i = 0; i < int(m_dates.size()); ++i) {
-        if (QString::compare(m_dates.at(i), fromDate) < 0)
+    for (int i = 0; i < m_dates.size(); ++i) {
+        if (QString::compare(m_dates.text(i), fromDate) < 0)
             m_fromRank = std::max(m_fromRank, m_rank[i] + 1);
     }
     // a goods item named again is walked again over the rows as the first walk left them; its
     // rows are let go after its last walk
     QHash<int, int> lastWalk;
     for (int i = 0; i < goods.size(); ++i)
-        lastWalk.insert(m_goodsIndex.value(goods.at(i), -1), i);
+        lastWalk.insert(goodsOf(goods.at(i)), i);
     QSet<int> ranked;
     for (int i = 0; i < goods.size(); ++i) {
         if (progress)
             progress(i, int(goods.size()));
-        const int g = m_goodsIndex.value(goods.at(i), -1);
+        const int g = goodsOf(goods.at(i));
         if (g < 0)
             continue;
         std::vector<Row>& rows = m_rows[g];
@@ -574,9 +578,7 @@ void CostSync::run(const QStringList& goods, const QString& fromDate, const TCos
         if (lastWalk.value(g) == i)
             std::vector<Row>().swap(rows);
     }
-    m_setCost.write();
-    m_setDeptCost.write();
-    m_setPrice.write();
+    m_setCosts.write();
     m_setAverage.write();
     if (m_rewrite)
         writeLines();

@@ -2,10 +2,13 @@
 
 #include "core/dbo.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cmath>
 
 SqlEngine sqlEngine(const QSqlDatabase& db)
 {
@@ -179,6 +182,85 @@ QString typedMarkSql(QMetaType::Type type, SqlEngine engine)
     default:
         return QStringLiteral("cast(? as text)");
     }
+}
+
+bool sendsValueArrays(SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres;
+}
+
+namespace {
+
+QString arrayTypeSql(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QStringLiteral("bigint[]");
+    case QMetaType::Double:
+        return QStringLiteral("double precision[]");
+    default:
+        return QStringLiteral("text[]");
+    }
+}
+
+} // namespace
+
+QString valueArraysSql(const QList<QMetaType::Type>& types)
+{
+    QStringList arrays, columns;
+    for (int i = 0; i < int(types.size()); ++i) {
+        arrays << QStringLiteral("cast(? as %1)").arg(arrayTypeSql(types.at(i)));
+        columns << QStringLiteral("column%1").arg(i + 1);
+    }
+    return QStringLiteral("unnest(%1) v(%2)").arg(arrays.join(QLatin1Char(',')), columns.join(QLatin1Char(',')));
+}
+
+QString sqlArrayLiteral(const QVariantList& values, QMetaType::Type type)
+{
+    QString out;
+    out.reserve(2 + values.size() * 12);
+    out += QLatin1Char('{');
+    for (int i = 0; i < int(values.size()); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        const QVariant& v = values.at(i);
+        // null as the drivers bind it: a null text too
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())) {
+            out += QLatin1String("NULL");
+            continue;
+        }
+        switch (type) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            out += QString::number(v.toLongLong());
+            break;
+        case QMetaType::Double: {
+            const double d = v.toDouble();
+            if (std::isnan(d))
+                out += QLatin1String("NaN");
+            else if (std::isinf(d))
+                out += d > 0 ? QLatin1String("Infinity") : QLatin1String("-Infinity");
+            else
+                out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+            break;
+        }
+        default: {
+            // quoted, so that no text reads as NULL or is trimmed; a quote or backslash escaped
+            out += QLatin1Char('"');
+            const QString t = v.toString();
+            for (const QChar c : t) {
+                if (c == u'"' || c == u'\\')
+                    out += QLatin1Char('\\');
+                out += c;
+            }
+            out += QLatin1Char('"');
+            break;
+        }
+        }
+    }
+    out += QLatin1Char('}');
+    return out;
 }
 
 QString truncTowardZeroSql(const QString& expr, SqlEngine engine)

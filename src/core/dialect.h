@@ -59,6 +59,16 @@ QVariant boundValue(const QVariant& value, SqlEngine engine);
 // takes the value as bound; PostgreSQL types a parameter from where it stands, and a values list
 // gives it none, so it is cast there (Int, LongLong, Double or QString).
 QString typedMarkSql(QMetaType::Type type, SqlEngine engine);
+// Rows of values sent to a server as one array a column: its prepared statements take their values
+// as the text of an EXECUTE, which it reads far more slowly as a thousand values than as a few
+// arrays. For a source "from <valueArraysSql> where ..": "unnest(cast(? as bigint[]),..)
+// v(column1,..)", each mark bound to sqlArrayLiteral of that column's values. SQLite takes the
+// values as a list of rows ("(values ..)", see typedMarkSql) instead.
+bool sendsValueArrays(SqlEngine engine);
+QString valueArraysSql(const QList<QMetaType::Type>& types);
+// The values as the text of an array of the type: every number as its shortest text that reads
+// back as the same double, texts quoted, NULL for a null value.
+QString sqlArrayLiteral(const QVariantList& values, QMetaType::Type type);
 // A number cut toward zero to a whole number (3.5 -> 3, -3.5 -> -3): PostgreSQL's cast to
 // integer rounds instead.
 QString truncTowardZeroSql(const QString& expr, SqlEngine engine);

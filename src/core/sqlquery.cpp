@@ -3,10 +3,13 @@
 #include "core/dialect.h"
 #include "core/serverwatch.h"
 #include "core/goods.h"
+#include "core/nativedb.h"
 
 #include <QDate>
 #include <algorithm>
+#include <cstring>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -175,6 +178,116 @@ QVariant PreparedSql::value(const SqlArgs& args)
     return v;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Long reads
+
+TRowWalk::TRowWalk(const QString& sql, const SqlArgs& args, const QSqlDatabase& db) : m_sql(sql)
+{
+    const bool native = !isPostgres(db) && SqliteStatement::available(db)
+                        && std::all_of(args.cbegin(), args.cend(), [](const QVariant& v) { return SqliteStatement::bindable(v); });
+    if (!native) {
+        m_prepared = new PreparedSql(sql, db);
+        try {
+            m_query = &m_prepared->exec(args);
+        } catch (...) {
+            delete m_prepared;
+            throw;
+        }
+        return;
+    }
+    watchStatement(sql);
+    m_native = new SqliteStatement(db, engineSql(sql, SqlEngine::Sqlite));
+    bool bound = m_native->valid();
+    for (int i = 0; bound && i < args.size(); ++i)
+        bound = m_native->bind(i, boundValue(args.at(i), SqlEngine::Sqlite));
+    if (!bound) {
+        const DbError err = sqlFailure(m_native->error(), sql);
+        delete m_native;
+        throw err;
+    }
+}
+
+TRowWalk::~TRowWalk()
+{
+    delete m_native;
+    if (m_query)
+        m_query->finish();
+    delete m_prepared;
+}
+
+bool TRowWalk::next()
+{
+    if (!m_native)
+        return m_query->next();
+    if (m_native->step())
+        return true;
+    if (m_native->failed())
+        throw sqlFailure(m_native->error(), m_sql);
+    return false;
+}
+
+bool TRowWalk::isNull(int column) const
+{
+    return m_native ? m_native->type(column) == SqliteStatement::Null : m_query->value(column).isNull();
+}
+
+bool TRowWalk::isReal(int column) const
+{
+    if (m_native)
+        return m_native->type(column) == SqliteStatement::Float;
+    // a server's driver types a null by its column
+    const QVariant v = m_query->value(column);
+    return !v.isNull() && v.typeId() == QMetaType::Double;
+}
+
+double TRowWalk::real(int column) const
+{
+    return m_native ? m_native->real(column) : m_query->value(column).toDouble();
+}
+
+qint64 TRowWalk::integer(int column) const
+{
+    if (m_native && m_native->type(column) == SqliteStatement::Integer)
+        return m_native->integer(column);
+    return value(column).toLongLong();
+}
+
+QVariant TRowWalk::value(int column) const
+{
+    return m_native ? m_native->value(column) : m_query->value(column);
+}
+
+int TTextNumbers::add(const QString& text)
+{
+    auto it = m_byText.constFind(text);
+    if (it != m_byText.constEnd())
+        return *it;
+    const int n = int(m_texts.size());
+    m_byText.insert(text, n);
+    m_texts << text;
+    return n;
+}
+
+int TTextNumbers::numberOf(const TRowWalk& row, int column)
+{
+    if (!row.m_native || row.m_native->type(column) != SqliteStatement::Text)
+        return add(row.value(column).toString());
+    // the same bytes are the same text: its number is looked up by them, the text made once
+    const QByteArrayView bytes = row.m_native->utf8(column);
+    if (m_last >= 0 && bytes == QByteArrayView(m_lastBytes))
+        return m_last;
+    // kept before the text is made: making it may move SQLite's bytes
+    m_lastBytes.resize(bytes.size()); // its room kept from row to row
+    std::memcpy(m_lastBytes.data(), bytes.data(), size_t(bytes.size()));
+    int n = m_byBytes.value(QByteArray::fromRawData(m_lastBytes.constData(), m_lastBytes.size()), -1);
+    if (n < 0) {
+        n = add(row.value(column).toString());
+        m_byBytes.insert(QByteArray(m_lastBytes.constData(), m_lastBytes.size()), n);
+    }
+    m_last = n;
+    return n;
+}
+
 void dropCachedStatements(const QString& connectionName)
 {
     auto it = statementCache().find(connectionName);
@@ -256,6 +369,11 @@ QString valueRowsSql(const QList<QMetaType::Type>& types, int n, SqlEngine engin
     return rows.join(QLatin1Char(','));
 }
 
+// Rows sent to a server in one statement as arrays: a couple of thousand keys it plans as lookups
+// by the key's index; with more, its plans of the first few statements read and hash the whole
+// table, and a long table of lines took twice as long to write with 4,096 rows a statement.
+constexpr int kArrayRows = 2048;
+
 // Rows of several values per set: a few hundred values to a statement at most.
 int rowsPerSet(const QList<QMetaType::Type>& types)
 {
@@ -314,6 +432,16 @@ void readForValueRows(const QString& sql, const QList<QMetaType::Type>& types, c
     });
 }
 
+void walkForValueRows(const QString& sql, const QList<QMetaType::Type>& types, const QList<SqlArgs>& rows,
+                      const std::function<void(const TRowWalk&)>& row, const SqlArgs& leading, const QSqlDatabase& db)
+{
+    forEachRowSet(types, rows, leading, sqlEngine(db), [&](const QString& list, const SqlArgs& args) {
+        TRowWalk walk(sql.arg(list), args, db);
+        while (walk.next())
+            row(walk);
+    });
+}
+
 TSetUpdate::TSetUpdate(const QString& table, const QString& key, const QList<QMetaType::Type>& types,
                        const QString& assignments, const QSqlDatabase& db)
     : m_table(table), m_key(key), m_assignments(assignments), m_types(types), m_db(db)
@@ -364,10 +492,63 @@ int TSetUpdate::write()
         order.swap(kept);
     }
     const SqlEngine engine = sqlEngine(m_db);
+    int changed = 0;
+    if (sendsValueArrays(engine)) {
+        // one statement for every set: a column's values as one array
+        PreparedSql s(QStringLiteral("update %1 set %2 from %3 where %1.%4=v.column1")
+                          .arg(m_table, m_assignments, valueArraysSql(m_types), m_key),
+                      m_db);
+        const int rows = int(order.size());
+        for (int at = 0; at < rows; at += kArrayRows) {
+            const int n = std::min(kArrayRows, rows - at);
+            SqlArgs args;
+            for (int c = 0; c < width; ++c) {
+                QVariantList column;
+                column.reserve(n);
+                for (int i = 0; i < n; ++i)
+                    column << m_values.at(order[at + i] * width + c);
+                args << sqlArrayLiteral(column, m_types.at(c));
+            }
+            s.exec(args);
+            changed += s.rowsAffected();
+        }
+        QVariantList().swap(m_values);
+        return changed;
+    }
     const QString sql = QStringLiteral("update %1 set %2 from (values %3) v where %1.%4=v.column1")
                             .arg(m_table, m_assignments, QStringLiteral("%1"), m_key);
-    int changed = 0;
     int at = 0;
+    // SQLite binds the values itself: through QtSql every value costs more than its row's write
+    if (SqliteStatement::available(m_db)
+        && std::all_of(m_values.cbegin(), m_values.cend(), [](const QVariant& v) { return SqliteStatement::bindable(v); })) {
+        QHash<int, SqliteStatement*> statements; // by the rows of a set
+        const auto cleanup = qScopeGuard([&statements] { qDeleteAll(statements); });
+        for (const int n : setSizes(int(order.size()), rowsPerSet(m_types))) {
+            const QString text = sql.arg(valueRowsSql(m_types, n, engine));
+            watchStatement(text);
+            SqliteStatement*& st = statements[n];
+            if (!st)
+                st = new SqliteStatement(m_db, text);
+            bool ok = st->valid();
+            if (ok)
+                st->reset();
+            for (int i = 0; ok && i < n; ++i) {
+                const int row = order[at + i];
+                for (int c = 0; ok && c < width; ++c)
+                    ok = st->bind(i * width + c, boundValue(m_values.at(row * width + c), engine));
+            }
+            if (ok) {
+                st->step();
+                ok = !st->failed();
+            }
+            if (!ok)
+                throw sqlFailure(st->error(), text);
+            changed += st->changes();
+            at += n;
+        }
+        QVariantList().swap(m_values);
+        return changed;
+    }
     for (const int n : setSizes(int(order.size()), rowsPerSet(m_types))) {
         SqlArgs args;
         args.reserve(n * width);

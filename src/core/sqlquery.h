@@ -22,6 +22,7 @@
 //   }
 #include "core/dbo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSqlQuery>
@@ -197,6 +198,66 @@ private:
     int m_rows = 0;
 };
 
+// ---------------------------------------------------------------------------------------------
+// Long reads
+//
+// A walk over the rows of a select that hands out each value without making a QVariant of it
+// where the engine allows (a SQLite statement stepped by SQLite itself): for the reads of hundreds
+// of thousands of rows, where a QVariant for every value costs more than the reading. Every value
+// is the one QSqlQuery would give; on a server the walk reads through QSqlQuery. The statement
+// ends when the walk does.
+class SqliteStatement;
+class TRowWalk
+{
+public:
+    explicit TRowWalk(const QString& sql, const SqlArgs& args = {}, const QSqlDatabase& db = accountDb());
+    ~TRowWalk();
+    TRowWalk(const TRowWalk&) = delete;
+    TRowWalk& operator=(const TRowWalk&) = delete;
+
+    bool next();
+    bool isNull(int column) const;
+    // The value is a double, not null (QSqlQuery would give a double): real() is it.
+    bool isReal(int column) const;
+    double real(int column) const;
+    // QVariant::toLongLong of the value.
+    qint64 integer(int column) const;
+    // QSqlQuery::value.
+    QVariant value(int column) const;
+
+private:
+    friend class TTextNumbers;
+    QString m_sql;
+    SqliteStatement* m_native = nullptr;
+    PreparedSql* m_prepared = nullptr;
+    QSqlQuery* m_query = nullptr;
+};
+
+// A number for each text, given the first time the text is seen: the texts of a long walk's
+// column (dates, codes, numbers) as small numbers, read from SQLite's bytes without a QString for
+// every row (the bytes of a text once taken are known). A null text is the empty text, as
+// QVariant::toString makes it.
+class TTextNumbers
+{
+public:
+    // The text's number; a new text gets the next one.
+    int add(const QString& text);
+    // The number of the text of the walk's column, added when new.
+    int numberOf(const TRowWalk& row, int column);
+    // -1 for a text not seen.
+    int find(const QString& text) const { return m_byText.value(text, -1); }
+    const QString& text(int number) const { return m_texts.at(number); }
+    const QStringList& texts() const { return m_texts; }
+    int size() const { return int(m_texts.size()); }
+
+private:
+    QHash<QString, int> m_byText;
+    QHash<QByteArray, int> m_byBytes;
+    QStringList m_texts;
+    QByteArray m_lastBytes;
+    int m_last = -1;
+};
+
 // Statements kept for a connection; dropped when the connection closes.
 void dropCachedStatements(const QString& connectionName);
 int cachedStatementCount(const QString& connectionName);
@@ -224,6 +285,11 @@ void readForSets(const QString& sql, const SqlArgs& values, const std::function<
 // the engine, see typedMarkSql), for a "from (values %1) v" whose columns are v.column1, ...
 void readForValueRows(const QString& sql, const QList<QMetaType::Type>& types, const QList<SqlArgs>& rows,
                       const std::function<void(const TSqlRow&)>& row, const SqlArgs& leading = {},
+                      const QSqlDatabase& db = accountDb());
+
+// The same, each set's rows read by a TRowWalk.
+void walkForValueRows(const QString& sql, const QList<QMetaType::Type>& types, const QList<SqlArgs>& rows,
+                      const std::function<void(const TRowWalk&)>& row, const SqlArgs& leading = {},
                       const QSqlDatabase& db = accountDb());
 
 // Rows changed by their key, held and written in sets, in the order of their keys:

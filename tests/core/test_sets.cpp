@@ -5,10 +5,13 @@
 #include "common/accountdb.h"
 
 #include "core/dbo.h"
+#include "core/dialect.h"
 #include "core/sqlquery.h"
 
 #include <QSet>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -112,6 +115,132 @@ TEST_F(SetStatementsTest, HeldUpdatesLandOnTheirKeysWithTheirOwnValues)
         ++checked;
     }
     EXPECT_EQ(checked, 600);
+}
+
+// A server is sent the held rows a column at a time as arrays, a few thousand rows a statement;
+// SQLite as lists of rows. Either way each value lands as it was held, to the last bit of a double
+// and the last character of a text, however many statements it takes.
+TEST_F(SetStatementsTest, EveryHeldValueLandsExactly)
+{
+    const QList<qint64> ids = addRows(4500);
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const QList<QVariant> numbers = {0.1 + 0.2, -7.0, 1e-300, tiny, std::numeric_limits<double>::max(), -123456789.123456789,
+                                     1.0 / 3.0, 2.5e15 + 0.5, QVariant(), 9007199254740993.0, 100.0};
+    const QList<QVariant> texts = {QStringLiteral("{a,b}"), QStringLiteral("\"a\" \\ b"), QStringLiteral("NULL"), QString(""),
+                                   QStringLiteral("  两头有空格  "), QStringLiteral("a\tb\nc"), QStringLiteral("'单引号'"),
+                                   QVariant(), QStringLiteral("逗号,和}括号"), QString(),
+                                   QString(QChar(0xFEFF)) + QStringLiteral("头")};
+    // every row of the 4,500, in an order the keys do not have
+    TSetUpdate update(QStringLiteral("jxc_goodslist"), QStringLiteral("id"),
+                      {QMetaType::LongLong, QMetaType::Double, QMetaType::QString, QMetaType::Int},
+                      QStringLiteral("gl_cbj=v.column2,gl_note=v.column3,id2=v.column4"));
+    for (int i = int(ids.size()) - 1; i >= 0; --i)
+        update.add(ids.at(i), numbers.at(i % numbers.size()), texts.at(i % texts.size()), i % 5 == 0 ? QVariant() : QVariant(-i));
+    EXPECT_EQ(update.write(), 4500);
+
+    // as stored: a server's driver reads a leading U+FEFF away
+    const QList<qint64> lengths =
+        PreparedSql(QStringLiteral("select coalesce(length(gl_note),-1) from jxc_goodslist order by id")).column<qint64>();
+    QSqlQuery q = selectRows(QStringLiteral("select id,gl_cbj,gl_note,id2 from jxc_goodslist order by id"));
+    int i = 0;
+    while (q.next()) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(q.value(0).toLongLong(), ids.at(i));
+        const QVariant n = numbers.at(i % numbers.size());
+        if (n.isNull()) {
+            EXPECT_TRUE(q.value(1).isNull());
+        } else {
+            const double got = q.value(1).toDouble();
+            const double held = n.toDouble();
+            EXPECT_EQ(std::memcmp(&got, &held, sizeof got), 0) << got << " for " << held;
+        }
+        const QVariant t = texts.at(i % texts.size());
+        EXPECT_EQ(q.value(2).isNull(), t.isNull() || t.toString().isNull());
+        EXPECT_EQ(lengths.at(i), t.toString().isNull() ? -1 : t.toString().size());
+        if (!t.toString().startsWith(QChar(0xFEFF)))
+            EXPECT_EQ(q.value(2).toString(), t.toString());
+        if (i % 5 == 0)
+            EXPECT_TRUE(q.value(3).isNull());
+        else
+            EXPECT_EQ(q.value(3).toLongLong(), -i);
+        ++i;
+    }
+    EXPECT_EQ(i, 4500);
+}
+
+// A long read walks SQLite's rows itself, without a QVariant for every value; whatever the engine
+// stores (numbers, whole numbers, texts in a number's column, texts that are not proper UTF-8, a
+// leading U+FEFF, nulls), it hands out what QSqlQuery would, and its text numbers follow the texts
+// QSqlQuery would give: the same text, the same number.
+TEST_F(SetStatementsTest, ALongWalkReadsWhatAQueryReads)
+{
+    const QList<qint64> ids = addRows(300);
+    const bool server = isPostgres(accountDb());
+    execSql(QStringLiteral("update jxc_goodslist set gl_cbj=gl_sl/4, gl_pjjj=case when gl_sl<100 then gl_sl end, "
+                           "gl_note=case when id%3=0 then g_sn when id%3=1 then gl_djh end"));
+    if (!server) {
+        // what only a file holds: texts in a number's column, bytes that are not UTF-8 (two
+        // different ones that both read as U+FFFD), a text that starts with U+FEFF
+        execSql(QStringLiteral("update jxc_goodslist set gl_pjjj='七' where id%17=0"));
+        execSql(QStringLiteral("update jxc_goodslist set gl_note=cast(x'ff41' as text) where id%11=0"));
+        execSql(QStringLiteral("update jxc_goodslist set gl_note=cast(x'fe41' as text) where id%13=0"));
+    }
+    execSql(QStringLiteral("update jxc_goodslist set gl_note=? where id%19=0"), {QString(QChar(0xFEFF)) + QStringLiteral("头")});
+    const QString sql = QStringLiteral("select id,gl_cbj,gl_pjjj,gl_note,g_sn,gl_sl*2,?,?,?,? from jxc_goodslist "
+                                       "where gl_sl>=? order by id");
+    const SqlArgs args{QStringLiteral("带参数"), QString(), 2.5, qint64(1) << 40, 3.0};
+
+    // the rows as QSqlQuery gives them (a server's connection reads one statement at a time)
+    QList<QVariantList> expected;
+    {
+        PreparedSql prepared(sql);
+        QSqlQuery& q = prepared.exec(args);
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < 10; ++c)
+                row << q.value(c);
+            expected << row;
+        }
+    }
+    TRowWalk walk(sql, args);
+    TTextNumbers notes, codes;
+    QHash<QString, int> noteOf;
+    int rows = 0;
+    for (const QVariantList& row : std::as_const(expected)) {
+        ASSERT_TRUE(walk.next());
+        SCOPED_TRACE(rows);
+        for (int c = 0; c < 10; ++c) {
+            SCOPED_TRACE(c);
+            const QVariant v = row.at(c);
+            EXPECT_EQ(walk.isNull(c), v.isNull());
+            EXPECT_EQ(walk.isReal(c), !v.isNull() && v.typeId() == QMetaType::Double);
+            if (walk.isReal(c)) {
+                const double x = walk.real(c);
+                const double y = v.toDouble();
+                EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0);
+            }
+            EXPECT_EQ(walk.integer(c), v.toLongLong());
+            const QVariant w = walk.value(c);
+            EXPECT_EQ(w.isNull(), v.isNull());
+            if (!v.isNull()) {
+                EXPECT_EQ(w.typeId(), v.typeId());
+                EXPECT_EQ(w.toString(), v.toString());
+            }
+        }
+        const QString text = row.at(3).toString();
+        const int note = notes.numberOf(walk, 3);
+        EXPECT_EQ(notes.text(note), text);
+        EXPECT_EQ(noteOf.value(text, note), note); // the same text, the same number
+        noteOf.insert(text, note);
+        EXPECT_EQ(codes.text(codes.numberOf(walk, 4)), row.at(4).toString());
+        ++rows;
+    }
+    EXPECT_FALSE(walk.next());
+    EXPECT_EQ(rows, 297);
+    EXPECT_EQ(codes.size(), 7);
+    EXPECT_EQ(notes.size(), noteOf.size());
+    EXPECT_EQ(notes.find(QStringLiteral("S3")), noteOf.value(QStringLiteral("S3")));
+    EXPECT_EQ(notes.find(QStringLiteral("无")), -1);
 }
 
 TEST_F(SetStatementsTest, ATextKeyUpdatesEveryRowOfIt)
