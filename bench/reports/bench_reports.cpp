@@ -11,6 +11,7 @@
 // The books are made once into $ORV_BENCH_DIR/data (default <temp>/orvanta-bench) and reused;
 // delete a book's file to make it again.
 #include "../ledger/benchbooks.h"
+#include "benchplan.h"
 
 #include "core/costsync.h"
 #include "core/dbo.h"
@@ -364,32 +365,10 @@ void report(const char* book, const char* name, const char* period, const std::f
 // EXPLAIN), printed under a title.
 void printPlanOf(const QString& title, const QString& sql, const SqlArgs& args)
 {
-    const bool server = isPostgres(accountDb());
-    QSqlQuery plan(accountDb());
-    bool ran = false;
-    if (server) {
-        // the server prepares no explain: its values go in as literals (the plan is the one of
-        // those values, as a custom plan of the prepared statement would be)
-        QString text;
-        int next = 0;
-        for (QChar c : sql) {
-            if (c == u'?' && next < args.size()) {
-                QSqlField f(QString(), args.at(next).metaType());
-                f.setValue(args.at(next++));
-                text += accountDb().driver()->formatValue(f);
-            } else {
-                text += c;
-            }
-        }
-        ran = plan.exec(QStringLiteral("explain ") + text);
-    } else {
-        plan.prepare(QStringLiteral("explain query plan ") + sql);
-        for (const QVariant& v : args)
-            plan.addBindValue(v);
-        ran = plan.exec();
-    }
-    if (!ran) {
-        std::printf("plan of %s: %s\n", qPrintable(title), qPrintable(plan.lastError().text()));
+    QStringList lines;
+    QString error;
+    if (!statementPlan(sql, args, &lines, &error)) {
+        std::printf("plan of %s: %s\n", qPrintable(title), qPrintable(error));
         return;
     }
     std::printf("plan of %s:\n", qPrintable(title));
@@ -400,8 +379,8 @@ void printPlanOf(const QString& title, const QString& sql, const SqlArgs& args)
             values << v.toString();
         std::printf("    [%s] with (%s)\n", qPrintable(sql), qPrintable(values.join(QStringLiteral(", "))));
     }
-    while (plan.next())
-        std::printf("    %s\n", qPrintable(plan.value(server ? 0 : 3).toString()));
+    for (const QString& line : std::as_const(lines))
+        std::printf("    %s\n", qPrintable(line));
 }
 
 // A paged report's plans on the big book: its count with the footer sums, the first page and a

@@ -15,6 +15,7 @@
 //   ORV_BENCH_PGPREFIX=<prefix>   on a server (ORV_BENCH_PGHOST): the copy <prefix>bench_reports_1m
 //                                 of the book (the summaries write their work rows)
 #include "../ledger/benchbooks.h"
+#include "benchplan.h"
 
 #include "accounts/yskgl.h"
 #include "core/dialect.h"
@@ -206,37 +207,16 @@ QString verdict(const std::vector<double>& v, double goal)
     return *std::max_element(v.begin(), v.end()) <= goal ? QStringLiteral("met") : QStringLiteral("not met");
 }
 
-// The plan of a statement as the engine gives it (SQLite's EXPLAIN QUERY PLAN; the server's
-// EXPLAIN with the values as literals, the plan its custom plan of those values is), indented.
+// The plan of a statement, indented.
 QString planOf(const QString& sql, const SqlArgs& args)
 {
-    const bool server = isPostgres(accountDb());
-    QSqlQuery plan(accountDb());
-    bool ran = false;
-    if (server) {
-        QString text;
-        int next = 0;
-        for (QChar c : sql) {
-            if (c == u'?' && next < args.size()) {
-                QSqlField f(QString(), args.at(next).metaType());
-                f.setValue(args.at(next++));
-                text += accountDb().driver()->formatValue(f);
-            } else {
-                text += c;
-            }
-        }
-        ran = plan.exec(QStringLiteral("explain ") + text);
-    } else {
-        plan.prepare(QStringLiteral("explain query plan ") + sql);
-        for (const QVariant& v : args)
-            plan.addBindValue(v);
-        ran = plan.exec();
-    }
-    if (!ran)
-        return QStringLiteral("    (") + plan.lastError().text() + QStringLiteral(")\n");
+    QStringList lines;
+    QString error;
+    if (!statementPlan(sql, args, &lines, &error))
+        return QStringLiteral("    (") + error + QStringLiteral(")\n");
     QString out;
-    while (plan.next())
-        out += QStringLiteral("    ") + plan.value(server ? 0 : 3).toString() + QLatin1Char('\n');
+    for (const QString& line : std::as_const(lines))
+        out += QStringLiteral("    ") + line + QLatin1Char('\n');
     return out;
 }
 
