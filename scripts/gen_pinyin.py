@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/pinyin_table.cpp: the pinyin initials of every code point U+4E00..U+9FA5.
+"""Writes src/core/common/pinyin_table.cpp: the pinyin initials of every code point U+4E00..U+9FA5.
 
 Source: the Unicode Han Database file Unihan_Readings.txt (Debian package `unicode-data`,
 /usr/share/unicode/Unihan_Readings.txt, .txt.bz2 or inside Unihan.zip). Licence notice:
@@ -123,7 +123,7 @@ def main():
         out.write("// from the Unicode Han Database, Unihan_Readings.txt, Unicode %s.\n" % version)
         out.write("// Copyright (c) 1991-2022 Unicode, Inc.; see resources/licenses/UNICODE-LICENSE.txt.\n")
         out.write("// Entries: %d with one initial, %d with two, %d with three.\n" % (counts[1], counts[2], counts[3]))
-        out.write('#include "core/text.h"\n\n')
+        out.write('#include "core/common/text.h"\n\n')
         out.write("const char kPinyinTable[] =\n")
         for i in range(0, len(entries), PER_LINE):
             out.write('    /* %04X */ "%s"\n' % (FIRST + i, "".join(entries[i:i + PER_LINE])))

@@ -7,8 +7,8 @@
 #include "core/dbo.h"
 #include "core/goods.h"
 #include "core/ledger.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 

@@ -11,7 +11,7 @@
 #include "core/dbo.h"
 #include "core/pagedquery.h"
 #include "core/partnerledger.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
 #include "core/stockquery.h"

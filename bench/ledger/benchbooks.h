@@ -5,7 +5,7 @@
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/ledger.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 
 #include <QDir>

@@ -20,7 +20,7 @@
 #include "core/ledger.h"
 #include "core/pagedquery.h"
 #include "core/partnerledger.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/statements.h"

@@ -20,7 +20,7 @@
 #include "accounts/yskgl.h"
 #include "core/dialect.h"
 #include "core/pagedquery.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
 #include "core/upgrade.h"

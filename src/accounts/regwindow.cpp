@@ -2,8 +2,8 @@
 
 #include "accounts/partnerlookup.h"
 #include "core/inboundstats.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

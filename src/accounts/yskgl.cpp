@@ -1,8 +1,8 @@
 #include "accounts/yskgl.h"
 
 #include "accounts/partnerlookup.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/gridlayout.h"

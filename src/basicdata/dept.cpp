@@ -2,7 +2,7 @@
 
 #include "core/basiclists.h"
 #include "core/departments.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "widgets/grid.h"
 
 #include <QHBoxLayout>

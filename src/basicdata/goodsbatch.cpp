@@ -5,7 +5,7 @@
 #include "core/dbo.h"
 #include "core/goods.h"
 #include "core/goodstree.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "forms/formkit.h"
 #include "widgets/dbtree.h"
 

@@ -9,7 +9,7 @@
 #include "core/goodspicture.h"
 #include "core/goodstree.h"
 #include "core/goodsunits.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/fieldtable.h"

@@ -2,7 +2,7 @@
 
 #include "basicdata/buttonrow.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "basicdata/goodsextradialogs.h"
 
-#include "core/numfmt.h"
-#include "core/prompt.h"
+#include "core/common/numfmt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/keyedcombo.h"

@@ -1,7 +1,7 @@
 #include "basicdata/goodspicturedialogs.h"
 
 #include "core/goodspicture.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "platform/picture/goodspictureimage.h"

@@ -2,8 +2,8 @@
 
 #include "core/basiclists.h"
 #include "core/importbook/importbook.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "forms/formkit.h"
 #include "forms/sheetprogress.h"
 #include "widgets/dbtree.h"

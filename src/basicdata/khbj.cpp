@@ -2,10 +2,10 @@
 
 #include "basicdata/namedialog.h"
 #include "core/basiclists.h"
-#include "core/numfmt.h"
+#include "core/common/numfmt.h"
 #include "core/pricelist.h"
 #include "core/session.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
 

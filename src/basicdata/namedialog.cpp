@@ -1,6 +1,6 @@
 #include "basicdata/namedialog.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "forms/formkit.h"
 
 #include <QHBoxLayout>

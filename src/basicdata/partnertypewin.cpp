@@ -2,7 +2,7 @@
 
 #include "core/basiclists.h"
 #include "core/partnertypes.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 
 #include <QCheckBox>

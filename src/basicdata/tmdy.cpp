@@ -3,7 +3,7 @@
 #include "basicdata/buttonrow.h"
 
 #include "core/labels.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/ui/columnformat.h"
 #include "platform/report/bbsj.h"
 #include "platform/report/goodsprint.h"

@@ -2,11 +2,11 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
-#include "core/tempfiles.h"
-#include "core/text.h"
+#include "core/common/tempfiles.h"
+#include "core/common/text.h"
 
 #include <QDateTime>
 #include <QDir>

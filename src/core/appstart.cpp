@@ -2,8 +2,8 @@
 
 #include "core/dbo.h"
 #include "core/dialect.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 
 #include <QDir>

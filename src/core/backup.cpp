@@ -1,10 +1,10 @@
 #include "core/backup.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "core/setplace.h"
-#include "core/tempfiles.h"
+#include "core/common/tempfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -79,7 +79,7 @@ TBackupResult backupDatabase();
 
 // Deletes the backup copies in folder whose last write lies more than days days before today
 // at midnight (now's date at 00:00); days <= 0 keeps every copy. Returns how many were deleted.
-// Stale temporary files of ours in the folder go in any case (see core/tempfiles.h).
+// Stale temporary files of ours in the folder go in any case (see core/common/tempfiles.h).
 int deleteBackupFiles(const QString& folder, int days, const QDateTime& now = QDateTime::currentDateTime());
 // The same with back_days of jxc_backup ("0" when there is none; a text that is not a whole
 // number keeps every copy).

@@ -5,10 +5,10 @@
 // message (a question answered No).
 //
 // Questions asked in the middle of an operation ("客户已经存在，确认重复添加吗？" ...) go through
-// the prompt seam (askYesNo, core/prompt.h), so one button is one call; a No returns stopped().
+// the prompt seam (askYesNo, core/common/prompt.h), so one button is one call; a No returns stopped().
 // Database errors are not turned into results: they throw DbError after the operation's
 // transaction has been rolled back, and reach the application's handler.
-#include "core/actionresult.h"
+#include "core/common/actionresult.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/costsync.h"
 
 #include "core/dbo.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/sqlquery.h"
 #include "core/session.h"
 #include "core/stockcheck.h"

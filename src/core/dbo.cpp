@@ -5,9 +5,9 @@
 #include "core/bookscheck.h"
 
 #include "core/dialect.h"
-#include "core/numbertext.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/numbertext.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/serverwatch.h"
 #include "core/sqlquery.h"
 

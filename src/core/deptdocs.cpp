@@ -1,13 +1,13 @@
 #include "core/deptdocs.h"
 
 #include "core/audit.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/inboundrules.h"
 #include "core/kindlists.h"
 #include "core/rights.h"
 #include "core/schema.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 

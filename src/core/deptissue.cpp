@@ -9,14 +9,14 @@
 #include "core/prices.h"
 #include "core/printhelpers.h"
 #include "core/production.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/settlement.h"
 #include "core/stockcheck.h"
-#include "core/text.h"
+#include "core/common/text.h"
 #include "core/inboundstats.h"
 
 #include <QDate>

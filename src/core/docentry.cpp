@@ -6,12 +6,12 @@
 #include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/production.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/schema.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include "core/prices.h"
 

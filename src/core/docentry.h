@@ -8,9 +8,9 @@
 // The entry document exists only as the operator's lines under the provisional number until it
 // is saved; every renumbering moves the operator's lines with the number and leaves other
 // operators' lines where they are. Windows call these functions and hold no SQL; questions asked
-// in the middle of an operation go through the prompt seam (core/prompt.h). Each write of more
+// in the middle of an operation go through the prompt seam (core/common/prompt.h). Each write of more
 // than one statement runs in one transaction.
-#include "core/actionresult.h"
+#include "core/common/actionresult.h"
 
 #include "core/dbo.h"
 #include "core/posting.h"

@@ -5,7 +5,7 @@
 //
 // The windows hold no SQL: each button calls one function here. Questions that come in the
 // middle of an operation ("商品条码已经存在，确认输入吗？" ...) are asked through the prompt seam
-// (askYesNo, core/prompt.h), so a No stops the operation and returns TGoodsResult::stopped();
+// (askYesNo, core/common/prompt.h), so a No stops the operation and returns TGoodsResult::stopped();
 // refusals come back as TGoodsResult::refused with the text to show. Every operation that
 // writes more than one statement runs in one transaction.
 //

@@ -2,8 +2,8 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
-#include "core/prompt.h"
-#include "core/text.h"
+#include "core/common/prompt.h"
+#include "core/common/text.h"
 
 namespace {
 

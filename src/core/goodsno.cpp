@@ -2,7 +2,7 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
 #include "core/goodspicture.h"
 
 #include "core/goods.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/dbo.h"
 #include "core/goods.h"
 #include "core/goodsno.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "core/dbo.h"
 #include "core/goods.h"
 #include "core/prices.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 
 namespace {

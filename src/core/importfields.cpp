@@ -7,9 +7,9 @@
 #include "core/ledger.h"
 #include "core/partners.h"
 #include "core/prices.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <QHash>

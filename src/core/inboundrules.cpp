@@ -1,14 +1,14 @@
 #include "core/inboundrules.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/goods.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/purchase.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/schema.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <optional>
 

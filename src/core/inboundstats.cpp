@@ -7,7 +7,7 @@
 #include "core/outboundstats.h"
 #include "core/purchasereturn.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <limits>
 

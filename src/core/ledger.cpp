@@ -1,6 +1,6 @@
 #include "core/ledger.h"
 
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
 
 #include <QHash>

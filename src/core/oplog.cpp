@@ -1,7 +1,7 @@
 #include "core/oplog.h"
 
 #include "core/sqlquery.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 TSelect logList(const QString& from, const QString& to, const QString& typedKey)
 {

@@ -5,9 +5,9 @@
 #include "core/rowfields.h"
 #include "core/ledger.h"
 #include "core/prices.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <QSqlQuery>

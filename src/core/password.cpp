@@ -1,6 +1,6 @@
 #include "core/password.h"
 
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>

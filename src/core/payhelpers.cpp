@@ -1,6 +1,6 @@
 #include "core/payhelpers.h"
 
-#include "core/paths.h"
+#include "core/common/paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

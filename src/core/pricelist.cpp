@@ -2,9 +2,9 @@
 
 #include "core/dbo.h"
 #include "core/rowfields.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <QSqlQuery>

@@ -2,9 +2,9 @@
 
 #include "core/codes.h"
 #include "core/dbo.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QSqlQuery>
 

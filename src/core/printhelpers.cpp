@@ -1,10 +1,10 @@
 #include "core/printhelpers.h"
 
-#include "core/capital.h"
+#include "core/common/capital.h"
 #include "core/docentry.h"
 #include "core/ledger.h"
 #include "core/rights.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
 

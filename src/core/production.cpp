@@ -8,13 +8,13 @@
 #include "core/kindlists.h"
 #include "core/ledger.h"
 #include "core/prices.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/purchase.h"
 
 #include "core/audit.h"
-#include "core/capital.h"
+#include "core/common/capital.h"
 #include "core/codes.h"
 #include "core/docparams.h"
 #include "core/goods.h"
@@ -10,12 +10,12 @@
 #include "core/kindlists.h"
 #include "core/ledger.h"
 #include "core/prices.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/schema.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <cmath>

@@ -1,20 +1,20 @@
 #include "core/purchasereturn.h"
 
 #include "core/audit.h"
-#include "core/capital.h"
+#include "core/common/capital.h"
 #include "core/codes.h"
 #include "core/goods.h"
 #include "core/inboundrules.h"
 #include "core/kindlists.h"
 #include "core/ledger.h"
 #include "core/prices.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <optional>
 

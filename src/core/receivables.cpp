@@ -1,12 +1,12 @@
 #include "core/receivables.h"
 
 #include "core/audit.h"
-#include "core/capital.h"
+#include "core/common/capital.h"
 #include "core/codes.h"
 #include "core/ledger.h"
 #include "core/purchase.h"
 #include "core/rights.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
 #include "core/settlement.h"
 

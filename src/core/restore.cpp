@@ -5,12 +5,12 @@
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/movebooks.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/schema.h"
 #include "core/serversets.h"
 #include "core/setplace.h"
 #include "core/session.h"
-#include "core/tempfiles.h"
+#include "core/common/tempfiles.h"
 #include "core/upgrade.h"
 
 #include <QDateTime>

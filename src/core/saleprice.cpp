@@ -3,8 +3,8 @@
 #include "core/dbo.h"
 #include "core/inboundrules.h"
 #include "core/prices.h"
-#include "core/prompt.h"
-#include "core/rounding.h"
+#include "core/common/prompt.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
 
 #include <QSqlQuery>

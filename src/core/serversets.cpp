@@ -2,12 +2,12 @@
 
 #include "core/codes.h"
 #include "core/dialect.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/restore.h"
 #include "core/schema.h"
 #include "core/sqlquery.h"
-#include "core/tempfiles.h"
-#include "core/text.h"
+#include "core/common/tempfiles.h"
+#include "core/common/text.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "core/pagedquery.h"
 #include "core/session.h"
 #include "core/stockquery.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "core/dbo.h"
 #include "core/docentry.h"
-#include "core/prompt.h"
-#include "core/rounding.h"
+#include "core/common/prompt.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
 
 #include <QStringList>

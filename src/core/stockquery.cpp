@@ -3,7 +3,7 @@
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 
 namespace {

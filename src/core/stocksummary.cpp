@@ -6,7 +6,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <functional>
 

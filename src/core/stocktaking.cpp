@@ -4,11 +4,11 @@
 #include "core/inboundrules.h"
 #include "core/ledger.h"
 #include "core/rights.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/settlement.h"
-#include "core/text.h"
+#include "core/common/text.h"
 #include "core/unpost.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 // Cancel of audit: each routine returns an audited document to pending and takes every trace of
 // its posting out of the stock ledger, the goods records and (purchases and sales) the partner
-// ledger. Refusals and questions go through the prompt (core/prompt.h). The writes run in one
+// ledger. Refusals and questions go through the prompt (core/common/prompt.h). The writes run in one
 // transaction: a failure leaves the document audited and the books as they were, and says why.
 // gHandOff.unpostResult becomes "ok" only after a completed cancel; gHandOff.context "kcpd"
 // (the stocktaking's batch cancel) skips the confirmation question.

@@ -2,10 +2,10 @@
 
 #include "core/dbo.h"
 #include "core/dialect.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/schema.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <QSqlQuery>

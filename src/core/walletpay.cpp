@@ -2,10 +2,10 @@
 
 #include "core/dbo.h"
 #include "core/pagedquery.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/dbo.h"
 #include "core/schema.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QFileInfo>
 #include <QLocale>

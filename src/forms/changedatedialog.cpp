@@ -1,6 +1,6 @@
 #include "forms/changedatedialog.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/keyedcombo.h"
 #include "forms/formkit.h"

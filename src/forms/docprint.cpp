@@ -1,8 +1,8 @@
 #include "forms/docprint.h"
 
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "platform/report/report.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "widgets/grid.h"
 #include "widgets/gridexport.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/inboundstats.h"
 #include "core/prices.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

@@ -1,6 +1,6 @@
 #include "forms/fieldtable.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/keyedcombo.h"
 #include "widgets/dateedit.h"

@@ -1,6 +1,6 @@
 #include "forms/formkit.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/inputrefusal.h"
 #include "widgets/appsetup.h"

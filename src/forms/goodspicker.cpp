@@ -1,7 +1,7 @@
 #include "forms/goodspicker.h"
 
 #include "core/goodstree.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/purchase.h"
 #include "core/schema.h"
 #include "core/session.h"

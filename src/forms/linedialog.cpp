@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"

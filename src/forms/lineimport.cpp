@@ -1,7 +1,7 @@
 #include "forms/lineimport.h"
 
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

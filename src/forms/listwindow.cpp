@@ -1,8 +1,8 @@
 #include "forms/listwindow.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

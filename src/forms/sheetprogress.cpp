@@ -1,6 +1,6 @@
 #include "forms/sheetprogress.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

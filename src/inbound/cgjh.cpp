@@ -2,7 +2,7 @@
 
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/partnerwin.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"

@@ -1,7 +1,7 @@
 #include "inbound/cgth.h"
 
 #include "basicdata/partnerwin.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"

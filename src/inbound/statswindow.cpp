@@ -2,7 +2,7 @@
 
 #include "core/dbo.h"
 #include "core/pagedquery.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"

@@ -1,6 +1,6 @@
 #include "outbound/kitpicker.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"

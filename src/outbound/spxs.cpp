@@ -3,7 +3,7 @@
 #include "basicdata/goodspicturedialogs.h"
 #include "basicdata/partnerwin.h"
 #include "core/prices.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/schema.h"
 #include "core/session.h"

@@ -1,6 +1,6 @@
 #include "outbound/walletpaydialog.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "platform/net/walletpayservice.h"

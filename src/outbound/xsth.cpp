@@ -4,7 +4,7 @@
 #include "outbound/spxs.h"
 
 #include "core/prices.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/sales.h"
 #include "core/saleprice.h"
 #include "core/schema.h"

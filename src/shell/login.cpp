@@ -4,9 +4,9 @@
 
 #include "core/dbo.h"
 #include "core/login.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/password.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/setplace.h"

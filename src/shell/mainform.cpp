@@ -2,8 +2,8 @@
 
 #include "core/backup.h"
 #include "core/dbo.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/stockquery.h"
 #include "core/session.h"

@@ -1,7 +1,7 @@
 #include "shell/skin.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "core/skinsetting.h"
 #include "shell/artwork.h"

@@ -1,7 +1,7 @@
 #include "stock/jxchz.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "stock/categorypanel.h"
 #include "stock/jxctj.h"

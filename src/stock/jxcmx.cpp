@@ -2,7 +2,7 @@
 
 #include "core/dbo.h"
 #include "core/inboundrules.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/unpost.h"
 #include "stock/categorypanel.h"

@@ -1,7 +1,7 @@
 #include "stock/jxctj.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "forms/formkit.h"
 #include "widgets/dateedit.h"

@@ -1,7 +1,7 @@
 #include "stock/kcbj.h"
 
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/stockquery.h"

@@ -1,7 +1,7 @@
 #include "stock/kccx.h"
 
 #include "core/inboundrules.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/stockquery.h"
 #include "core/ui/gridlayout.h"

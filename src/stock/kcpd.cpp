@@ -1,7 +1,7 @@
 #include "stock/kcpd.h"
 
 #include "core/inboundrules.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

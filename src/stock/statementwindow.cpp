@@ -2,8 +2,8 @@
 
 #include "core/dbo.h"
 #include "core/pagedquery.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"

@@ -1,6 +1,6 @@
 #include "widgets/desktop.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "widgets/filedialogs.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <QDir>
 #include <QFileDialog>

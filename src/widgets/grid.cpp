@@ -7,10 +7,10 @@
 #include "widgets/gridproxy.h"
 #include "widgets/keys.h"
 
-#include "core/numfmt.h"
-#include "core/paths.h"
+#include "core/common/numfmt.h"
+#include "core/common/paths.h"
 #include "core/ui/gridlayout.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"
 

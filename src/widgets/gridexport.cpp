@@ -3,7 +3,7 @@
 #include "widgets/gridexport.h"
 
 #include "core/pagedquery.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"
 #include "widgets/grid_p.h"

@@ -1,7 +1,7 @@
 // The footer bar of a grid: one cell under each column with its count, sum or text.
 #include "widgets/gridfooter.h"
 
-#include "core/numfmt.h"
+#include "core/common/numfmt.h"
 #include "widgets/grid_p.h"
 
 #include <QHeaderView>

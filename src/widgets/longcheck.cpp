@@ -1,7 +1,7 @@
 #include "widgets/longcheck.h"
 
 #include "core/bookscheck.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
-// Message boxes of the program: the message-box form of the prompt of core/prompt.h, and the
+// Message boxes of the program: the message-box form of the prompt of core/common/prompt.h, and the
 // Yes/No/Cancel question some windows ask when they close with unsaved work.
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "widgets/typedfilter.h"
 
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QApplication>
 #include <QClipboard>

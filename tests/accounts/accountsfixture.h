@@ -5,7 +5,7 @@
 
 #include "core/dbo.h"
 #include "core/partners.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/receivables.h"
 
 #include <QString>

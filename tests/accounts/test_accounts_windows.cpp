@@ -11,7 +11,7 @@
 #include "accounts/ysksk.h"
 #include "core/pagedquery.h"
 #include "core/partners.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/receivables.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

@@ -6,7 +6,7 @@
 #include "qtprint.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "common/accountdb.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/schema.h"
 #include "core/session.h"

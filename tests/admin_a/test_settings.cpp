@@ -3,7 +3,7 @@
 #include "adminfixture.h"
 #include "smtpsink.h"
 
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "forms/formkit.h"

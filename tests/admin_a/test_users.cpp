@@ -3,7 +3,7 @@
 #include "adminfixture.h"
 
 #include "core/password.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "shell/admin/admin.h"

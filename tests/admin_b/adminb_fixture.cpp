@@ -3,7 +3,7 @@
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/ledger.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/restore.h"
 #include "core/schema.h"
 #include "core/session.h"

@@ -6,7 +6,7 @@
 #include "common/pgserver.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/restore.h"
 #include "core/schema.h"
 #include "core/session.h"

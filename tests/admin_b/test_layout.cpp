@@ -6,7 +6,7 @@
 
 #include "core/accountsets.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "platform/report/bbsj.h"

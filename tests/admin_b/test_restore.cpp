@@ -9,7 +9,7 @@
 #include "core/backup.h"
 #include "core/bookscheck.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/restore.h"
 #include "core/session.h"
 #include "core/upgrade.h"

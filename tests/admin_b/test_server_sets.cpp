@@ -10,7 +10,7 @@
 #include "core/backup.h"
 #include "core/dbo.h"
 #include "core/dialect.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/restore.h"
 #include "core/schema.h"
 #include "core/serversets.h"

@@ -4,7 +4,7 @@
 #include "common/accountdb.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "core/partnertypes.h"
 #include "core/pricelist.h"
 #include "core/prices.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 
 #include <QDate>

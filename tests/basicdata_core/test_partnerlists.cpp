@@ -5,8 +5,8 @@
 
 #include "core/dbo.h"
 #include "core/partners.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "platform/report/report.h"
 #include "platform/report/reportengine.h"
 

@@ -6,7 +6,7 @@
 #include "core/dbo.h"
 #include "core/ledger.h"
 #include "core/partners.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 
 #include <QDate>

@@ -10,7 +10,7 @@
 #include "core/sqlquery.h"
 #include "core/goodstree.h"
 #include "core/labels.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "platform/report/goodsprint.h"

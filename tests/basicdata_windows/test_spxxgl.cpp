@@ -10,7 +10,7 @@
 #include "basicdata/goodspicturedialogs.h"
 #include "basicdata/spxxgl.h"
 #include "core/goodspicture.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "forms/formkit.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "shell/admin/guide.h"

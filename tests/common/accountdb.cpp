@@ -4,7 +4,7 @@
 
 #include "core/dbo.h"
 #include "core/dialect.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
 

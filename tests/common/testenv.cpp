@@ -1,8 +1,8 @@
 #include "common/testenv.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/transactioncheck.h"
 #include "core/session.h"
 

@@ -15,7 +15,7 @@
 #include "core/bookscheck.h"
 #include "core/dialect.h"
 #include "core/docentry.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/posting.h"
 #include "core/purchase.h"
 #include "core/serverwatch.h"

@@ -6,8 +6,8 @@
 
 #include "core/appstart.h"
 #include "core/dbo.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "common/tornbooks.h"
 
 #include "core/bookscheck.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/posting.h"
 #include "core/unpost.h"
 

@@ -2,8 +2,8 @@
 #include "common/testenv.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/transactioncheck.h"
 
 #include <QDir>
@@ -367,7 +367,7 @@ TEST(ApplicationHandler, OtherErrorsAreShownLowerCased)
 
 } // namespace
 
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 
 TEST(Rounding, HalfAwayFromZeroAfterTheSmallAddition)
 {

@@ -6,7 +6,7 @@
 #include "core/dbo.h"
 #include "core/ledger.h"
 #include "core/posting.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 
 #include "core/accountsets.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/schema.h"
 #include "core/upgrade.h"
 

@@ -1,5 +1,5 @@
-#include "core/capital.h"
-#include "core/numfmt.h"
+#include "core/common/capital.h"
+#include "core/common/numfmt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/numfmt.h"
-#include "core/rounding.h"
+#include "core/common/numfmt.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
 
 #include <gtest/gtest.h>

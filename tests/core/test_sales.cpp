@@ -11,7 +11,7 @@
 #include "core/sales.h"
 #include "core/salesreturn.h"
 #include "core/session.h"
-#include "core/text.h"
+#include "core/common/text.h"
 #include "core/unpost.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 #include "core/dbo.h"
 #include "core/transactioncheck.h"
 #include "core/dialect.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 
 #include <QDir>

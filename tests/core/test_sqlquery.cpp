@@ -4,14 +4,14 @@
 
 #include "core/dbo.h"
 #include "core/pagedquery.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/sqlquery.h"
 #include "core/basiclists.h"
 #include "core/goods.h"
 #include "core/oplog.h"
 #include "core/partners.h"
 #include "core/stockquery.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <QSignalSpy>

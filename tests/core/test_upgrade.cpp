@@ -4,7 +4,7 @@
 #include "core/dbo.h"
 #include "core/dialect.h"
 #include "core/schema.h"
-#include "core/text.h"
+#include "core/common/text.h"
 #include "core/upgrade.h"
 
 #include <QSet>

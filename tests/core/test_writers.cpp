@@ -7,9 +7,9 @@
 #include "common/pgserver.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/posting.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "common/testenv.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/ui/gridlayout.h"
 
 #include <QApplication>

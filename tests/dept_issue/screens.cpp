@@ -6,8 +6,8 @@
 
 #include "core/dbo.h"
 #include "core/deptissue.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"

@@ -8,7 +8,7 @@
 #include "common/gui/windowdrive.h"
 
 #include "core/deptissue.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "outbound/bmly.h"
 #include "outbound/bmlydialogs.h"

@@ -12,7 +12,7 @@
 #include "core/ui/columnformat.h"
 #include "outbound/bmth.h"
 #include "outbound/cktj.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "shell/modules.h"

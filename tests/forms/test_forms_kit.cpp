@@ -3,7 +3,7 @@
 #include "common/accountdb.h"
 
 #include "core/dialect.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/sqlquery.h"
 #include "forms/fieldtable.h"

@@ -5,7 +5,7 @@
 
 #include "core/dbo.h"
 #include "core/goods.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include <QString>
 #include <memory>

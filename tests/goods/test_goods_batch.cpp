@@ -4,7 +4,7 @@
 #include "core/dialect.h"
 #include "core/goodspicture.h"
 #include "core/pagedquery.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "core/labels.h"
 #include "core/session.h"
 #include "platform/barcode/barcode.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "platform/report/goodsprint.h"
 #include "platform/report/report.h"
 

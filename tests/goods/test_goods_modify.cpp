@@ -2,7 +2,7 @@
 
 #include "core/dbo.h"
 #include "core/goodspicture.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/schema.h"
 
 #include <QDir>

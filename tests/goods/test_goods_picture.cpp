@@ -1,7 +1,7 @@
 #include "goodsfixture.h"
 
 #include "core/goodspicture.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "platform/picture/goodspictureimage.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "basicdata/goodspicturedialogs.h"
 #include "core/dbo.h"
 #include "core/goodsdict.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"

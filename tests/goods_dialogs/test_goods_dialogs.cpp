@@ -10,7 +10,7 @@
 #include "core/goodsdict.h"
 #include "core/goodspicture.h"
 #include "core/goodstree.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"

@@ -7,7 +7,7 @@
 #include "common/gui/previews.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "inbound/statswindow.h"
 #include "platform/report/report.h"

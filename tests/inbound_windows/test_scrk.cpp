@@ -10,7 +10,7 @@
 #include "core/docentry.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/unpost.h"
 #include "inbound/scrk.h"
 #include "platform/report/report.h"

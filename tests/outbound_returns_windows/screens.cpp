@@ -5,9 +5,9 @@
 #include "common/gui/shots.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/posting.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "forms/docprint.h"

@@ -5,8 +5,8 @@
 #include "common/gui/shots.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/sales.h"
 #include "core/schema.h"
 #include "core/session.h"

@@ -6,7 +6,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/posting.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

@@ -9,7 +9,7 @@
 #include "basicdata/partnertypewin.h"
 #include "basicdata/partnerwin.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "platform/spreadsheet/spreadsheet.h"

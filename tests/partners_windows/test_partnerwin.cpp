@@ -8,7 +8,7 @@
 #include "basicdata/partnertypewin.h"
 #include "basicdata/partnerwin.h"
 #include "core/importbook/importbook.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "shell/admin/guide.h"
 #include "platform/report/report.h"

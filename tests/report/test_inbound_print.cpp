@@ -6,7 +6,7 @@
 #include "core/dbo.h"
 #include "core/inboundstats.h"
 #include "core/pagedquery.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/production.h"
 #include "core/purchasereturn.h"
 #include "core/session.h"

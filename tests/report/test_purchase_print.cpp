@@ -4,7 +4,7 @@
 
 #include "core/dbo.h"
 #include "core/docentry.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/purchase.h"
 #include "core/session.h"
 #include "platform/report/report.h"

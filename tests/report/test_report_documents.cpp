@@ -2,9 +2,9 @@
 // read back as text.
 #include "test_ledger_fixture.h"
 
-#include "core/capital.h"
+#include "core/common/capital.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/printhelpers.h"
 #include "core/session.h"
 #include "platform/barcode/barcode.h"

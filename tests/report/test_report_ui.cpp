@@ -1,7 +1,7 @@
 // The preview window, the designer and the designer window, driven as a user drives them.
 #include "common/testenv.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "platform/report/bbsj.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcatalog.h"

@@ -1,5 +1,5 @@
 #include "common/testenv.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "platform/report/report.h"
 #include "platform/report/reportengine.h"

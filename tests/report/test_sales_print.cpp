@@ -3,10 +3,10 @@
 // missing, and the sales and sales-return lists through their shipped templates.
 #include "docprinttest.h"
 
-#include "core/capital.h"
+#include "core/common/capital.h"
 #include "core/dbo.h"
 #include "core/docentry.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/sales.h"
 #include "core/salesreturn.h"
 #include "core/session.h"

@@ -6,7 +6,7 @@
 #include "screen_fit.h"
 #include "test_ledger_fixture.h"
 
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "inbound/cgjh.h"
 #include "inbound/cgth.h"

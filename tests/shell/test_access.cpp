@@ -5,7 +5,7 @@
 
 #include "core/dbo.h"
 #include "core/password.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "shell/admin/guide.h"

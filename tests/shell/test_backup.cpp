@@ -4,7 +4,7 @@
 
 #include "core/backup.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "shell/backuptimer.h"

@@ -6,11 +6,11 @@
 
 #include "core/dbo.h"
 #include "core/password.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/schema.h"
 #include "core/upgrade.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "shell/login.h"
 #include "shell/skin.h"

@@ -5,8 +5,8 @@
 
 #include "core/backup.h"
 #include "core/dbo.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
 #include "shell/backuptimer.h"

@@ -6,7 +6,7 @@
 
 #include "basicdata/goodsextradialogs.h"
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "shell/admin/guide.h"

@@ -9,8 +9,8 @@
 #include "shelltest.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/setplace.h"

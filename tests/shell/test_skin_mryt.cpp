@@ -3,7 +3,7 @@
 #include "shelltest.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "shell/loading.h"
 #include "shell/mryt.h"

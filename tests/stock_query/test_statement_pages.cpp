@@ -13,7 +13,7 @@
 #include "core/stocksummary.h"
 #include "core/stockquery.h"
 #include "core/dialect.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <QSqlError>

@@ -8,7 +8,7 @@
 #include "common/gui/shots.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/sqlquery.h"
 #include "core/ui/gridlayout.h"
 #include "platform/report/report.h"

@@ -8,12 +8,12 @@
 #include "core/dialect.h"
 #include "core/goods.h"
 #include "core/purchase.h"
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 #include "core/schema.h"
 #include "core/stockcheck.h"
 #include "core/stockquery.h"
 #include "core/stocksummary.h"
-#include "core/text.h"
+#include "core/common/text.h"
 
 #include <QDate>
 #include <QSqlRecord>

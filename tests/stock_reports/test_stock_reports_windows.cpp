@@ -6,7 +6,7 @@
 #include "common/gui/controls.h"
 #include "common/gui/previews.h"
 
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "forms/formkit.h"
 #include "platform/report/report.h"
 #include "platform/spreadsheet/spreadsheet.h"

@@ -6,7 +6,7 @@
 
 #include "common/gui/windowdrive.h"
 
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
 #include "core/unpost.h"

@@ -9,7 +9,7 @@
 #include "kinds.h"
 
 #include "core/docentry.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "forms/docprint.h"
 #include "widgets/grid.h"

@@ -5,7 +5,7 @@
 #include "common/fakegateway.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "outbound/walletpaydialog.h"

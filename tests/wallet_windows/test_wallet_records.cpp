@@ -3,7 +3,7 @@
 #include "common/accountdb.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "outbound/wxcx.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"

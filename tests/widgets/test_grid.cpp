@@ -5,7 +5,7 @@
 
 #include "common/accountdb.h"
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/gridlayout.h"

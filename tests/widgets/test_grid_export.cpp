@@ -6,7 +6,7 @@
 #include "common/accountdb.h"
 #include "common/textrows.h"
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "platform/spreadsheet/spreadsheet.h"

@@ -1,7 +1,7 @@
 // The small widgets: typed-character filter, date edits, function keys, message boxes and file
 // dialogs.
 #include "core/bookscheck.h"
-#include "core/text.h"
+#include "core/common/text.h"
 #include "widgets/appsetup.h"
 #include "widgets/dateedit.h"
 #include "qtprint.h"

@@ -3,7 +3,7 @@
 // decimals parameters (money cs_xsws, quantity cs_cbjs, totals cs_jews) and the currency
 // sign cs_hbfh. Forms call these when they are activated. A setter does nothing when the
 // decimals it uses lie outside 0 to 8.
-#include "core/numfmt.h"
+#include "core/common/numfmt.h"
 
 #include <QLineEdit>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "core/session.h"
 
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/report/bbsj.h"
 
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcatalog.h"
 #include "platform/report/reportdesigner.h"

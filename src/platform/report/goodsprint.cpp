@@ -1,7 +1,7 @@
 #include "platform/report/goodsprint.h"
 
 #include "core/labels.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "platform/report/report.h"
 
 #include <QSqlQuery>

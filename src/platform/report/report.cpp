@@ -1,8 +1,8 @@
 #include "platform/report/report.h"
 
 #include "core/dbo.h"
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "platform/report/reportpreview.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "platform/report/reportdesigner.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "widgets/message.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcatalog.h"

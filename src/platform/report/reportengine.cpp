@@ -1,6 +1,6 @@
 #include "platform/report/reportengine.h"
 
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "platform/barcode/barcode.h"
 

@@ -1,7 +1,7 @@
 #include "platform/report/reportformat.h"
 
-#include "core/capital.h"
-#include "core/rounding.h"
+#include "core/common/capital.h"
+#include "core/common/rounding.h"
 #include "core/session.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "platform/report/reportpreview.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "platform/report/report.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "shell/admin/admin.h"
 
-#include "core/text.h"
+#include "core/common/text.h"
 #include "core/ui/keyedcombo.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "core/backup.h"
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/restore.h"
 #include "shell/admin/restoreflow.h"
 #include "core/session.h"

@@ -1,7 +1,7 @@
 #include "shell/admin/guide.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
 #include "core/company.h"

@@ -1,6 +1,6 @@
 #include "shell/admin/restoreflow.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 namespace {
 

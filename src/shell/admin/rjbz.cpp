@@ -1,6 +1,6 @@
 #include "shell/admin/rjbz.h"
 
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "widgets/keys.h"

@@ -1,6 +1,6 @@
 #include "shell/admin/role.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"

@@ -2,7 +2,7 @@
 
 #include "core/dailymail.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "platform/spreadsheet/spreadsheet.h"

@@ -1,7 +1,7 @@
 #include "shell/admin/sjql.h"
 
 #include "core/dbo.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/restore.h"
 #include "forms/formkit.h"
 #include "shell/admin/guide.h"

@@ -1,7 +1,7 @@
 #include "shell/admin/viewlog.h"
 
 #include "core/oplog.h"
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/rights.h"
 #include "forms/daterange.h"
 #include "widgets/dateedit.h"

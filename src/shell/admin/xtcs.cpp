@@ -1,7 +1,7 @@
 #include "shell/admin/xtcs.h"
 
-#include "core/paths.h"
-#include "core/prompt.h"
+#include "core/common/paths.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "widgets/keys.h"
 #include "widgets/smallbutton.h"

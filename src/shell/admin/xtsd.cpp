@@ -1,6 +1,6 @@
 #include "shell/admin/xtsd.h"
 
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "core/ownpassword.h"

@@ -4,7 +4,7 @@
 // own save, the text of its pages kept in order). The targets that include this link
 // tests/report/reporttesthelpers.cpp.
 #include "common/testenv.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "reporttesthelpers.h"

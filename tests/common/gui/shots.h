@@ -4,7 +4,7 @@
 // widget.
 #include "common/accountdb.h"
 #include "core/dbo.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "core/session.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // For the window tests that drive a document window as a clerk does: find a named control (a
 // missing one fails the test), type into a field, scan a code into the barcode field, and catch
 // every report preview as a PDF file read back as text.
-#include "core/paths.h"
+#include "core/common/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 

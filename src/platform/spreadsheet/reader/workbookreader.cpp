@@ -3,7 +3,7 @@
 // xlscheck.cpp and then read through FreeXL, whose result must agree with the check.
 #include "platform/spreadsheet/reader/workbookreader.h"
 
-#include "core/numbertext.h"
+#include "core/common/numbertext.h"
 #include "platform/spreadsheet/reader/xlscheck.h"
 #include "platform/spreadsheet/spreadsheet.h"
 

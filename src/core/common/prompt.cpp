@@ -1,4 +1,4 @@
-#include "core/prompt.h"
+#include "core/common/prompt.h"
 
 #include "core/transactioncheck.h"
 

@@ -1,4 +1,4 @@
-#include "core/capital.h"
+#include "core/common/capital.h"
 
 #include <cmath>
 

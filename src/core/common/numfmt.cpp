@@ -1,4 +1,4 @@
-#include "core/numfmt.h"
+#include "core/common/numfmt.h"
 
 #include "core/dbo.h"
 #include "core/session.h"

@@ -3,7 +3,7 @@
 // from the Unicode Han Database, Unihan_Readings.txt, Unicode 15.0.0.
 // Copyright (c) 1991-2022 Unicode, Inc.; see resources/licenses/UNICODE-LICENSE.txt.
 // Entries: 16869 with one initial, 3370 with two, 663 with three.
-#include "core/text.h"
+#include "core/common/text.h"
 
 const char kPinyinTable[] =
     /* 4E00 */ "y  dz kqyq  s  x  h  wm z  s  s  x  jq bf y  m  g  c  c  z  qjcp  s  s  q  b  y  c  d  s  cszd  "

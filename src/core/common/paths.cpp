@@ -1,4 +1,4 @@
-#include "core/paths.h"
+#include "core/common/paths.h"
 
 #include <QDir>
 

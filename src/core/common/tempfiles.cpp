@@ -1,7 +1,7 @@
-#include "core/tempfiles.h"
+#include "core/common/tempfiles.h"
 
 #include "core/backup.h"
-#include "core/paths.h"
+#include "core/common/paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/rounding.h"
+#include "core/common/rounding.h"
 
 #include "core/session.h"
 
