@@ -4,12 +4,12 @@
 //
 // The database is made once into $ORV_BENCH_DIR (default: <temp>/orvanta-bench) and reused;
 // delete that folder to make it again.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/ledger.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 
 #include <QCoreApplication>

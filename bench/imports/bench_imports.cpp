@@ -3,12 +3,12 @@
 // an opening receivable. Each iteration starts from a copy of a new account database; the timed
 // part is reading the workbook and the whole import (mapping, row list, one transaction with its
 // commit). Run by hand: see bench/README.md.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/importbook/importbook.h"
 #include "core/importfields.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 

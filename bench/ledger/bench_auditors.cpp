@@ -12,8 +12,8 @@
 // end, so the set stays as bench_ledger made it. Run by hand: see bench/README.md.
 #include "benchbooks.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/ledger.h"
 #include "core/common/paths.h"
 #include "core/posting.h"

@@ -6,13 +6,13 @@
 // delete that folder to make them again.
 #include "benchbooks.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/ledger.h"
 #include "core/common/paths.h"
 #include "core/posting.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"
 

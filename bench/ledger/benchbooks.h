@@ -2,8 +2,8 @@
 // What the ledger benchmarks share: where their books live (a folder of files, or the databases of
 // a server named by ORV_BENCH_PGHOST), the goods numbers of the generated set, and the program's
 // start-up around them.
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/ledger.h"
 #include "core/common/paths.h"
 #include "core/session.h"

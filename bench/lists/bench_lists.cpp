@@ -3,13 +3,13 @@
 // of 50,000 items (a database of its own, made here on first run).
 #include "../ledger/benchbooks.h"
 
-#include "core/dbo.h"
-#include "core/pagedquery.h"
+#include "core/db/dbo.h"
+#include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "forms/docprint.h"
 #include "forms/listwindow.h"
 #include "platform/report/reportengine.h"

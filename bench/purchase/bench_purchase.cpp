@@ -4,7 +4,7 @@
 //
 // The database is made once into $ORV_BENCH_DIR (default: <temp>/orvanta-bench) and reused;
 // delete bench_purchase.mdb there to make it again.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/docentry.h"
 #include "core/ledger.h"
 #include "core/common/paths.h"
@@ -12,7 +12,7 @@
 #include "core/common/prompt.h"
 #include "core/purchase.h"
 #include "core/sales.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // The plan of a statement as the engine gives it: SQLite's EXPLAIN QUERY PLAN with the values
 // bound; on a server EXPLAIN with the values as literals (the server prepares no explain, so the
 // plan is the one of those values, as a custom plan of the prepared statement would be).
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,5 +1,5 @@
-#include "core/appstart.h"
-#include "core/dbo.h"
+#include "core/db/appstart.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "core/common/tempfiles.h"

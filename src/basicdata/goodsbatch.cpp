@@ -2,7 +2,7 @@
 
 #include "basicdata/buttonrow.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/goodstree.h"
 #include "core/common/prompt.h"

@@ -5,7 +5,7 @@
 #include "basicdata/goodspicturedialogs.h"
 #include "basicdata/importdialogs.h"
 #include "basicdata/tmdy.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodspicture.h"
 #include "core/goodstree.h"
 #include "core/common/prompt.h"

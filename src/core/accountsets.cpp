@@ -1,9 +1,9 @@
 #include "core/accountsets.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/common/tempfiles.h"
 #include "core/common/text.h"

@@ -1,7 +1,7 @@
 #include "core/audit.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/docentry.h"
 #include "core/session.h"
 #include "core/settlement.h"

@@ -1,6 +1,6 @@
 #include "core/backup.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "core/setplace.h"

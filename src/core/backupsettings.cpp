@@ -1,7 +1,7 @@
 #include "core/backupsettings.h"
 
 #include "core/session.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #include "core/basiclists.h"
 
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 namespace {
 

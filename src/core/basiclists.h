@@ -1,9 +1,9 @@
 #pragma once
 // The lists of the partner, type, region, department and price-list windows as statements the
-// list windows page through (core/pagedquery.h). The rows are those of listCustomers,
+// list windows page through (core/db/pagedquery.h). The rows are those of listCustomers,
 // listSuppliers ... of partners.h, partnertypes.h, departments.h and pricelist.h; the
 // advanced search of the partner lists narrows them in the statement, with bound values.
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/partners.h"
 
 // The customer list ("select a.*,b.kt_name as ktname ... order by a.id"): customers joined with

@@ -1,11 +1,11 @@
 #include "core/bookscheck.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/goods.h"
 #include "core/ledger.h"
-#include "core/nativedb.h"
-#include "core/sqlquery.h"
+#include "core/db/nativedb.h"
+#include "core/db/sqlquery.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>

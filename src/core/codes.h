@@ -4,7 +4,7 @@
 // (document numbers are repaired at audit and before lines are written).
 //
 // Table and column names passed in are program constants; every value is a bound parameter.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QString>
 

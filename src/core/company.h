@@ -1,6 +1,6 @@
 #pragma once
 // The company row of an account set (the first row of jxc_company).
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 // c_name, c_jc, c_tele, c_lxr and c_address of the first row (empty record when there is none).
 TRecord loadCompany();

@@ -1,8 +1,8 @@
 #include "core/costsync.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/rounding.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the daily report mail reads and writes: its settings (jxc_email) and the rows of its four
 // sheets.
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QDate>
 #include <QList>

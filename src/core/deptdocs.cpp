@@ -5,7 +5,7 @@
 #include "core/inboundrules.h"
 #include "core/kindlists.h"
 #include "core/rights.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/common/text.h"
 

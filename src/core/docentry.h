@@ -12,7 +12,7 @@
 // than one statement runs in one transaction.
 #include "core/common/actionresult.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/posting.h"
 
 #include <QHash>

@@ -1,13 +1,13 @@
 #include "core/goods.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodsno.h"
 #include "core/goodspicture.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/common/text.h"
 

@@ -12,9 +12,9 @@
 // Pending rows of a goods item being added (bill-of-materials lines, extra units, extra
 // barcodes) carry g_sn "-1" and the operator (gSession.a_name); only the operator's own pending
 // rows are ever touched.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodsresult.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -201,7 +201,7 @@ struct TGoodsListFilter
 // origin, remark) with id, g_jm and gc_sn; disabled goods and the pseudo goods left out unless
 // showDisabled.
 QSqlQuery selectGoodsList(const TGoodsListFilter& f);
-// The same list for a paged grid (core/pagedquery.h): ordered by g_sn, key id, re-read on
+// The same list for a paged grid (core/db/pagedquery.h): ordered by g_sn, key id, re-read on
 // changes of the goods and the categories.
 TSelect goodsListSelect(const TGoodsListFilter& f);
 // Opens the data module's Q_Goods on the list.

@@ -1,7 +1,7 @@
 #include "core/goodsdict.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/common/text.h"
 

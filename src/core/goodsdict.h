@@ -3,7 +3,7 @@
 // shelves (jxc_hjxx). Goods keep the chosen name as text, so deleting an entry leaves them as
 // they are. Codes are six-digit serials (getNewSn).
 #include "core/goodsresult.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 
 #include <QString>
 #include <QStringList>

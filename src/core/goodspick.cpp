@@ -1,6 +1,6 @@
 #include "core/goodspick.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 
 #include <QHash>

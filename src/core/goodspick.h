@@ -1,7 +1,7 @@
 #pragma once
 // The goods lists of the production and purchase-return pickers: enabled goods, never the pseudo
 // goods, most often received first, read a page at a time.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "core/goodstree.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/goodsno.h"
 #include "core/common/prompt.h"

@@ -1,6 +1,6 @@
 #include "core/goodsunits.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"

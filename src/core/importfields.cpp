@@ -1,7 +1,7 @@
 #include "core/importfields.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/goodsno.h"
 #include "core/ledger.h"

@@ -1,7 +1,7 @@
 #include "core/importgoods.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/ledger.h"
 #include "core/session.h"
 

@@ -1,12 +1,12 @@
 #include "core/inboundrules.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/goods.h"
 #include "core/common/prompt.h"
 #include "core/purchase.h"
 #include "core/common/rounding.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/common/text.h"
 

@@ -1,8 +1,8 @@
 #include "core/inboundstats.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/production.h"
 #include "core/outboundstats.h"
 #include "core/purchasereturn.h"

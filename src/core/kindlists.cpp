@@ -1,6 +1,6 @@
 #include "core/kindlists.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/inboundrules.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/labels.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/common/prompt.h"
 #include "core/session.h"

@@ -5,7 +5,7 @@
 // their goods number, so a label prints its own goods even when the barcode is empty or shared.
 // Price tags hand priceTagRows...() to report/goodsprice.fr3.
 #include "core/goodsresult.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -16,7 +16,7 @@ class TSharedQuery;
 void openLabelList(TSharedQuery* q = nullptr);
 // Opens the data module's Q_Goods8: the goods offered for picking (enabled, with a barcode).
 void openLabelGoodsPane(TSharedQuery* q = nullptr);
-// The same two lists for paged grids (core/pagedquery.h).
+// The same two lists for paged grids (core/db/pagedquery.h).
 TSelect labelListSelect();
 TSelect labelGoodsPaneSelect();
 // "增加(F4)": the typed number and copies. Refusals "请输入商品编号！",

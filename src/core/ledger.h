@@ -4,8 +4,8 @@
 // owes or what is owed to a supplier after every row). Every routine here runs inside one
 // transaction (a savepoint when the caller already holds one), binds every value, and walks only
 // the rows of one goods item or one partner from the given date on.
-#include "core/dbo.h"
-#include "core/sqlquery.h"
+#include "core/db/dbo.h"
+#include "core/db/sqlquery.h"
 
 #include <QHash>
 #include <QSqlQuery>

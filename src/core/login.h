@@ -2,7 +2,7 @@
 // What the login window reads and checks: the sets it offers, the operators of a set and the
 // check of a typed password.
 #include "core/setplace.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QList>
 #include <QString>

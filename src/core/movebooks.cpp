@@ -1,9 +1,9 @@
 #include "core/movebooks.h"
 
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/goods.h"
 #include "core/ledger.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #pragma once
 // Moving a set of books between engines: every table and row of an open set copied into an empty
 // one (a file set onto a server set, or back), in one transaction on the target, then checked.
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QSqlDatabase>
 #include <functional>

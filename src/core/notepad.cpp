@@ -1,6 +1,6 @@
 #include "core/notepad.h"
 
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 QString loadNoteText()
 {

@@ -1,7 +1,7 @@
 #include "core/operators.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/password.h"
 #include "core/common/rounding.h"
 #include "core/session.h"

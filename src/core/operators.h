@@ -2,8 +2,8 @@
 // Operators (jxc_admin): adding, modifying, deleting, copying and pasting, with the refusals the
 // operator list shows. Passwords are stored as salted hashes of their compared form
 // (core/password.h).
-#include "core/pagedquery.h"
-#include "core/sqlquery.h"
+#include "core/db/pagedquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QString>
 

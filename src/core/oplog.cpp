@@ -1,6 +1,6 @@
 #include "core/oplog.h"
 
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "core/common/text.h"
 
 TSelect logList(const QString& from, const QString& to, const QString& typedKey)

@@ -1,7 +1,7 @@
 #pragma once
 // The operation log (jxc_log) as the log viewer lists and empties it; rows are added by writeLog
 // (core/rights.h).
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "core/ownpassword.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/login.h"
 #include "core/password.h"
 

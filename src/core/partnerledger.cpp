@@ -2,7 +2,7 @@
 
 #include "core/ledger.h"
 #include "core/session.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // partners that did not move), the goods lines and preview of the document behind a row, the
 // prints, and the recomputation of the running balances. Every value is a bound parameter.
 #include "core/inboundstats.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/partners.h"
 #include "core/purchase.h"
 

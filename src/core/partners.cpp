@@ -1,8 +1,8 @@
 #include "core/partners.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
-#include "core/rowfields.h"
+#include "core/db/dbo.h"
+#include "core/db/rowfields.h"
 #include "core/ledger.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"

@@ -1,8 +1,8 @@
 #include "core/partnertypes.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
-#include "core/rowfields.h"
+#include "core/db/dbo.h"
+#include "core/db/rowfields.h"
 #include "core/common/prompt.h"
 #include "core/common/text.h"
 

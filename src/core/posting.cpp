@@ -1,7 +1,7 @@
 #include "core/posting.h"
 
 #include "core/audit.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/docentry.h"
 #include "core/ledger.h"
 #include "core/common/prompt.h"

@@ -1,7 +1,7 @@
 #include "core/pricelist.h"
 
-#include "core/dbo.h"
-#include "core/rowfields.h"
+#include "core/db/dbo.h"
+#include "core/db/rowfields.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/common/text.h"

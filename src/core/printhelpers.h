@@ -1,7 +1,7 @@
 #pragma once
 // What a printed document receives: the query of its lines (optionally padded with empty rows so
 // that the last page is full) and the variables of its header block.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QMap>
 #include <QString>

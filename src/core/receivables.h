@@ -9,9 +9,9 @@
 //
 // The four windows are one design: a TRegKind says which of them, and every text that differs
 // comes from TRegTexts.
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/partners.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QMap>
 #include <QString>

@@ -2,16 +2,16 @@
 
 #include "core/accountsets.h"
 #include "core/bookscheck.h"
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/movebooks.h"
 #include "core/common/paths.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/serversets.h"
 #include "core/setplace.h"
 #include "core/session.h"
 #include "core/common/tempfiles.h"
-#include "core/upgrade.h"
+#include "core/db/upgrade.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

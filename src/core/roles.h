@@ -1,8 +1,8 @@
 #pragma once
 // Roles (jxc_role) and the rights tree: six groups, each writing one right string whose
 // character n is "1" when the group's n-th right is granted.
-#include "core/pagedquery.h"
-#include "core/sqlquery.h"
+#include "core/db/pagedquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "core/saleprice.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/inboundrules.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"

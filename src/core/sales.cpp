@@ -13,7 +13,7 @@
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
 #include "core/common/text.h"

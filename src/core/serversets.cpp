@@ -1,11 +1,11 @@
 #include "core/serversets.h"
 
 #include "core/codes.h"
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/common/paths.h"
 #include "core/restore.h"
-#include "core/schema.h"
-#include "core/sqlquery.h"
+#include "core/db/schema.h"
+#include "core/db/sqlquery.h"
 #include "core/common/tempfiles.h"
 #include "core/common/text.h"
 

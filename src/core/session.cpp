@@ -1,6 +1,6 @@
 #include "core/session.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/rights.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 // The program's shared state: product constants, the login session, the company row, the
 // loaded system parameters, the report template names and the hand-off slots between a
 // window and its dialogs. One instance of each; nothing else is global.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QMap>
 #include <QString>

@@ -7,7 +7,7 @@
 // file (~/.pgpass, or the file PGPASSFILE names) or is typed when the server asks for one; a typed
 // password is kept in this process's memory for the session only (the backups' pg_dump needs it,
 // through its environment).
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // costs and balances after the date stay exactly as they were.
 //
 // The whole settlement is one transaction: a failure anywhere leaves the database as it was.
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 
 #include <QDate>
 #include <QString>

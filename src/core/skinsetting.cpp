@@ -1,6 +1,6 @@
 #include "core/skinsetting.h"
 
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 QString storedSkinOf(const QString& operatorName, const QString& fallback)
 {

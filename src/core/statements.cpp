@@ -1,8 +1,8 @@
 #include "core/statements.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
-#include "core/pagedquery.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
+#include "core/db/pagedquery.h"
 #include "core/session.h"
 #include "core/stockquery.h"
 #include "core/common/text.h"

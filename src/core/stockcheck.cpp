@@ -1,6 +1,6 @@
 #include "core/stockcheck.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/docentry.h"
 #include "core/common/prompt.h"
 #include "core/common/rounding.h"

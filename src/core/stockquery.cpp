@@ -1,7 +1,7 @@
 #include "core/stockquery.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/session.h"
 #include "core/common/text.h"
 

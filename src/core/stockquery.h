@@ -4,9 +4,9 @@
 // the customers' latest open balances and the audited stock documents of the nine kinds with
 // their lines and their print. Nothing here writes to the account set; the document query keeps
 // its search's rows in a temporary table of the connection.
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/purchase.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QList>
 #include <QMap>

@@ -1,11 +1,11 @@
 #include "core/stocksummary.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/purchase.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "core/common/text.h"
 
 #include <functional>

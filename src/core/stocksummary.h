@@ -5,7 +5,7 @@
 //
 // The summary is built afresh at every search into the operator's rows of the work table
 // jxc_jxchz (one transaction: delete, then fill) and read back grouped by goods.
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 
 #include <QMap>
 #include <QString>

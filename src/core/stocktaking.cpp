@@ -5,7 +5,7 @@
 #include "core/ledger.h"
 #include "core/rights.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/settlement.h"
 #include "core/common/text.h"

@@ -1,6 +1,6 @@
 #include "core/tips.h"
 
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #include "core/treestore.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "core/walletpay.h"
 
-#include "core/dbo.h"
-#include "core/pagedquery.h"
+#include "core/db/dbo.h"
+#include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"

@@ -1,7 +1,7 @@
 #include "core/xtcsdata.h"
 
-#include "core/dbo.h"
-#include "core/schema.h"
+#include "core/db/dbo.h"
+#include "core/db/schema.h"
 #include "core/common/text.h"
 
 #include <QFileInfo>

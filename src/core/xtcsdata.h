@@ -2,7 +2,7 @@
 // The three single-row settings the parameters form edits: jxc_company, jxc_xtcs and jxc_email.
 // The form's field table fills a record from its controls; the rules that turn it into the
 // stored rows (limits, conditional values, validation) live here.
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QList>
 #include <QMap>

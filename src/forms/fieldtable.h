@@ -14,7 +14,7 @@
 //       TF_Thing_Add(QWidget* p) : TEditDialog({"F_Thing_Add", "增加", "信息", kFields}, p) {}
 //       TOutcome save(const TRecord& values) override { return addThing(values); }
 //   };
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "forms/formkit.h"
 
 #include <QDialog>

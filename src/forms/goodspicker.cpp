@@ -3,7 +3,7 @@
 #include "core/goodstree.h"
 #include "core/common/prompt.h"
 #include "core/purchase.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"

@@ -2,7 +2,7 @@
 
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"

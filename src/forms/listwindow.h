@@ -1,6 +1,6 @@
 #pragma once
 // The list window: a row of buttons over a read-only grid of a list the core describes
-// (core/pagedquery.h), an optional quick-search row between them, and the usual work of a
+// (core/db/pagedquery.h), an optional quick-search row between them, and the usual work of a
 // maintenance list: 增加 / 修改 / 删除 / 退出, a double click modifying (where there is a 修改
 // button), the row found again by its key after a save, a refusal shown before a delete, the
 // rights of the buttons, and the list re-read when the window is shown and when a change notice
@@ -27,8 +27,8 @@
 //   };
 // A dialog the window opens takes its mode and keys as constructor arguments (TF_Admin_Modi(id));
 // the hand-off slots are set only where other windows read them.
-#include "core/pagedquery.h"
-#include "core/sqlquery.h"
+#include "core/db/pagedquery.h"
+#include "core/db/sqlquery.h"
 #include "forms/formkit.h"
 #include "widgets/grid.h"
 

@@ -3,7 +3,7 @@
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/partnerwin.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"
 #include "forms/docprint.h"

@@ -2,7 +2,7 @@
 
 #include "basicdata/partnerwin.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"
 #include "forms/doccolumns.h"

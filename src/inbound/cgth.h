@@ -5,7 +5,7 @@
 // barcode, import, new goods, external number, settlement choice or in-place edits; the stock
 // test in the line dialog, the picker and the audit; the takeover of a whole receipt.
 #include "core/purchasereturn.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "forms/auditdialog.h"
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"

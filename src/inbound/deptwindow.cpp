@@ -3,7 +3,7 @@
 #include "basicdata/dept.h"
 #include "core/goodspick.h"
 #include "core/production.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"

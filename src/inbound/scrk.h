@@ -4,7 +4,7 @@
 // and one total instead of payment; their line dialog, goods picker and the change of date,
 // department and note of a pending document. The rules are those of core/production.h.
 #include "core/production.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "forms/changedatedialog.h"
 #include "inbound/deptwindow.h"
 #include "forms/goodspicker.h"

@@ -1,7 +1,7 @@
 #include "inbound/statswindow.h"
 
-#include "core/dbo.h"
-#include "core/pagedquery.h"
+#include "core/db/dbo.h"
+#include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "forms/docprint.h"

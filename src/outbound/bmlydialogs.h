@@ -5,7 +5,7 @@
 // the stock. Also what the issue window and the return window (outbound/bmth.h), which works on
 // the issue tables, share: their frame settings, line-dialog hand-off and own lists.
 #include "core/deptissue.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "forms/formkit.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"

@@ -2,7 +2,7 @@
 
 #include "basicdata/goodsdialogs.h"
 #include "core/purchase.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "widgets/message.h"
 

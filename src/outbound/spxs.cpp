@@ -5,7 +5,7 @@
 #include "core/prices.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/keyedcombo.h"

@@ -7,7 +7,7 @@
 #include "core/common/rounding.h"
 #include "core/sales.h"
 #include "core/saleprice.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/unpost.h"
 #include "forms/doccolumns.h"

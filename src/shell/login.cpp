@@ -1,8 +1,8 @@
 #include "shell/login.h"
 
-#include "core/appstart.h"
+#include "core/db/appstart.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/login.h"
 #include "core/common/paths.h"
 #include "core/password.h"
@@ -10,7 +10,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/setplace.h"
-#include "core/upgrade.h"
+#include "core/db/upgrade.h"
 #include "shell/artwork.h"
 #include "shell/skin.h"
 #include "forms/formkit.h"

@@ -1,7 +1,7 @@
 #include "shell/mainform.h"
 
 #include "core/backup.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"

@@ -1,6 +1,6 @@
 #include "shell/mryt.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 #include "shell/artwork.h"
 

@@ -1,6 +1,6 @@
 #include "shell/skin.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "core/skinsetting.h"

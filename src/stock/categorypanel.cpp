@@ -1,6 +1,6 @@
 #include "stock/categorypanel.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "forms/formkit.h"
 #include "widgets/dbtree.h"
 #include "widgets/smallbutton.h"

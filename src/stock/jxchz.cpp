@@ -1,6 +1,6 @@
 #include "stock/jxchz.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "stock/categorypanel.h"

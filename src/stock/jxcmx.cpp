@@ -1,6 +1,6 @@
 #include "stock/jxcmx.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/inboundrules.h"
 #include "core/common/prompt.h"
 #include "core/session.h"

@@ -1,6 +1,6 @@
 #include "stock/jxctj.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "forms/formkit.h"

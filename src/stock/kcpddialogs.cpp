@@ -2,7 +2,7 @@
 
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"

@@ -12,7 +12,7 @@
 #include <QTreeView>
 #include <QVariantMap>
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 class TTreeStore;
 

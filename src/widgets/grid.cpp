@@ -1,6 +1,6 @@
 #include "widgets/grid.h"
 
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "widgets/grid_p.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridfooter.h"

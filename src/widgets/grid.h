@@ -36,8 +36,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/dbo.h"
-#include "core/pagedquery.h"
+#include "core/db/dbo.h"
+#include "core/db/pagedquery.h"
 #include "core/ui/columnformat.h"
 
 // The caption of a list's row count in its footer, the same in every window ("记录数：12").

@@ -2,7 +2,7 @@
 // (and bands) above and the footer below.
 #include "widgets/gridexport.h"
 
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/common/prompt.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"

@@ -2,7 +2,7 @@
 // mapped by field name.
 #include "widgets/gridproxy.h"
 
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/grid_p.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/message.h"
 
-#include "core/transactioncheck.h"
+#include "core/db/transactioncheck.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 // logged in, a prompt that answers Yes unless told otherwise, and a customer and a supplier.
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/partners.h"
 #include "core/common/prompt.h"
 #include "core/receivables.h"

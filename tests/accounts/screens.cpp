@@ -8,7 +8,7 @@
 #include "accounts/yskdj.h"
 #include "accounts/yskgl.h"
 #include "accounts/ysksk.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/partners.h"
 #include "core/partnerledger.h"
 #include "core/receivables.h"

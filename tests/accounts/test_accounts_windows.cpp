@@ -9,7 +9,7 @@
 #include "accounts/yskdj.h"
 #include "accounts/yskgl.h"
 #include "accounts/ysksk.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/partners.h"
 #include "core/common/paths.h"
 #include "core/receivables.h"

@@ -5,7 +5,7 @@
 
 #include "core/partnerledger.h"
 #include "core/session.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QDate>
 #include <QSqlRecord>

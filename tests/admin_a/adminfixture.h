@@ -5,7 +5,7 @@
 #include "common/accountdb.h"
 #include "qtprint.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 
 #include <QAbstractButton>

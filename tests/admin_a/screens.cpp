@@ -3,10 +3,10 @@
 // (e.g. QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24" admin_a_screens shots)
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/rights.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "shell/admin/admin.h"
 #include "shell/admin/bqjl.h"

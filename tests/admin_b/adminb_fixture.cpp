@@ -1,11 +1,11 @@
 #include "adminb_fixture.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/ledger.h"
 #include "core/common/paths.h"
 #include "core/restore.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 
 #include <QAtomicInt>

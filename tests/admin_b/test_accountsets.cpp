@@ -5,11 +5,11 @@
 
 #include "core/accountsets.h"
 #include "core/backup.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/password.h"
 #include "core/common/paths.h"
 #include "core/restore.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 
 #include <QDir>

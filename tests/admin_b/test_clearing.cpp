@@ -5,10 +5,10 @@
 
 #include "common/pgserver.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/restore.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 
 #include <QFile>

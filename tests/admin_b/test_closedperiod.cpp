@@ -5,7 +5,7 @@
 #include "adminb_fixture.h"
 
 #include "core/audit.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/posting.h"
 #include "core/session.h"
 #include "core/settlement.h"

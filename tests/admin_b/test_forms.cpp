@@ -7,7 +7,7 @@
 
 #include "core/accountsets.h"
 #include "core/backup.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/restore.h"
 #include "core/session.h"

@@ -5,7 +5,7 @@
 #include "adminb_fixture.h"
 
 #include "core/accountsets.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"

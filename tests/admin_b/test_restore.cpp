@@ -8,11 +8,11 @@
 #include "core/accountsets.h"
 #include "core/backup.h"
 #include "core/bookscheck.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/restore.h"
 #include "core/session.h"
-#include "core/upgrade.h"
+#include "core/db/upgrade.h"
 #include "shell/admin/restoreflow.h"
 
 #include <QCryptographicHash>

@@ -4,7 +4,7 @@
 #include "adminb_fixture.h"
 
 #include "core/backup.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/ledger.h"
 #include "core/restore.h"
 #include "core/session.h"

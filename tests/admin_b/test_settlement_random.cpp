@@ -6,7 +6,7 @@
 // ledgers that a full recompute does not change, also after a later posting and its cancel.
 #include "adminb_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/ledger.h"
 #include "core/session.h"
 #include "core/settlement.h"

@@ -3,7 +3,7 @@
 // in, and a prompt that answers Yes unless a test queues other answers.
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 
 #include <QString>

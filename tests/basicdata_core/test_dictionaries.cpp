@@ -2,7 +2,7 @@
 // it feeds.
 #include "basicfixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/departments.h"
 #include "core/partners.h"
 #include "core/partnertypes.h"

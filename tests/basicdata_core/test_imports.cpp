@@ -3,7 +3,7 @@
 // transaction per run, cancel and failure.
 #include "basicfixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodsno.h"
 #include "core/importbook/importbook.h"
 #include "core/importfields.h"

@@ -3,7 +3,7 @@
 #include "common/accountdb.h"
 #include "reporttesthelpers.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/partners.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"

@@ -3,7 +3,7 @@
 // codes and the searches.
 #include "basicfixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/ledger.h"
 #include "core/partners.h"
 #include "core/common/prompt.h"

@@ -5,7 +5,7 @@
 // has not run; it would change nothing but the date).
 #include "common/testenv.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "common/pgserver.h"
 
-#include "core/schema.h"
+#include "core/db/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 //
 // The tests of the books run on both engines: ORV_TEST_ENGINE=postgres (set by the second CTest
 // entry of a suite) puts AccountDbTest's set of books on this cluster instead of data/jxc.mdb.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "common/testenv.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/transactioncheck.h"
+#include "core/db/transactioncheck.h"
 #include "core/session.h"
 
 #include <QCoreApplication>

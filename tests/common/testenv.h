@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "core/dbo.h"
-#include "core/transactioncheck.h"
+#include "core/db/dbo.h"
+#include "core/db/transactioncheck.h"
 
 // A transaction a test opens around a case only to roll the case back. The routines under test run
 // inside it, so their questions would count as asked inside a write transaction: the check is off

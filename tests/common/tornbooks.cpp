@@ -1,6 +1,6 @@
 #include "common/tornbooks.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QFile>
 #include <QSqlError>

@@ -11,16 +11,16 @@
 #include "common/pgproxy.h"
 #include "common/pgserver.h"
 
-#include "core/appstart.h"
+#include "core/db/appstart.h"
 #include "core/bookscheck.h"
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/docentry.h"
 #include "core/common/paths.h"
 #include "core/posting.h"
 #include "core/purchase.h"
-#include "core/serverwatch.h"
+#include "core/db/serverwatch.h"
 #include "core/session.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "core/unpost.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "common/tornbooks.h"
 #include "test_schema_support.h"
 
-#include "core/appstart.h"
-#include "core/dbo.h"
+#include "core/db/appstart.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 

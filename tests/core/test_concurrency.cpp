@@ -6,9 +6,9 @@
 
 #include "common/pgserver.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/deptissue.h"
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/posting.h"
 #include "core/production.h"
 #include "core/purchasereturn.h"

@@ -1,10 +1,10 @@
 #include "common/accountdb.h"
 #include "common/testenv.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/transactioncheck.h"
+#include "core/db/transactioncheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,7 +380,7 @@ TEST(Rounding, HalfAwayFromZeroAfterTheSmallAddition)
         EXPECT_DOUBLE_EQ(roundTo(c.v, c.n), c.want) << c.v << " @" << c.n;
 }
 
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 
 // A search of the core matches the same rows on either engine: on a server every like of a
 // statement goes as ilike, and nothing inside quoted text or another word changes.

@@ -2,9 +2,9 @@
 // filter, the date menu, the columns of the grid and its export, the source document.
 #include "test_ledger_fixture.h"
 
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/inboundstats.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/production.h"
 #include "core/session.h"
 

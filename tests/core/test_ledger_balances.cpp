@@ -2,7 +2,7 @@
 // back-dating and cancelling.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/ledger.h"
 #include "core/posting.h"
 #include "core/session.h"

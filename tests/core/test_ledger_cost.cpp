@@ -1,7 +1,7 @@
 // The stock shortage check of a document and the cost prices read from the ledger.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/bookscheck.h"
 #include "core/codes.h"
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/ledger.h"
 #include "core/password.h"
 #include "core/posting.h"

@@ -5,7 +5,7 @@
 // books relies on.
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 
 #include <QMap>

@@ -10,7 +10,7 @@
 // that still breaks the books, and that sequence is printed.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/ledger.h"
 #include "core/posting.h"
 #include "core/common/rounding.h"

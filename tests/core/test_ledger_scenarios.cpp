@@ -6,7 +6,7 @@
 // is its running sum, and the stock is what the movements say.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/posting.h"
 #include "core/session.h"
 #include "core/unpost.h"

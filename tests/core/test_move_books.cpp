@@ -5,10 +5,10 @@
 
 #include "common/pgserver.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/movebooks.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 // atomic audit (a unit factor of 0 or a failure half-way leaves the database as it was).
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/ledger.h"
 #include "core/posting.h"
 #include "core/common/rounding.h"

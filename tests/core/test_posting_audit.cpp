@@ -4,7 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/audit.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/posting.h"
 #include "core/session.h"
 

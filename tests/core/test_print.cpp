@@ -2,7 +2,7 @@
 // and its header variables.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/printhelpers.h"
 #include "core/posting.h"
 #include "core/session.h"

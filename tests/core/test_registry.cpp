@@ -3,10 +3,10 @@
 #include "common/testenv.h"
 
 #include "core/accountsets.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/schema.h"
-#include "core/upgrade.h"
+#include "core/db/schema.h"
+#include "core/db/upgrade.h"
 
 #include <QSqlQuery>
 

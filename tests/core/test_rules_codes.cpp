@@ -1,7 +1,7 @@
 #include "common/testenv.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "common/accountdb.h"
 
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodsno.h"
 #include "core/session.h"
 

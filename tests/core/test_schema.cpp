@@ -1,10 +1,10 @@
 #include "common/accountdb.h"
 #include "test_schema_support.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/password.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 
 #include <QSqlError>

@@ -5,11 +5,11 @@
 #include "common/pgserver.h"
 
 #include "core/backup.h"
-#include "core/dbo.h"
-#include "core/transactioncheck.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/transactioncheck.h"
+#include "core/db/dialect.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 
 #include <QDir>
 #include <QFile>

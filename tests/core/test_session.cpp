@@ -1,6 +1,6 @@
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 
 #include <QDate>

@@ -4,9 +4,9 @@
 // value list's values reach the engine with their types.
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
-#include "core/sqlquery.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
+#include "core/db/sqlquery.h"
 
 #include <QSet>
 #include <algorithm>

@@ -2,10 +2,10 @@
 // database.
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
-#include "core/pagedquery.h"
+#include "core/db/dbo.h"
+#include "core/db/pagedquery.h"
 #include "core/common/paths.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "core/basiclists.h"
 #include "core/goods.h"
 #include "core/oplog.h"

@@ -3,7 +3,7 @@
 // counters, the ledgers, the balances and the document's status exactly as before the audit.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/posting.h"
 #include "core/session.h"
 #include "core/unpost.h"

@@ -1,11 +1,11 @@
 #include "common/accountdb.h"
 #include "test_schema_support.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
-#include "core/schema.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
+#include "core/db/schema.h"
 #include "core/common/text.h"
-#include "core/upgrade.h"
+#include "core/db/upgrade.h"
 
 #include <QSet>
 #include <QSqlQuery>

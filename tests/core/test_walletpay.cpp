@@ -4,7 +4,7 @@
 
 #include "core/audit.h"
 #include "core/codes.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 #include "core/walletpay.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/pgserver.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/posting.h"
 #include "core/common/prompt.h"

@@ -1,7 +1,7 @@
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
-#include "core/schema.h"
+#include "core/db/dbo.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ui/keyedcombo.h"
 

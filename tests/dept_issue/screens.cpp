@@ -4,11 +4,11 @@
 #include "common/accountdb.h"
 #include "common/gui/shots.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/deptissue.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "outbound/bmly.h"

@@ -7,7 +7,7 @@
 #include "core/deptissue.h"
 #include "core/docentry.h"
 #include "core/production.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/stockcheck.h"
 #include "core/unpost.h"

@@ -7,7 +7,7 @@
 #include "core/deptreturn.h"
 #include "core/production.h"
 #include "core/inboundstats.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/session.h"
 #include "core/settlement.h"
 #include "core/unpost.h"

@@ -2,10 +2,10 @@
 // every maintenance window built on them does.
 #include "common/accountdb.h"
 
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "forms/fieldtable.h"
 #include "forms/listwindow.h"
 

@@ -3,7 +3,7 @@
 // footer), the list keeps only the pages it had loaded, and 取消 leaves no file behind. On both
 // engines (the _pg twin).
 #include "common/accountdb.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/docprint.h"

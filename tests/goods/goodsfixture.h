@@ -3,7 +3,7 @@
 // scripted prompt that answers every question Yes unless told otherwise.
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/common/prompt.h"
 

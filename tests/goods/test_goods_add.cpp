@@ -1,6 +1,6 @@
 #include "goodsfixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodsunits.h"
 #include "core/session.h"
 

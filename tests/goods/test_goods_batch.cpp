@@ -1,9 +1,9 @@
 #include "goodsfixture.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/goodspicture.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 

@@ -1,7 +1,7 @@
 #include "goodsfixture.h"
 #include "reporttesthelpers.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/labels.h"
 #include "core/session.h"
 #include "platform/barcode/barcode.h"

@@ -1,9 +1,9 @@
 #include "goodsfixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodspicture.h"
 #include "core/common/paths.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "goodsfixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodsno.h"
 #include "core/goodstree.h"
 #include "core/treestore.h"

@@ -4,10 +4,10 @@
 
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/goodspicturedialogs.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goodsdict.h"
 #include "core/common/paths.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "widgets/appsetup.h"

@@ -6,7 +6,7 @@
 #include "common/gui/controls.h"
 #include "common/gui/previews.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "inbound/statswindow.h"

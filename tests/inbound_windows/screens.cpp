@@ -4,11 +4,11 @@
 #include "common/accountdb.h"
 #include "common/gui/shots.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/purchase.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "forms/docprint.h"

@@ -5,7 +5,7 @@
 // the test prompt.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 #include "common/gui/keydrive.h"
 #include "forms/formkit.h"

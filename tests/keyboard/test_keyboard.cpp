@@ -6,7 +6,7 @@
 
 #include "basicdata/partnerwin.h"
 #include "basicdata/spxxgl.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"

@@ -4,7 +4,7 @@
 #include "common/accountdb.h"
 #include "common/fakegateway.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "platform/net/walletpayservice.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // in its program folder, and the print of a document job to PDF read back as text.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/purchase.h"
 #include "core/session.h"

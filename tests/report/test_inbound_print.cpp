@@ -3,9 +3,9 @@
 // hands the report, and read back as text.
 #include "docprinttest.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/inboundstats.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/production.h"
 #include "core/purchasereturn.h"

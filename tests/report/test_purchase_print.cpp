@@ -2,7 +2,7 @@
 // templates with what the core hands the report, and read back as text.
 #include "docprinttest.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/docentry.h"
 #include "core/common/paths.h"
 #include "core/purchase.h"

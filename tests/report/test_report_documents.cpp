@@ -3,7 +3,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/common/capital.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/printhelpers.h"
 #include "core/session.h"

@@ -4,7 +4,7 @@
 #include "docprinttest.h"
 
 #include "core/common/capital.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/docentry.h"
 #include "core/common/paths.h"
 #include "core/sales.h"

@@ -1,9 +1,9 @@
 #include "shelltest.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/password.h"
 #include "core/common/paths.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/accountdb.h"
 #include "shelltest.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/password.h"
 #include "core/common/prompt.h"
 #include "core/session.h"

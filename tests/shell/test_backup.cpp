@@ -3,7 +3,7 @@
 #include "shelltest.h"
 
 #include "core/backup.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"

@@ -4,7 +4,7 @@
 #include "shelltest.h"
 
 #include "core/backup.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/restore.h"

@@ -5,7 +5,7 @@
 #include "shelltest.h"
 
 #include "basicdata/goodsextradialogs.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "forms/formkit.h"

@@ -2,7 +2,7 @@
 #include "common/accountdb.h"
 #include "shelltest.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "shell/loading.h"

@@ -3,16 +3,16 @@
 // ones are paged through in small pages (every page boundary a keyset seek) and summed by SQL.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/inboundstats.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/session.h"
 #include "core/partnerledger.h"
 #include "core/statements.h"
 #include "core/stocksummary.h"
 #include "core/stockquery.h"
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/common/text.h"
 
 #include <QDate>

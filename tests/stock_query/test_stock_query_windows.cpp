@@ -7,9 +7,9 @@
 #include "common/gui/previews.h"
 #include "common/gui/shots.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "core/ui/gridlayout.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"

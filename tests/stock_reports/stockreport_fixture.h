@@ -25,7 +25,7 @@
 // cost) = 140, and its difference 50 + 174 - 140 - 84 = 0.
 #include "test_ledger_fixture.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 
 class StockReportTest : public LedgerTest

@@ -5,11 +5,11 @@
 #include "stockreport_fixture.h"
 
 #include "core/costsync.h"
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/goods.h"
 #include "core/purchase.h"
 #include "core/common/rounding.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/stockcheck.h"
 #include "core/stockquery.h"
 #include "core/stocksummary.h"

@@ -3,9 +3,9 @@
 #include "stockreport_fixture.h"
 
 #include "core/costsync.h"
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/ledger.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/statements.h"
 #include "core/stockcheck.h"
 #include "core/stocksummary.h"

@@ -3,11 +3,11 @@
 #include "common/accountdb.h"
 #include "common/gui/shots.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/ledger.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
 #include "stock/kcpd.h"

@@ -7,7 +7,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/session.h"
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 #include "core/stocktaking.h"
 #include "core/unpost.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/docentry.h"
 #include "core/goodspick.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
 #include "core/unpost.h"

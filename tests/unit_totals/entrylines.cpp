@@ -1,7 +1,7 @@
 #include "entrylines.h"
 #include "kinds.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/docentry.h"
 #include "core/session.h"
 #include "stock/kcpd.h"

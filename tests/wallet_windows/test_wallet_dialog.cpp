@@ -4,7 +4,7 @@
 #include "common/accountdb.h"
 #include "common/fakegateway.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"

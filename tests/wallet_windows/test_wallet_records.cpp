@@ -2,7 +2,7 @@
 // wallet kind, amounts in yuan from cents, delete, export and the built-in report.
 #include "common/accountdb.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "outbound/wxcx.h"
 #include "platform/report/report.h"

@@ -5,7 +5,7 @@
 #include "widgets/grid.h"
 
 #include "common/accountdb.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/treestore.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "qtprint.h"
 
 #include "common/accountdb.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

@@ -1,6 +1,6 @@
 #include "core/common/numfmt.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/session.h"
 
 #include <QStringList>

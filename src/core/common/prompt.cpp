@@ -1,6 +1,6 @@
 #include "core/common/prompt.h"
 
-#include "core/transactioncheck.h"
+#include "core/db/transactioncheck.h"
 
 #include <QStringList>
 #include <cstdio>

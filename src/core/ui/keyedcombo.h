@@ -5,7 +5,7 @@
 //
 // Table, field, order and filter texts are program constants; values in a filter are bound
 // through filterArgs.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QMetaType>
 #include <QString>

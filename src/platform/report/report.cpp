@@ -1,6 +1,6 @@
 #include "platform/report/report.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "platform/report/reportpreview.h"

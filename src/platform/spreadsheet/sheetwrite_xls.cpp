@@ -4,7 +4,7 @@
 #include "platform/spreadsheet/sheetcells.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "shell/admin/backup.h"
 
 #include "core/backup.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/restore.h"
 #include "shell/admin/restoreflow.h"

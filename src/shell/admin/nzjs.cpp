@@ -1,10 +1,10 @@
 #include "shell/admin/nzjs.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/restore.h"
 #include "core/session.h"
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 #include "core/settlement.h"
 #include "forms/formkit.h"
 #include "core/ui/columnformat.h"

@@ -1,7 +1,7 @@
 #include "shell/admin/sendmail.h"
 
 #include "core/dailymail.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/rights.h"
 #include "core/session.h"

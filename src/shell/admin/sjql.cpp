@@ -1,6 +1,6 @@
 #include "shell/admin/sjql.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/restore.h"
 #include "forms/formkit.h"

@@ -3,7 +3,7 @@
 // from the command line (<output folder> [w h]), the books they draw from, and one picture of a
 // widget.
 #include "common/accountdb.h"
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 

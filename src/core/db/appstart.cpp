@@ -1,10 +1,10 @@
-#include "core/appstart.h"
+#include "core/db/appstart.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 
 #include <QDir>
 #include <QFile>

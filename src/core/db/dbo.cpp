@@ -1,15 +1,15 @@
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
-#include "core/transactioncheck.h"
+#include "core/db/transactioncheck.h"
 
 #include "core/bookscheck.h"
 
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/common/numbertext.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/serverwatch.h"
-#include "core/sqlquery.h"
+#include "core/db/serverwatch.h"
+#include "core/db/sqlquery.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

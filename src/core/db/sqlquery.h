@@ -20,7 +20,7 @@
 //           return TThing{r.get<qint64>(0), r.get<QString>(1)};
 //       });
 //   }
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QHash>
 #include <QList>

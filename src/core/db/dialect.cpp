@@ -1,6 +1,6 @@
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 // First start: the program makes what is missing of its data folder, the account-set registry
 // and the built-in account database, and never overwrites a file that is there.
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
-#include "core/dialect.h"
-#include "core/serverwatch.h"
+#include "core/db/dialect.h"
+#include "core/db/serverwatch.h"
 #include "core/goods.h"
-#include "core/nativedb.h"
+#include "core/db/nativedb.h"
 
 #include <QDate>
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "core/schema.h"
+#include "core/db/schema.h"
 
-#include "core/dialect.h"
+#include "core/db/dialect.h"
 #include "core/password.h"
 #include "core/session.h"
-#include "core/upgrade.h"
+#include "core/db/upgrade.h"
 
 #include <QSqlQuery>
 

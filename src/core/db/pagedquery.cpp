@@ -1,6 +1,6 @@
-#include "core/pagedquery.h"
+#include "core/db/pagedquery.h"
 
-#include "core/sqlquery.h"
+#include "core/db/sqlquery.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,7 +1,7 @@
 #pragma once
 // A field of the row a query stands on, by column name, as the list structs take it: texts as
 // the program shows them (NULL is ""), numbers, and bit flags (any value but 0 is set).
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QSqlQuery>
 #include <QString>

@@ -16,7 +16,7 @@
 //       s.tables = {"jxc_admin", "jxc_role"};
 //       return s;
 //   }
-#include "core/dbo.h"
+#include "core/db/dbo.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

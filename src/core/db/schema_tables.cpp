@@ -1,6 +1,6 @@
 // The account database's table definitions: columns in CREATE order with their declared type
 // texts, seed rows and lookup indexes.
-#include "core/schema.h"
+#include "core/db/schema.h"
 
 #include "core/password.h"
 

@@ -6,8 +6,8 @@
 //
 // A creator drops its table when it exists, creates it empty and writes its seed rows. Creating
 // a table again is how data is reset, so everything here runs on the open account connection.
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
-#include "core/serverwatch.h"
+#include "core/db/serverwatch.h"
 
-#include "core/dialect.h"
-#include "core/nativedb.h"
+#include "core/db/dialect.h"
+#include "core/db/nativedb.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>

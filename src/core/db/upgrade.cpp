@@ -1,10 +1,10 @@
-#include "core/upgrade.h"
+#include "core/db/upgrade.h"
 
-#include "core/dbo.h"
-#include "core/dialect.h"
+#include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/schema.h"
+#include "core/db/schema.h"
 #include "core/common/text.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "core/nativedb.h"
+#include "core/db/nativedb.h"
 
 #include <QSqlDriver>
 #include <QVariant>
