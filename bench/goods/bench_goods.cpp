@@ -6,7 +6,7 @@
 // delete that folder to make it again.
 #include "core/db/dbo.h"
 #include "core/goods.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"

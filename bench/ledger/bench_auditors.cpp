@@ -14,13 +14,13 @@
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/common/paths.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
-#include "core/unpost.h"
+#include "core/ledger/stockcheck.h"
+#include "core/ledger/unpost.h"
 
 #include <QCoreApplication>
 #include <QDate>

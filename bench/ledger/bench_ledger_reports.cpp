@@ -5,9 +5,9 @@
 // Run by hand: see bench/README.md.
 #include "benchbooks.h"
 
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 
-#include "core/costsync.h"
+#include "core/ledger/costsync.h"
 #include "core/db/dbo.h"
 #include "core/db/pagedquery.h"
 #include "core/partnerledger.h"

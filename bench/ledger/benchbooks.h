@@ -4,7 +4,7 @@
 // start-up around them.
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 

@@ -6,7 +6,7 @@
 // delete bench_purchase.mdb there to make it again.
 #include "core/db/dbo.h"
 #include "core/docentry.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/common/paths.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"

@@ -13,11 +13,11 @@
 #include "../ledger/benchbooks.h"
 #include "benchplan.h"
 
-#include "core/costsync.h"
+#include "core/ledger/costsync.h"
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
 #include "core/inboundstats.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/db/pagedquery.h"
 #include "core/partnerledger.h"
 #include "core/common/prompt.h"

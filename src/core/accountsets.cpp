@@ -1,6 +1,6 @@
 #include "core/accountsets.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"

@@ -1,6 +1,6 @@
 #include "core/deptdocs.h"
 
-#include "core/audit.h"
+#include "core/ledger/audit.h"
 #include "core/common/prompt.h"
 #include "core/inboundrules.h"
 #include "core/kindlists.h"

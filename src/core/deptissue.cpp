@@ -1,11 +1,11 @@
 #include "core/deptissue.h"
 
-#include "core/audit.h"
-#include "core/codes.h"
+#include "core/ledger/audit.h"
+#include "core/ledger/codes.h"
 #include "core/docparams.h"
 #include "core/deptdocs.h"
 #include "core/goods.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/prices.h"
 #include "core/printhelpers.h"
 #include "core/production.h"
@@ -15,7 +15,7 @@
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/settlement.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 #include "core/common/text.h"
 #include "core/inboundstats.h"
 

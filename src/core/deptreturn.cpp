@@ -1,8 +1,8 @@
 #include "core/deptreturn.h"
 
-#include "core/audit.h"
+#include "core/ledger/audit.h"
 #include "core/deptdocs.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/production.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"

@@ -1,10 +1,10 @@
 #include "core/docentry.h"
 
-#include "core/audit.h"
-#include "core/codes.h"
+#include "core/ledger/audit.h"
+#include "core/ledger/codes.h"
 #include "core/deptissue.h"
 #include "core/inboundrules.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/production.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"

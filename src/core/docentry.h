@@ -13,7 +13,7 @@
 #include "core/common/actionresult.h"
 
 #include "core/db/dbo.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 
 #include <QHash>
 #include <QString>

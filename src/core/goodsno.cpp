@@ -1,6 +1,6 @@
 #include "core/goodsno.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/common/text.h"
 

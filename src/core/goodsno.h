@@ -9,7 +9,7 @@
 // Next automatic goods number under the category id (gc_cid): the id padded with "0" to three
 // characters, then a serial. The serial continues the series of the most recently created
 // numeric number under the prefix; the first is the prefix padded to seven characters + "1"
-// (20000001 for the id 2). Throws NumberRangeExhausted (core/codes.h) when the prefix has no
+// (20000001 for the id 2). Throws NumberRangeExhausted (core/ledger/codes.h) when the prefix has no
 // eight-digit number left, instead of issuing a number of another category.
 QString getNewGoodsSn(const QString& categoryId);
 // The prefix of a category's automatic numbers: its id padded with "0" to three characters.

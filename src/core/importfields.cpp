@@ -1,10 +1,10 @@
 #include "core/importfields.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/goodsno.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/partners.h"
 #include "core/prices.h"
 #include "core/common/rounding.h"

@@ -1,8 +1,8 @@
 #include "core/importgoods.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/session.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "core/db/dialect.h"
 #include "core/goods.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 

@@ -1,6 +1,6 @@
 #include "core/operators.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/password.h"
 #include "core/common/rounding.h"

@@ -1,6 +1,6 @@
 #include "core/partnerledger.h"
 
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/session.h"
 #include "core/db/sqlquery.h"
 

@@ -1,9 +1,9 @@
 #include "core/partners.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/db/rowfields.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"
 #include "core/session.h"

@@ -1,6 +1,6 @@
 #include "core/partnertypes.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/db/rowfields.h"
 #include "core/common/prompt.h"

@@ -1,6 +1,6 @@
 #include "core/prices.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/common/rounding.h"
 #include "core/session.h"

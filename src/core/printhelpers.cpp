@@ -2,7 +2,7 @@
 
 #include "core/common/capital.h"
 #include "core/docentry.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"
 #include "core/session.h"

@@ -1,19 +1,19 @@
 #include "core/production.h"
 
-#include "core/audit.h"
-#include "core/codes.h"
+#include "core/ledger/audit.h"
+#include "core/ledger/codes.h"
 #include "core/docparams.h"
 #include "core/goods.h"
 #include "core/inboundrules.h"
 #include "core/kindlists.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"
 #include "core/db/schema.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 #include "core/common/text.h"
 
 #include <QDate>

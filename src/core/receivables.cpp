@@ -1,9 +1,9 @@
 #include "core/receivables.h"
 
-#include "core/audit.h"
+#include "core/ledger/audit.h"
 #include "core/common/capital.h"
-#include "core/codes.h"
-#include "core/ledger.h"
+#include "core/ledger/codes.h"
+#include "core/ledger/ledger.h"
 #include "core/purchase.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"

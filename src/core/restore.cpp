@@ -1,7 +1,7 @@
 #include "core/restore.h"
 
 #include "core/accountsets.h"
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
 #include "core/movebooks.h"

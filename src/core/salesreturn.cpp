@@ -1,12 +1,12 @@
 #include "core/salesreturn.h"
 
-#include "core/audit.h"
+#include "core/ledger/audit.h"
 #include "core/common/capital.h"
 #include "core/goods.h"
 #include "core/goodspick.h"
 #include "core/inboundrules.h"
 #include "core/kindlists.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
@@ -14,7 +14,7 @@
 #include "core/saleprice.h"
 #include "core/db/schema.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 #include "core/common/text.h"
 
 #include <optional>

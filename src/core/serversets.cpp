@@ -1,6 +1,6 @@
 #include "core/serversets.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dialect.h"
 #include "core/common/paths.h"
 #include "core/restore.h"

@@ -1,15 +1,15 @@
 #include "core/stocktaking.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/inboundrules.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/rights.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/settlement.h"
 #include "core/common/text.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <QDate>
 #include <QHash>

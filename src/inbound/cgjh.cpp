@@ -5,7 +5,7 @@
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
 #include "core/session.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 

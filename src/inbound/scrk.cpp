@@ -2,7 +2,7 @@
 
 #include "core/inboundstats.h"
 #include "core/session.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"

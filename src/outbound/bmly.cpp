@@ -4,7 +4,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"
 #include "inbound/scrk.h"

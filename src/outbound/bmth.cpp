@@ -5,7 +5,7 @@
 #include "core/production.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "forms/docprint.h"
 #include "inbound/scrk.h"
 #include "outbound/bmlydialogs.h"

@@ -9,7 +9,7 @@
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/keyedcombo.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "outbound/kitpicker.h"

@@ -9,7 +9,7 @@
 #include "core/saleprice.h"
 #include "core/db/schema.h"
 #include "core/session.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"

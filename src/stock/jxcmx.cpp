@@ -4,7 +4,7 @@
 #include "core/inboundrules.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "stock/categorypanel.h"
 #include "stock/jxctj.h"
 #include "widgets/dateedit.h"

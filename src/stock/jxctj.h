@@ -2,7 +2,7 @@
 // 出库成本价同步 (TF_Jxctj_Tb, opened by 价格核对 of the movement detail) and 进销存差额核对
 // (TF_Jxctj_Cehd, opened by 差额核对 of the stock summary): both rewrite the cost of outbound
 // ledger rows through the core's synchronisation, in one transaction under a progress dialog.
-#include "core/costsync.h"
+#include "core/ledger/costsync.h"
 
 #include <QDate>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"
 #include "forms/docprint.h"
 #include "stock/kcpddialogs.h"

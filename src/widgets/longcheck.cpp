@@ -1,6 +1,6 @@
 #include "widgets/longcheck.h"
 
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 #include "core/common/prompt.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // balances, the rounding-off rows, cancel, delete and the settled period.
 #include "accountsfixture.h"
 
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/session.h"
 
 #include <gtest/gtest.h>

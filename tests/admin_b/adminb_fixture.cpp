@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/common/paths.h"
 #include "core/restore.h"
 #include "core/db/schema.h"

@@ -4,12 +4,12 @@
 // "… 23:59:59" and mixed into it.
 #include "adminb_fixture.h"
 
-#include "core/audit.h"
+#include "core/ledger/audit.h"
 #include "core/db/dbo.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/session.h"
 #include "core/settlement.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 namespace {
 

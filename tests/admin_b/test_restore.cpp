@@ -7,7 +7,7 @@
 
 #include "core/accountsets.h"
 #include "core/backup.h"
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/restore.h"

@@ -5,7 +5,7 @@
 
 #include "core/backup.h"
 #include "core/db/dbo.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/restore.h"
 #include "core/session.h"
 #include "core/settlement.h"

@@ -7,11 +7,11 @@
 #include "adminb_fixture.h"
 
 #include "core/db/dbo.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/session.h"
 #include "core/settlement.h"
 #include "shell/admin/nzjs.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <QDate>
 #include <random>

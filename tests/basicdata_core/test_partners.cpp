@@ -4,7 +4,7 @@
 #include "basicfixture.h"
 
 #include "core/db/dbo.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/partners.h"
 #include "core/common/prompt.h"
 #include "core/session.h"

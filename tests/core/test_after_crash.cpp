@@ -12,16 +12,16 @@
 #include "common/pgserver.h"
 
 #include "core/db/appstart.h"
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 #include "core/db/dialect.h"
 #include "core/docentry.h"
 #include "core/common/paths.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/purchase.h"
 #include "core/db/serverwatch.h"
 #include "core/session.h"
 #include "core/db/sqlquery.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 #include "common/pgserver.h"
 #include "common/tornbooks.h"
 
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 #include "core/common/paths.h"
-#include "core/posting.h"
-#include "core/unpost.h"
+#include "core/ledger/posting.h"
+#include "core/ledger/unpost.h"
 
 #include <QSqlQuery>
 

@@ -9,13 +9,13 @@
 #include "core/db/dbo.h"
 #include "core/deptissue.h"
 #include "core/db/dialect.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/production.h"
 #include "core/purchasereturn.h"
 #include "core/sales.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
-#include "core/unpost.h"
+#include "core/ledger/stockcheck.h"
+#include "core/ledger/unpost.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

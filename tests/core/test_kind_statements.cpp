@@ -16,7 +16,7 @@
 #include "core/salesreturn.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -3,7 +3,7 @@
 
 #include "core/db/dbo.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 
 namespace {
 

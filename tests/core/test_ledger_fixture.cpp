@@ -1,15 +1,15 @@
 #include "test_ledger_fixture.h"
 
-#include "core/bookscheck.h"
-#include "core/codes.h"
+#include "core/ledger/bookscheck.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/password.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/production.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 
 #include <QDate>
 #include <QSqlQuery>

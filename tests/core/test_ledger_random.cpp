@@ -11,11 +11,11 @@
 #include "test_ledger_fixture.h"
 
 #include "core/db/dbo.h"
-#include "core/ledger.h"
-#include "core/posting.h"
+#include "core/ledger/ledger.h"
+#include "core/ledger/posting.h"
 #include "core/common/rounding.h"
 #include "core/session.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // document moves, header and lines, to a fresh number of the same kind and day.
 #include "test_ledger_fixture.h"
 
-#include "core/audit.h"
+#include "core/ledger/audit.h"
 #include "core/db/dbo.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/session.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/db/dbo.h"
 #include "core/printhelpers.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/session.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/docentry.h"
 #include "core/production.h"
 #include "core/session.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <QDate>
 

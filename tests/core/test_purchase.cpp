@@ -4,10 +4,10 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/purchase.h"
 #include "core/session.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <QDate>
 

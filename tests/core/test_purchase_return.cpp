@@ -7,8 +7,8 @@
 #include "core/purchase.h"
 #include "core/purchasereturn.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
-#include "core/unpost.h"
+#include "core/ledger/stockcheck.h"
+#include "core/ledger/unpost.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "common/testenv.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/session.h"
 

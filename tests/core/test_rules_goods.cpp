@@ -1,6 +1,6 @@
 #include "common/accountdb.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/goodsno.h"
 #include "core/session.h"

@@ -7,12 +7,12 @@
 #include "test_ledger_fixture.h"
 
 #include "core/docentry.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/sales.h"
 #include "core/salesreturn.h"
 #include "core/session.h"
 #include "core/common/text.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 #include "core/sales.h"
 #include "core/salesreturn.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // records it leaves, the scratch files, and the numbers of sales that have a payment.
 #include "common/accountdb.h"
 
-#include "core/audit.h"
-#include "core/codes.h"
+#include "core/ledger/audit.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/session.h"
 #include "core/walletpay.h"

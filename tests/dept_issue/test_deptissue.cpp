@@ -9,8 +9,8 @@
 #include "core/production.h"
 #include "core/db/schema.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
-#include "core/unpost.h"
+#include "core/ledger/stockcheck.h"
+#include "core/ledger/unpost.h"
 
 #include <QDate>
 

@@ -10,7 +10,7 @@
 #include "core/db/pagedquery.h"
 #include "core/session.h"
 #include "core/settlement.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "core/docentry.h"
 #include "core/inboundstats.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/oplog.h"
 #include "core/common/paths.h"
 #include "core/session.h"

@@ -11,7 +11,7 @@
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/common/paths.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "inbound/scrk.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"

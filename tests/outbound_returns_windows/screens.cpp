@@ -6,7 +6,7 @@
 
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
 #include "core/session.h"

@@ -2,7 +2,7 @@
 // points with the hand-off slots set as the sales window sets them.
 #include "test_ledger_fixture.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/goodstree.h"
 #include "core/session.h"
 #include "forms/formkit.h"

@@ -7,7 +7,7 @@
 
 #include "core/docentry.h"
 #include "core/common/paths.h"
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "outbound/spxs.h"

@@ -3,7 +3,7 @@
 // sales return window's button, the continuous print, and what the rights of an operator allow.
 #include "test_ledger_fixture.h"
 
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/docprint.h"

@@ -4,13 +4,13 @@
 // history: the same rows, sums and written values.
 #include "stockreport_fixture.h"
 
-#include "core/costsync.h"
+#include "core/ledger/costsync.h"
 #include "core/db/dialect.h"
 #include "core/goods.h"
 #include "core/purchase.h"
 #include "core/common/rounding.h"
 #include "core/db/schema.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 #include "core/stockquery.h"
 #include "core/stocksummary.h"
 #include "core/common/text.h"

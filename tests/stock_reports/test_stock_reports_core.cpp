@@ -2,12 +2,12 @@
 // synchronisation with the difference check, on the hand-worked books of stockreport_fixture.h.
 #include "stockreport_fixture.h"
 
-#include "core/costsync.h"
+#include "core/ledger/costsync.h"
 #include "core/db/dialect.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/db/pagedquery.h"
 #include "core/statements.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 #include "core/stocksummary.h"
 
 #include <QSqlError>

@@ -4,7 +4,7 @@
 #include "common/gui/shots.h"
 
 #include "core/db/dbo.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"

@@ -9,7 +9,7 @@
 #include "core/session.h"
 #include "core/db/sqlquery.h"
 #include "core/stocktaking.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 #include <QHash>
 #include <QSet>

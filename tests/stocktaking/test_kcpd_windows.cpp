@@ -9,7 +9,7 @@
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/spreadsheet.h"

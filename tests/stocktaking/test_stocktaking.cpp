@@ -8,7 +8,7 @@
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/stocktaking.h"
-#include "core/unpost.h"
+#include "core/ledger/unpost.h"
 
 namespace {
 

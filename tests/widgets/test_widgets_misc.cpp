@@ -1,6 +1,6 @@
 // The small widgets: typed-character filter, date edits, function keys, message boxes and file
 // dialogs.
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 #include "core/common/text.h"
 #include "widgets/appsetup.h"
 #include "widgets/dateedit.h"

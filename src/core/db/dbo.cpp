@@ -2,7 +2,7 @@
 
 #include "core/db/transactioncheck.h"
 
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 
 #include "core/db/dialect.h"
 #include "core/common/numbertext.h"

@@ -1,4 +1,4 @@
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 
 #include "core/db/dbo.h"
 #include "core/docentry.h"

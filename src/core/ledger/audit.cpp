@@ -1,6 +1,6 @@
-#include "core/audit.h"
+#include "core/ledger/audit.h"
 
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/docentry.h"
 #include "core/session.h"

@@ -1,9 +1,9 @@
-#include "core/bookscheck.h"
+#include "core/ledger/bookscheck.h"
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
 #include "core/goods.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/db/nativedb.h"
 #include "core/db/sqlquery.h"
 

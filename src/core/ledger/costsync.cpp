@@ -1,10 +1,10 @@
-#include "core/costsync.h"
+#include "core/ledger/costsync.h"
 
 #include "core/db/dbo.h"
 #include "core/common/rounding.h"
 #include "core/db/sqlquery.h"
 #include "core/session.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,15 +1,15 @@
-#include "core/posting.h"
+#include "core/ledger/posting.h"
 
-#include "core/audit.h"
+#include "core/ledger/audit.h"
 #include "core/db/dbo.h"
 #include "core/docentry.h"
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"
 #include "core/session.h"
 #include "core/settlement.h"
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 
 #include <QDate>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/ledger.h"
+#include "core/ledger/ledger.h"
 
 #include "core/common/rounding.h"
 #include "core/session.h"

@@ -1,4 +1,4 @@
-#include "core/codes.h"
+#include "core/ledger/codes.h"
 
 #include "core/session.h"
 #include "core/walletpay.h"

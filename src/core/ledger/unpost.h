@@ -5,7 +5,7 @@
 // transaction: a failure leaves the document audited and the books as they were, and says why.
 // gHandOff.unpostResult becomes "ok" only after a completed cancel; gHandOff.context "kcpd"
 // (the stocktaking's batch cancel) skips the confirmation question.
-#include "core/stockcheck.h"
+#include "core/ledger/stockcheck.h"
 #include <QHash>
 #include <QSet>
 #include <QString>
