@@ -16,7 +16,7 @@
 #include "core/db/sqlquery.h"
 #include "core/stockquery.h"
 #include "core/stocksummary.h"
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -5,13 +5,13 @@
 // The database is made once into $ORV_BENCH_DIR (default: <temp>/orvanta-bench) and reused;
 // delete bench_purchase.mdb there to make it again.
 #include "core/db/dbo.h"
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/ledger/ledger.h"
 #include "core/common/paths.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"
-#include "core/purchase.h"
-#include "core/sales.h"
+#include "core/documents/purchase.h"
+#include "core/documents/sales.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 

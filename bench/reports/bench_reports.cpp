@@ -24,7 +24,7 @@
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/statements.h"
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 #include "core/stockquery.h"
 #include "core/db/upgrade.h"
 #include "core/stocksummary.h"

@@ -1,6 +1,6 @@
 #include "accounts/partnerlookup.h"
 
-#include "core/receivables.h"
+#include "core/documents/receivables.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "forms/partnerpanel.h"

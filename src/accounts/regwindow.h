@@ -3,8 +3,8 @@
 // 付款登记): the period and partner filter, the list, add / modify / delete through the dialog,
 // audit of one row (right-click menu) or of every pending row, cancel of an audit, the voucher,
 // the list print and the export. One window configured by TRegKind; the rules are in
-// core/receivables.h.
-#include "core/receivables.h"
+// core/documents/receivables.h.
+#include "core/documents/receivables.h"
 #include "forms/fieldtable.h"
 #include "forms/listwindow.h"
 

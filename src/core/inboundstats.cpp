@@ -3,9 +3,9 @@
 #include "core/db/dbo.h"
 #include "core/goods.h"
 #include "core/db/pagedquery.h"
-#include "core/production.h"
+#include "core/documents/production.h"
 #include "core/outboundstats.h"
-#include "core/purchasereturn.h"
+#include "core/documents/purchasereturn.h"
 #include "core/session.h"
 #include "core/common/text.h"
 

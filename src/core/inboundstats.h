@@ -4,7 +4,7 @@
 // list of suppliers and departments, the ledger-row listing, the kind filter, the date menu, the
 // source-document preview and the listing print. Also the variables every inbound list print
 // receives. Read only: nothing here writes.
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 
 #include <QDate>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "core/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/partners.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 
 #include <QString>
 #include <functional>

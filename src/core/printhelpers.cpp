@@ -1,12 +1,12 @@
 #include "core/printhelpers.h"
 
 #include "core/common/capital.h"
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/ledger/ledger.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"
 #include "core/session.h"
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -5,7 +5,7 @@
 // their lines and their print. Nothing here writes to the account set; the document query keeps
 // its search's rows in a temporary table of the connection.
 #include "core/db/pagedquery.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/db/sqlquery.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/goods.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/db/sqlquery.h"

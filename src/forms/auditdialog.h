@@ -2,7 +2,7 @@
 // The audit-confirmation dialog of a pending document: the document's number, partner, date,
 // operator and payable, the paid amount, settlement mode and note the operator may change, and
 // "审核通过(F5)", which settles and posts it through the kind's hook.
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 
 #include <QDialog>
 
@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class TCurrencyEdit;
 
-// What the dialog shows: the kind's audit view (core/docentry.h).
+// What the dialog shows: the kind's audit view (core/documents/docentry.h).
 using TAuditValues = TDocAuditView;
 
 class TAuditDialog : public QDialog

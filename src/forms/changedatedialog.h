@@ -2,7 +2,7 @@
 // "修改开单日期": the date, partner and note of a pending document, with the number that belongs
 // to the date shown as it changes (the opening number again for the opening date). Saving
 // renumbers the document and its lines through the core in one transaction.
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // Printing from the document windows: a document (a core print job: template, lines, variables)
 // previewed, printed with the print dialog or sent to the default printer; a list as the grid
 // shows it (filtered and sorted) under the data set named after its template.
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 
 #include <QMap>
 #include <QString>

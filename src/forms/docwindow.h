@@ -8,7 +8,7 @@
 // document's state decides which buttons work (updateButtons).
 //
 // Windows hold no SQL: every list is opened and every write made by a core call the hooks name.
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "forms/changedatedialog.h"
 #include "forms/formkit.h"
 #include "widgets/grid.h"

@@ -2,7 +2,7 @@
 
 #include "core/goodstree.h"
 #include "core/common/prompt.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

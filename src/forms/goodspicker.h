@@ -3,7 +3,7 @@
 // counted on the database), a search, the default quantity, and the basket ("所选商品") that
 // "确定(F5)" turns into lines of the document. A kind gives the hooks: the goods pages, the
 // direct add of several goods, the line dialog for one, the basket's list, edits and commit.
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/goodspick.h"
 #include "forms/formkit.h"
 

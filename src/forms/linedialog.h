@@ -4,7 +4,7 @@
 // A kind gives its caption and hooks (what the line holds when the dialog opens, how it is
 // written, the history); the typing rules are the frame's: a change of price or quantity sets
 // the amount, typing an amount sets the price, the quantity takes no minus sign.
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 
@@ -52,7 +52,7 @@ TLineDialogValues lineGoodsOf(const Init& i, const QString& goods)
     v.g_kc = i.g_kc;
     return v;
 }
-// A start with the fields of a purchase or sales line (core/purchase.h, core/sales.h).
+// A start with the fields of a purchase or sales line (core/documents/purchase.h, core/documents/sales.h).
 template <class Init>
 TLineDialogValues lineValuesOf(const Init& i, const QString& goods)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The purchase receipt window "采购入库" and its dialogs: the line dialog "商品信息(采购进货)", the
 // goods picker "增加商品(采购进货)" and the audit confirmation "单据审核确认". Each is the document
-// window kit's shape configured with the purchase receipt's calls of core/purchase.h.
-#include "core/purchase.h"
+// window kit's shape configured with the purchase receipt's calls of core/documents/purchase.h.
+#include "core/documents/purchase.h"
 #include "forms/auditdialog.h"
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The purchase return window "采购退货" and its dialogs: the line dialog "商品信息(采购退货)", the
 // goods picker "增加商品(采购退货)" and the audit confirmation "单据审核确认". Each is the document
-// window kit's shape configured with the purchase return's calls of core/purchasereturn.h: no
+// window kit's shape configured with the purchase return's calls of core/documents/purchasereturn.h: no
 // barcode, import, new goods, external number, settlement choice or in-place edits; the stock
 // test in the line dialog, the picker and the audit; the takeover of a whole receipt.
-#include "core/purchasereturn.h"
+#include "core/documents/purchasereturn.h"
 #include "core/db/schema.h"
 #include "forms/auditdialog.h"
 #include "forms/docwindow.h"

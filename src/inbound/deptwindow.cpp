@@ -2,7 +2,7 @@
 
 #include "basicdata/dept.h"
 #include "core/goodspick.h"
-#include "core/production.h"
+#include "core/documents/production.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "forms/docprint.h"

@@ -3,8 +3,8 @@
 // (inbound/scrk.h), department issues and returns (outbound/bmly.h, outbound/bmth.h). What they
 // share: the frame's settings that put the department into the partner's controls, the department
 // maintenance behind the panel's 添加(F8), and the hooks that do the same in each of them.
-#include "core/deptdocs.h"
-#include "core/purchase.h"
+#include "core/documents/deptdocs.h"
+#include "core/documents/purchase.h"
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"
 

@@ -2,8 +2,8 @@
 // The production windows: receipts "生产入库" (TF_Scrk) and returns "次品返工" (TF_Sctk), one window
 // of the document frame configured for either kind, with the department in the partner's place
 // and one total instead of payment; their line dialog, goods picker and the change of date,
-// department and note of a pending document. The rules are those of core/production.h.
-#include "core/production.h"
+// department and note of a pending document. The rules are those of core/documents/production.h.
+#include "core/documents/production.h"
 #include "core/db/schema.h"
 #include "forms/changedatedialog.h"
 #include "inbound/deptwindow.h"

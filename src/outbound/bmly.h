@@ -2,8 +2,8 @@
 // The department issue window "部门领用" (TF_Bmly): the document frame configured for the issue,
 // with the department in the partner's place and one total at cost, the kit issue (材料套料领用),
 // and a fourth tab "综合查询" over the lines of audited issues with their returned and written-off
-// quantities. The rules are those of core/deptissue.h; the dialogs are in outbound/bmlydialogs.h.
-#include "core/deptissue.h"
+// quantities. The rules are those of core/documents/deptissue.h; the dialogs are in outbound/bmlydialogs.h.
+#include "core/documents/deptissue.h"
 #include "inbound/deptwindow.h"
 
 class QLineEdit;

@@ -1,7 +1,7 @@
 #include "outbound/bmlydialogs.h"
 
 #include "basicdata/goodspicturedialogs.h"
-#include "core/production.h"
+#include "core/documents/production.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The dialogs of the department issue window: the line dialog "领用商品设置", the goods picker
 // "领用商品添加" and the Excel import "部门领用单数据导入". Each is the document kit's shape
-// configured with the issue's calls of core/deptissue.h: lines priced at cost and tested against
+// configured with the issue's calls of core/documents/deptissue.h: lines priced at cost and tested against
 // the stock. Also what the issue window and the return window (outbound/bmth.h), which works on
 // the issue tables, share: their frame settings, line-dialog hand-off and own lists.
-#include "core/deptissue.h"
+#include "core/documents/deptissue.h"
 #include "core/db/schema.h"
 #include "forms/formkit.h"
 #include "forms/goodspicker.h"

@@ -2,7 +2,7 @@
 
 #include "core/rights.h"
 #include "core/inboundstats.h"
-#include "core/production.h"
+#include "core/documents/production.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ledger/unpost.h"

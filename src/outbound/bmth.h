@@ -3,8 +3,8 @@
 // audited and queried in the document window with the department in the partner's place, plus a
 // fourth tab of the issues that still have open lines ("整单退回", "取消退回"). Its return quantity
 // dialog (TF_Bmth_Sele) and open-issue-lines picker (TF_Bmth_Add). The rules are those of
-// core/deptreturn.h.
-#include "core/deptreturn.h"
+// core/documents/deptreturn.h.
+#include "core/documents/deptreturn.h"
 #include "inbound/deptwindow.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 // 商品套料选择: a kit item (a goods item made of components) and the number of kits. The sales
 // window ("spxs") and the department issue ("bmly") write one line per component themselves.
-#include "core/sales.h"
+#include "core/documents/sales.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "outbound/salesgift.h"
 
 #include "basicdata/goodsdialogs.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "widgets/message.h"

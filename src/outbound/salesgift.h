@@ -1,8 +1,8 @@
 #pragma once
 // The sales window's gift line dialog "商品信息(商品赠送)", gift goods picker "增加商品(商品赠送)"
 // and line import "销售单数据导入": the kit's line dialog, goods picker and positional import
-// configured with the gift and import calls of core/sales.h.
-#include "core/sales.h"
+// configured with the gift and import calls of core/documents/sales.h.
+#include "core/documents/sales.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
 #include "forms/lineimport.h"

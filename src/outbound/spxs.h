@@ -2,8 +2,8 @@
 // The sales window "商品销售" and its dialogs: the line dialog "商品信息(商品销售)" with the
 // price-level chooser "商品售价选择", the goods picker "增加商品(商品销售)", the kit picker
 // "材料套料出库" and the audit confirmation "单据审核确认". Each is the document window kit's shape
-// configured with the sale's calls of core/sales.h.
-#include "core/sales.h"
+// configured with the sale's calls of core/documents/sales.h.
+#include "core/documents/sales.h"
 #include "forms/auditdialog.h"
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"

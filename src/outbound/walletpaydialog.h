@@ -2,7 +2,7 @@
 // 微信支付宝付款: collects a sale's amount from the buyer's wallet code. The exchange with the
 // payment gateway runs off the window's thread (platform/net/walletpayservice.h); the dialog
 // shows it as busy, and cannot be left until the reply is in, so that a payment is never lost.
-#include "core/walletpay.h"
+#include "core/documents/walletpay.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "outbound/wxcx.h"
 
 #include "core/inboundstats.h"
-#include "core/walletpay.h"
+#include "core/documents/walletpay.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"
 #include "platform/report/report.h"

@@ -5,8 +5,8 @@
 
 #include "core/prices.h"
 #include "core/common/rounding.h"
-#include "core/sales.h"
-#include "core/saleprice.h"
+#include "core/documents/sales.h"
+#include "core/documents/saleprice.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ledger/unpost.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The sales return window "顾客退货" and its dialogs: the line dialog "商品信息(销售退货)", the goods
 // picker "增加商品(销售退货)" and the audit confirmation "单据审核确认". Each is the document window
-// kit's shape configured with the sales return's calls of core/salesreturn.h. A return has no
+// kit's shape configured with the sales return's calls of core/documents/salesreturn.h. A return has no
 // barcode entry, new goods, import, external number or settlement choice.
-#include "core/salesreturn.h"
+#include "core/documents/salesreturn.h"
 #include "core/session.h"
 #include "forms/auditdialog.h"
 #include "forms/docwindow.h"

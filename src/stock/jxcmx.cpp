@@ -1,7 +1,7 @@
 #include "stock/jxcmx.h"
 
 #include "core/db/dbo.h"
-#include "core/inboundrules.h"
+#include "core/documents/inboundrules.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/ledger/unpost.h"

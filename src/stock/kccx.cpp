@@ -1,6 +1,6 @@
 #include "stock/kccx.h"
 
-#include "core/inboundrules.h"
+#include "core/documents/inboundrules.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/stockquery.h"

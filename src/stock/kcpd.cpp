@@ -1,6 +1,6 @@
 #include "stock/kcpd.h"
 
-#include "core/inboundrules.h"
+#include "core/documents/inboundrules.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"

@@ -3,8 +3,8 @@
 // prices or payment: the entry tab takes counted quantities (picker, quantity dialog, Excel import)
 // and shows the counted and book totals; the pending tab edits, re-dates and audits saved sheets;
 // the query tab lists audited sheets or their lines, cancels the audit of one and can cancel every
-// document booked after the last sheet so that it can be redone. The rules are core/stocktaking.h's.
-#include "core/stocktaking.h"
+// document booked after the last sheet so that it can be redone. The rules are core/documents/stocktaking.h's.
+#include "core/documents/stocktaking.h"
 #include "forms/docwindow.h"
 
 class TCurrencyEdit;

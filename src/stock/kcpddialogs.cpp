@@ -1,7 +1,7 @@
 #include "stock/kcpddialogs.h"
 
 #include "core/goodspick.h"
-#include "core/inboundrules.h"
+#include "core/documents/inboundrules.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

@@ -2,7 +2,7 @@
 // The stocktaking window's dialogs: the quantity dialog (one counted quantity), the goods picker
 // (goods with their stock into the basket, then into the sheet), the Excel import of counted
 // quantities and the change of a pending sheet's date.
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 #include "forms/changedatedialog.h"
 #include "forms/goodspicker.h"
 #include "forms/lineimport.h"

@@ -6,7 +6,7 @@
 #include "core/db/dbo.h"
 #include "core/partners.h"
 #include "core/common/prompt.h"
-#include "core/receivables.h"
+#include "core/documents/receivables.h"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 #include "core/db/dbo.h"
 #include "core/partners.h"
 #include "core/partnerledger.h"
-#include "core/receivables.h"
+#include "core/documents/receivables.h"
 #include "platform/report/report.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"

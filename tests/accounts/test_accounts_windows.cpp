@@ -12,7 +12,7 @@
 #include "core/db/pagedquery.h"
 #include "core/partners.h"
 #include "core/common/paths.h"
-#include "core/receivables.h"
+#include "core/documents/receivables.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"

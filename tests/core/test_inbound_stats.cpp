@@ -5,7 +5,7 @@
 #include "core/db/dialect.h"
 #include "core/inboundstats.h"
 #include "core/db/pagedquery.h"
-#include "core/production.h"
+#include "core/documents/production.h"
 #include "core/session.h"
 
 #include <QDate>

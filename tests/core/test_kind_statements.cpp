@@ -5,17 +5,17 @@
 // a statement unseen. ORV_RECORD_STATEMENTS=1 writes the record anew (then read the diff).
 #include "test_ledger_fixture.h"
 
-#include "core/deptdocs.h"
-#include "core/deptissue.h"
-#include "core/deptreturn.h"
-#include "core/docentry.h"
-#include "core/production.h"
-#include "core/purchase.h"
-#include "core/purchasereturn.h"
-#include "core/sales.h"
-#include "core/salesreturn.h"
+#include "core/documents/deptdocs.h"
+#include "core/documents/deptissue.h"
+#include "core/documents/deptreturn.h"
+#include "core/documents/docentry.h"
+#include "core/documents/production.h"
+#include "core/documents/purchase.h"
+#include "core/documents/purchasereturn.h"
+#include "core/documents/sales.h"
+#include "core/documents/salesreturn.h"
 #include "core/session.h"
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"
 
 #include <QFile>

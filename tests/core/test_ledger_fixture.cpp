@@ -7,7 +7,7 @@
 #include "core/ledger/ledger.h"
 #include "core/password.h"
 #include "core/ledger/posting.h"
-#include "core/production.h"
+#include "core/documents/production.h"
 #include "core/session.h"
 #include "core/ledger/stockcheck.h"
 

@@ -3,8 +3,8 @@
 // of date; two operators entering under one provisional number.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
-#include "core/production.h"
+#include "core/documents/docentry.h"
+#include "core/documents/production.h"
 #include "core/session.h"
 #include "core/ledger/unpost.h"
 

@@ -3,9 +3,9 @@
 // modes; two operators entering under one provisional number.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/ledger/posting.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/session.h"
 #include "core/ledger/unpost.h"
 

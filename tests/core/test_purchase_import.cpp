@@ -1,8 +1,8 @@
 // Purchase lines imported from a workbook written the way a user fills the shipped template.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
-#include "core/purchase.h"
+#include "core/documents/docentry.h"
+#include "core/documents/purchase.h"
 #include "core/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 

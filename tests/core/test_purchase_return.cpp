@@ -3,9 +3,9 @@
 // the audit dialog, the supplier's balance, cancel; two operators under one provisional number.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
-#include "core/purchase.h"
-#include "core/purchasereturn.h"
+#include "core/documents/docentry.h"
+#include "core/documents/purchase.h"
+#include "core/documents/purchasereturn.h"
 #include "core/session.h"
 #include "core/ledger/stockcheck.h"
 #include "core/ledger/unpost.h"

@@ -1,6 +1,6 @@
 #include "common/testenv.h"
 
-#include "core/payhelpers.h"
+#include "core/documents/payhelpers.h"
 
 #include <QFile>
 #include <QSet>

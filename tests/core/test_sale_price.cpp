@@ -2,9 +2,9 @@
 // last price and level prices; the save checks of the sales line dialog; the lines of a kit issue.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
-#include "core/saleprice.h"
-#include "core/sales.h"
+#include "core/documents/docentry.h"
+#include "core/documents/saleprice.h"
+#include "core/documents/sales.h"
 #include "core/session.h"
 
 namespace {

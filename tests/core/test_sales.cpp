@@ -6,10 +6,10 @@
 // another operator took, and the payment record goes along.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/ledger/posting.h"
-#include "core/sales.h"
-#include "core/salesreturn.h"
+#include "core/documents/sales.h"
+#include "core/documents/salesreturn.h"
 #include "core/session.h"
 #include "core/common/text.h"
 #include "core/ledger/unpost.h"

@@ -2,8 +2,8 @@
 // number cell is a check text of its row, not a stop of the import.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
-#include "core/sales.h"
+#include "core/documents/docentry.h"
+#include "core/documents/sales.h"
 #include "core/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 

@@ -3,9 +3,9 @@
 // under one provisional number.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
-#include "core/sales.h"
-#include "core/salesreturn.h"
+#include "core/documents/docentry.h"
+#include "core/documents/sales.h"
+#include "core/documents/salesreturn.h"
 #include "core/session.h"
 #include "core/ledger/stockcheck.h"
 

@@ -6,7 +6,7 @@
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/session.h"
-#include "core/walletpay.h"
+#include "core/documents/walletpay.h"
 
 #include <QDate>
 #include <QDir>

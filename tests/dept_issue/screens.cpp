@@ -5,7 +5,7 @@
 #include "common/gui/shots.h"
 
 #include "core/db/dbo.h"
-#include "core/deptissue.h"
+#include "core/documents/deptissue.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"

@@ -7,7 +7,7 @@
 
 #include "common/gui/windowdrive.h"
 
-#include "core/deptissue.h"
+#include "core/documents/deptissue.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "outbound/bmly.h"

@@ -4,9 +4,9 @@
 // two operators entering under one provisional number.
 #include "test_ledger_fixture.h"
 
-#include "core/deptissue.h"
-#include "core/docentry.h"
-#include "core/production.h"
+#include "core/documents/deptissue.h"
+#include "core/documents/docentry.h"
+#include "core/documents/production.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/ledger/stockcheck.h"

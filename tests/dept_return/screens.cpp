@@ -5,7 +5,7 @@
 #include "common/gui/shots.h"
 
 #include "core/db/dbo.h"
-#include "core/deptreturn.h"
+#include "core/documents/deptreturn.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"

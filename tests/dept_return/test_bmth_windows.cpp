@@ -7,7 +7,7 @@
 
 #include "common/gui/windowdrive.h"
 
-#include "core/deptreturn.h"
+#include "core/documents/deptreturn.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "outbound/bmth.h"

@@ -4,8 +4,8 @@
 // the issue and returns-into-stock statistics listings.
 #include "test_ledger_fixture.h"
 
-#include "core/deptreturn.h"
-#include "core/production.h"
+#include "core/documents/deptreturn.h"
+#include "core/documents/production.h"
 #include "core/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/session.h"

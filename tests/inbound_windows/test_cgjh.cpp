@@ -4,7 +4,7 @@
 // a re-dated entry document.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "inbound/cgjh.h"

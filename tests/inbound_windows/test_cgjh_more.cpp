@@ -3,7 +3,7 @@
 // listed receipts, and what an operator without the purchase-price right sees.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/inboundstats.h"
 #include "core/ledger/posting.h"
 #include "core/oplog.h"

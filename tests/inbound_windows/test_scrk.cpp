@@ -7,7 +7,7 @@
 
 #include "common/gui/windowdrive.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"
 #include "core/common/paths.h"

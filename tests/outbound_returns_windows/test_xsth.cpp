@@ -5,7 +5,7 @@
 
 #include "common/gui/windowdrive.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/goodstree.h"
 #include "core/session.h"
 #include "forms/formkit.h"

@@ -7,7 +7,7 @@
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/sales.h"
+#include "core/documents/sales.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "forms/docprint.h"

@@ -5,7 +5,7 @@
 // they move, the cancel of an audit; and the printed sale with and without the sale-price right.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/common/paths.h"
 #include "core/ledger/posting.h"
 #include "core/session.h"

@@ -5,7 +5,7 @@
 
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/session.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"

@@ -3,9 +3,9 @@
 #include "docprinttest.h"
 
 #include "core/db/dbo.h"
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/common/paths.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/session.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"

@@ -5,10 +5,10 @@
 
 #include "core/common/capital.h"
 #include "core/db/dbo.h"
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/common/paths.h"
-#include "core/sales.h"
-#include "core/salesreturn.h"
+#include "core/documents/sales.h"
+#include "core/documents/salesreturn.h"
 #include "core/session.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"

@@ -7,7 +7,7 @@
 #include "core/ledger/costsync.h"
 #include "core/db/dialect.h"
 #include "core/goods.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/common/rounding.h"
 #include "core/db/schema.h"
 #include "core/ledger/stockcheck.h"

@@ -9,7 +9,7 @@
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
 #include "core/session.h"
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 #include "stock/kcpd.h"
 #include "stock/kcpddialogs.h"
 #include "widgets/grid.h"

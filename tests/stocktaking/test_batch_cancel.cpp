@@ -8,7 +8,7 @@
 
 #include "core/session.h"
 #include "core/db/sqlquery.h"
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"
 
 #include <QHash>

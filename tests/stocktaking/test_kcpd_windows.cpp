@@ -8,7 +8,7 @@
 
 #include "core/common/paths.h"
 #include "core/session.h"
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"

@@ -3,11 +3,11 @@
 // audits and change of date, and the cancel of every document booked after the last sheet.
 #include "test_ledger_fixture.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/goodspick.h"
 #include "core/db/schema.h"
 #include "core/session.h"
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "kinds.h"
 
 #include "core/db/dbo.h"
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/session.h"
 #include "stock/kcpd.h"
 #include "widgets/grid.h"

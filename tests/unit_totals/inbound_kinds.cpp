@@ -1,7 +1,7 @@
 #include "kinds.h"
 
-#include "core/production.h"
-#include "core/purchasereturn.h"
+#include "core/documents/production.h"
+#include "core/documents/purchasereturn.h"
 #include "inbound/cgjh.h"
 #include "inbound/cgth.h"
 #include "inbound/scrk.h"

@@ -3,7 +3,7 @@
 // outbound kinds are made in two units, since their return cores are not included together.
 #include "test_ledger_fixture.h"
 
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"
 

@@ -1,9 +1,9 @@
 #include "kinds.h"
 
-#include "core/deptissue.h"
-#include "core/deptreturn.h"
-#include "core/sales.h"
-#include "core/salesreturn.h"
+#include "core/documents/deptissue.h"
+#include "core/documents/deptreturn.h"
+#include "core/documents/sales.h"
+#include "core/documents/salesreturn.h"
 #include "outbound/bmly.h"
 #include "outbound/bmth.h"
 #include "outbound/spxs.h"

@@ -8,7 +8,7 @@
 
 #include "kinds.h"
 
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/common/paths.h"
 #include "core/session.h"
 #include "forms/docprint.h"

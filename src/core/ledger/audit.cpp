@@ -2,10 +2,10 @@
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/session.h"
 #include "core/settlement.h"
-#include "core/walletpay.h"
+#include "core/documents/walletpay.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "core/ledger/codes.h"
 
 #include "core/session.h"
-#include "core/walletpay.h"
+#include "core/documents/walletpay.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #include "core/ledger/stockcheck.h"
 
 #include "core/db/dbo.h"
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/common/prompt.h"
 #include "core/common/rounding.h"
 #include "core/session.h"

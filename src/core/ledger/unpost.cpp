@@ -2,7 +2,7 @@
 
 #include "core/ledger/audit.h"
 #include "core/db/dbo.h"
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/ledger/ledger.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"

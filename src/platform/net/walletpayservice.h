@@ -1,5 +1,5 @@
 #pragma once
-// The wallet-code payment for the payment dialog: TWalletPaySession (core/walletpay.h) with the
+// The wallet-code payment for the payment dialog: TWalletPaySession (core/documents/walletpay.h) with the
 // real HTTPS client, the exchange run on a worker thread so that the dialog stays responsive.
 //
 // Wiring of the dialog (one call per control):
@@ -14,7 +14,7 @@
 //   "退出(Esc)"    refused while svc.busy() (the reply of a payment must not be lost);
 //                 gHandOff.dialogResult = svc.session().exitAmount()
 // The database is touched only on the thread that made the service (the window's).
-#include "core/walletpay.h"
+#include "core/documents/walletpay.h"
 
 #include <QFutureWatcher>
 #include <QObject>

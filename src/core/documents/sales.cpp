@@ -1,13 +1,13 @@
-#include "core/sales.h"
+#include "core/documents/sales.h"
 
 #include "core/ledger/audit.h"
 #include "core/common/capital.h"
 #include "core/ledger/codes.h"
-#include "core/docparams.h"
+#include "core/documents/docparams.h"
 #include "core/goods.h"
 #include "core/goodspick.h"
-#include "core/inboundrules.h"
-#include "core/kindlists.h"
+#include "core/documents/inboundrules.h"
+#include "core/documents/kindlists.h"
 #include "core/ledger/ledger.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"
@@ -17,7 +17,7 @@
 #include "core/session.h"
 #include "core/ledger/stockcheck.h"
 #include "core/common/text.h"
-#include "core/walletpay.h"
+#include "core/documents/walletpay.h"
 
 #include <cmath>
 #include <optional>

@@ -9,7 +9,7 @@
 // wraps the session with the real HTTPS client and runs the exchange off the window's thread.
 //
 // The merchant key is used only inside signatures: no function here returns, writes or logs it.
-#include "core/payhelpers.h"
+#include "core/documents/payhelpers.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -2,7 +2,7 @@
 // The statements of the pending and query tabs that the document kinds share: written once over
 // the kind's description (TDocKind), each kind's list function passes what is its own (the query,
 // the partner condition, the order, the bound values).
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 
 class TSharedQuery;
 

@@ -1,7 +1,7 @@
-#include "core/stocktaking.h"
+#include "core/documents/stocktaking.h"
 
 #include "core/ledger/codes.h"
-#include "core/inboundrules.h"
+#include "core/documents/inboundrules.h"
 #include "core/ledger/ledger.h"
 #include "core/rights.h"
 #include "core/common/prompt.h"

@@ -3,12 +3,12 @@
 // basket, saving, the audit with its settlement, the in-place edits of price and quantity, the
 // pending and query lists, the whole-document return hand-off, printing and the Excel import of
 // lines. Each button or handler of the purchase receipt window and its dialogs is one call here;
-// the shared parts of every document window are in core/docentry.h.
+// the shared parts of every document window are in core/documents/docentry.h.
 //
 // Typed values (barcode, prices, quantities, cells of a workbook) reach SQL as bound, parsed
 // values. Questions asked in the middle of an operation go through the prompt seam; refusals come
 // back as TDocOutcome::refused with the exact text to show.
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/printhelpers.h"
 
 #include <QList>

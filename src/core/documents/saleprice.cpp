@@ -1,7 +1,7 @@
-#include "core/saleprice.h"
+#include "core/documents/saleprice.h"
 
 #include "core/db/dbo.h"
-#include "core/inboundrules.h"
+#include "core/documents/inboundrules.h"
 #include "core/prices.h"
 #include "core/common/prompt.h"
 #include "core/common/rounding.h"

@@ -11,10 +11,10 @@
 // positive; the header's ly_zje and the ledger rows carry the sign. Writes of more than one
 // statement run in one transaction; typed values reach SQL as bound values; refusals come back as
 // TDocOutcome::refused with the exact text to show, questions go through the prompt seam.
-#include "core/deptdocs.h"
-#include "core/docentry.h"
-#include "core/inboundrules.h"
-#include "core/purchase.h"
+#include "core/documents/deptdocs.h"
+#include "core/documents/docentry.h"
+#include "core/documents/inboundrules.h"
+#include "core/documents/purchase.h"
 
 #include <QList>
 #include <QString>
@@ -152,7 +152,7 @@ TDocPrintJob deptReturnEntryPrintJob(const QString& number, const QString& date,
                                      const QString& note);
 // A stored return: bmthd.fr3 with the variables of kind "bmly".
 TDocPrintJob deptReturnPrintJob(const QString& number);
-// A stored issue prints through deptIssuePrintJob (core/deptissue.h).
+// A stored issue prints through deptIssuePrintJob (core/documents/deptissue.h).
 
 // ---- Small reads of the window -------------------------------------------------------------------
 

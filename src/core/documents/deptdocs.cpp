@@ -1,9 +1,9 @@
-#include "core/deptdocs.h"
+#include "core/documents/deptdocs.h"
 
 #include "core/ledger/audit.h"
 #include "core/common/prompt.h"
-#include "core/inboundrules.h"
-#include "core/kindlists.h"
+#include "core/documents/inboundrules.h"
+#include "core/documents/kindlists.h"
 #include "core/rights.h"
 #include "core/db/schema.h"
 #include "core/session.h"

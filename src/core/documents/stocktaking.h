@@ -6,11 +6,11 @@
 // saved for a day on or after every other sheet and not before the latest stock movement, so
 // that the difference it posts is the difference on that day.
 //
-// The entry sheet exists as the operator's lines under the provisional number (core/docentry.h);
+// The entry sheet exists as the operator's lines under the provisional number (core/documents/docentry.h);
 // every write of more than one statement runs in one transaction, values are bound, questions go
 // through the prompt seam and refusals come back as outcomes with the text to show.
-#include "core/docentry.h"
-#include "core/purchase.h"
+#include "core/documents/docentry.h"
+#include "core/documents/purchase.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "core/receivables.h"
+#include "core/documents/receivables.h"
 
 #include "core/ledger/audit.h"
 #include "core/common/capital.h"
 #include "core/ledger/codes.h"
 #include "core/ledger/ledger.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"
 #include "core/session.h"

@@ -6,7 +6,7 @@
 //
 // A level price column is only ever one of g_sj, g_sj1..g_sj5: the digit comes from a stored
 // customer type code and anything else falls back to the preset price g_sj.
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 
 #include <QList>
 #include <QString>

@@ -4,17 +4,17 @@
 // confirmation dialog, all at once, or at save) with its shortage question, the pending amounts,
 // the pending and query lists and the print jobs. The parts every document window shares
 // (provisional number, entry lines, deleting entry lines and pending documents, the change of date,
-// supplier and note) are in core/docentry.h with purchaseReturnKind(); the basket's own calls
+// supplier and note) are in core/documents/docentry.h with purchaseReturnKind(); the basket's own calls
 // (openBasket, deleteBasketRow, clearBasket, basketRowCount) and the purchase history of the line
-// dialog (openPurchaseHistory) are those of core/purchase.h.
+// dialog (openPurchaseHistory) are those of core/documents/purchase.h.
 //
 // Lines are stored positive; the header's amounts are stored negative. Every renumbering moves
 // the current operator's lines only. Refusals come back as TDocOutcome::refused with the exact
 // text; questions go through the prompt seam.
-#include "core/docentry.h"
+#include "core/documents/docentry.h"
 #include "core/goodspick.h"
-#include "core/inboundrules.h"
-#include "core/purchase.h"
+#include "core/documents/inboundrules.h"
+#include "core/documents/purchase.h"
 
 #include <QList>
 #include <QMap>
@@ -66,7 +66,7 @@ TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseRetu
 
 // ---- Line dialog -------------------------------------------------------------------------------
 
-// The dialog's modes (gHandOff.mode) name what it writes (core/inboundrules.h):
+// The dialog's modes (gHandOff.mode) name what it writes (core/documents/inboundrules.h):
 // lineTargetFromMode(mode, "cgth", "_modish", &target): "cgth" EntryLine, "cgth_add" NewBasketRow,
 // "cgth_modi" BasketRow, "cgth_modish" PendingLine.
 // Initial values (partNo unused; the dialog has no amount field): the goods' price by cs_cgdj and

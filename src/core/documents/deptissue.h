@@ -4,18 +4,18 @@
 // picker and its basket, the Excel import, saving, the window's own audit that posts into the stock
 // ledger, the pending amounts, the pending, query and combined lists and the print jobs. The parts
 // every document window shares (provisional number, entry lines, deleting pending documents) are in
-// core/docentry.h, what it does alike with the department return in core/deptdocs.h; the
+// core/documents/docentry.h, what it does alike with the department return in core/documents/deptdocs.h; the
 // department panel, the change of date, department and note and the unit cost of a line's unit are
-// those of the production road (core/production.h).
+// those of the production road (core/documents/production.h).
 //
 // Every renumbering moves the current operator's lines only; other operators' lines stay where
 // they are. Typed values reach SQL as bound values. Refusals come back as TDocOutcome::refused
 // with the exact text to show; questions go through the prompt seam.
-#include "core/deptdocs.h"
-#include "core/docentry.h"
+#include "core/documents/deptdocs.h"
+#include "core/documents/docentry.h"
 #include "core/goodspick.h"
-#include "core/inboundrules.h"
-#include "core/purchase.h"
+#include "core/documents/inboundrules.h"
+#include "core/documents/purchase.h"
 
 #include <QList>
 #include <QMap>

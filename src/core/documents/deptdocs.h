@@ -2,8 +2,8 @@
 // Department issues ("LY") and returns ("LT") share one pair of tables, jxc_bmlyd / jxc_bmlysp: an
 // issue carries ly_flag 1 and "ly" ledger rows, a return ly_flag -1 and "lt" ledger rows, its
 // header's amount and its ledger quantities and amounts negative. What the two do alike is here;
-// core/deptissue.h and core/deptreturn.h hold what each does of its own and call these.
-#include "core/docentry.h"
+// core/documents/deptissue.h and core/documents/deptreturn.h hold what each does of its own and call these.
+#include "core/documents/docentry.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // Small rules the production and purchase-return roads share: amounts by the totals decimals, the
 // save confirmation, typed search text, the audit of a list, and the writing of a line dialog's
 // values into a document line or a basket row.
-#include "core/docentry.h"
-#include "core/purchase.h"
+#include "core/documents/docentry.h"
+#include "core/documents/purchase.h"
 
 #include <QString>
 #include <QStringList>

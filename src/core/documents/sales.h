@@ -5,14 +5,14 @@
 // the audit dialog with its settlement, the pending and query lists, the whole-sale return
 // hand-off, printing and the Excel import of lines. Each button or handler of the sales window
 // and its dialogs is one call here; the shared parts of every document window are in
-// core/docentry.h, the price rules in core/saleprice.h.
+// core/documents/docentry.h, the price rules in core/documents/saleprice.h.
 //
 // Typed values (barcodes, prices, quantities, discounts, workbook cells, search texts) reach SQL
 // as bound, parsed values. Questions asked in the middle of an operation go through the prompt
 // seam; refusals come back as TDocOutcome::refused with the exact text to show (title "系统提示").
-#include "core/docentry.h"
-#include "core/purchase.h"
-#include "core/saleprice.h"
+#include "core/documents/docentry.h"
+#include "core/documents/purchase.h"
+#include "core/documents/saleprice.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/payhelpers.h"
+#include "core/documents/payhelpers.h"
 
 #include "core/common/paths.h"
 

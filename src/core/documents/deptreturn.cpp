@@ -1,9 +1,9 @@
-#include "core/deptreturn.h"
+#include "core/documents/deptreturn.h"
 
 #include "core/ledger/audit.h"
-#include "core/deptdocs.h"
+#include "core/documents/deptdocs.h"
 #include "core/ledger/ledger.h"
-#include "core/production.h"
+#include "core/documents/production.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"

@@ -5,18 +5,18 @@
 // pending amounts, the pending and query lists, the change of date, department and note of a pending
 // document (shared with the department documents) and the print jobs. The parts every document
 // window shares (provisional number, entry lines, deleting pending documents) are in
-// core/docentry.h; the basket's own calls (openBasket, deleteBasketRow, clearBasket,
-// basketRowCount) are those of core/purchase.h.
+// core/documents/docentry.h; the basket's own calls (openBasket, deleteBasketRow, clearBasket,
+// basketRowCount) are those of core/documents/purchase.h.
 //
 // Every renumbering moves the current operator's lines only; other operators' lines stay where
 // they are. Typed values reach SQL as bound values. Refusals come back as TDocOutcome::refused
 // with the exact text to show; questions go through the prompt seam.
 #include "core/departments.h"
-#include "core/deptdocs.h"
-#include "core/docentry.h"
+#include "core/documents/deptdocs.h"
+#include "core/documents/docentry.h"
 #include "core/goodspick.h"
-#include "core/inboundrules.h"
-#include "core/purchase.h"
+#include "core/documents/inboundrules.h"
+#include "core/documents/purchase.h"
 
 #include <QList>
 #include <QMap>
@@ -63,7 +63,7 @@ TProductionSaveResult saveProduction(const TDocKind& k, TEntryDoc& doc, const TP
 
 // ---- Line dialog -------------------------------------------------------------------------------
 
-// The dialog's modes (gHandOff.mode) name what it writes (core/inboundrules.h):
+// The dialog's modes (gHandOff.mode) name what it writes (core/documents/inboundrules.h):
 // lineTargetFromMode(mode, "scrk", "_modi2", &target): "scrk" EntryLine, "scrk_add" NewBasketRow,
 // "scrk_modi" BasketRow, "scrk_modi2" PendingLine.
 

@@ -1,10 +1,10 @@
-#include "core/inboundrules.h"
+#include "core/documents/inboundrules.h"
 
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
 #include "core/goods.h"
 #include "core/common/prompt.h"
-#include "core/purchase.h"
+#include "core/documents/purchase.h"
 #include "core/common/rounding.h"
 #include "core/db/schema.h"
 #include "core/session.h"

@@ -1,4 +1,4 @@
-#include "core/walletpay.h"
+#include "core/documents/walletpay.h"
 
 #include "core/db/dbo.h"
 #include "core/db/pagedquery.h"

@@ -1,7 +1,7 @@
-#include "core/kindlists.h"
+#include "core/documents/kindlists.h"
 
 #include "core/db/dbo.h"
-#include "core/inboundrules.h"
+#include "core/documents/inboundrules.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // pending and query lists and the entry print. Lines are stored positive; the header keeps the
 // returned value and the amount paid back negative. There is no stock test, discount, gift,
 // barcode entry or settlement choice in a return: its settlement is always 1.
-#include "core/docentry.h"
-#include "core/purchase.h"
-#include "core/sales.h"
+#include "core/documents/docentry.h"
+#include "core/documents/purchase.h"
+#include "core/documents/sales.h"
 
 #include <QString>
 #include <QStringList>
