@@ -5,7 +5,7 @@
 // The database is made once into $ORV_BENCH_DIR (default: <temp>/orvanta-bench) and reused;
 // delete that folder to make it again.
 #include "core/db/dbo.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/ledger/ledger.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"

@@ -5,7 +5,7 @@
 // commit). Run by hand: see bench/README.md.
 #include "core/db/dbo.h"
 #include "core/importbook/importbook.h"
-#include "core/importfields.h"
+#include "core/basicdata/importfields.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"

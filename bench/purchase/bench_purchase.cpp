@@ -8,7 +8,7 @@
 #include "core/documents/docentry.h"
 #include "core/ledger/ledger.h"
 #include "core/common/paths.h"
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/documents/purchase.h"
 #include "core/documents/sales.h"

@@ -5,7 +5,7 @@
 // box narrows the panel and shows it; 确定 or a double click takes the partner (its code goes
 // into the hand-off slot kh_sn or ghs_sn) and runs the window's search. While the panel shows,
 // F5 takes and Esc hides it; otherwise Esc closes the window.
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "basicdata/dept.h"
 
-#include "core/basiclists.h"
-#include "core/departments.h"
+#include "core/basicdata/basiclists.h"
+#include "core/basicdata/departments.h"
 #include "core/common/prompt.h"
 #include "widgets/grid.h"
 

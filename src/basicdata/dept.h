@@ -1,6 +1,6 @@
 #pragma once
 // 部门管理: the departments and the dialog that adds or renames one (rules in
-// core/departments.h). Opened from the main window (freed after use) and from the department
+// core/basicdata/departments.h). Opened from the main window (freed after use) and from the department
 // drop-down of the production and department windows.
 #include "basicdata/namedialog.h"
 #include "forms/listwindow.h"

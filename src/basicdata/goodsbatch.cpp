@@ -3,8 +3,8 @@
 #include "basicdata/buttonrow.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
-#include "core/goodstree.h"
+#include "core/basicdata/goods.h"
+#include "core/basicdata/goodstree.h"
 #include "core/common/prompt.h"
 #include "forms/formkit.h"
 #include "widgets/dbtree.h"

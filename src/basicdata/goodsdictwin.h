@@ -2,7 +2,7 @@
 // The colour, unit and shelf lists the goods dialogs open ("颜色管理", "单位管理", "货架信息"):
 // add, delete and pick an entry. Picking writes the entry back into the drop-down box of the
 // dialog that opened the list (the parent), which names itself in gHandOff.callerForm.
-#include "core/goodsdict.h"
+#include "core/basicdata/goodsdict.h"
 #include "forms/listwindow.h"
 
 class QComboBox;

@@ -3,7 +3,7 @@
 // extra barcode (TF_Spxxgl_Tm, "一品多码设置") and a bill-of-materials line (TF_Spxxgl_Sele,
 // "添加配料" / "修改配料"). Each is built from a field table, runs modally and writes through
 // the goods core; the opener refreshes its list afterwards.
-#include "core/goodsunits.h"
+#include "core/basicdata/goodsunits.h"
 #include "forms/fieldtable.h"
 
 // What the opening goods dialog shows that the unit and barcode dialogs check against.
@@ -65,7 +65,7 @@ private:
 // Their windows register here; the opener then refills its list and selects the name handed
 // back ("" when nothing was chosen). Without a registered window the button says the function
 // is not available yet.
-#include "core/goodsdict.h"
+#include "core/basicdata/goodsdict.h"
 #include <functional>
 using TGoodsDictListOpener = std::function<QString(QWidget* parent, TGoodsDict dict)>;
 void setGoodsDictListOpener(TGoodsDictListOpener opener);

@@ -1,6 +1,6 @@
 #include "basicdata/goodspicturedialogs.h"
 
-#include "core/goodspicture.h"
+#include "core/basicdata/goodspicture.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "forms/formkit.h"

@@ -1,6 +1,6 @@
 #include "basicdata/importwin.h"
 
-#include "core/basiclists.h"
+#include "core/basicdata/basiclists.h"
 #include "core/importbook/importbook.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"

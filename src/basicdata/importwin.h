@@ -2,10 +2,10 @@
 // The Excel import windows of the basic data (entry points in importdialogs.h): the field-mapped
 // wizards of goods, suppliers and customers, and the positional importers of auxiliary units,
 // prices, shelves and bills of materials. The rules, the checks and the one transaction per run
-// are the core's (core/importfields.h, core/importgoods.h); a run shows a progress bar that can
+// are the core's (core/basicdata/importfields.h, core/basicdata/importgoods.h); a run shows a progress bar that can
 // cancel it.
-#include "core/importfields.h"
-#include "core/importgoods.h"
+#include "core/basicdata/importfields.h"
+#include "core/basicdata/importgoods.h"
 
 #include <QDialog>
 #include <memory>

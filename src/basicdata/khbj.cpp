@@ -1,9 +1,9 @@
 #include "basicdata/khbj.h"
 
 #include "basicdata/namedialog.h"
-#include "core/basiclists.h"
+#include "core/basicdata/basiclists.h"
 #include "core/common/numfmt.h"
-#include "core/pricelist.h"
+#include "core/basicdata/pricelist.h"
 #include "core/session.h"
 #include "core/common/prompt.h"
 #include "core/ui/columnformat.h"

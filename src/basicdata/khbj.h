@@ -1,6 +1,6 @@
 #pragma once
 // 客户报价: one customer's quoted prices, with the goods panel to quote from and the dialog that
-// adds or changes a quote (rules in core/pricelist.h).
+// adds or changes a quote (rules in core/basicdata/pricelist.h).
 #include "forms/listwindow.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // The small dialogs of the basic data that edit one name (a department, a customer type, a
 // partner's short code): a labelled box, 保存(F5) and 退出(Esc). A window gives the texts and
 // what saving does.
-#include "core/basicresult.h"
+#include "core/basicdata/basicresult.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "basicdata/partnertypewin.h"
 
-#include "core/basiclists.h"
-#include "core/partnertypes.h"
+#include "core/basicdata/basiclists.h"
+#include "core/basicdata/partnertypes.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 

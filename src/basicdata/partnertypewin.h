@@ -1,6 +1,6 @@
 #pragma once
 // The small lists behind the partner dialogs: the customer types (renamed only), the supplier
-// types and the regions (rules in core/partnertypes.h).
+// types and the regions (rules in core/basicdata/partnertypes.h).
 #include "basicdata/namedialog.h"
 #include "forms/listwindow.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // 客户信息 (TF_Khgl) and 供货商信息 (TF_Ghsgl): the partner lists with their add and modify
 // dialogs, the advanced search, the short-code dialog, the disable toggle, print and export
-// (rules in core/partners.h). Customers and suppliers are one design with their own texts.
+// (rules in core/basicdata/partners.h). Customers and suppliers are one design with their own texts.
 #include "basicdata/namedialog.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "forms/listwindow.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // The goods window "商品信息管理": the category tree on the left, the goods list (paged) on the
 // right with its search row, toolbar, popup menu and footer. Dialogs it opens are in
 // goodsdialogs.h, goodsbatch.h and importdialogs.h.
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "forms/listwindow.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "basicdata/buttonrow.h"
 
-#include "core/labels.h"
+#include "core/basicdata/labels.h"
 #include "core/common/prompt.h"
 #include "core/ui/columnformat.h"
 #include "platform/report/bbsj.h"

@@ -1,7 +1,7 @@
 #include "core/inboundstats.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/db/pagedquery.h"
 #include "core/documents/production.h"
 #include "core/outboundstats.h"

@@ -1,7 +1,7 @@
 #include "core/movebooks.h"
 
 #include "core/db/dialect.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/ledger/ledger.h"
 #include "core/db/schema.h"
 #include "core/session.h"

@@ -6,7 +6,7 @@
 // prints, and the recomputation of the running balances. Every value is a bound parameter.
 #include "core/inboundstats.h"
 #include "core/db/pagedquery.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "core/documents/purchase.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/stocksummary.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/documents/purchase.h"
 #include "core/db/schema.h"
 #include "core/session.h"

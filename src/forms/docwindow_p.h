@@ -4,7 +4,7 @@
 #include "forms/docwindow.h"
 
 #include "core/inboundstats.h"
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"

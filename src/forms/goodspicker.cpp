@@ -1,6 +1,6 @@
 #include "forms/goodspicker.h"
 
-#include "core/goodstree.h"
+#include "core/basicdata/goodstree.h"
 #include "core/common/prompt.h"
 #include "core/documents/purchase.h"
 #include "core/db/schema.h"

@@ -4,7 +4,7 @@
 // "确定(F5)" turns into lines of the document. A kind gives the hooks: the goods pages, the
 // direct add of several goods, the line dialog for one, the basket's list, edits and commit.
 #include "core/documents/docentry.h"
-#include "core/goodspick.h"
+#include "core/basicdata/goodspick.h"
 #include "forms/formkit.h"
 
 #include <QAbstractTableModel>
@@ -128,7 +128,7 @@ protected:
     virtual QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
                                           const QString& sortField, bool desc, int offset, int limit) = 0;
     virtual int goodsCount(const QString& search, bool partnerOnly, const QString& category) = 0;
-    // A page of the shared goods choice (core/goodspick.h) in the goods list's columns: f sorted by
+    // A page of the shared goods choice (core/basicdata/goodspick.h) in the goods list's columns: f sorted by
     // sortField, the price column as price gives it.
     static QList<QVariantList> goodsPickPage(TGoodsPickFilter f, const QString& sortField, bool desc, int offset, int limit,
                                              QVariant (*price)(const TGoodsPickRow& r));

@@ -1,7 +1,7 @@
 #include "inbound/deptwindow.h"
 
 #include "basicdata/dept.h"
-#include "core/goodspick.h"
+#include "core/basicdata/goodspick.h"
 #include "core/documents/production.h"
 #include "core/db/schema.h"
 #include "core/session.h"

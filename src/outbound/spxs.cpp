@@ -2,7 +2,7 @@
 
 #include "basicdata/goodspicturedialogs.h"
 #include "basicdata/partnerwin.h"
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/db/schema.h"

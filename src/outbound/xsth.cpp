@@ -3,7 +3,7 @@
 #include "basicdata/partnerwin.h"
 #include "outbound/spxs.h"
 
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 #include "core/common/rounding.h"
 #include "core/documents/sales.h"
 #include "core/documents/saleprice.h"

@@ -1,6 +1,6 @@
 #include "stock/kcpddialogs.h"
 
-#include "core/goodspick.h"
+#include "core/basicdata/goodspick.h"
 #include "core/documents/inboundrules.h"
 #include "core/db/schema.h"
 #include "core/session.h"

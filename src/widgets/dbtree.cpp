@@ -1,6 +1,6 @@
 #include "widgets/dbtree.h"
 
-#include "core/treestore.h"
+#include "core/basicdata/treestore.h"
 #include "widgets/keys.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // A tree shown from the rows of one table (the goods categories): each row is a node with a key,
 // the key of its parent and a text; rows whose parent is no loaded key stand at the top.
 // Children are shown in the order of the rows. The tree writes through the store its window hands
-// it (core/treestore.h): a new child gets the largest loaded key + 1, deleting a node deletes the
+// it (core/basicdata/treestore.h): a new child gets the largest loaded key + 1, deleting a node deletes the
 // rows of its whole subtree, and ending an in-place edit writes the text. Without a store it
 // writes nothing: an in-place edit is only reported (nodeTextEdited) and the window stores it
 // through the core and reloads.

@@ -4,7 +4,7 @@
 #include "common/accountdb.h"
 
 #include "core/db/dbo.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "core/common/prompt.h"
 #include "core/documents/receivables.h"
 

@@ -9,7 +9,7 @@
 #include "accounts/yskgl.h"
 #include "accounts/ysksk.h"
 #include "core/db/dbo.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "core/partnerledger.h"
 #include "core/documents/receivables.h"
 #include "platform/report/report.h"

@@ -10,7 +10,7 @@
 #include "accounts/yskgl.h"
 #include "accounts/ysksk.h"
 #include "core/db/pagedquery.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "core/common/paths.h"
 #include "core/documents/receivables.h"
 #include "core/session.h"

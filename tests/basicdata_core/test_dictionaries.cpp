@@ -3,11 +3,11 @@
 #include "basicfixture.h"
 
 #include "core/db/dbo.h"
-#include "core/departments.h"
-#include "core/partners.h"
-#include "core/partnertypes.h"
-#include "core/pricelist.h"
-#include "core/prices.h"
+#include "core/basicdata/departments.h"
+#include "core/basicdata/partners.h"
+#include "core/basicdata/partnertypes.h"
+#include "core/basicdata/pricelist.h"
+#include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 

@@ -4,10 +4,10 @@
 #include "basicfixture.h"
 
 #include "core/db/dbo.h"
-#include "core/goodsno.h"
+#include "core/basicdata/goodsno.h"
 #include "core/importbook/importbook.h"
-#include "core/importfields.h"
-#include "core/importgoods.h"
+#include "core/basicdata/importfields.h"
+#include "core/basicdata/importgoods.h"
 #include "core/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 

@@ -4,7 +4,7 @@
 #include "reporttesthelpers.h"
 
 #include "core/db/dbo.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "platform/report/report.h"

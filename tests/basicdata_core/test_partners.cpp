@@ -5,7 +5,7 @@
 
 #include "core/db/dbo.h"
 #include "core/ledger/ledger.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 

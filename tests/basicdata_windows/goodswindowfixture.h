@@ -7,7 +7,7 @@
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/spxxgl.h"
 
-#include "core/goodstree.h"
+#include "core/basicdata/goodstree.h"
 #include "core/session.h"
 #include "widgets/grid.h"
 

@@ -9,7 +9,7 @@
 #include "basicdata/goodsbatch.h"
 #include "basicdata/goodspicturedialogs.h"
 #include "basicdata/spxxgl.h"
-#include "core/goodspicture.h"
+#include "core/basicdata/goodspicture.h"
 #include "core/common/paths.h"
 #include "forms/formkit.h"
 #include "platform/spreadsheet/spreadsheet.h"

@@ -2,7 +2,7 @@
 #include "goodswindowfixture.h"
 
 #include "basicdata/tmdy.h"
-#include "core/labels.h"
+#include "core/basicdata/labels.h"
 #include "forms/formkit.h"
 #include "platform/report/report.h"
 #include "widgets/grid.h"

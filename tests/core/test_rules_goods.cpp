@@ -2,7 +2,7 @@
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
-#include "core/goodsno.h"
+#include "core/basicdata/goodsno.h"
 #include "core/session.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "common/accountdb.h"
 
 #include "core/db/dbo.h"
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 #include "core/session.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/db/sqlquery.h"
-#include "core/basiclists.h"
-#include "core/goods.h"
+#include "core/basicdata/basiclists.h"
+#include "core/basicdata/goods.h"
 #include "core/oplog.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "core/stockquery.h"
 #include "core/common/text.h"
 

@@ -4,7 +4,7 @@
 #include "common/accountdb.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/common/prompt.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "goodsfixture.h"
 
 #include "core/db/dbo.h"
-#include "core/goodsunits.h"
+#include "core/basicdata/goodsunits.h"
 #include "core/session.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/goodspicture.h"
+#include "core/basicdata/goodspicture.h"
 #include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/session.h"

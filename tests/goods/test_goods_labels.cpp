@@ -2,7 +2,7 @@
 #include "reporttesthelpers.h"
 
 #include "core/db/dbo.h"
-#include "core/labels.h"
+#include "core/basicdata/labels.h"
 #include "core/session.h"
 #include "platform/barcode/barcode.h"
 #include "core/common/paths.h"

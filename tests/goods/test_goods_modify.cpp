@@ -1,7 +1,7 @@
 #include "goodsfixture.h"
 
 #include "core/db/dbo.h"
-#include "core/goodspicture.h"
+#include "core/basicdata/goodspicture.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
 

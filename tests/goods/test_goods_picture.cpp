@@ -1,6 +1,6 @@
 #include "goodsfixture.h"
 
-#include "core/goodspicture.h"
+#include "core/basicdata/goodspicture.h"
 #include "core/common/paths.h"
 #include "platform/picture/goodspictureimage.h"
 

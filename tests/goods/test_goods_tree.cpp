@@ -1,9 +1,9 @@
 #include "goodsfixture.h"
 
 #include "core/db/dbo.h"
-#include "core/goodsno.h"
-#include "core/goodstree.h"
-#include "core/treestore.h"
+#include "core/basicdata/goodsno.h"
+#include "core/basicdata/goodstree.h"
+#include "core/basicdata/treestore.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "goodsfixture.h"
 
 #include "core/db/dbo.h"
-#include "core/goodsdict.h"
-#include "core/goodsunits.h"
+#include "core/basicdata/goodsdict.h"
+#include "core/basicdata/goodsunits.h"
 #include "core/session.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "basicdata/goodsdialogs.h"
 #include "basicdata/goodspicturedialogs.h"
 #include "core/db/dbo.h"
-#include "core/goodsdict.h"
+#include "core/basicdata/goodsdict.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
 #include "core/session.h"

@@ -8,7 +8,7 @@
 
 #include "basicdata/partnerwin.h"
 #include "basicdata/spxxgl.h"
-#include "core/goodsdict.h"
+#include "core/basicdata/goodsdict.h"
 #include "forms/formkit.h"
 #include "inbound/cgjh.h"
 #include "shell/admin/admin.h"

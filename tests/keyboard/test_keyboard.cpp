@@ -16,7 +16,7 @@
 #include "outbound/spxs.h"
 #include "shell/admin/xtsd.h"
 #include "stock/kccx.h"
-#include "core/goodsdict.h"
+#include "core/basicdata/goodsdict.h"
 #include "widgets/dbtree.h"
 #include "widgets/grid.h"
 

@@ -5,7 +5,7 @@
 #include "keyboard_kit.h"
 
 #include "basicdata/spxxgl.h"
-#include "core/goodsdict.h"
+#include "core/basicdata/goodsdict.h"
 #include "forms/goodspicker.h"
 #include "inbound/cgjh.h"
 #include "inbound/scrk.h"

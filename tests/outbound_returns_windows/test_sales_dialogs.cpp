@@ -3,7 +3,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/ledger/codes.h"
-#include "core/goodstree.h"
+#include "core/basicdata/goodstree.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "forms/goodspicker.h"

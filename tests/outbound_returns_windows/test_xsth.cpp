@@ -6,7 +6,7 @@
 #include "common/gui/windowdrive.h"
 
 #include "core/documents/docentry.h"
-#include "core/goodstree.h"
+#include "core/basicdata/goodstree.h"
 #include "core/session.h"
 #include "forms/formkit.h"
 #include "outbound/xsth.h"

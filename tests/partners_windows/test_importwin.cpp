@@ -5,7 +5,7 @@
 
 #include "basicdata/importdialogs.h"
 #include "basicdata/importwin.h"
-#include "core/importsheet.h"
+#include "core/basicdata/importsheet.h"
 #include "forms/formkit.h"
 #include "platform/spreadsheet/sheetchild.h"
 #include "platform/spreadsheet/spreadsheet.h"

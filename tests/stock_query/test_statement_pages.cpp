@@ -4,7 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/session.h"

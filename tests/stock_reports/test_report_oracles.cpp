@@ -6,7 +6,7 @@
 
 #include "core/ledger/costsync.h"
 #include "core/db/dialect.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/documents/purchase.h"
 #include "core/common/rounding.h"
 #include "core/db/schema.h"

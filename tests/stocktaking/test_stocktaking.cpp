@@ -4,7 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/documents/docentry.h"
-#include "core/goodspick.h"
+#include "core/basicdata/goodspick.h"
 #include "core/db/schema.h"
 #include "core/session.h"
 #include "core/documents/stocktaking.h"

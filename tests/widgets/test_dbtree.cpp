@@ -6,7 +6,7 @@
 
 #include "common/accountdb.h"
 #include "core/db/dbo.h"
-#include "core/treestore.h"
+#include "core/basicdata/treestore.h"
 
 #include <QApplication>
 #include <QLineEdit>

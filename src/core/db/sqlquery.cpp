@@ -2,7 +2,7 @@
 
 #include "core/db/dialect.h"
 #include "core/db/serverwatch.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/db/nativedb.h"
 
 #include <QDate>

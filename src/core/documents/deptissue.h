@@ -13,7 +13,7 @@
 // with the exact text to show; questions go through the prompt seam.
 #include "core/documents/deptdocs.h"
 #include "core/documents/docentry.h"
-#include "core/goodspick.h"
+#include "core/basicdata/goodspick.h"
 #include "core/documents/inboundrules.h"
 #include "core/documents/purchase.h"
 

@@ -13,7 +13,7 @@
 #include "core/session.h"
 #include "core/common/text.h"
 
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 
 #include <QDate>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/common/prompt.h"
 #include "core/documents/purchase.h"
 #include "core/common/rounding.h"

@@ -11,10 +11,10 @@
 // Every renumbering moves the current operator's lines only; other operators' lines stay where
 // they are. Typed values reach SQL as bound values. Refusals come back as TDocOutcome::refused
 // with the exact text to show; questions go through the prompt seam.
-#include "core/departments.h"
+#include "core/basicdata/departments.h"
 #include "core/documents/deptdocs.h"
 #include "core/documents/docentry.h"
-#include "core/goodspick.h"
+#include "core/basicdata/goodspick.h"
 #include "core/documents/inboundrules.h"
 #include "core/documents/purchase.h"
 

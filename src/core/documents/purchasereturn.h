@@ -12,7 +12,7 @@
 // the current operator's lines only. Refusals come back as TDocOutcome::refused with the exact
 // text; questions go through the prompt seam.
 #include "core/documents/docentry.h"
-#include "core/goodspick.h"
+#include "core/basicdata/goodspick.h"
 #include "core/documents/inboundrules.h"
 #include "core/documents/purchase.h"
 

@@ -10,7 +10,7 @@
 // The four windows are one design: a TRegKind says which of them, and every text that differs
 // comes from TRegTexts.
 #include "core/db/pagedquery.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 #include "core/db/sqlquery.h"
 
 #include <QMap>

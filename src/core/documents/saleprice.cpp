@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/documents/inboundrules.h"
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/common/rounding.h"
 #include "core/session.h"

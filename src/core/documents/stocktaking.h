@@ -150,7 +150,7 @@ TDocOutcome saveStocktakingQty(TStocktakingTarget target, qint64 rowId, const QS
 
 // ---- Goods picker ------------------------------------------------------------------------------
 
-// The picker's goods lists are inboundGoodsPage/inboundGoodsCount (core/goodspick.h) with
+// The picker's goods lists are inboundGoodsPage/inboundGoodsCount (core/basicdata/goodspick.h) with
 // mostSoldFirst.
 // The text refusing goods already in the basket or on the sheet (number).
 QString stocktakingDuplicateText();

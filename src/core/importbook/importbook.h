@@ -5,8 +5,8 @@
 //
 // A small library beside the core (orv_importbook) so that the core itself does not link the
 // spreadsheet reader; the windows call readImportSheet and hand the sheet to the core's importers
-// (core/importfields.h, core/importgoods.h).
-#include "core/importsheet.h"
+// (core/basicdata/importfields.h, core/basicdata/importgoods.h).
+#include "core/basicdata/importsheet.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/ledger/ledger.h"
 #include "core/db/nativedb.h"
 #include "core/db/sqlquery.h"

@@ -1,7 +1,7 @@
 #include "platform/picture/goodspictureimage.h"
 
-#include "core/goods.h"
-#include "core/goodspicture.h"
+#include "core/basicdata/goods.h"
+#include "core/basicdata/goodspicture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 // Storing goods pictures as JPEG files picture/<name>.jpg in the program folder (the file
-// operations without conversion are in core/goodspicture.h). Lives outside the core because
+// operations without conversion are in core/basicdata/goodspicture.h). Lives outside the core because
 // decoding and encoding images needs QtGui.
 #include <QString>
 

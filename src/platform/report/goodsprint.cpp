@@ -1,6 +1,6 @@
 #include "platform/report/goodsprint.h"
 
-#include "core/labels.h"
+#include "core/basicdata/labels.h"
 #include "core/common/paths.h"
 #include "platform/report/report.h"
 

@@ -13,7 +13,7 @@ class TReport;
 int prepareBarcodeLabels(TReport& report);
 // The price tag of one goods item (its id).
 void preparePriceTag(TReport& report, qint64 goodsId);
-// The price tags of the listed goods (see priceTagRowsForList in core/labels.h).
+// The price tags of the listed goods (see priceTagRowsForList in core/basicdata/labels.h).
 void preparePriceTags(TReport& report, const QString& searchText, const QString& categoryCode, bool showDisabled);
 // The goods list as the window shows it (its model, already filtered by the window) with the
 // name of the category selected in the tree.

@@ -1,9 +1,9 @@
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 
 #include "core/db/dbo.h"
-#include "core/goodsno.h"
-#include "core/goodspicture.h"
-#include "core/prices.h"
+#include "core/basicdata/goodsno.h"
+#include "core/basicdata/goodspicture.h"
+#include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/common/rounding.h"

@@ -1,4 +1,4 @@
-#include "core/basiclists.h"
+#include "core/basicdata/basiclists.h"
 
 #include "core/db/sqlquery.h"
 

@@ -1,4 +1,4 @@
-#include "core/pricelist.h"
+#include "core/basicdata/pricelist.h"
 
 #include "core/db/dbo.h"
 #include "core/db/rowfields.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The customer price list (jxc_khbj): one quoted price per customer and goods item.
 // TF_Khbj lists a customer's quotes and the goods that can be quoted; TF_Khbj_Sele adds and
-// changes one. The sale price lookup (getSalePrice, core/prices.h) reads the quotes
+// changes one. The sale price lookup (getSalePrice, core/basicdata/prices.h) reads the quotes
 // of retail-type customers when cs_xsdj is "1"; the sale posting writes the traded price back
 // with the remark "最近交易价". See basicresult.h for results and questions.
-#include "core/basicresult.h"
+#include "core/basicdata/basicresult.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "core/labels.h"
+#include "core/basicdata/labels.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/common/text.h"

@@ -8,7 +8,7 @@
 // A barcode is unique across the main barcodes of the goods, the unit barcodes and the extra
 // barcodes. Questions are asked through the prompt seam (askYesNo); refusals come back with
 // the text to show.
-#include "core/goodsresult.h"
+#include "core/basicdata/goodsresult.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/importsheet.h"
+#include "core/basicdata/importsheet.h"
 
 #include <cmath>
 

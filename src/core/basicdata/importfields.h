@@ -12,7 +12,7 @@
 //
 // 导入 (run) is one transaction with prepared statements: a failure half-way, or a cancel through
 // the progress callback, leaves nothing imported and the row list as it was.
-#include "core/importsheet.h"
+#include "core/basicdata/importsheet.h"
 
 #include <QList>
 #include <QString>

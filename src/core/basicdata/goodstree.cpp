@@ -1,8 +1,8 @@
-#include "core/goodstree.h"
+#include "core/basicdata/goodstree.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
-#include "core/goodsno.h"
+#include "core/basicdata/goods.h"
+#include "core/basicdata/goodsno.h"
 #include "core/common/prompt.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "core/departments.h"
+#include "core/basicdata/departments.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"

@@ -1,4 +1,4 @@
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"

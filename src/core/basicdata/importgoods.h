@@ -7,7 +7,7 @@
 // The checked rows are kept in the importer object (the window's page 2 lists them), not in the
 // operator's jxc_tempspxf rows. Applying them is one transaction: a failure half-way or a cancel
 // through the progress callback leaves the goods as they were.
-#include "core/importsheet.h"
+#include "core/basicdata/importsheet.h"
 
 #include <QList>
 #include <QString>

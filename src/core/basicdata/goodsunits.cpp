@@ -1,8 +1,8 @@
-#include "core/goodsunits.h"
+#include "core/basicdata/goodsunits.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
-#include "core/prices.h"
+#include "core/basicdata/goods.h"
+#include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 

@@ -1,4 +1,4 @@
-#include "core/goodsno.h"
+#include "core/basicdata/goodsno.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"

@@ -1,4 +1,4 @@
-#include "core/importgoods.h"
+#include "core/basicdata/importgoods.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"

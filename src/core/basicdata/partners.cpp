@@ -1,10 +1,10 @@
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/db/rowfields.h"
 #include "core/ledger/ledger.h"
-#include "core/prices.h"
+#include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/common/text.h"

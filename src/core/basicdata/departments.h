@@ -3,7 +3,7 @@
 // documents. TF_Dept lists them, TF_Dept_Sele adds and renames them; the production and
 // department windows open TF_Dept from their drop-down's "添加(F8)". See basicresult.h for
 // results, questions and database errors.
-#include "core/basicresult.h"
+#include "core/basicdata/basicresult.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "core/goodspicture.h"
+#include "core/basicdata/goodspicture.h"
 
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 #include "core/common/paths.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "core/importfields.h"
+#include "core/basicdata/importfields.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
-#include "core/goods.h"
-#include "core/goodsno.h"
+#include "core/basicdata/goods.h"
+#include "core/basicdata/goodsno.h"
 #include "core/ledger/ledger.h"
-#include "core/partners.h"
-#include "core/prices.h"
+#include "core/basicdata/partners.h"
+#include "core/basicdata/prices.h"
 #include "core/common/rounding.h"
 #include "core/session.h"
 #include "core/common/text.h"
@@ -60,7 +60,7 @@ private:
     QString m_last;
 };
 
-// getNewGoodsSn's rule (nextGoodsSnAfter, core/goodsno.h) over the goods numbers of the category
+// getNewGoodsSn's rule (nextGoodsSnAfter, core/basicdata/goodsno.h) over the goods numbers of the category
 // held in memory: one scan at the start, then every number the run inserts is noted. next() gives
 // what getNewGoodsSn would give on the database as it stands, without a scan per row.
 class GoodsSnSeries

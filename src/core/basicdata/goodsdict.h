@@ -2,7 +2,7 @@
 // The three small dictionaries of the goods dialogs: colours (jxc_color), units (jxc_dw) and
 // shelves (jxc_hjxx). Goods keep the chosen name as text, so deleting an entry leaves them as
 // they are. Codes are six-digit serials (getNewSn).
-#include "core/goodsresult.h"
+#include "core/basicdata/goodsresult.h"
 #include "core/db/pagedquery.h"
 
 #include <QString>

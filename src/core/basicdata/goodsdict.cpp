@@ -1,4 +1,4 @@
-#include "core/goodsdict.h"
+#include "core/basicdata/goodsdict.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"

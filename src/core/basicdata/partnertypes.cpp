@@ -1,4 +1,4 @@
-#include "core/partnertypes.h"
+#include "core/basicdata/partnertypes.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"

@@ -4,7 +4,7 @@
 // listSuppliers ... of partners.h, partnertypes.h, departments.h and pricelist.h; the
 // advanced search of the partner lists narrows them in the statement, with bound values.
 #include "core/db/pagedquery.h"
-#include "core/partners.h"
+#include "core/basicdata/partners.h"
 
 // The customer list ("select a.*,b.kt_name as ktname ... order by a.id"): customers joined with
 // their type; the AND of the non-empty fields of the advanced search, each a "contains" in any

@@ -1,4 +1,4 @@
-#include "core/treestore.h"
+#include "core/basicdata/treestore.h"
 
 #include "core/db/dbo.h"
 

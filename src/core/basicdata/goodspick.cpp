@@ -1,7 +1,7 @@
-#include "core/goodspick.h"
+#include "core/basicdata/goodspick.h"
 
 #include "core/db/dbo.h"
-#include "core/goods.h"
+#include "core/basicdata/goods.h"
 
 #include <QHash>
 

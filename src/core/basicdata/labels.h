@@ -4,7 +4,7 @@
 // (jxc_txm: one row per copy) and hands labelPrintRows() to report/txm.fr3. Label rows carry
 // their goods number, so a label prints its own goods even when the barcode is empty or shared.
 // Price tags hand priceTagRows...() to report/goodsprice.fr3.
-#include "core/goodsresult.h"
+#include "core/basicdata/goodsresult.h"
 #include "core/db/pagedquery.h"
 
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 #pragma once
 // The goods category tree (jxc_goodsclass): creating, renaming, deleting, searching and moving
 // categories, for the goods window's tree, the category panes of the goods dialogs and the
-// move dialog. Keys order the children of a node; codes spell the path (core/goodsno.h);
+// move dialog. Keys order the children of a node; codes spell the path (core/basicdata/goodsno.h);
 // gc_cid never changes after creation. Each operation is one transaction; the tree widget
 // reloads its rows afterwards (it does not write them itself).
-#include "core/goodsresult.h"
+#include "core/basicdata/goodsresult.h"
 
 #include <QList>
 #include <QString>

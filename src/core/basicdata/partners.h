@@ -11,7 +11,7 @@
 // Texts are stored this way: names, contacts, telephones, remarks and regions trimmed and
 // passed through safeTextLite, addresses through safeText, short codes as the pinyin initials of
 // the trimmed name (getPyCodeAnsi). Every value is a bound parameter.
-#include "core/basicresult.h"
+#include "core/basicdata/basicresult.h"
 
 #include <QList>
 #include <QString>

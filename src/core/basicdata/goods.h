@@ -13,7 +13,7 @@
 // barcodes) carry g_sn "-1" and the operator (gSession.a_name); only the operator's own pending
 // rows are ever touched.
 #include "core/db/dbo.h"
-#include "core/goodsresult.h"
+#include "core/basicdata/goodsresult.h"
 #include "core/db/pagedquery.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // lists of supplier types and regions (added, changed, deleted while unused), and the lists the
 // partner dialogs and search dialogs fill their drop-downs from. See basicresult.h for results,
 // questions and database errors.
-#include "core/basicresult.h"
+#include "core/basicdata/basicresult.h"
 
 #include <QList>
 #include <QString>
