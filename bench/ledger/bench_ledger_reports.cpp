@@ -10,12 +10,12 @@
 #include "core/ledger/costsync.h"
 #include "core/db/dbo.h"
 #include "core/db/pagedquery.h"
-#include "core/partnerledger.h"
+#include "core/reports/partnerledger.h"
 #include "core/common/prompt.h"
 #include "core/session.h"
 #include "core/db/sqlquery.h"
-#include "core/stockquery.h"
-#include "core/stocksummary.h"
+#include "core/reports/stockquery.h"
+#include "core/reports/stocksummary.h"
 #include "core/documents/stocktaking.h"
 
 #include <QCoreApplication>

@@ -16,18 +16,18 @@
 #include "core/ledger/costsync.h"
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/ledger/ledger.h"
 #include "core/db/pagedquery.h"
-#include "core/partnerledger.h"
+#include "core/reports/partnerledger.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
 #include "core/session.h"
-#include "core/statements.h"
+#include "core/reports/statements.h"
 #include "core/documents/stocktaking.h"
-#include "core/stockquery.h"
+#include "core/reports/stockquery.h"
 #include "core/db/upgrade.h"
-#include "core/stocksummary.h"
+#include "core/reports/stocksummary.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "accounts/regwindow.h"
 
 #include "accounts/partnerlookup.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"

@@ -3,8 +3,8 @@
 // opening rows and running balances, or as a summary per partner; the goods lines and preview of
 // the document behind a detail row, print, export, the detail grid's saved layout and the
 // recomputation dialog (TF_Yskgl_Js, TF_Yfkgl_Js). One design configured for either partner;
-// the queries are in core/partnerledger.h.
-#include "core/partnerledger.h"
+// the queries are in core/reports/partnerledger.h.
+#include "core/reports/partnerledger.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "core/dailymail.h"
 
-#include "core/stockquery.h"
+#include "core/reports/stockquery.h"
 
 
 namespace {

@@ -1,6 +1,6 @@
 #include "forms/daterange.h"
 
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "forms/formkit.h"
 #include "widgets/dateedit.h"
 #include "widgets/smallbutton.h"

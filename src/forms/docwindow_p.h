@@ -3,7 +3,7 @@
 // and core calls its tabs and panels use.
 #include "forms/docwindow.h"
 
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"

@@ -1,6 +1,6 @@
 #include "forms/statsdatebar.h"
 
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "widgets/dateedit.h"
 
 #include <QPushButton>

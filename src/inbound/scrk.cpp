@@ -1,6 +1,6 @@
 #include "inbound/scrk.h"
 
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/session.h"
 #include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"

@@ -2,7 +2,7 @@
 // 入库统计表 and 退货统计表 (and the outbound 出库统计表 and 退库统计表): the ledger rows of two kinds
 // over a period, narrowed to a supplier (a customer) or a department and a keyword, with the kind filter, the source-document preview,
 // the listing print and the export. One window; the two differ only by their configuration.
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "outbound/bmly.h"
 
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

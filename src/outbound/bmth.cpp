@@ -1,7 +1,7 @@
 #include "outbound/bmth.h"
 
 #include "core/rights.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/documents/production.h"
 #include "core/session.h"
 #include "core/ui/columnformat.h"

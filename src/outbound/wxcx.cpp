@@ -1,6 +1,6 @@
 #include "outbound/wxcx.h"
 
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/documents/walletpay.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"

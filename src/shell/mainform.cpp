@@ -5,7 +5,7 @@
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
-#include "core/stockquery.h"
+#include "core/reports/stockquery.h"
 #include "core/session.h"
 #include "core/restore.h"
 #include "shell/admin/dailymail.h"

@@ -1,6 +1,6 @@
 #include "stock/djcx.h"
 
-#include "core/stockquery.h"
+#include "core/reports/stockquery.h"
 #include "forms/daterange.h"
 #include "forms/statsdatebar.h"
 #include "forms/docprint.h"

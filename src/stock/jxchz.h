@@ -2,7 +2,7 @@
 // 进销存汇总表: per goods item and period the opening stock and value, what came in and went out,
 // and the closing stock and value, from the stock ledger; in cost mode also the difference of the
 // four, which 差额核对 repairs through the outbound cost synchronisation.
-#include "core/stocksummary.h"
+#include "core/reports/stocksummary.h"
 #include "stock/stockreportwindow.h"
 
 class QCheckBox;

@@ -3,7 +3,7 @@
 // what came in or went out and the balance after it; the cancel of audit of a row's document,
 // 价格核对 (the outbound cost synchronisation), print and export. 查看期初建账信息 lists the
 // opening-stock entries instead.
-#include "core/stocksummary.h"
+#include "core/reports/stocksummary.h"
 #include "stock/stockreportwindow.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 #include "core/common/prompt.h"
 #include "core/rights.h"
 #include "core/session.h"
-#include "core/stockquery.h"
+#include "core/reports/stockquery.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"
 #include "forms/partnerpanel.h"

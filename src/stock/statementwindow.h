@@ -4,7 +4,7 @@
 // goods category (its panel below the category box) and a keyword, with the kind filter, the
 // source document's preview, the list print and the export; the profit and cost statistics add a
 // summary per goods and partner. One window; the four differ only by their configuration.
-#include "core/statements.h"
+#include "core/reports/statements.h"
 
 #include <QDialog>
 

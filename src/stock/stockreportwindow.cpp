@@ -1,8 +1,8 @@
 #include "stock/stockreportwindow.h"
 
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/session.h"
-#include "core/stocksummary.h"
+#include "core/reports/stocksummary.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"
 #include "stock/categorypanel.h"

@@ -10,7 +10,7 @@
 #include "accounts/ysksk.h"
 #include "core/db/dbo.h"
 #include "core/basicdata/partners.h"
-#include "core/partnerledger.h"
+#include "core/reports/partnerledger.h"
 #include "core/documents/receivables.h"
 #include "platform/report/report.h"
 #include "widgets/dateedit.h"

@@ -2,7 +2,7 @@
 // recomputation of running balances.
 #include "accountsfixture.h"
 
-#include "core/partnerledger.h"
+#include "core/reports/partnerledger.h"
 #include "core/session.h"
 
 #include <gtest/gtest.h>

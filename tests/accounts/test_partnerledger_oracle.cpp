@@ -3,7 +3,7 @@
 // read whole or a page at a time.
 #include "accountsfixture.h"
 
-#include "core/partnerledger.h"
+#include "core/reports/partnerledger.h"
 #include "core/session.h"
 #include "core/db/sqlquery.h"
 

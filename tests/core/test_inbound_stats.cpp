@@ -3,7 +3,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/db/dialect.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/documents/production.h"
 #include "core/session.h"

@@ -3,7 +3,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/db/dbo.h"
-#include "core/printhelpers.h"
+#include "core/reports/printhelpers.h"
 #include "core/ledger/posting.h"
 #include "core/session.h"
 

@@ -10,7 +10,7 @@
 #include "core/basicdata/goods.h"
 #include "core/oplog.h"
 #include "core/basicdata/partners.h"
-#include "core/stockquery.h"
+#include "core/reports/stockquery.h"
 #include "core/common/text.h"
 
 #include <QDate>

@@ -6,7 +6,7 @@
 
 #include "core/documents/deptreturn.h"
 #include "core/documents/production.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/session.h"
 #include "core/settlement.h"

@@ -4,7 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/documents/docentry.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/ledger/posting.h"
 #include "core/oplog.h"
 #include "core/common/paths.h"

@@ -4,7 +4,7 @@
 #include "docprinttest.h"
 
 #include "core/db/dbo.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/documents/production.h"

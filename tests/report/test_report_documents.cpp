@@ -5,7 +5,7 @@
 #include "core/common/capital.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/printhelpers.h"
+#include "core/reports/printhelpers.h"
 #include "core/session.h"
 #include "platform/barcode/barcode.h"
 #include "platform/report/report.h"

@@ -5,13 +5,13 @@
 
 #include "core/db/dbo.h"
 #include "core/basicdata/goods.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/session.h"
-#include "core/partnerledger.h"
-#include "core/statements.h"
-#include "core/stocksummary.h"
-#include "core/stockquery.h"
+#include "core/reports/partnerledger.h"
+#include "core/reports/statements.h"
+#include "core/reports/stocksummary.h"
+#include "core/reports/stockquery.h"
 #include "core/db/dialect.h"
 #include "core/common/text.h"
 

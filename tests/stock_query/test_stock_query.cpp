@@ -3,8 +3,8 @@
 #include "stockfixture.h"
 
 #include "core/dailymail.h"
-#include "core/statements.h"
-#include "core/stockquery.h"
+#include "core/reports/statements.h"
+#include "core/reports/stockquery.h"
 
 #include <QDate>
 #include <ostream>

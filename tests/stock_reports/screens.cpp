@@ -5,7 +5,7 @@
 #include "stockreport_fixture.h"
 
 #include "common/gui/shots.h"
-#include "core/stocksummary.h"
+#include "core/reports/stocksummary.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"
 #include "stock/categorypanel.h"

@@ -11,8 +11,8 @@
 #include "core/common/rounding.h"
 #include "core/db/schema.h"
 #include "core/ledger/stockcheck.h"
-#include "core/stockquery.h"
-#include "core/stocksummary.h"
+#include "core/reports/stockquery.h"
+#include "core/reports/stocksummary.h"
 #include "core/common/text.h"
 
 #include <QDate>

@@ -6,9 +6,9 @@
 #include "core/db/dialect.h"
 #include "core/ledger/ledger.h"
 #include "core/db/pagedquery.h"
-#include "core/statements.h"
+#include "core/reports/statements.h"
 #include "core/ledger/stockcheck.h"
-#include "core/stocksummary.h"
+#include "core/reports/stocksummary.h"
 
 #include <QSqlError>
 #include <QSqlRecord>

@@ -7,7 +7,7 @@
 #include "core/basicdata/goods.h"
 #include "core/ledger/ledger.h"
 #include "core/basicdata/prices.h"
-#include "core/printhelpers.h"
+#include "core/reports/printhelpers.h"
 #include "core/documents/production.h"
 #include "core/common/prompt.h"
 #include "core/rights.h"
@@ -17,7 +17,7 @@
 #include "core/settlement.h"
 #include "core/ledger/stockcheck.h"
 #include "core/common/text.h"
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 
 #include <QDate>
 #include <optional>

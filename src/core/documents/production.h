@@ -174,4 +174,4 @@ TDocPrintJob productionEntryPrintJob(const TDocKind& k, const QString& number, c
                                      const QString& deptName, const QString& note);
 // A saved document (setPrinPara2): the template by the number's prefix, variables of kind "scrk".
 TDocPrintJob productionPrintJob(const QString& number);
-// The list templates (scrk*, sctk*) take inboundListPrintVariables (core/inboundstats.h).
+// The list templates (scrk*, sctk*) take inboundListPrintVariables (core/reports/inboundstats.h).

@@ -9,7 +9,7 @@
 // values. Questions asked in the middle of an operation go through the prompt seam; refusals come
 // back as TDocOutcome::refused with the exact text to show.
 #include "core/documents/docentry.h"
-#include "core/printhelpers.h"
+#include "core/reports/printhelpers.h"
 
 #include <QList>
 #include <QMap>

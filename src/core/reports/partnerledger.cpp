@@ -1,4 +1,4 @@
-#include "core/partnerledger.h"
+#include "core/reports/partnerledger.h"
 
 #include "core/ledger/ledger.h"
 #include "core/session.h"

@@ -4,7 +4,7 @@
 // increase, payments, closing per partner, with the operator's work rows of jxc_jxchz for the
 // partners that did not move), the goods lines and preview of the document behind a row, the
 // prints, and the recomputation of the running balances. Every value is a bound parameter.
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/basicdata/partners.h"
 #include "core/documents/purchase.h"

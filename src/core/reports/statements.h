@@ -5,7 +5,7 @@
 // per goods and customer) and 发货成本统计 (the outbound rows with their cost, also summed per
 // goods and partner). Their partner lists, listings, kind filters, columns, source documents and
 // list prints. Nothing here writes but a summary's work rows.
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 
 #include <QList>
 #include <QMap>

@@ -1,10 +1,10 @@
-#include "core/inboundstats.h"
+#include "core/reports/inboundstats.h"
 
 #include "core/db/dbo.h"
 #include "core/basicdata/goods.h"
 #include "core/db/pagedquery.h"
 #include "core/documents/production.h"
-#include "core/outboundstats.h"
+#include "core/reports/outboundstats.h"
 #include "core/documents/purchasereturn.h"
 #include "core/session.h"
 #include "core/common/text.h"

@@ -1,4 +1,4 @@
-#include "core/printhelpers.h"
+#include "core/reports/printhelpers.h"
 
 #include "core/common/capital.h"
 #include "core/documents/docentry.h"

@@ -1,10 +1,10 @@
-#include "core/statements.h"
+#include "core/reports/statements.h"
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
 #include "core/db/pagedquery.h"
 #include "core/session.h"
-#include "core/stockquery.h"
+#include "core/reports/stockquery.h"
 #include "core/common/text.h"
 
 namespace {

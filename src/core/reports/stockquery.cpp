@@ -1,4 +1,4 @@
-#include "core/stockquery.h"
+#include "core/reports/stockquery.h"
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"

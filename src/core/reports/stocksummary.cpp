@@ -1,4 +1,4 @@
-#include "core/stocksummary.h"
+#include "core/reports/stocksummary.h"
 
 #include "core/db/dbo.h"
 #include "core/basicdata/goods.h"

@@ -1,4 +1,4 @@
-#include "core/outboundstats.h"
+#include "core/reports/outboundstats.h"
 
 #include "core/documents/deptissue.h"
 #include "core/documents/deptreturn.h"
