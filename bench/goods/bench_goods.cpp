@@ -10,7 +10,7 @@
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -18,7 +18,7 @@
 #include "core/common/paths.h"
 #include "core/ledger/posting.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/stockcheck.h"
 #include "core/ledger/unpost.h"
 

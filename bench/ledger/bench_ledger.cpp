@@ -13,7 +13,7 @@
 #include "core/ledger/posting.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/unpost.h"
 
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 #include "core/db/pagedquery.h"
 #include "core/reports/partnerledger.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 #include "core/reports/stockquery.h"
 #include "core/reports/stocksummary.h"

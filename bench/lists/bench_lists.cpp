@@ -8,7 +8,7 @@
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 #include "forms/docprint.h"
 #include "forms/listwindow.h"

@@ -13,7 +13,7 @@
 #include "core/documents/purchase.h"
 #include "core/documents/sales.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -22,7 +22,7 @@
 #include "core/reports/partnerledger.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/reports/statements.h"
 #include "core/documents/stocktaking.h"
 #include "core/reports/stockquery.h"

@@ -21,7 +21,7 @@
 #include "core/db/dialect.h"
 #include "core/db/pagedquery.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 #include "core/db/upgrade.h"
 #include "inbound/statswindow.h"

@@ -3,7 +3,7 @@
 #include "accounts/yskdj.h"
 #include "accounts/yskgl.h"
 #include "accounts/ysksk.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 
 // The receivables and payables windows behind the fifth panel; each is kept once opened.
 void registerAccountsModules()

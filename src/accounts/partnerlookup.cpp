@@ -1,7 +1,7 @@
 #include "accounts/partnerlookup.h"
 
 #include "core/documents/receivables.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "forms/partnerpanel.h"
 #include "widgets/grid.h"

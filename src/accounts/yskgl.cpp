@@ -3,7 +3,7 @@
 #include "accounts/partnerlookup.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/gridlayout.h"
 #include "forms/daterange.h"

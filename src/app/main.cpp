@@ -1,7 +1,7 @@
 #include "core/db/appstart.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/tempfiles.h"
 #include "shell/loading.h"
 #include "shell/mainform.h"

@@ -4,7 +4,7 @@
 #include "basicdata/goodsextradialogs.h"
 #include "basicdata/spxxgl.h"
 #include "forms/formkit.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 
 // The goods windows behind the main window's buttons.
 void registerGoodsModules()

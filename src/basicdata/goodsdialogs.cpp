@@ -10,7 +10,7 @@
 #include "core/basicdata/goodstree.h"
 #include "core/basicdata/goodsunits.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/fieldtable.h"
 #include "forms/formkit.h"

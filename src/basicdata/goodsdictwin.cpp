@@ -3,7 +3,7 @@
 #include "basicdata/buttonrow.h"
 
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 
 #include "core/common/numfmt.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/keyedcombo.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/basicdata/goodspicture.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "platform/picture/goodspictureimage.h"
 

@@ -4,7 +4,7 @@
 #include "core/basicdata/basiclists.h"
 #include "core/common/numfmt.h"
 #include "core/basicdata/pricelist.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/prompt.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"

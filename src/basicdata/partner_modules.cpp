@@ -2,7 +2,7 @@
 
 #include "basicdata/dept.h"
 #include "basicdata/partnerwin.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 
 // The customer, supplier and department windows behind the main window's buttons (and the
 // supplier and customer steps of the first-run wizard, which open the same entries).

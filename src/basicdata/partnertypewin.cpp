@@ -3,7 +3,7 @@
 #include "core/basicdata/basiclists.h"
 #include "core/basicdata/partnertypes.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QCheckBox>
 #include <QFrame>

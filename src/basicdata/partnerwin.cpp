@@ -7,7 +7,7 @@
 #include "core/basicdata/partnertypes.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/keyedcombo.h"
 #include "forms/docprint.h"
 #include "platform/report/report.h"

@@ -9,7 +9,7 @@
 #include "core/basicdata/goodspicture.h"
 #include "core/basicdata/goodstree.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/gridlayout.h"

@@ -1,7 +1,7 @@
 #include "forms/changedatedialog.h"
 
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/keyedcombo.h"
 #include "forms/formkit.h"
 #include "widgets/dateedit.h"

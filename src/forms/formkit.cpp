@@ -1,7 +1,7 @@
 #include "forms/formkit.h"
 
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/inputrefusal.h"
 #include "widgets/appsetup.h"
 #include "widgets/desktop.h"

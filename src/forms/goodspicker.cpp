@@ -4,7 +4,7 @@
 #include "core/common/prompt.h"
 #include "core/documents/purchase.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
 #include "widgets/message.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
 

@@ -5,7 +5,7 @@
 // written, the history); the typing rules are the frame's: a change of price or quantity sets
 // the amount, typing an amount sets the price, the quantity takes no minus sign.
 #include "core/documents/docentry.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "forms/sheetprogress.h"

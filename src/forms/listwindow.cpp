@@ -1,7 +1,7 @@
 #include "forms/listwindow.h"
 
 #include "core/common/prompt.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/common/text.h"
 
 #include <QCloseEvent>

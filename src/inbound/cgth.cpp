@@ -3,7 +3,7 @@
 #include "basicdata/partnerwin.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"
 #include "forms/docprint.h"

@@ -4,7 +4,7 @@
 #include "core/basicdata/goodspick.h"
 #include "core/documents/production.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/docprint.h"
 #include "widgets/dateedit.h"
 #include "inbound/scrk.h"

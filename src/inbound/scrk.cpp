@@ -1,7 +1,7 @@
 #include "inbound/scrk.h"
 
 #include "core/reports/inboundstats.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"
 #include "forms/docprint.h"

@@ -3,7 +3,7 @@
 #include "core/db/dbo.h"
 #include "core/db/pagedquery.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"
 #include "forms/partnerpanel.h"

@@ -1,8 +1,8 @@
 #include "outbound/bmly.h"
 
 #include "core/reports/inboundstats.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ledger/unpost.h"
 #include "forms/daterange.h"

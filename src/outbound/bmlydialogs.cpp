@@ -2,7 +2,7 @@
 
 #include "basicdata/goodspicturedialogs.h"
 #include "core/documents/production.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "widgets/grid.h"

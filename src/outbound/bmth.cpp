@@ -1,9 +1,9 @@
 #include "outbound/bmth.h"
 
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/reports/inboundstats.h"
 #include "core/documents/production.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ledger/unpost.h"
 #include "forms/docprint.h"

@@ -1,7 +1,7 @@
 #include "outbound/kitpicker.h"
 
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "forms/goodspicker.h"

@@ -1,6 +1,6 @@
 #include "outbound/salesentry.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "outbound/salesgift.h"
 

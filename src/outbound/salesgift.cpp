@@ -3,7 +3,7 @@
 #include "basicdata/goodsdialogs.h"
 #include "core/documents/purchase.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "widgets/message.h"
 
 #include "widgets/grid.h"

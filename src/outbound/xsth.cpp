@@ -8,7 +8,7 @@
 #include "core/documents/sales.h"
 #include "core/documents/saleprice.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"
 #include "forms/docprint.h"

@@ -4,7 +4,7 @@
 // kit's shape configured with the sales return's calls of core/documents/salesreturn.h. A return has no
 // barcode entry, new goods, import, external number or settlement choice.
 #include "core/documents/salesreturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/auditdialog.h"
 #include "forms/docwindow.h"
 #include "forms/goodspicker.h"

@@ -1,6 +1,6 @@
 #include "shell/artwork.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QFile>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #include "shell/loading.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "shell/artwork.h"
 
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 // and type the password. Shown for the first login (cancel ends the program) and for a change
 // of operator (hand-off mode "hb"; cancel keeps the current operator and reconnects the
 // session's own account set).
-#include "core/login.h"
-#include "core/setplace.h"
+#include "core/admin/login.h"
+#include "core/admin/setplace.h"
 #include "forms/fieldtable.h"
 
 #include <QDialog>

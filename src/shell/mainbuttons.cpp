@@ -1,6 +1,6 @@
 #include "shell/mainbuttons.h"
 
-#include "core/rights.h"
+#include "core/admin/rights.h"
 
 namespace {
 

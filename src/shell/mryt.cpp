@@ -1,7 +1,7 @@
 #include "shell/mryt.h"
 
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "shell/artwork.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 // Tip of the day: the short texts of jxc_mryt, one shown after login, paged with 上一贴/下一贴.
-// The tips' own rules are core/tips.h.
-#include "core/tips.h"
+// The tips' own rules are core/admin/tips.h.
+#include "core/admin/tips.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "shell/modules.h"
 
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "platform/report/bbsj.h"
 #include "shell/skin.h"
 

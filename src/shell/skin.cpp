@@ -2,8 +2,8 @@
 
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/session.h"
-#include "core/skinsetting.h"
+#include "core/admin/session.h"
+#include "core/admin/skinsetting.h"
 #include "shell/artwork.h"
 #include "widgets/appsetup.h"
 

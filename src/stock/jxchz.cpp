@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "stock/categorypanel.h"
 #include "stock/jxctj.h"
 #include "widgets/dateedit.h"

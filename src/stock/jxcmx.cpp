@@ -3,7 +3,7 @@
 #include "core/db/dbo.h"
 #include "core/documents/inboundrules.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/unpost.h"
 #include "stock/categorypanel.h"
 #include "stock/jxctj.h"

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "forms/formkit.h"
 #include "widgets/dateedit.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "core/reports/stockquery.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"

@@ -2,7 +2,7 @@
 
 #include "core/documents/inboundrules.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/reports/stockquery.h"
 #include "core/ui/gridlayout.h"
 #include "forms/docprint.h"

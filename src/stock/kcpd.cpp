@@ -2,8 +2,8 @@
 
 #include "core/documents/inboundrules.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ledger/unpost.h"
 #include "forms/doccolumns.h"

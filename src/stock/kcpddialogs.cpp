@@ -3,7 +3,7 @@
 #include "core/basicdata/goodspick.h"
 #include "core/documents/inboundrules.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "widgets/grid.h"
 #include "widgets/message.h"

@@ -4,7 +4,7 @@
 #include "core/db/pagedquery.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"

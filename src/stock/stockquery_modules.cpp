@@ -1,7 +1,7 @@
 #include "shell/modules.h"
 
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "stock/djcx.h"
 #include "stock/fhcb.h"
 #include "stock/fhdzd.h"

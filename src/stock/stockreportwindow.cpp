@@ -1,7 +1,7 @@
 #include "stock/stockreportwindow.h"
 
 #include "core/reports/inboundstats.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/reports/stocksummary.h"
 #include "forms/daterange.h"
 #include "forms/docprint.h"

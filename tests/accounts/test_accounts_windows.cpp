@@ -13,7 +13,7 @@
 #include "core/basicdata/partners.h"
 #include "core/common/paths.h"
 #include "core/documents/receivables.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "platform/report/report.h"

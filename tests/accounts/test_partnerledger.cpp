@@ -3,7 +3,7 @@
 #include "accountsfixture.h"
 
 #include "core/reports/partnerledger.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "accountsfixture.h"
 
 #include "core/reports/partnerledger.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 
 #include <QDate>

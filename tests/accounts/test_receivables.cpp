@@ -3,7 +3,7 @@
 #include "accountsfixture.h"
 
 #include "core/ledger/ledger.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "shell/admin/admin.h"
 #include "shell/admin/bqjl.h"
 #include "shell/admin/pwdmodi.h"

@@ -4,7 +4,7 @@
 #include "smtpsink.h"
 
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "forms/formkit.h"
 #include "shell/admin/dailymail.h"

@@ -2,14 +2,14 @@
 // and the help centre, driven through their windows.
 #include "adminfixture.h"
 
-#include "core/password.h"
+#include "core/admin/password.h"
 #include "core/common/paths.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "shell/admin/admin.h"
 #include "forms/formkit.h"
 #include "shell/admin/bqjl.h"
-#include "core/ownpassword.h"
+#include "core/admin/ownpassword.h"
 #include "shell/admin/pwdmodi.h"
 #include "shell/admin/rjbz.h"
 #include "shell/admin/role.h"

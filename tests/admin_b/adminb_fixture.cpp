@@ -4,9 +4,9 @@
 #include "core/db/dialect.h"
 #include "core/ledger/ledger.h"
 #include "core/common/paths.h"
-#include "core/restore.h"
+#include "core/admin/restore.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

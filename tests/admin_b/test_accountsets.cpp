@@ -3,14 +3,14 @@
 // and a set's backup is a copy of its database.
 #include "adminb_fixture.h"
 
-#include "core/accountsets.h"
-#include "core/backup.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/backup.h"
 #include "core/db/dbo.h"
-#include "core/password.h"
+#include "core/admin/password.h"
 #include "core/common/paths.h"
-#include "core/restore.h"
+#include "core/admin/restore.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDir>
 #include <QFile>

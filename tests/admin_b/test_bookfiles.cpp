@@ -6,13 +6,13 @@
 
 #include "common/accountdb.h"
 
-#include "core/accountsets.h"
-#include "core/backup.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/backup.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/restore.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/restore.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "core/common/tempfiles.h"
 
 #include <QDir>

@@ -7,9 +7,9 @@
 
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/restore.h"
+#include "core/admin/restore.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QFile>
 

@@ -7,8 +7,8 @@
 #include "core/ledger/audit.h"
 #include "core/db/dbo.h"
 #include "core/ledger/posting.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "core/ledger/unpost.h"
 
 namespace {

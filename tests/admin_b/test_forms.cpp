@@ -5,13 +5,13 @@
 // written when ORV_SCREENSHOT_DIR is set.
 #include "adminb_fixture.h"
 
-#include "core/accountsets.h"
-#include "core/backup.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/backup.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/restore.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/restore.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "forms/formkit.h"
 #include "shell/admin/backup.h"

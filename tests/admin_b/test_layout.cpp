@@ -4,11 +4,11 @@
 // picture of each is written there (<skin>/<window>.png) to be looked at.
 #include "adminb_fixture.h"
 
-#include "core/accountsets.h"
+#include "core/admin/accountsets.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "platform/report/bbsj.h"
 #include "platform/report/reportdesigner.h"
 #include "shell/admin/admin.h"

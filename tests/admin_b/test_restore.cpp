@@ -5,13 +5,13 @@
 
 #include "common/tornbooks.h"
 
-#include "core/accountsets.h"
-#include "core/backup.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/backup.h"
 #include "core/ledger/bookscheck.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/restore.h"
-#include "core/session.h"
+#include "core/admin/restore.h"
+#include "core/admin/session.h"
 #include "core/db/upgrade.h"
 #include "shell/admin/restoreflow.h"
 

@@ -3,12 +3,12 @@
 // backup taken first, and the rollback of a settlement that fails half-way.
 #include "adminb_fixture.h"
 
-#include "core/backup.h"
+#include "core/admin/backup.h"
 #include "core/db/dbo.h"
 #include "core/ledger/ledger.h"
-#include "core/restore.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/restore.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "shell/admin/nzjs.h"
 
 #include <QFileInfo>

@@ -8,8 +8,8 @@
 
 #include "core/db/dbo.h"
 #include "core/ledger/ledger.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "shell/admin/nzjs.h"
 #include "core/ledger/unpost.h"
 

@@ -9,7 +9,7 @@
 #include "core/basicdata/pricelist.h"
 #include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDate>
 

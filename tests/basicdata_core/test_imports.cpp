@@ -8,7 +8,7 @@
 #include "core/importbook/importbook.h"
 #include "core/basicdata/importfields.h"
 #include "core/basicdata/importgoods.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
 #include <QDate>

@@ -7,7 +7,7 @@
 #include "core/ledger/ledger.h"
 #include "core/basicdata/partners.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDate>
 #include <QRegularExpression>

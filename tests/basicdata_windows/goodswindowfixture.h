@@ -8,7 +8,7 @@
 #include "basicdata/spxxgl.h"
 
 #include "core/basicdata/goodstree.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "widgets/grid.h"
 
 #include <QAbstractButton>

@@ -12,7 +12,7 @@
 #include "core/basicdata/labels.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/report/goodsprint.h"
 #include "platform/report/report.h"
 #include "widgets/dbtree.h"

@@ -6,7 +6,7 @@
 #include "core/db/dialect.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDir>
 #include <QFile>

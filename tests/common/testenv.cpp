@@ -4,7 +4,7 @@
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/transactioncheck.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -19,7 +19,7 @@
 #include "core/ledger/posting.h"
 #include "core/documents/purchase.h"
 #include "core/db/serverwatch.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 #include "core/ledger/unpost.h"
 

@@ -13,7 +13,7 @@
 #include "core/documents/production.h"
 #include "core/documents/purchasereturn.h"
 #include "core/documents/sales.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/stockcheck.h"
 #include "core/ledger/unpost.h"
 

@@ -6,7 +6,7 @@
 #include "core/reports/inboundstats.h"
 #include "core/db/pagedquery.h"
 #include "core/documents/production.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDate>
 

@@ -14,7 +14,7 @@
 #include "core/documents/purchasereturn.h"
 #include "core/documents/sales.h"
 #include "core/documents/salesreturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"
 

@@ -5,7 +5,7 @@
 #include "core/db/dbo.h"
 #include "core/ledger/ledger.h"
 #include "core/ledger/posting.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/unpost.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/stockcheck.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
 #include "core/ledger/ledger.h"
-#include "core/password.h"
+#include "core/admin/password.h"
 #include "core/ledger/posting.h"
 #include "core/documents/production.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/stockcheck.h"
 
 #include <QDate>

@@ -14,7 +14,7 @@
 #include "core/ledger/ledger.h"
 #include "core/ledger/posting.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/unpost.h"
 
 #include <algorithm>

@@ -10,13 +10,13 @@
 #include "common/accountdb.h"
 #include "common/dbpeer.h"
 
-#include "core/accountsets.h"
-#include "core/backup.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/backup.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/restore.h"
-#include "core/session.h"
+#include "core/admin/restore.h"
+#include "core/admin/session.h"
 #include "platform/report/report.h"
 #include "platform/spreadsheet/spreadsheet.h"
 

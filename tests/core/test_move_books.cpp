@@ -7,7 +7,7 @@
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/movebooks.h"
+#include "core/admin/movebooks.h"
 #include "core/db/schema.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "core/ledger/audit.h"
 #include "core/db/dbo.h"
 #include "core/ledger/posting.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 namespace {
 

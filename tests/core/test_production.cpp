@@ -5,7 +5,7 @@
 
 #include "core/documents/docentry.h"
 #include "core/documents/production.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/unpost.h"
 
 #include <QDate>

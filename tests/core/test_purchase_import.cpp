@@ -3,7 +3,7 @@
 
 #include "core/documents/docentry.h"
 #include "core/documents/purchase.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
 #include <QDir>

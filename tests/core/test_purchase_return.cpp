@@ -6,7 +6,7 @@
 #include "core/documents/docentry.h"
 #include "core/documents/purchase.h"
 #include "core/documents/purchasereturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/stockcheck.h"
 #include "core/ledger/unpost.h"
 

@@ -2,7 +2,7 @@
 // current registry date; an older one keeps its sets and gets the columns by its dated step, once.
 #include "common/testenv.h"
 
-#include "core/accountsets.h"
+#include "core/admin/accountsets.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"

@@ -2,7 +2,7 @@
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
 #include "core/common/numfmt.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/basicdata/prices.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 namespace {
 

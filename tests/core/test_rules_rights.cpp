@@ -1,8 +1,8 @@
 #include "common/accountdb.h"
 
 #include "core/db/dbo.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/documents/docentry.h"
 #include "core/documents/saleprice.h"
 #include "core/documents/sales.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 namespace {
 

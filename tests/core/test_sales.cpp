@@ -10,7 +10,7 @@
 #include "core/ledger/posting.h"
 #include "core/documents/sales.h"
 #include "core/documents/salesreturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 #include "core/ledger/unpost.h"
 

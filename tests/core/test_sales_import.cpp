@@ -4,7 +4,7 @@
 
 #include "core/documents/docentry.h"
 #include "core/documents/sales.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
 TEST(SalesImportTemplate, TheShippedTemplateHasTheSixTitlesAndReadsBackAsImportRows)

@@ -6,7 +6,7 @@
 #include "core/documents/docentry.h"
 #include "core/documents/sales.h"
 #include "core/documents/salesreturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/stockcheck.h"
 
 namespace {

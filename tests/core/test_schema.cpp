@@ -3,9 +3,9 @@
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/password.h"
+#include "core/admin/password.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 #include "common/accountdb.h"
 #include "common/pgserver.h"
 
-#include "core/backup.h"
+#include "core/admin/backup.h"
 #include "core/db/dbo.h"
 #include "core/db/transactioncheck.h"
 #include "core/db/dialect.h"

@@ -1,7 +1,7 @@
 #include "common/accountdb.h"
 
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDate>
 

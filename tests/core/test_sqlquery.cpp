@@ -8,7 +8,7 @@
 #include "core/db/sqlquery.h"
 #include "core/basicdata/basiclists.h"
 #include "core/basicdata/goods.h"
-#include "core/oplog.h"
+#include "core/admin/oplog.h"
 #include "core/basicdata/partners.h"
 #include "core/reports/stockquery.h"
 #include "core/common/text.h"

@@ -5,7 +5,7 @@
 #include "core/ledger/audit.h"
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/documents/walletpay.h"
 
 #include <QDate>

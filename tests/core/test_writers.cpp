@@ -10,7 +10,7 @@
 #include "core/common/paths.h"
 #include "core/ledger/posting.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QCoreApplication>
 #include <QProcess>

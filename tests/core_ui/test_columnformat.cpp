@@ -1,4 +1,4 @@
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 
 #include <QApplication>

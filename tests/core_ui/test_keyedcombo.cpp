@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/keyedcombo.h"
 
 #include <QComboBox>

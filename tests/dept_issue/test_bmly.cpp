@@ -9,7 +9,7 @@
 
 #include "core/documents/deptissue.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "outbound/bmly.h"
 #include "outbound/bmlydialogs.h"
 #include "outbound/kitpicker.h"

@@ -8,7 +8,7 @@
 #include "core/documents/docentry.h"
 #include "core/documents/production.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/stockcheck.h"
 #include "core/ledger/unpost.h"
 

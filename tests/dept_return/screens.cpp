@@ -9,7 +9,7 @@
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "outbound/bmth.h"
 #include "outbound/cktj.h"
 #include "widgets/grid.h"

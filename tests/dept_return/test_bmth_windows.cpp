@@ -8,7 +8,7 @@
 #include "common/gui/windowdrive.h"
 
 #include "core/documents/deptreturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "outbound/bmth.h"
 #include "outbound/cktj.h"

@@ -8,8 +8,8 @@
 #include "core/documents/production.h"
 #include "core/reports/inboundstats.h"
 #include "core/db/pagedquery.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "core/ledger/unpost.h"
 
 namespace {

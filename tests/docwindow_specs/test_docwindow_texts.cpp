@@ -4,7 +4,7 @@
 // hidden 毛利率 column.
 #include "test_ledger_fixture.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "inbound/cgjh.h"
 #include "inbound/cgth.h"
 #include "inbound/scrk.h"

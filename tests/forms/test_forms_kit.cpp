@@ -4,7 +4,7 @@
 
 #include "core/db/dialect.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 #include "forms/fieldtable.h"
 #include "forms/listwindow.h"

@@ -4,7 +4,7 @@
 // engines (the _pg twin).
 #include "common/accountdb.h"
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/docprint.h"
 #include "forms/listwindow.h"

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/basicdata/goodsunits.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDate>
 

@@ -5,7 +5,7 @@
 #include "core/basicdata/goodspicture.h"
 #include "core/db/pagedquery.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDir>
 #include <QSqlError>

@@ -3,7 +3,7 @@
 
 #include "core/db/dbo.h"
 #include "core/basicdata/labels.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/barcode/barcode.h"
 #include "core/common/paths.h"
 #include "platform/report/goodsprint.h"

@@ -3,7 +3,7 @@
 #include "core/db/dbo.h"
 #include "core/basicdata/goodsdict.h"
 #include "core/basicdata/goodsunits.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/basicdata/goodsdict.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "widgets/appsetup.h"
 

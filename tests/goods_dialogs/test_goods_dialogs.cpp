@@ -11,7 +11,7 @@
 #include "core/basicdata/goodspicture.h"
 #include "core/basicdata/goodstree.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "widgets/dbtree.h"

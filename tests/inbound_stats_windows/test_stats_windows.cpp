@@ -8,7 +8,7 @@
 
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "inbound/statswindow.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"

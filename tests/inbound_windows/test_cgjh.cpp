@@ -5,7 +5,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/documents/docentry.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "inbound/cgjh.h"
 #include "widgets/dateedit.h"

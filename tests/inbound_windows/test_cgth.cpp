@@ -7,7 +7,7 @@
 #include "common/gui/windowdrive.h"
 
 #include "core/documents/docentry.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "inbound/cgjh.h"
 #include "inbound/cgth.h"

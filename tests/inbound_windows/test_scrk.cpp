@@ -8,7 +8,7 @@
 #include "common/gui/windowdrive.h"
 
 #include "core/documents/docentry.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "core/common/paths.h"
 #include "core/ledger/unpost.h"

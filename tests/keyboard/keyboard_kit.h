@@ -6,7 +6,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "common/gui/keydrive.h"
 #include "forms/formkit.h"
 

@@ -7,7 +7,7 @@
 #include "basicdata/partnerwin.h"
 #include "basicdata/spxxgl.h"
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/goodspicker.h"
 #include "forms/linedialog.h"
 #include "inbound/cgjh.h"

@@ -9,7 +9,7 @@
 #include "core/ledger/posting.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/docprint.h"
 #include "forms/formkit.h"
 #include "outbound/salesgift.h"

@@ -4,7 +4,7 @@
 
 #include "core/ledger/codes.h"
 #include "core/basicdata/goodstree.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "forms/goodspicker.h"
 #include "outbound/salesentry.h"

@@ -7,7 +7,7 @@
 
 #include "core/documents/docentry.h"
 #include "core/basicdata/goodstree.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "outbound/xsth.h"
 #include "widgets/dateedit.h"

@@ -8,7 +8,7 @@
 #include "core/documents/docentry.h"
 #include "core/common/paths.h"
 #include "core/ledger/posting.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "outbound/spxs.h"
 #include "platform/report/report.h"

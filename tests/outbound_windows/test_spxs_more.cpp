@@ -4,7 +4,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/ledger/posting.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/docprint.h"
 #include "outbound/kitpicker.h"

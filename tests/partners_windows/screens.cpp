@@ -11,7 +11,7 @@
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"
 

@@ -9,7 +9,7 @@
 #include "basicdata/partnerwin.h"
 #include "core/importbook/importbook.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "shell/admin/guide.h"
 #include "platform/report/report.h"
 #include "reporttesthelpers.h"

@@ -6,7 +6,7 @@
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/documents/purchase.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"
 #include "reporttesthelpers.h"

@@ -9,7 +9,7 @@
 #include "core/common/paths.h"
 #include "core/documents/production.h"
 #include "core/documents/purchasereturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"
 #include "reporttesthelpers.h"

@@ -6,7 +6,7 @@
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/reports/printhelpers.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/barcode/barcode.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"

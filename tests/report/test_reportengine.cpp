@@ -1,6 +1,6 @@
 #include "common/testenv.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/report/report.h"
 #include "platform/report/reportengine.h"
 #include "reporttesthelpers.h"

@@ -1,4 +1,4 @@
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/report/reportformat.h"
 
 #include <QDate>

@@ -9,7 +9,7 @@
 #include "core/common/paths.h"
 #include "core/documents/sales.h"
 #include "core/documents/salesreturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts.h"
 #include "reporttesthelpers.h"

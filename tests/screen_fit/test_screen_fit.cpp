@@ -7,7 +7,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "inbound/cgjh.h"
 #include "inbound/cgth.h"
 #include "inbound/scrk.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Driving the login dialog from a test: open it in a mode, find its controls, read and pick the
 // items of its boxes.
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "shell/login.h"
 
 #include <QComboBox>

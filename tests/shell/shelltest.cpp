@@ -1,7 +1,7 @@
 #include "shelltest.h"
 
 #include "core/db/dbo.h"
-#include "core/password.h"
+#include "core/admin/password.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
 

@@ -4,9 +4,9 @@
 #include "shelltest.h"
 
 #include "core/db/dbo.h"
-#include "core/password.h"
+#include "core/admin/password.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "shell/admin/guide.h"
 #include "shell/mainform.h"

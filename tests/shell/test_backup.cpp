@@ -2,11 +2,11 @@
 #include "common/accountdb.h"
 #include "shelltest.h"
 
-#include "core/backup.h"
+#include "core/admin/backup.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "shell/backuptimer.h"
 
 #include <QDir>

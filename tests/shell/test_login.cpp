@@ -5,13 +5,13 @@
 #include "shelltest.h"
 
 #include "core/db/dbo.h"
-#include "core/password.h"
+#include "core/admin/password.h"
 #include "core/common/paths.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/db/schema.h"
 #include "core/db/upgrade.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "shell/login.h"
 #include "shell/skin.h"
 

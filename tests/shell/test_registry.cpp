@@ -7,7 +7,7 @@
 #include "basicdata/goodsextradialogs.h"
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "shell/admin/guide.h"
 #include "shell/mainbuttons.h"

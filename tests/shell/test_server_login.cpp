@@ -11,14 +11,14 @@
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
-#include "core/session.h"
-#include "core/setplace.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
+#include "core/admin/setplace.h"
 #include "core/db/upgrade.h"
 #include "forms/formkit.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
-#include "core/backup.h"
+#include "core/admin/backup.h"
 
 #include <QComboBox>
 #include <QDir>

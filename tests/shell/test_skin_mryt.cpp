@@ -4,7 +4,7 @@
 
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "shell/loading.h"
 #include "shell/mryt.h"
 #include "shell/singleinstance.h"

@@ -13,7 +13,7 @@
 //   K3 (disabled afterwards): C 1 @5 unpaid -> owes 5, never listed
 #include "test_ledger_fixture.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 
 inline const QString kSupplier = QStringLiteral("200001");
 inline const QString kK1 = QStringLiteral("300001");

@@ -7,7 +7,7 @@
 #include "core/basicdata/goods.h"
 #include "core/reports/inboundstats.h"
 #include "core/db/pagedquery.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/reports/partnerledger.h"
 #include "core/reports/statements.h"
 #include "core/reports/stocksummary.h"

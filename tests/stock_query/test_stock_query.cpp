@@ -2,7 +2,7 @@
 // of stockfixture.h, whose figures are worked by hand there.
 #include "stockfixture.h"
 
-#include "core/dailymail.h"
+#include "core/admin/dailymail.h"
 #include "core/reports/statements.h"
 #include "core/reports/stockquery.h"
 

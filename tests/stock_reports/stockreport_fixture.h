@@ -26,7 +26,7 @@
 #include "test_ledger_fixture.h"
 
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 class StockReportTest : public LedgerTest
 {

@@ -6,7 +6,7 @@
 // on either engine.
 #include "test_ledger_fixture.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 #include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"

@@ -7,7 +7,7 @@
 #include "common/gui/windowdrive.h"
 
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"
 #include "platform/report/report.h"

@@ -6,7 +6,7 @@
 #include "core/documents/docentry.h"
 #include "core/basicdata/goodspick.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/db/dbo.h"
 #include "core/documents/docentry.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "stock/kcpd.h"
 #include "widgets/grid.h"
 

@@ -8,7 +8,7 @@
 #include "entrylines.h"
 #include "kinds.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "forms/linedialog.h"
 #include "widgets/grid.h"

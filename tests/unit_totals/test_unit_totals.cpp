@@ -10,7 +10,7 @@
 
 #include "core/documents/docentry.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/docprint.h"
 #include "widgets/grid.h"
 

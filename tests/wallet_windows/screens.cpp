@@ -7,7 +7,7 @@
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "outbound/walletpaydialog.h"
 #include "outbound/wxcx.h"
 #include "platform/report/report.h"

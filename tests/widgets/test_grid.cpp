@@ -6,7 +6,7 @@
 #include "common/accountdb.h"
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "core/ui/gridlayout.h"
 

@@ -7,7 +7,7 @@
 #include "common/textrows.h"
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"

@@ -4,7 +4,7 @@
 #include "core/basicdata/goods.h"
 #include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/basicdata/partners.h"
 #include "core/basicdata/prices.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 #include <QDate>

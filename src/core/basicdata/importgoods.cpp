@@ -3,7 +3,7 @@
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/ledger/ledger.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QSet>
 #include <memory>

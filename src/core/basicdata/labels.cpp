@@ -3,7 +3,7 @@
 #include "core/db/dbo.h"
 #include "core/basicdata/goods.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 #include <QSqlError>

@@ -6,7 +6,7 @@
 #include "core/ledger/ledger.h"
 #include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 #include <QDate>

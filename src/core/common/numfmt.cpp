@@ -1,7 +1,7 @@
 #include "core/common/numfmt.h"
 
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QStringList>
 #include <cmath>

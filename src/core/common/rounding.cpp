@@ -1,6 +1,6 @@
 #include "core/common/rounding.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <cmath>
 

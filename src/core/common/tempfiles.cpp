@@ -1,6 +1,6 @@
 #include "core/common/tempfiles.h"
 
-#include "core/backup.h"
+#include "core/admin/backup.h"
 #include "core/common/paths.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "core/db/schema.h"
 
 #include "core/db/dialect.h"
-#include "core/password.h"
-#include "core/session.h"
+#include "core/admin/password.h"
+#include "core/admin/session.h"
 #include "core/db/upgrade.h"
 
 #include <QSqlQuery>

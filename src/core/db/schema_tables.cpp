@@ -2,7 +2,7 @@
 // texts, seed rows and lookup indexes.
 #include "core/db/schema.h"
 
-#include "core/password.h"
+#include "core/admin/password.h"
 
 #include <QHash>
 

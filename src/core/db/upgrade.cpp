@@ -3,7 +3,7 @@
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/db/schema.h"
 #include "core/common/text.h"
 

@@ -4,9 +4,9 @@
 #include "core/common/prompt.h"
 #include "core/documents/inboundrules.h"
 #include "core/documents/kindlists.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 #include <QDate>

@@ -5,11 +5,11 @@
 #include "core/ledger/ledger.h"
 #include "core/documents/production.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/common/rounding.h"
 #include "core/db/schema.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "core/common/text.h"
 
 #include <QDate>

@@ -7,10 +7,10 @@
 #include "core/ledger/ledger.h"
 #include "core/documents/production.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/common/rounding.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 #include "core/basicdata/prices.h"

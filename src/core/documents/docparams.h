@@ -1,7 +1,7 @@
 #pragma once
 // The settings a document's lines read while they are entered, shared by the purchase, sales,
 // production and department issue roads.
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "core/documents/purchase.h"
 #include "core/common/rounding.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 #include <optional>

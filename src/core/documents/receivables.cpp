@@ -5,10 +5,10 @@
 #include "core/ledger/codes.h"
 #include "core/ledger/ledger.h"
 #include "core/documents/purchase.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 
 #include <QDate>
 

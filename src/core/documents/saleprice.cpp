@@ -5,7 +5,7 @@
 #include "core/basicdata/prices.h"
 #include "core/common/prompt.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QSqlQuery>
 #include <cmath>

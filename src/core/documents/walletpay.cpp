@@ -3,8 +3,8 @@
 #include "core/db/dbo.h"
 #include "core/db/pagedquery.h"
 #include "core/common/paths.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 #include <QDateTime>

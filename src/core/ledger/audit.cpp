@@ -3,8 +3,8 @@
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/documents/docentry.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "core/documents/walletpay.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "core/ledger/codes.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/documents/walletpay.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 #include "core/db/dbo.h"
 #include "core/common/rounding.h"
 #include "core/db/sqlquery.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ledger/stockcheck.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "core/ledger/ledger.h"
 
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QHash>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "core/documents/docentry.h"
 #include "core/common/prompt.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QStringList>
 

@@ -5,10 +5,10 @@
 #include "core/documents/docentry.h"
 #include "core/ledger/ledger.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
-#include "core/settlement.h"
+#include "core/admin/session.h"
+#include "core/admin/settlement.h"
 #include "core/ledger/stockcheck.h"
 
 #include <QDateTime>

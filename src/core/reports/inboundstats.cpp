@@ -6,7 +6,7 @@
 #include "core/documents/production.h"
 #include "core/reports/outboundstats.h"
 #include "core/documents/purchasereturn.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 #include <limits>

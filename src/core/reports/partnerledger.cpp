@@ -1,7 +1,7 @@
 #include "core/reports/partnerledger.h"
 
 #include "core/ledger/ledger.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 
 namespace {

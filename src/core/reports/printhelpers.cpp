@@ -3,9 +3,9 @@
 #include "core/common/capital.h"
 #include "core/documents/docentry.h"
 #include "core/ledger/ledger.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/documents/stocktaking.h"
 
 #include <QSqlQuery>

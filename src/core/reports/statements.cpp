@@ -3,7 +3,7 @@
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
 #include "core/db/pagedquery.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/reports/stockquery.h"
 #include "core/common/text.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 

@@ -4,7 +4,7 @@
 #include "core/basicdata/goods.h"
 #include "core/documents/purchase.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 #include "core/common/text.h"
 

@@ -1,6 +1,6 @@
 #include "core/ui/columnformat.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/ui/inputrefusal.h"
 
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "core/ui/gridlayout.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include "core/common/paths.h"
 #include "core/common/prompt.h"

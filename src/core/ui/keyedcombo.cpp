@@ -1,6 +1,6 @@
 #include "core/ui/keyedcombo.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QComboBox>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "platform/report/reportengine.h"
 
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "platform/barcode/barcode.h"
 
 #include <QDataStream>

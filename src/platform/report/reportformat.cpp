@@ -2,7 +2,7 @@
 
 #include "core/common/capital.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // 操作员设置: the operator list with its add and modify dialogs, search, delete, and copy/paste of
-// an operator. The rules (refusals, stored forms) are in core/operators.h.
-#include "core/operators.h"
+// an operator. The rules (refusals, stored forms) are in core/admin/operators.h.
+#include "core/admin/operators.h"
 #include "forms/fieldtable.h"
 #include "forms/listwindow.h"
 

@@ -2,7 +2,7 @@
 // Backup and restore of the database in use: "备份/恢复数据库" (settings, manual backup,
 // restore) and the reduced "备份当前数据库" of the first-run wizard, with the saving of the one
 // jxc_backup row they share.
-#include "core/backupsettings.h"
+#include "core/admin/backupsettings.h"
 
 #include <QDialog>
 #include <QString>

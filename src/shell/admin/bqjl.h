@@ -1,6 +1,6 @@
 #pragma once
 // 便签记录: one shared rich-text note of the account set, kept in the first row of jxc_bqjl.
-#include "core/notepad.h"
+#include "core/admin/notepad.h"
 
 #include <QDialog>
 

@@ -2,9 +2,9 @@
 
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/restore.h"
-#include "core/session.h"
-#include "core/company.h"
+#include "core/admin/restore.h"
+#include "core/admin/session.h"
+#include "core/admin/company.h"
 #include "forms/formkit.h"
 #include "shell/admin/backup.h"
 #include "shell/mainbuttons.h"

@@ -1,6 +1,6 @@
 #include "shell/modules.h"
 
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "shell/admin/admin.h"
 #include "shell/admin/bqjl.h"
 #include "shell/admin/pwdmodi.h"

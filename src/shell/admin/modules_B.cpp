@@ -1,6 +1,6 @@
 #include "shell/modules.h"
 
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "shell/admin/backup.h"
 #include "shell/admin/nzjs.h"
 #include "shell/admin/sjql.h"

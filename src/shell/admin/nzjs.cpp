@@ -2,10 +2,10 @@
 
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/restore.h"
-#include "core/session.h"
+#include "core/admin/restore.h"
+#include "core/admin/session.h"
 #include "core/db/pagedquery.h"
-#include "core/settlement.h"
+#include "core/admin/settlement.h"
 #include "forms/formkit.h"
 #include "core/ui/columnformat.h"
 #include "widgets/dateedit.h"

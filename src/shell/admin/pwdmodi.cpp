@@ -1,9 +1,9 @@
 #include "shell/admin/pwdmodi.h"
 
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
-#include "core/ownpassword.h"
+#include "core/admin/ownpassword.h"
 #include "widgets/keys.h"
 
 #include <QShowEvent>

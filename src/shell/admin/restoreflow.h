@@ -1,8 +1,8 @@
 #pragma once
 // The restores as the windows run them: the core's question asked through the prompt, then the
 // outcome's messages shown (title "系统提示").
-#include "core/accountsets.h"
-#include "core/restore.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/restore.h"
 
 TRestoreResult restoreSetAsked(const QString& dbFile, const QString& setName, const QString& backupPath);
 TRestoreResult restoreCurrentAsked(const QString& backupPath);

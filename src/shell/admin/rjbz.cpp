@@ -1,7 +1,7 @@
 #include "shell/admin/rjbz.h"
 
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "widgets/keys.h"
 #include "shell/mryt.h"

@@ -1,7 +1,7 @@
 #include "shell/admin/role.h"
 
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
 

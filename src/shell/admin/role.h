@@ -1,6 +1,6 @@
 #pragma once
 // 角色管理: the role list and the role dialog with the rights tree (rules in roles.h).
-#include "core/roles.h"
+#include "core/admin/roles.h"
 #include "forms/listwindow.h"
 
 #include <QDialog>

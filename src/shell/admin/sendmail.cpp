@@ -1,10 +1,10 @@
 #include "shell/admin/sendmail.h"
 
-#include "core/dailymail.h"
+#include "core/admin/dailymail.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/rights.h"
-#include "core/session.h"
+#include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "shell/admin/dailymail.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/db/dbo.h"
 #include "core/common/prompt.h"
-#include "core/restore.h"
+#include "core/admin/restore.h"
 #include "forms/formkit.h"
 #include "shell/admin/guide.h"
 #include "widgets/keys.h"

@@ -1,8 +1,8 @@
 #include "shell/admin/viewlog.h"
 
-#include "core/oplog.h"
+#include "core/admin/oplog.h"
 #include "core/common/prompt.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 #include "forms/daterange.h"
 #include "widgets/dateedit.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "widgets/keys.h"
 #include "widgets/smallbutton.h"
 #include "widgets/screenfit.h"

@@ -1,7 +1,7 @@
 #pragma once
 // 系统设置: company information, system parameters and the daily-mail settings of the open
-// account database (rules in core/xtcsdata.h). A field table ties each control to its column.
-#include "core/xtcsdata.h"
+// account database (rules in core/admin/xtcsdata.h). A field table ties each control to its column.
+#include "core/admin/xtcsdata.h"
 #include "forms/fieldtable.h"
 
 #include <QDialog>

@@ -3,9 +3,9 @@
 // and restore dialogs. The registry connection is open while the window is; the account
 // connection stays on the set in use throughout (copies are consistent database copies that
 // need no closed file, and the main window's timers may read the database meanwhile).
-#include "core/accountsets.h"
-#include "core/movebooks.h"
-#include "core/serversets.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/movebooks.h"
+#include "core/admin/serversets.h"
 #include "forms/fieldtable.h"
 #include "forms/listwindow.h"
 

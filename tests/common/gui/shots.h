@@ -5,7 +5,7 @@
 #include "common/accountdb.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QApplication>
 #include <QDir>

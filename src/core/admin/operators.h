@@ -1,7 +1,7 @@
 #pragma once
 // Operators (jxc_admin): adding, modifying, deleting, copying and pasting, with the refusals the
 // operator list shows. Passwords are stored as salted hashes of their compared form
-// (core/password.h).
+// (core/admin/password.h).
 #include "core/db/pagedquery.h"
 #include "core/db/sqlquery.h"
 

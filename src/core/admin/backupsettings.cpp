@@ -1,6 +1,6 @@
-#include "core/backupsettings.h"
+#include "core/admin/backupsettings.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/db/sqlquery.h"
 
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "core/oplog.h"
+#include "core/admin/oplog.h"
 
 #include "core/db/sqlquery.h"
 #include "core/common/text.h"

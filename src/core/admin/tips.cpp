@@ -1,4 +1,4 @@
-#include "core/tips.h"
+#include "core/admin/tips.h"
 
 #include "core/db/sqlquery.h"
 

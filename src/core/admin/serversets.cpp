@@ -1,9 +1,9 @@
-#include "core/serversets.h"
+#include "core/admin/serversets.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dialect.h"
 #include "core/common/paths.h"
-#include "core/restore.h"
+#include "core/admin/restore.h"
 #include "core/db/schema.h"
 #include "core/db/sqlquery.h"
 #include "core/common/tempfiles.h"

@@ -1,4 +1,4 @@
-#include "core/accountsetlist.h"
+#include "core/admin/accountsetlist.h"
 
 TSelect accountSetList()
 {

@@ -1,4 +1,4 @@
-#include "core/dailymail.h"
+#include "core/admin/dailymail.h"
 
 #include "core/reports/stockquery.h"
 

@@ -1,10 +1,10 @@
-#include "core/operators.h"
+#include "core/admin/operators.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
-#include "core/password.h"
+#include "core/admin/password.h"
 #include "core/common/rounding.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/text.h"
 
 

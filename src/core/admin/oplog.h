@@ -1,6 +1,6 @@
 #pragma once
 // The operation log (jxc_log) as the log viewer lists and empties it; rows are added by writeLog
-// (core/rights.h).
+// (core/admin/rights.h).
 #include "core/db/pagedquery.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
-#include "core/backup.h"
+#include "core/admin/backup.h"
 
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
-#include "core/session.h"
-#include "core/setplace.h"
+#include "core/admin/session.h"
+#include "core/admin/setplace.h"
 #include "core/common/tempfiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include "core/db/dbo.h"
-#include "core/rights.h"
+#include "core/admin/rights.h"
 
 #include <QDate>
 #include <QSqlRecord>

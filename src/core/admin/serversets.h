@@ -7,9 +7,9 @@
 // libpq's password file; it is never written into the registry. The registry row of a set is
 // written or changed only once its database is complete: a failure leaves the registry, the set
 // and its database as they were.
-#include "core/accountsets.h"
-#include "core/movebooks.h"
-#include "core/setplace.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/movebooks.h"
+#include "core/admin/setplace.h"
 
 #include <QSqlDatabase>
 #include <QString>

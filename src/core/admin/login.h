@@ -1,7 +1,7 @@
 #pragma once
 // What the login window reads and checks: the sets it offers, the operators of a set and the
 // check of a typed password.
-#include "core/setplace.h"
+#include "core/admin/setplace.h"
 #include "core/db/sqlquery.h"
 
 #include <QList>

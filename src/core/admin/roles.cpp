@@ -1,4 +1,4 @@
-#include "core/roles.h"
+#include "core/admin/roles.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"

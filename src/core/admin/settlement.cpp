@@ -1,8 +1,8 @@
-#include "core/settlement.h"
+#include "core/admin/settlement.h"
 
 #include "core/db/dbo.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QSqlQuery>
 

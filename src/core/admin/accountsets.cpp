@@ -1,10 +1,10 @@
-#include "core/accountsets.h"
+#include "core/admin/accountsets.h"
 
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 #include "core/common/tempfiles.h"
 #include "core/common/text.h"
 

@@ -1,4 +1,4 @@
-#include "core/notepad.h"
+#include "core/admin/notepad.h"
 
 #include "core/db/sqlquery.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The logged-in operator's own password: the change of password and the screen lock compare the
-// typed text with the stored hash (core/password.h).
+// typed text with the stored hash (core/admin/password.h).
 #include <QString>
 
 // True when the named operator's stored password matches the typed one.

@@ -1,8 +1,8 @@
-#include "core/ownpassword.h"
+#include "core/admin/ownpassword.h"
 
 #include "core/db/dbo.h"
-#include "core/login.h"
-#include "core/password.h"
+#include "core/admin/login.h"
+#include "core/admin/password.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
-#include "core/login.h"
+#include "core/admin/login.h"
 
-#include "core/accountsets.h"
-#include "core/password.h"
+#include "core/admin/accountsets.h"
+#include "core/admin/password.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -5,8 +5,8 @@
 //
 // Every routine here works on the open registry connection (ADOConnZT). Routines that must touch
 // the account connection (ADOConn) to build a database put it back as they found it.
-#include "core/backup.h"
-#include "core/setplace.h"
+#include "core/admin/backup.h"
+#include "core/admin/setplace.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "core/movebooks.h"
+#include "core/admin/movebooks.h"
 
 #include "core/db/dialect.h"
 #include "core/basicdata/goods.h"
 #include "core/ledger/ledger.h"
 #include "core/db/schema.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QSqlQuery>
 #include <cmath>

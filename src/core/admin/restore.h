@@ -7,7 +7,7 @@
 // a sound SQLite database holding this program's tables, the user is asked, the current file is
 // copied aside (the safety copy) and only then does the checked copy take the target's place in
 // one rename. Whatever fails, the target stays as it was or is put back from the safety copy.
-#include "core/backup.h"
+#include "core/admin/backup.h"
 
 #include <QString>
 #include <functional>

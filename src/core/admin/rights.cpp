@@ -1,7 +1,7 @@
-#include "core/rights.h"
+#include "core/admin/rights.h"
 
 #include "core/db/dbo.h"
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QDateTime>
 #include <QSet>

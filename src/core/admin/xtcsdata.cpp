@@ -1,4 +1,4 @@
-#include "core/xtcsdata.h"
+#include "core/admin/xtcsdata.h"
 
 #include "core/db/dbo.h"
 #include "core/db/schema.h"

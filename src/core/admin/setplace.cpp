@@ -1,6 +1,6 @@
-#include "core/setplace.h"
+#include "core/admin/setplace.h"
 
-#include "core/session.h"
+#include "core/admin/session.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "core/skinsetting.h"
+#include "core/admin/skinsetting.h"
 
 #include "core/db/sqlquery.h"
 

@@ -1,4 +1,4 @@
-#include "core/company.h"
+#include "core/admin/company.h"
 
 TRecord loadCompany()
 {
