@@ -4,7 +4,7 @@
 // 商品" shows them with their check (correct, importable with a remark, not importable) and
 // "导入(F5)" moves the importable ones into the document. A kind gives the hooks: staging, the
 // staging list and the commit; the template it offers lies under 模板文件.
-#include "core/documents/purchase.h"
+#include "core/documents/lineimport.h"
 
 #include <QDialog>
 

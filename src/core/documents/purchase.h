@@ -9,6 +9,7 @@
 // values. Questions asked in the middle of an operation go through the prompt seam; refusals come
 // back as TDocOutcome::refused with the exact text to show.
 #include "core/documents/docentry.h"
+#include "core/documents/lineimport.h"
 #include "core/reports/printhelpers.h"
 
 #include <QList>
@@ -258,52 +259,15 @@ QMap<QString, QString> purchaseListPrintVariables(const QString& listTemplate, c
 
 // ---- Excel import -----------------------------------------------------------------------------------
 
-// The counts of one import of document lines from a workbook (the basic-data imports count theirs
-// in TImportRun).
-struct TLineImportRun
-{
-    int read = 0;    // rows read
-    int failed = 0;  // rows of code 2
-};
-// The check of a sheet row's goods and quantity, the last matching rule winning: 0 "可顺利导入", 1
-// "商品名称和编号不一致", 2 "商品不存在", "数量不能为空", "数量不是有效的数字", "数量不能为零或负数".
-// qty: the quantity read (0 when there is none).
-struct TImportRowCheck
-{
-    int mark = 0;
-    QString text;
-    double qty = 0;
-    void fail(int m, const QString& t)
-    {
-        mark = m;
-        text = t;
-    }
-};
-TImportRowCheck checkImportRow(bool found, const QString& storedName, const QString& name, const QString& qtyText);
 // Stages one row of jxc_tempspxf per sheet row (the first row, the titles, already left out): the
 // columns A number, B name, C price, D quantity, E remark, a status code in ts_dzl (0 "可顺利导入",
 // 1 "商品名称和编号不一致", 2 "商品不存在", "数量不能为空", "数量不能为零或负数"; the last matching
 // rule wins) with its text in ts_note. A price or quantity that is not a number stops the reading
 // with outcome refused; the rows before it stay staged.
 TDocOutcome stagePurchaseImport(const QList<QStringList>& dataRows, TLineImportRun* run);
-// The end of a staging in its transaction tx: committed, the counts handed to run (when given); a
-// stop text answers refused with it (the rows staged before it stay), else value is the rows read.
-TDocOutcome finishImportStaging(TransactionGuard& tx, const TLineImportRun& counts, TLineImportRun* run,
-                                const QString& stop = {});
 // Opens q (Q_JhImport when null) on the staged rows with their goods.
 void openImportStaging(TSharedQuery* q = nullptr);
 // "导入(F5)": refuses an empty run ("模板中没有数据，不能进行导入操作！"), moves the rows of code 0 and 1
 // into the entry document (renumbered off another operator's number), empties the staging and
 // answers the result text ("导入完毕...重复的商品不能导入！") in value.
 TDocOutcome commitPurchaseImport(TEntryDoc& doc, const TLineImportRun& run);
-// What every document import shares. Opens q (queryName when null) on the operator's staged rows
-// with their goods' name, model and colour.
-void openImportStagingRows(const QString& queryName, TSharedQuery* q);
-// The commit of an import in one transaction: refuses an empty run ("模板中没有数据，不能进行导入操作！"),
-// claim moves the entry document off a number another operator uses, insertSelect writes the staged
-// rows into it (bound values: the number, then moreArgs), the staging is emptied; value is the
-// result text.
-TDocOutcome commitImportRows(TEntryDoc& doc, const TLineImportRun& run, const std::function<void(TEntryDoc&)>& claim,
-                             const QString& insertSelect, const SqlArgs& moreArgs);
-// The result text of an import: "导入完毕\r\n\r\n共n条记录...失败m条\r\n\r\n重复的商品不能导入！".
-QString importSummaryText(const TLineImportRun& run);
