@@ -34,7 +34,7 @@ function(orv_apply_pch)
   endif()
   orv_pch_holder(orv_pch_core lib core.h Qt6::Core Qt6::Sql)
   orv_pch_holder(orv_pch_gui lib gui.h Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
-  set(core_libs orv_core orv_importbook orv_spreadsheet orv_net orv_barcode orv_picture)
+  set(core_libs orv_core orv_spreadsheet orv_net orv_barcode orv_picture)
   set(gui_libs orv_core_ui orv_widgets orv_report orv_forms orv_shell orv_basicdata orv_inbound orv_outbound
       orv_stock orv_accounts)
   foreach(t ${core_libs})

@@ -4,7 +4,7 @@
 // part is reading the workbook and the whole import (mapping, row list, one transaction with its
 // commit). Run by hand: see bench/README.md.
 #include "core/db/dbo.h"
-#include "core/importbook/importbook.h"
+#include "platform/spreadsheet/importbook.h"
 #include "core/basicdata/importfields.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"

@@ -13,7 +13,7 @@
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
-#include "widgets/screenfit.h"
+#include "core/ui/screenfit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

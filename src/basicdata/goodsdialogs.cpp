@@ -1,5 +1,5 @@
 #include "basicdata/goodsdialogs.h"
-#include "widgets/screenfit.h"
+#include "core/ui/screenfit.h"
 
 #include "basicdata/goodsextradialogs.h"
 #include "basicdata/goodspicturedialogs.h"

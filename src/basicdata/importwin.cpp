@@ -1,7 +1,7 @@
 #include "basicdata/importwin.h"
 
 #include "core/basicdata/basiclists.h"
-#include "core/importbook/importbook.h"
+#include "platform/spreadsheet/importbook.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "forms/formkit.h"

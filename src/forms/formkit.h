@@ -2,10 +2,10 @@
 // The small pieces every window is built from: named controls, the one button size, the
 // OK/Cancel row, the form font of the parameters, and the runners that show a dialog or a
 // window modally (tests install their own). The function keys (F5 saves, Esc closes ...) are
-// widgets/keys.h; fitting a tall window to the screen is widgets/screenfit.h.
+// widgets/keys.h; fitting a tall window to the screen is core/ui/screenfit.h.
 #include "widgets/desktop.h"
 #include "widgets/keys.h"
-#include "widgets/screenfit.h"
+#include "core/ui/screenfit.h"
 
 #include <QDialog>
 #include <QString>

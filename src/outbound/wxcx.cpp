@@ -7,7 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportlayouts_lists.h"
 #include "widgets/dateedit.h"
-#include "widgets/screenfit.h"
+#include "core/ui/screenfit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

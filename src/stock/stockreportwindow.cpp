@@ -7,7 +7,7 @@
 #include "forms/docprint.h"
 #include "stock/categorypanel.h"
 #include "widgets/dateedit.h"
-#include "widgets/screenfit.h"
+#include "core/ui/screenfit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

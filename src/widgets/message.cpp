@@ -1,7 +1,5 @@
 #include "widgets/message.h"
 
-#include "core/db/transactioncheck.h"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QGridLayout>
@@ -12,7 +10,6 @@
 namespace {
 
 TMessageBoxPrompt g_messageBoxPrompt;
-YesNoCancelScope* g_yesNoCancel = nullptr;
 
 QWidget* boxParent()
 {
@@ -113,15 +110,8 @@ void installMessageBoxPrompt()
     setPrompt(&g_messageBoxPrompt);
 }
 
-TAnswer askYesNoCancel(const QString& text, const QString& title)
+TAnswer TMessageBoxPrompt::askYesNoCancel(const QString& text, const QString& title)
 {
-    notePromptInTransaction(text);
-    if (g_yesNoCancel) {
-        g_yesNoCancel->questions << text;
-        return g_yesNoCancel->answers.isEmpty() ? g_yesNoCancel->defaultAnswer : g_yesNoCancel->answers.takeFirst();
-    }
-    if (&prompt() != &g_messageBoxPrompt)
-        return prompt().askYesNo(text, title) ? TAnswer::Yes : TAnswer::No;
     QMessageBox box(QMessageBox::Information, title, messageBoxText(text), QMessageBox::NoButton, boxParent());
     QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
@@ -136,14 +126,4 @@ TAnswer askYesNoCancel(const QString& text, const QString& title)
     if (box.clickedButton() == no)
         return TAnswer::No;
     return TAnswer::Cancel;
-}
-
-YesNoCancelScope::YesNoCancelScope() : m_prev(g_yesNoCancel)
-{
-    g_yesNoCancel = this;
-}
-
-YesNoCancelScope::~YesNoCancelScope()
-{
-    g_yesNoCancel = m_prev;
 }

@@ -5,7 +5,7 @@
 
 #include "core/db/dbo.h"
 #include "core/basicdata/goodsno.h"
-#include "core/importbook/importbook.h"
+#include "platform/spreadsheet/importbook.h"
 #include "core/basicdata/importfields.h"
 #include "core/basicdata/importgoods.h"
 #include "core/admin/session.h"

@@ -7,7 +7,7 @@
 #include "basicdata/khbj.h"
 #include "basicdata/partnertypewin.h"
 #include "basicdata/partnerwin.h"
-#include "core/importbook/importbook.h"
+#include "platform/spreadsheet/importbook.h"
 #include "core/common/paths.h"
 #include "core/admin/session.h"
 #include "shell/admin/guide.h"

@@ -4,7 +4,7 @@
 // and the summary texts.
 //
 // The importers of the core take the sheet as read (the core does not link the spreadsheet
-// reader); readImportSheet of core/importbook/importbook.h reads a workbook into it through the
+// reader); readImportSheet of platform/spreadsheet/importbook.h reads a workbook into it through the
 // spreadsheet module, with the message for a file that is not a workbook.
 //
 // Every run is one transaction: a failure half-way or a cancel through the progress callback

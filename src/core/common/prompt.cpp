@@ -77,6 +77,30 @@ bool askYesNoDestructive(const QString& text, const QString& title)
     return g_prompt->askYesNoDestructive(text, title);
 }
 
+namespace {
+YesNoCancelScope* g_yesNoCancel = nullptr;
+}
+
+TAnswer askYesNoCancel(const QString& text, const QString& title)
+{
+    notePromptInTransaction(text);
+    if (g_yesNoCancel) {
+        g_yesNoCancel->questions << text;
+        return g_yesNoCancel->answers.isEmpty() ? g_yesNoCancel->defaultAnswer : g_yesNoCancel->answers.takeFirst();
+    }
+    return g_prompt->askYesNoCancel(text, title);
+}
+
+YesNoCancelScope::YesNoCancelScope() : m_prev(g_yesNoCancel)
+{
+    g_yesNoCancel = this;
+}
+
+YesNoCancelScope::~YesNoCancelScope()
+{
+    g_yesNoCancel = m_prev;
+}
+
 void ScriptedPrompt::showMessage(const QString& text, const QString&)
 {
     messages << text;

@@ -8,6 +8,14 @@
 inline const QString kTitleInfo = QStringLiteral("系统提示");
 inline const QString kTitleAsk = QStringLiteral("信息提醒");
 
+// The answer of a Yes/No/Cancel question.
+enum class TAnswer
+{
+    Yes,
+    No,
+    Cancel
+};
+
 class IPrompt
 {
 public:
@@ -18,6 +26,11 @@ public:
     // A question whose Yes destroys data: a box makes No its default button, so that a single
     // Enter cannot confirm it.
     virtual bool askYesNoDestructive(const QString& text, const QString& title) { return askYesNo(text, title); }
+    // A Yes/No/Cancel question: a prompt that has no third answer asks Yes/No (never Cancel).
+    virtual TAnswer askYesNoCancel(const QString& text, const QString& title)
+    {
+        return askYesNo(text, title) ? TAnswer::Yes : TAnswer::No;
+    }
 };
 
 // The installed prompt (the widgets layer installs message boxes; the default writes to stderr
@@ -29,6 +42,28 @@ void showMsg(const QString& text, const QString& title = kTitleInfo);
 bool askYesNo(const QString& text, const QString& title = kTitleAsk);
 // Deleting, clearing, overwriting data: No is the default answer of the box.
 bool askYesNoDestructive(const QString& text, const QString& title = kTitleAsk);
+// Asks a Yes/No/Cancel question (title "信息提醒" by default): the message-box prompt shows a
+// three-button box; a test answers it through YesNoCancelScope; any other prompt answers it as
+// its askYesNoCancel does.
+TAnswer askYesNoCancel(const QString& text, const QString& title = kTitleAsk);
+
+// Answers askYesNoCancel from a queue for its lifetime (tests); an empty queue answers
+// defaultAnswer. Asked texts are recorded.
+class YesNoCancelScope
+{
+public:
+    YesNoCancelScope();
+    ~YesNoCancelScope();
+    YesNoCancelScope(const YesNoCancelScope&) = delete;
+    YesNoCancelScope& operator=(const YesNoCancelScope&) = delete;
+
+    QList<TAnswer> answers;
+    TAnswer defaultAnswer = TAnswer::Cancel;
+    QStringList questions;
+
+private:
+    YesNoCancelScope* m_prev;
+};
 
 // A prompt for tests and unattended runs: records every text and answers from a queue
 // (an empty queue answers defaultAnswer).

@@ -1,5 +1,5 @@
 #pragma once
-#include "widgets/screenfit.h"
+#include "core/ui/screenfit.h"
 // The report every print handler uses:
 //
 //     TReport r;

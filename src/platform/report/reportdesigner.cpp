@@ -1,7 +1,7 @@
 #include "platform/report/reportdesigner.h"
 
 #include "core/common/prompt.h"
-#include "widgets/message.h"
+#include "core/common/prompt.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcatalog.h"
 #include "platform/report/reportengine.h"

@@ -5,7 +5,7 @@
 #include "core/admin/session.h"
 #include "widgets/keys.h"
 #include "widgets/smallbutton.h"
-#include "widgets/screenfit.h"
+#include "core/ui/screenfit.h"
 #include "shell/admin/sendmail.h"
 
 #include <QShowEvent>

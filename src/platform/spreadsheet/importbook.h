@@ -3,8 +3,8 @@
 // (.xlsx or .xls, chosen by content), its first row as the field names, every cell as text
 // (numbers as "10", "2.5"), through the spreadsheet module (src/platform/spreadsheet).
 //
-// A small library beside the core (orv_importbook) so that the core itself does not link the
-// spreadsheet reader; the windows call readImportSheet and hand the sheet to the core's importers
+// Part of the spreadsheet module, so that the core itself does not link the spreadsheet reader; the
+// windows call readImportSheet and hand the sheet to the core's importers
 // (core/basicdata/importfields.h, core/basicdata/importgoods.h).
 #include "core/basicdata/importsheet.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/screenfit.h"
+#include "core/ui/screenfit.h"
 
 #include <QEvent>
 #include <QGuiApplication>

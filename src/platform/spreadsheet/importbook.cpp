@@ -1,4 +1,4 @@
-#include "core/importbook/importbook.h"
+#include "platform/spreadsheet/importbook.h"
 
 #include "platform/spreadsheet/spreadsheet.h"
 
