@@ -84,6 +84,21 @@ QList<const Kind*> kindsOfFlag(const QList<const Kind*>& kinds, const char* flag
     return out;
 }
 
+// The first kind of each flag, in the order of the list: a flag's kinds are reached through it.
+template<typename Kind>
+QList<const Kind*> firstOfEachFlag(const QList<const Kind*>& kinds)
+{
+    QList<const Kind*> out;
+    QList<QByteArray> flags;
+    for (const Kind* k : kinds) {
+        if (flags.contains(k->flag))
+            continue;
+        flags << k->flag;
+        out << k;
+    }
+    return out;
+}
+
 // "case gl_flag when 'cj' then <its value> when 'xs' then case when gl_sl>=0 then <its value>
 // when gl_sl<0 then <its value> end ... end": a column over the kinds, a kind's value given by
 // value() (an empty value: the kind has none, the column is NULL for its rows). The flag is read
@@ -93,11 +108,7 @@ template<typename Kind>
 QString flagCase(const QString& alias, const QList<const Kind*>& kinds, const std::function<QString(const Kind&)>& value)
 {
     QString out = QStringLiteral("case ") + alias + QStringLiteral("gl_flag");
-    QList<QByteArray> flags;
-    for (const Kind* k : kinds) {
-        if (flags.contains(k->flag))
-            continue;
-        flags << k->flag;
+    for (const Kind* k : firstOfEachFlag(kinds)) {
         if (!k->sign) {
             // a flag without a sign is of one kind
             const QString v = value(*k);
@@ -123,11 +134,7 @@ QString kindRows(const QString& alias, const QList<const Kind*>& kinds)
 {
     QStringList plain;
     QStringList signedFlags;
-    QList<QByteArray> flags;
-    for (const Kind* k : kinds) {
-        if (flags.contains(k->flag))
-            continue;
-        flags << k->flag;
+    for (const Kind* k : firstOfEachFlag(kinds)) {
         if (!k->sign) {
             plain << QStringLiteral("'%1'").arg(QLatin1String(k->flag));
             continue;
