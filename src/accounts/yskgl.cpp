@@ -145,10 +145,9 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
     for (const QString& f : detailSums)
         cxGrid1->setFooter(f, TGrid::FooterKind::Sum);
     // the detail and the summary are read a page at a time; their footers are sums on the database,
-    // read with the count in one pass over the period
+    // read with the count in one pass over the period (the grids tell the lists their Sum footers)
     m_detail = new TPagedQuery(this);
     m_detail->setObjectName(QStringLiteral("Q_Ysk"));
-    m_detail->setSumFields(detailSums);
     cxGrid1->setModel(m_detail);
 
     cxGrid3 = new TGrid(this);
@@ -208,7 +207,6 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
         cxGrid2->setFooter(f, TGrid::FooterKind::Sum);
     m_summary = new TPagedQuery(this);
     m_summary->setObjectName(QStringLiteral("Q_Yskhz"));
-    m_summary->setSumFields(summarySums);
     cxGrid2->setModel(m_summary);
     cxGrid2->hide();
 

@@ -192,7 +192,6 @@ void TStatsWindow::buildColumns()
     cxGrid1->setFooter(QStringLiteral("gl_kdrq"), TGrid::FooterKind::Count);
     cxGrid1->setFooter(QStringLiteral("gl_sl"), TGrid::FooterKind::Sum);
     cxGrid1->setFooter(QStringLiteral("gl_zje"), TGrid::FooterKind::Sum);
-    Q_Rktj->setSumFields({QStringLiteral("gl_sl"), QStringLiteral("gl_zje")});
 }
 
 // Prices by the purchase-price right, colour and remark by their parameters, the number

@@ -198,16 +198,12 @@ void TStatementWindow::buildGrid(TGrid* grid, TStatementView view)
     grid->setAutoColumnWidths(true);
     grid->setSortMode(TGrid::SortMode::Requery);
     const QList<TStatementColumn> cols = statementColumns(m_config.kind, view);
-    QStringList sums;
     for (const TStatementColumn& c : cols) {
         grid->addColumn(c.field, c.caption, widthOf(c.field),
                         c.format.isEmpty() ? TGrid::ColumnKind::Text : TGrid::ColumnKind::Number);
-        if (c.sum) {
+        if (c.sum)
             grid->setFooter(c.field, TGrid::FooterKind::Sum);
-            sums << c.field;
-        }
     }
-    (view == TStatementView::Documents ? m_documents : m_summary)->setSumFields(sums);
     if (view == TStatementView::Documents) {
         for (const QString& f : statementHiddenFields()) {
             if (grid->column(f))

@@ -57,15 +57,11 @@ TStockReportWindow::TStockReportWindow(const TListSpec& spec, const QString& sea
     m_checks = qobject_cast<QHBoxLayout*>(m_root->itemAt(0)->layout());
     m_root->insertLayout(1, m_filter);
 
-    QStringList sums;
+    // the grid tells the list its Sum footers: they are read with the count, once a search
     for (const TReportNumber& n : m_numbers) {
-        if (n.sum) {
+        if (n.sum)
             grid()->setFooter(n.field, TGrid::FooterKind::Sum);
-            sums << n.field;
-        }
     }
-    // the footers are summed with the count, once a search, in one pass over the period
-    list()->setSumFields(sums);
     TKeyPreview::of(this)->bind(Qt::Key_F2, btnSearch1);
     // Esc closes the category panel first, then the window
     TKeyPreview::of(this)->bind(Qt::Key_Escape, [this] {

@@ -600,17 +600,14 @@ QStringList costSyncGoods(const QString& fromDate)
     // row), each kept when it has an outbound row in the period: a seek to its first row of the
     // period, then its rows until an outbound one.
     SqlArgs args{kPseudoGoods, fromDate};
-    QStringList marks;
-    for (const QString& k : costSyncKinds()) {
+    for (const QString& k : costSyncKinds())
         args << k;
-        marks << QStringLiteral("?");
-    }
     return PreparedSql(QStringLiteral("with recursive g(sn) as (select min(g_sn) from jxc_goodslist union all "
                                       "select (select min(x.g_sn) from jxc_goodslist x where x.g_sn>g.sn) from g "
                                       "where g.sn is not null) "
                                       "select sn from g where sn is not null and sn<>? and exists (select 1 from jxc_goodslist l "
                                       "where l.g_sn=g.sn and l.gl_kdrq>=? and l.gl_flag in (")
-                       + marks.join(u',') + QStringLiteral(")) order by sn"))
+                       + sqlMarks(int(costSyncKinds().size())) + QStringLiteral(")) order by sn"))
         .column<QString>(args);
 }
 

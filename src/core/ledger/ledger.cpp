@@ -57,6 +57,13 @@ struct WalkRow
     QVariant before[5]; // gl_sqsl, gl_sqje, gl_pjjj, gl_kc, gl_kczje as stored
 };
 
+// A partner-ledger row's balance from the balance before it and the row's opening, due and paid
+// amounts (added in this order, as every walk of the ledger adds them).
+double balanceAfter(double before, double qc, double yf, double sf)
+{
+    return qc + before + yf - sf;
+}
+
 bool sameValue(const QVariant& stored, double value)
 {
     return !stored.isNull() && stored.toDouble() == value;
@@ -291,7 +298,7 @@ void PartnerBalanceRecalc::run(const QString& partnerSn, const QString& kind, co
         q.finish();
     }
     for (const Row& r : rows) {
-        B = r.qc + B + r.yf - r.sf;
+        B = balanceAfter(B, r.qc, r.yf, r.sf);
         if (sameValue(r.stored, B))
             continue;
         m_update.run(B, r.id);
@@ -654,7 +661,7 @@ void TPartnerLedgerHeld::recompute(const QString& partner, const QString& kind, 
     for (auto r = first; r != rows.end(); ++r) {
         if (r->removed)
             continue;
-        B = r->qc + B + r->yf - r->sf;
+        B = balanceAfter(B, r->qc, r->yf, r->sf);
         if (sameValue(r->balance, B))
             continue;
         r->balance = B;
