@@ -4,6 +4,7 @@
 #include "core/ledger/codes.h"
 #include "core/db/dbo.h"
 #include "core/db/dialect.h"
+#include "core/db/schema.h"
 #include "core/ledger/ledger.h"
 #include "core/admin/password.h"
 #include "core/ledger/posting.h"
@@ -439,6 +440,23 @@ QMap<QString, TableRows> LedgerTest::snapshot()
         all.insert(name, rows(QStringLiteral("select * from \"%1\" order by %2").arg(name, order)));
     }
     return all;
+}
+
+QMap<QString, QList<QStringList>> LedgerTest::accountTablesOf(const QSqlDatabase& db)
+{
+    QMap<QString, QList<QStringList>> out;
+    for (const TTableDef& def : accountTables()) {
+        QSqlQuery q = selectRows(QStringLiteral("select %1 from %2 order by id").arg(def.columnNames().join(QLatin1Char(',')), def.name),
+                                 {}, db);
+        QList<QStringList>& rowsOut = out[def.name];
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < def.columns.size(); ++i)
+                r << variantText(q.value(i));
+            rowsOut << r;
+        }
+    }
+    return out;
 }
 
 void LedgerTest::expectSameDatabase(const QMap<QString, TableRows>& before, const QMap<QString, TableRows>& after)

@@ -9,6 +9,7 @@
 #include "core/common/prompt.h"
 
 #include <QMap>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -95,6 +96,8 @@ protected:
     static TableRows rows(const QString& sql, const SqlArgs& args = {});
     // Every table of the database, row for row.
     static QMap<QString, TableRows> snapshot();
+    // Every account table of db, each row's values as text, in key order.
+    static QMap<QString, QList<QStringList>> accountTablesOf(const QSqlDatabase& db);
     static void expectSameDatabase(const QMap<QString, TableRows>& before, const QMap<QString, TableRows>& after);
 
     static QString number(const QString& table, const QString& prefix, const QString& date);

@@ -11,6 +11,9 @@
 #include "core/db/schema.h"
 
 #include <QFile>
+
+#include <cmath>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -25,24 +28,6 @@ protected:
             return;
         if (!TestPgServer::instance().available())
             GTEST_SKIP() << "PostgreSQL not available: " << qPrintable(TestPgServer::instance().reason());
-    }
-
-    // Every account table's rows as text in key order.
-    static QMap<QString, QList<QStringList>> tablesOf(const QSqlDatabase& db)
-    {
-        QMap<QString, QList<QStringList>> out;
-        for (const TTableDef& def : accountTables()) {
-            QSqlQuery q = selectRows(QStringLiteral("select %1 from %2 order by id").arg(def.columnNames().join(QLatin1Char(',')), def.name),
-                                     {}, db);
-            QList<QStringList>& rowsOut = out[def.name];
-            while (q.next()) {
-                QStringList r;
-                for (int i = 0; i < def.columns.size(); ++i)
-                    r << variantText(q.value(i));
-                rowsOut << r;
-            }
-        }
-        return out;
     }
 
     // Audited documents of every kind that moves stock or a balance, some back-dated, with an
@@ -105,8 +90,8 @@ TEST_F(MoveBooksTest, FileToServerAndBackComparesEqualTableByTable)
     ASSERT_TRUE(there.isOk()) << qPrintable(there.reason());
     EXPECT_EQ(progress.size(), accountTables().size());
     EXPECT_EQ(progress.last(), accountTables().size());
-    const auto inFile = tablesOf(accountDb());
-    EXPECT_EQ(tablesOf(pg), inFile);
+    const auto inFile = accountTablesOf(accountDb());
+    EXPECT_EQ(accountTablesOf(pg), inFile);
 
     // on the server the books recompute to the same figures, and the next key follows on
     const double stockA = stockOf(QStringLiteral("A"));
@@ -127,7 +112,7 @@ TEST_F(MoveBooksTest, FileToServerAndBackComparesEqualTableByTable)
         ASSERT_TRUE(back.isOpen());
         const TOutcome home = copyBooks(accountDb(), back.db());
         ASSERT_TRUE(home.isOk()) << qPrintable(home.reason());
-        EXPECT_EQ(tablesOf(back.db()), inFile);
+        EXPECT_EQ(accountTablesOf(back.db()), inFile);
     }
     F_DataModule()->closeAccountDb();
     pg.close();
@@ -136,10 +121,10 @@ TEST_F(MoveBooksTest, FileToServerAndBackComparesEqualTableByTable)
     server.dropDatabase(name);
 }
 
-// A set whose stored running figures do not follow from its documents is not moved: the copy's
-// recompute parts from the source at the damaged figure, the move names it, and the target is
-// left without a single table (the copy is one transaction), on the server as in a file.
-TEST_F(MoveBooksTest, DamagedRunningFigureFailsTheRecomputeAndLeavesTheTargetEmpty)
+// A set whose stored running figures do not add up is not moved: the books check finds the
+// damaged figure, the move names it, and the target is left without a single table (the copy is
+// one transaction), on the server as in a file.
+TEST_F(MoveBooksTest, DamagedRunningFigureFailsTheBooksCheckAndLeavesTheTargetEmpty)
 {
     postSomeBooks();
     ASSERT_FALSE(HasFatalFailure());
@@ -191,6 +176,59 @@ TEST_F(MoveBooksTest, DamagedRunningFigureFailsTheRecomputeAndLeavesTheTargetEmp
     ServerTarget pg(QStringLiteral("orv_move_repaired"));
     const TOutcome ok = copyBooks(accountDb(), pg.db());
     EXPECT_TRUE(ok.isOk()) << qPrintable(ok.reason());
+}
+
+// The copy is read back against its source value by value: a figure one bit off, a text, a NULL
+// (NULL) in place of a text, a row missing or one too many are each found and named by table, row and column.
+TEST_F(MoveBooksTest, ACopyThatPartsFromItsSourceInAnyValueIsFound)
+{
+    postSomeBooks();
+    ASSERT_FALSE(HasFatalFailure());
+    ScopedSqliteConnection copy(folder->file(QStringLiteral("data/copy.mdb")));
+    ASSERT_TRUE(copy.isOpen());
+    const TOutcome copied = copyBooks(accountDb(), copy.db());
+    ASSERT_TRUE(copied.isOk()) << qPrintable(copied.reason());
+    EXPECT_EQ(copyDifference(accountDb(), copy.db()), QString());
+
+    const qint64 lastOfA = getSqlValue(QStringLiteral("select max(id) from jxc_goodslist where g_sn='A'")).toLongLong();
+    const double average = getSqlDouble(QStringLiteral("select gl_pjjj from jxc_goodslist where id=?"), {lastOfA});
+    const qint64 lastPartnerRow = getSqlValue(QStringLiteral("select max(id) from jxc_ysyfk")).toLongLong();
+    const struct
+    {
+        const char* what;
+        QString sql;
+        SqlArgs args;
+        QStringList says;
+    } cases[] = {
+        {"an average one bit off", QStringLiteral("update jxc_goodslist set gl_pjjj=? where id=?"),
+         {std::nextafter(average, 1e9), lastOfA},
+         {QStringLiteral("jxc_goodslist"), QStringLiteral("编号 %1 的行的 gl_pjjj").arg(lastOfA)}},
+        {"a name", QStringLiteral("update jxc_goods set g_name=g_name||' ' where g_sn='A'"), {},
+         {QStringLiteral("jxc_goods"), QStringLiteral("g_name"), QStringLiteral("原帐套为“甲”")}},
+        {"a text become NULL", QStringLiteral("update jxc_khxx set kh_note=null where kh_sn='300001'"), {},
+         {QStringLiteral("jxc_khxx"), QStringLiteral("kh_note"), QStringLiteral("原帐套为“老客户”，复制后为“”")}},
+        {"a row missing", QStringLiteral("delete from jxc_ysyfk where id=?"), {lastPartnerRow},
+         {QStringLiteral("jxc_ysyfk"), QStringLiteral("编号 %1）在复制后没有").arg(lastPartnerRow)}},
+        {"a row more", QStringLiteral("insert into jxc_dw (dw_sn,dw_name) values ('77','桶')"), {},
+         {QStringLiteral("jxc_dw"), QStringLiteral("复制后多出")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSqlDatabase db = copy.db();
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(c.sql));
+        for (const QVariant& v : c.args)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << qPrintable(q.lastError().text());
+        q.finish();
+        const QString found = copyDifference(accountDb(), db);
+        ASSERT_TRUE(db.rollback());
+        EXPECT_TRUE(found.startsWith(QStringLiteral("复制后的数据表"))) << qPrintable(found);
+        for (const QString& s : c.says)
+            EXPECT_TRUE(found.contains(s)) << qPrintable(found);
+    }
+    EXPECT_EQ(copyDifference(accountDb(), copy.db()), QString());
 }
 
 TEST_F(MoveBooksTest, TargetThatHoldsATableIsRefusedAndLeftAlone)

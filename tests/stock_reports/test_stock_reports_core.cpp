@@ -2,6 +2,7 @@
 // synchronisation with the difference check, on the hand-worked books of stockreport_fixture.h.
 #include "stockreport_fixture.h"
 
+#include "core/ledger/bookscheck.h"
 #include "core/ledger/costsync.h"
 #include "core/db/dialect.h"
 #include "core/ledger/ledger.h"
@@ -504,6 +505,42 @@ TEST_F(CostSyncTest, ZeroAverageOfAnUnchangedRowIsFilledIn)
     // 4 of 20 sold, 2 issued: 14 in stock at 15
     expectRow(rows(QStringLiteral("select gl_pjjj,gl_kczje from jxc_goodslist where gl_djh=? and g_sn='G5'"), {issue}).value(0),
               {15, 210}, "issue row");
+}
+
+// A fixed-cost item received free into an empty stock keeps an average of 0 while its sale costs
+// its preset price: the sale's row, its last, takes that price as its average, and the goods
+// record with it, so the record still holds its last row's figures (the books check's rule) and
+// the copy of these books is not refused. A row filled before the last leaves the record alone.
+TEST_F(CostSyncTest, FilledAverageOfTheLastRowIsTheGoodsAverageToo)
+{
+    addGoods(QStringLiteral("F"), QStringLiteral("定价件"));
+    execSql(QStringLiteral("update jxc_goods set g_gdcbj=1,g_jj=5 where g_sn='F'"));
+    audit(newReceipt(QStringLiteral("2025-05-01"), kSupplier, {DocLine(QStringLiteral("F"), 10, 0)}));
+    const QString first = newSale(QStringLiteral("2025-05-02"), kCustomer, {DocLine(QStringLiteral("F"), 1, 8)});
+    audit(first);
+    const QString last = newSale(QStringLiteral("2025-05-03"), kCustomer, {DocLine(QStringLiteral("F"), 2, 8)});
+    audit(last);
+    const auto average = [](const QString& djh) {
+        return rows(QStringLiteral("select gl_pjjj,gl_kczje,gl_cbj from jxc_goodslist where gl_djh=? and g_sn='F'"), {djh}).value(0);
+    };
+    expectRow(average(last), {0, 0, 5}, "the sale costs the preset price, its average is 0");
+    ASSERT_EQ(averageOf(QStringLiteral("F")), 0);
+
+    syncOutboundCosts(costSyncGoods(QStringLiteral("2025-05-01")), QStringLiteral("2025-05-01"), false);
+    expectRow(average(first), {5, 45, 5}, "an earlier sale");
+    expectRow(average(last), {5, 35, 5}, "the last sale");
+    EXPECT_EQ(averageOf(QStringLiteral("F")), 5);
+    EXPECT_EQ(getSqlDouble(QStringLiteral("select g_hyj from jxc_goods where g_sn='F'")), 35);
+    EXPECT_EQ(stockOf(QStringLiteral("F")), 7);
+    const TBooksCheck books = checkBooks(accountDb());
+    EXPECT_TRUE(books.ok()) << qPrintable(books.problem);
+
+    // an outbound row that is not the last: the record keeps its own average
+    execSql(QStringLiteral("update jxc_goodslist set gl_pjjj=0,gl_kczje=0 where gl_djh=? and g_sn='F'"), {first});
+    execSql(QStringLiteral("update jxc_goods set g_pjjj=5.5 where g_sn='F'"));
+    updateglist(QStringLiteral("F"), QStringLiteral("2025-05-01"), false);
+    expectRow(average(first), {5, 45, 5}, "the earlier sale filled again");
+    EXPECT_EQ(averageOf(QStringLiteral("F")), 5.5);
 }
 
 TEST_F(CostSyncTest, FailureHalfWayChangesNothing)

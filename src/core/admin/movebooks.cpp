@@ -1,13 +1,10 @@
 #include "core/admin/movebooks.h"
 
 #include "core/db/dialect.h"
-#include "core/basicdata/goods.h"
-#include "core/ledger/ledger.h"
+#include "core/ledger/bookscheck.h"
 #include "core/db/schema.h"
-#include "core/admin/session.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace {
 
@@ -18,47 +15,51 @@ int tableCount(const QSqlDatabase& db)
     return n;
 }
 
-bool isNumberColumn(const QString& declaredType)
+// Whether a copied value is the source's value: the same number (a key, a quantity, an amount to
+// its last bit) or the same text, NULL where the source holds NULL. The engines hand a number
+// over as an integer or a double, a text as a string: compared by what they hold, not by type.
+bool sameValue(const QVariant& a, const QVariant& b)
 {
-    return dialectColumnType(declaredType, SqlEngine::Postgres) == QLatin1String("double precision");
-}
-
-// Row count and the sums of the number columns of a table.
-QList<double> figures(const TTableDef& def, const QSqlDatabase& db)
-{
-    QStringList parts{QStringLiteral("count(*)")};
-    for (const auto& c : def.columns) {
-        if (isNumberColumn(c.second))
-            parts << QStringLiteral("coalesce(sum(%1),0)").arg(c.first);
-    }
-    QSqlQuery q = selectRows(QStringLiteral("select %1 from %2").arg(parts.join(QLatin1Char(',')), def.name), {}, db);
-    QList<double> out;
-    if (q.next()) {
-        for (int i = 0; i < parts.size(); ++i)
-            out << q.value(i).toDouble();
-    }
-    return out;
-}
-
-bool sameFigures(const QList<double>& a, const QList<double>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        // the same doubles summed in another order may differ in the last bits
-        if (std::fabs(a[i] - b[i]) > 1e-6 * std::max(1.0, std::fabs(a[i])))
+    const bool aNull = a.isNull() || !a.isValid();
+    const bool bNull = b.isNull() || !b.isValid();
+    if (aNull || bNull)
+        return aNull == bNull;
+    const auto isNumber = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
             return false;
+        }
+    };
+    const auto isWhole = [](const QVariant& v) { return v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float; };
+    if (isNumber(a) && isNumber(b)) {
+        if (isWhole(a) && isWhole(b))
+            return a.toLongLong() == b.toLongLong();
+        return a.toDouble() == b.toDouble();
     }
-    return true;
+    return a.toString() == b.toString();
 }
 
-void copyTable(const TTableDef& def, const QSqlDatabase& from, const QSqlDatabase& to)
+// The columns of def the source holds (a set from an older version may lack some).
+QStringList sourceColumns(const TTableDef& def, const QSqlDatabase& from)
 {
     QStringList columns;
     for (const QString& c : def.columnNames()) {
         if (columnExists(def.name, c, from))
             columns << c;
     }
+    return columns;
+}
+
+void copyTable(const TTableDef& def, const QSqlDatabase& from, const QSqlDatabase& to)
+{
+    const QStringList columns = sourceColumns(def, from);
     QSqlQuery read = selectRows(QStringLiteral("select %1 from %2 order by id").arg(columns.join(QLatin1Char(',')), def.name), {}, from);
     PreparedSql write(QStringLiteral("insert into %1 (%2) values (%3)")
                           .arg(def.name, columns.join(QLatin1Char(',')),
@@ -80,113 +81,46 @@ void copyTable(const TTableDef& def, const QSqlDatabase& from, const QSqlDatabas
     }
 }
 
-// The decimals the moved books round with, from their own parameter row, for the recompute: the
-// set whose parameters gParams holds need not be the one being moved.
-class DecimalsOf
+// Where the copy of def in to parts from the source in from: the first row (in key order) whose
+// value differs in any column, or a row one side lacks; "" when every row is the same.
+QString tableDifference(const TTableDef& def, const QSqlDatabase& from, const QSqlDatabase& to)
 {
-public:
-    explicit DecimalsOf(const QSqlDatabase& db) : m_saved(gParams)
-    {
-        QSqlQuery q = selectRows(QStringLiteral("select cs_xsws,cs_cbjs,cs_zjews,cs_jews from jxc_xtcs order by id limit 1"), {}, db);
-        if (!q.next())
-            return;
-        const auto decimals = [](const QVariant& v) {
-            const int n = int(v.toDouble());
-            return n < 0 || n > 8 ? 2 : n;
-        };
-        gParams.cs_xsws = decimals(q.value(0));
-        gParams.cs_cbjs = decimals(q.value(1));
-        gParams.values[QStringLiteral("cs_zjews")] = variantText(q.value(2));
-        gParams.cs_jews = QString::number(gParams.on(QStringLiteral("cs_zjews")) ? decimals(q.value(3)) : gParams.cs_xsws);
-        gParams.values[QStringLiteral("cs_jews")] = gParams.cs_jews;
-    }
-    ~DecimalsOf() { gParams = m_saved; }
-    DecimalsOf(const DecimalsOf&) = delete;
-    DecimalsOf& operator=(const DecimalsOf&) = delete;
-
-private:
-    TSystemParameters m_saved;
-};
-
-// Recomputes the target's stock ledger of every goods item and the running balance of every
-// partner from their first row, with the routines that posting uses.
-void recomputeLedgers(const QSqlDatabase& db)
-{
-    QStringList goods;
-    {
-        QSqlQuery q = selectRows(QStringLiteral("select distinct g_sn from jxc_goodslist where g_sn<>? order by g_sn"), {kPseudoGoodsSn}, db);
-        while (q.next())
-            goods << q.value(0).toString();
-    }
-    StockLedgerRecalc stock(db);
-    PreparedSql firstRow(QStringLiteral("select id from jxc_goodslist where g_sn=? order by gl_kdrq,id limit 1"), db);
-    for (const QString& g : goods)
-        stock.run(firstRow.value({g}).toLongLong(), false);
-    QList<QPair<QString, QString>> partners;
-    {
-        QSqlQuery q = selectRows(QStringLiteral("select distinct k_type,k_ghskh from jxc_ysyfk order by 1,2"), {}, db);
-        while (q.next())
-            partners << qMakePair(q.value(0).toString(), q.value(1).toString());
-    }
-    PartnerBalanceRecalc balances(db);
-    for (const auto& [kind, code] : partners)
-        balances.run(code, kind, QStringLiteral("")); // every row: an empty text, not NULL
-}
-
-// The running figures compared after the recompute: a table, the text that names a row to the
-// user, and its number columns with their names.
-struct LedgerFigures
-{
-    const char* table;
-    const char* what;
-    const char* rowName; // an expression naming the row
-    QList<QPair<const char*, const char*>> columns;
-    const char* where;
-};
-
-const QList<LedgerFigures>& ledgerFigures()
-{
-    static const QList<LedgerFigures> figures = {
-        {"jxc_goodslist", "库存台帐", "'商品 '||g_sn||' 单据 '||coalesce(gl_djh,'')",
-         {{"gl_sqsl", "上期数量"}, {"gl_sqje", "上期金额"}, {"gl_pjjj", "成本均价"}, {"gl_kc", "结存数量"}, {"gl_kczje", "结存金额"}},
-         "g_sn<>'00000000'"},
-        {"jxc_goods", "商品资料", "'商品 '||g_sn", {{"g_kc", "库存"}, {"g_pjjj", "成本均价"}, {"g_hyj", "库存金额"}}, "1=1"},
-        {"jxc_ysyfk", "往来帐", "k_type||' '||k_ghskh||' 单据 '||coalesce(gl_djh,'')", {{"k_ljje", "累计余额"}}, "1=1"},
-        {"jxc_khxx", "客户资料", "'客户 '||kh_sn", {{"kh_lwje", "往来余额"}}, "1=1"},
-        {"jxc_ghsxx", "供货商资料", "'供货商 '||ghs_sn", {{"ghs_lwje", "往来余额"}}, "1=1"},
-    };
-    return figures;
-}
-
-// Where the recomputed target parts from the figures the source holds ("" when nowhere). Both
-// hold the same rows under the same keys (the row counts were compared before).
-QString ledgerDifference(const QSqlDatabase& from, const QSqlDatabase& to)
-{
-    for (const LedgerFigures& f : ledgerFigures()) {
-        QStringList cols{QStringLiteral("id"), QString::fromUtf8(f.rowName)};
-        for (const auto& c : f.columns)
-            cols << QString::fromLatin1(c.first);
-        const QString sql = QStringLiteral("select %1 from %2 where %3 order by id")
-                                .arg(cols.join(QLatin1Char(',')), QString::fromLatin1(f.table), QString::fromLatin1(f.where));
-        QSqlQuery a = selectRows(sql, {}, from);
-        QSqlQuery b = selectRows(sql, {}, to);
-        while (a.next() && b.next()) {
-            for (int i = 0; i < f.columns.size(); ++i) {
-                // a figure never computed (NULL) is 0 to the user, as to the recompute
-                const double stored = a.value(2 + i).toDouble();
-                const double again = b.value(2 + i).toDouble();
-                if (std::fabs(stored - again) <= 1e-9 * std::max(1.0, std::fabs(stored)))
-                    continue;
-                return QStringLiteral("%1：%2（第 %3 行）的%4，原帐套为 %5，按单据重算为 %6")
-                    .arg(QString::fromUtf8(f.what), b.value(1).toString(), b.value(0).toString(),
-                         QString::fromUtf8(f.columns[i].second), numberText(stored), numberText(again));
-            }
+    const QStringList columns = sourceColumns(def, from);
+    const QString sql = QStringLiteral("select %1 from %2 order by id").arg(columns.join(QLatin1Char(',')), def.name);
+    QSqlQuery a = selectRows(sql, {}, from);
+    QSqlQuery b = selectRows(sql, {}, to);
+    qint64 rows = 0;
+    for (;;) {
+        const bool inSource = a.next();
+        const bool inCopy = b.next();
+        if (!inSource && !inCopy)
+            return {};
+        if (inSource != inCopy)
+            return inSource ? QStringLiteral("原帐套的第 %1 行（编号 %2）在复制后没有").arg(rows + 1).arg(a.value(0).toString())
+                            : QStringLiteral("复制后多出第 %1 行（编号 %2）").arg(rows + 1).arg(b.value(0).toString());
+        ++rows;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (sameValue(a.value(i), b.value(i)))
+                continue;
+            return QStringLiteral("编号 %1 的行的 %2，原帐套为“%3”，复制后为“%4”")
+                .arg(a.value(0).toString(), columns.at(i), variantText(a.value(i)), variantText(b.value(i)));
         }
     }
-    return {};
 }
 
 } // namespace
+
+QString copyDifference(const QSqlDatabase& from, const QSqlDatabase& to)
+{
+    for (const TTableDef& def : accountTables()) {
+        if (!tableExists(def.name, from))
+            continue;
+        const QString difference = tableExists(def.name, to) ? tableDifference(def, from, to) : QStringLiteral("复制后没有这个表");
+        if (!difference.isEmpty())
+            return QStringLiteral("复制后的数据表 %1 与原帐套不一致（%2），").arg(def.name, difference);
+    }
+    return {};
+}
 
 TOutcome copyBooks(const QSqlDatabase& from, const QSqlDatabase& to, const TCopyProgress& progress)
 {
@@ -212,22 +146,18 @@ TOutcome copyBooks(const QSqlDatabase& from, const QSqlDatabase& to, const TCopy
         if (progress)
             progress(++done, tables.size());
     }
-    for (const TTableDef* def : tables) {
-        if (!sameFigures(figures(*def, from), figures(*def, to)))
-            return TOutcome::refused(QStringLiteral("复制后的数据表 %1 与原帐套不一致（行数或金额合计不同），复制已撤销，目标数据库没有改动。")
-                                         .arg(def->name));
-    }
-    // The copy's ledgers, recomputed from its documents, must stand at the source's figures: a
-    // set whose stored running figures do not follow from its documents is not moved as it is.
-    {
-        const DecimalsOf decimals(from);
-        recomputeLedgers(to);
-    }
-    const QString difference = ledgerDifference(from, to);
-    if (!difference.isEmpty())
-        return TOutcome::refused(QStringLiteral("复制后按单据重算库存台帐和往来余额，结果与原帐套记录的数字不一致，复制已撤销，目标数据库没有改动。"
-                                                "\r\n\r\n%1\r\n\r\n原帐套的台帐数字可能已经损坏，请先检查原帐套。")
-                                     .arg(difference));
+    // The copy holds what the source holds, row for row and figure for figure.
+    if (const QString difference = copyDifference(from, to); !difference.isEmpty())
+        return TOutcome::refused(difference + QStringLiteral("复制已撤销，目标数据库没有改动。"));
+    // And the books it holds add up, by the check a restored file passes: a set whose ledgers do
+    // not follow row from row (a copy torn by a crash) is not moved.
+    const TBooksCheck books = checkLedgers(from);
+    if (books.status == TBooksCheck::Status::Stopped)
+        return TOutcome::refused(QStringLiteral("已停止检查原帐套的帐目，复制已撤销，目标数据库没有改动。"));
+    if (!books.ok())
+        return TOutcome::refused(QStringLiteral("原帐套的帐目对不上，复制已撤销，目标数据库没有改动。\r\n\r\n%1\r\n\r\n"
+                                                "原帐套的台帐数字可能已经损坏，请先检查原帐套。")
+                                     .arg(books.problem));
     tx.commit();
     return TOutcome::ok();
 }

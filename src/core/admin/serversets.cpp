@@ -428,7 +428,7 @@ TAccountSetResult moveSetToServer(const TAccountSet& set, const TServerSet& targ
     TAccountSetResult r;
     r.ok = true;
     r.sn = set.zt_sn;
-    r.message = QStringLiteral("帐套“%1”已移到数据库服务器 %2，复制后的核对无误（各数据表的行数和数值合计都相同）。\r\n\r\n"
+    r.message = QStringLiteral("帐套“%1”已移到数据库服务器 %2，复制后的核对无误（各数据表的每一行都与原帐套相同，帐目相符）。\r\n\r\n"
                                "原来的数据库文件 data/%3 仍保留原样，今后不再使用。")
                     .arg(set.zt_name, target.display(), set.zt_dbname);
     return r;
@@ -502,7 +502,7 @@ TAccountSetResult moveSetToFile(const TAccountSet& set, const TSetPlace& inUse, 
     r.ok = true;
     r.sn = set.zt_sn;
     r.file = file;
-    r.message = QStringLiteral("帐套“%1”已移回本机的数据库文件 data/%2，复制后的核对无误（各数据表的行数和数值合计都相同）。\r\n\r\n"
+    r.message = QStringLiteral("帐套“%1”已移回本机的数据库文件 data/%2，复制后的核对无误（各数据表的每一行都与原帐套相同，帐目相符）。\r\n\r\n"
                                "服务器上的数据库 %3 仍保留原样，本机今后不再使用它；其他电脑上登记的该帐套仍指向服务器。")
                     .arg(set.zt_name, file, set.zt_server.display());
     return r;

@@ -121,6 +121,12 @@ struct Findings
         if (++count <= 3)
             later << id;
     }
+    // The same with the figure that does not follow, named after the row.
+    void addLater(qint64 id, const QString& figure, QList<QPair<qint64, QString>>& later)
+    {
+        if (++count <= 3)
+            later << qMakePair(id, figure);
+    }
     void add(const QString& where)
     {
         if (++count <= 3)
@@ -170,7 +176,7 @@ bool checkStockLedger(const QSqlDatabase& db, CheckProgress& progress, double fr
         bool first = true;
         double stock = 0;
         double average = 0;
-        QList<qint64> later;
+        QList<QPair<qint64, QString>> later;
         QSqlQuery& q = walk.exec({g});
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
@@ -181,16 +187,21 @@ bool checkStockLedger(const QSqlDatabase& db, CheckProgress& progress, double fr
             const double value = q.value(6).toDouble();
             // The first row opens the goods item's ledger (a carried-forward row holds its whole
             // stock as before and as movement): nothing before it to follow from.
-            const bool follows =
-                first || (near(before, stock, 0) && near(after, before + stockLedgerSign(q.value(1).toString()) * qty, kRounding));
-            if (!follows || !near(value, average * after, kRounding))
-                rows.addLater(id, later);
+            const char* figure = nullptr;
+            if (!first && !near(before, stock, 0))
+                figure = "上期数量";
+            else if (!first && !near(after, before + stockLedgerSign(q.value(1).toString()) * qty, kRounding))
+                figure = "结存数量";
+            else if (!near(value, average * after, kRounding))
+                figure = "结存金额";
+            if (figure)
+                rows.addLater(id, QString::fromUtf8(figure), later);
             stock = after;
             first = false;
         }
         q.finish();
-        for (const qint64 id : later)
-            rows.examples << QStringLiteral("商品 ") + g + QLatin1Char(' ') + rowOf(named, id);
+        for (const auto& [id, figure] : later)
+            rows.examples << QStringLiteral("商品 ") + g + QLatin1Char(' ') + rowOf(named, id) + QStringLiteral("的") + figure;
         if (first)
             continue;
         QSqlQuery& r = record.exec({g});

@@ -186,6 +186,8 @@ private:
                                          "gl_lr=case when v.column3=1 then gl_zje-gl_sl*v.column2 else gl_lr end")};
     TSetUpdate m_setAverage{QStringLiteral("jxc_goodslist"), QStringLiteral("id"), {QMetaType::LongLong, QMetaType::Double},
                             QStringLiteral("gl_pjjj=v.column2,gl_kczje=gl_kc*v.column2")};
+    TSetUpdate m_setGoodsAverage{QStringLiteral("jxc_goods"), QStringLiteral("g_sn"), {QMetaType::QString, QMetaType::Double},
+                                 QStringLiteral("g_pjjj=v.column2,g_hyj=g_kc*v.column2")};
     // the cost each source line takes, by line table, then document and goods item (the last
     // row's cost)
     QHash<int, QHash<quint64, double>> m_lineCosts;
@@ -462,6 +464,10 @@ void CostSync::walk(int goods, std::vector<Row>& rows)
             m_setAverage.add(r.id, c);
             r.average.state = Average::Number;
             r.average.value = c;
+            // the goods record holds the average of its last row, as every other writer of the
+            // ledger leaves it (the rows read run to the goods item's last one)
+            if (i + 1 == int(rows.size()))
+                m_setGoodsAverage.add(m_goodsList.at(goods), c);
         }
     }
 }
@@ -580,6 +586,7 @@ void CostSync::run(const QStringList& goods, const QString& fromDate, const TCos
     }
     m_setCosts.write();
     m_setAverage.write();
+    m_setGoodsAverage.write();
     if (m_rewrite)
         writeLines();
 }
@@ -621,7 +628,7 @@ void updateglist(const QString& goods, const QString& fromDate, bool rewriteDocu
 void syncOutboundCosts(const QStringList& goods, const QString& fromDate, bool rewriteDocuments,
                        const TCostSyncProgress& progress)
 {
-    QStringList tables{QStringLiteral("jxc_goodslist")};
+    QStringList tables{QStringLiteral("jxc_goodslist"), QStringLiteral("jxc_goods")};
     if (rewriteDocuments)
         tables << QStringLiteral("jxc_lsxssp") << QStringLiteral("jxc_xsthsp") << QStringLiteral("jxc_bmlysp")
                << QStringLiteral("jxc_bmlyd");

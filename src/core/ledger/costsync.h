@@ -3,7 +3,9 @@
 // ledger rows keep the cost that held when they were posted. The synchronisation reads, row by
 // row in date order, the cost as the ledger now stands just before each outbound row and writes it
 // into the row (and, when asked, into the line of its source document). The running stock,
-// average and value are not recomputed: only an average of 0 is filled in.
+// average and value are not recomputed: only an average of 0 is filled in (and where that is the
+// goods item's last row, the goods record's average with it, so that the record keeps its last
+// row's figures).
 #include <QList>
 #include <QString>
 #include <QStringList>
