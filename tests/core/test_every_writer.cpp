@@ -284,6 +284,10 @@ TEST_F(EveryWriterTest, BooksOfEveryWriterAreSoundAndMoveToTheOtherEngineAndBack
 
     runSettlement(dayText(-300));
     expectSound("the first settlement");
+    // the settlement carried the stock forward: opening rows whose stock before them is their stock
+    EXPECT_GT(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_flag='qc' and gl_sqsl<>0 and gl_sqsl=gl_kc"))
+                  .toInt(),
+              0);
 
     // The decimals changed midway, more business after the settlement, the fixed-cost item again.
     setParam(QStringLiteral("cs_xsws"), 3);
@@ -314,8 +318,10 @@ TEST_F(EveryWriterTest, BooksOfEveryWriterAreSoundAndMoveToTheOtherEngineAndBack
     expectSound("the stocktaking");
     randomHistory(rng, 15, 24, 1, goods);
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_flag='pd'")).toInt(), 0);
     const TDocOutcome cancelled = cancelDocumentsAfter(dayText(-25));
     EXPECT_TRUE(cancelled.ok) << qPrintable(cancelled.message);
+    EXPECT_FALSE(cancelled.value.contains(QStringLiteral("取消审核 0 个单据"))) << qPrintable(cancelled.value);
     expectSound("the cancel of everything after the stocktaking");
     audit(newSale(dayText(-2), kCustomer, {DocLine(QStringLiteral("F"), 1, 8)}));
     syncOutboundCosts(costSyncGoods(dayText(-40)), dayText(-40), false);
