@@ -329,8 +329,8 @@ QString numberText(double value);
 // On a server set the answer to the commit may be lost (the connection breaks, the server is cut
 // off) after the server committed. The account connection then connects again and asks the server
 // what became of the transaction: commit() returns when it was committed, and throws DbError
-// Unreachable ("本次操作没有完成") when it was not; when the server cannot be reached to ask, the
-// DbError says that the outcome is not known (kCommitOutcomeUnknown).
+// Unreachable ("本次操作没有完成") when it was not; when the server cannot be asked within
+// commitOutcomeLimit(), the DbError says that the outcome is not known (kCommitOutcomeUnknown).
 // When other operators hold the write lock, the first guard tries to begin for writeBusyWait()
 // and then asks (through the prompt) whether to wait on; when the user says no it throws a
 // DbError of fault Busy before anything was written, so the caller keeps what was entered.
