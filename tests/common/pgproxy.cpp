@@ -114,6 +114,11 @@ void TestPgProxy::run()
 {
     std::vector<Pair> pairs;
     while (!m_stop) {
+        if (m_silent) {
+            pollfd wake{m_wake[0], POLLIN, 0};
+            ::poll(&wake, 1, 50);
+            continue;
+        }
         std::vector<pollfd> fds{{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         for (const Pair& p : pairs) {
             fds.push_back({p.client, POLLIN, 0});
@@ -137,11 +142,11 @@ void TestPgProxy::run()
             if (!p.closed)
                 pairs.push_back(std::move(p));
         }
-        for (size_t i = 0; i < polled; ++i) {
+        for (size_t i = 0; i < polled && !m_silent; ++i) {
             Pair& p = pairs[i];
             for (const bool fromClient : {true, false}) {
                 const pollfd& f = fds[2 + 2 * i + (fromClient ? 0 : 1)];
-                if (p.closed || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                if (p.closed || m_silent || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 char buf[65536];
                 const ssize_t n = ::recv(f.fd, buf, sizeof buf, 0);
@@ -155,6 +160,7 @@ void TestPgProxy::run()
                 for (;;) {
                     qsizetype size = 0;
                     bool loseIt = false;
+                    bool fallSilent = false;
                     if (fromClient && !p.started) {
                         if (in.size() < 8)
                             break;
@@ -180,6 +186,15 @@ void TestPgProxy::run()
                             loseIt = QString::fromUtf8(body).remove(QChar(0)).trimmed().compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0;
                         if (!fromClient && in[0] == 'C' && m_lose == Lose::CommitAnswer)
                             loseIt = body == QByteArray("COMMIT", 7);
+                        if (!fromClient && in[0] == 'C' && m_lose == Lose::CommitAnswerInSilence)
+                            fallSilent = body == QByteArray("COMMIT", 7);
+                    }
+                    if (fallSilent) {
+                        // the answer stays here, never passed on
+                        m_lose = Lose::Nothing;
+                        m_silent = true;
+                        m_lost = true;
+                        break;
                     }
                     if (loseIt) {
                         m_lose = Lose::Nothing;

@@ -4,7 +4,7 @@
 // cluster and back in a thread of its own, and on request loses the answer to the next commit (the
 // server has committed; the program never hears it) or the next commit itself (the server never
 // gets it), closing both ends as a broken network does. It may also refuse new connections for a
-// while, as a server out of reach.
+// while, as a server out of reach, or fall silent at a commit, as a server whose processes stop.
 #include <QString>
 
 #include <atomic>
@@ -24,13 +24,18 @@ public:
     // The folder to give as the host of a server set.
     QString folder() const;
 
-    enum class Lose { Nothing, CommitAnswer, Commit };
+    // CommitAnswerInSilence: the answer to the next commit is held back (the server has committed)
+    // and the proxy falls silent then (see silence).
+    enum class Lose { Nothing, CommitAnswer, Commit, CommitAnswerInSilence };
     // What to lose next (once).
     void lose(Lose what) { m_lose = what; m_lost = false; }
     // True once the loss asked for has happened.
     bool lost() const { return m_lost; }
     // New connections are closed at once while refusing.
     void refuseConnections(bool refuse) { m_refuse = refuse; }
+    // While silent nothing passes either way and new connections are never answered (they wait,
+    // unaccepted): the program hears nothing, as from a server whose processes stopped.
+    void silence(bool silent) { m_silent = silent; }
 
 private:
     void run();
@@ -43,6 +48,7 @@ private:
     std::atomic<Lose> m_lose{Lose::Nothing};
     std::atomic<bool> m_lost{false};
     std::atomic<bool> m_refuse{false};
+    std::atomic<bool> m_silent{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

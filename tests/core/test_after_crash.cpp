@@ -34,6 +34,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -432,12 +433,12 @@ TEST_F(AfterCrashTest, ACommitWhoseAnswerIsLostIsToldAsItCameOut)
     TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
     throughProxy.host = proxy.folder();
     F_DataModule()->connectAccountServer(throughProxy);
-    struct AskTimeScope
+    struct LimitScope
     {
-        int saved = lostCommitAskTime();
-        ~AskTimeScope() { setLostCommitAskTime(saved); }
-    } askTime;
-    setLostCommitAskTime(1500);
+        int saved = commitOutcomeLimit();
+        ~LimitScope() { setCommitOutcomeLimit(saved); }
+    } limit;
+    setCommitOutcomeLimit(4000);
 
     // done on the server, the answer lost: told done
     const QString first = savedReceipt();
@@ -481,6 +482,66 @@ TEST_F(AfterCrashTest, ACommitWhoseAnswerIsLostIsToldAsItCameOut)
     proxy.refuseConnections(false);
     EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), first), QStringLiteral("1")) << "it was done";
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 6);
+    expectLedgerConsistent();
+    expectBalancesConsistent();
+}
+
+// A server that falls silent at the moment of a commit (it has committed; neither the answer nor
+// any new connection is answered) is told within the commit's limit, the worst case: the wait for
+// the answer and the attempts to connect again to ask share the limit. That holds whether the
+// watch finds the silence or it outlasts the watch's patience. The outcome is told as not known,
+// truthfully: once the server answers again the receipt shows audited.
+TEST_F(AfterCrashTest, SilenceAtACommitIsToldWithinTheCommitsLimit)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy proxy(TestPgServer::instance().socketFolder());
+    ASSERT_TRUE(proxy.listening());
+    TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
+    throughProxy.host = proxy.folder();
+    F_DataModule()->connectAccountServer(throughProxy);
+    struct Restore
+    {
+        int limit = commitOutcomeLimit();
+        TServerWatchTimes watch = serverWatchTimes();
+        TestPgProxy& proxy;
+        ~Restore()
+        {
+            setCommitOutcomeLimit(limit);
+            setServerWatchTimes(watch);
+            proxy.silence(false);
+        }
+    } restore{commitOutcomeLimit(), serverWatchTimes(), proxy};
+    // the program's 30 s scaled down, so that a case takes some seconds
+    const int limitMs = 7500;
+    setCommitOutcomeLimit(limitMs);
+    const struct
+    {
+        const char* what;
+        TServerWatchTimes watch;
+    } cases[] = {
+        {"the watch finds the server silent", {800, 1500}},
+        {"the silence outlasts the watch's patience", {20000, 20000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setServerWatchTimes(c.watch);
+        const QString number = savedReceipt();
+        proxy.lose(TestPgProxy::Lose::CommitAnswerInSilence);
+        QElapsedTimer t;
+        t.start();
+        const TAuditOutcome silent = auditPurchaseReceipt(number);
+        const qint64 told = t.elapsed();
+        proxy.silence(false);
+        std::cout << "  " << c.what << ": told after " << told << " ms\n";
+        EXPECT_TRUE(proxy.lost());
+        EXPECT_EQ(silent.result, AuditResult::Refused);
+        EXPECT_EQ(silent.reason, kCommitOutcomeUnknown);
+        // the watch looks every 100 ms
+        EXPECT_LE(told, limitMs + 250) << "told after the commit's limit";
+        setServerWatchTimes(restore.watch);
+        EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), number), QStringLiteral("1")) << "it was done";
+    }
     expectLedgerConsistent();
     expectBalancesConsistent();
 }

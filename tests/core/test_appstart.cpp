@@ -292,6 +292,13 @@ TEST_P(StartupFaultTest, IsToldApartAndTheFileStaysAsItWas)
     EXPECT_EQ(error->fault(), c.fault) << qPrintable(error->message());
     EXPECT_TRUE(error->message().contains(QDir::toNativeSeparators(path))) << qPrintable(error->message());
     EXPECT_TRUE(error->message().contains(QString::fromUtf8(c.says))) << qPrintable(error->message());
+    // only a whole file whose ledgers do not add up is the user's to open; the answer No (the
+    // default) keeps it closed
+    if (c.fault == DbFault::Unbalanced) {
+        ASSERT_EQ(prompt.destructive.size(), 1);
+        EXPECT_TRUE(prompt.destructive[0].contains(QStringLiteral("商品 A"))) << qPrintable(prompt.destructive[0]);
+        prompt.questions.clear();
+    }
     EXPECT_TRUE(prompt.questions.isEmpty());
 
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -364,6 +371,61 @@ TEST_F(AppStartTest, TheLedgersAreCheckedOnlyAfterAnUncleanEnd)
         EXPECT_EQ(e.fault(), DbFault::Unbalanced) << qPrintable(e.message());
         EXPECT_TRUE(e.message().contains(QStringLiteral("商品 A"))) << qPrintable(e.message());
     }
+}
+
+// A whole file whose ledgers do not add up after an unclean end may be a fault of the check, not
+// of the books: the user, told what does not add up, may open it anyway, and the opening is in the
+// operation log. A damaged file is refused whatever the user would answer.
+TEST_F(AppStartTest, WholeBooksThatDoNotAddUpOpenWhenTheUserSaysSo)
+{
+    ensureStartupDatabases();
+    F_DataModule()->closeAccountDb();
+    const QString path = dataPath(kAccountDbFile);
+    const QString copy = path + QStringLiteral(".copy");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    unbalanceLedgers(path);
+    leaveUncleanEnd(path);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ScriptedPrompt prompt;
+    PromptScope scope(&prompt);
+    prompt.answers = {true};
+    ASSERT_NO_THROW(ensureStartupDatabases());
+    ASSERT_EQ(prompt.destructive.size(), 1) << "asked with No as the default";
+    const QString question = prompt.destructive[0];
+    EXPECT_TRUE(question.contains(QDir::toNativeSeparators(path))) << qPrintable(question);
+    EXPECT_TRUE(question.contains(QStringLiteral("文件本身完好"))) << qPrintable(question);
+    EXPECT_TRUE(question.contains(QStringLiteral("库存台帐有 1 行的结存数字与前一行接不上"))) << qPrintable(question);
+    EXPECT_TRUE(question.contains(QStringLiteral("商品 A"))) << qPrintable(question);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    ASSERT_TRUE(F_DataModule()->accountConnected());
+    EXPECT_EQ(getSqlValue(QStringLiteral("select g_kc from jxc_goods where g_sn='A'")).toDouble(), 11);
+    const QString logged = getSqlValue(QStringLiteral("select log_note from jxc_log where log_note like ?"),
+                                       {QStringLiteral("帐目对不上时仍打开了帐套数据库 data/jxc.mdb%")});
+    EXPECT_TRUE(logged.contains(QStringLiteral("商品 A"))) << qPrintable(logged);
+
+    // closed cleanly, it starts without the whole check and without a question
+    F_DataModule()->closeAccountDb();
+    prompt.destructive.clear();
+    EXPECT_NO_THROW(ensureStartupDatabases());
+    EXPECT_TRUE(prompt.destructive.isEmpty());
+    F_DataModule()->closeAccountDb();
+
+    // a damaged file is not the user's to open
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(copy, path));
+    spoilMiddlePage(path);
+    leaveUncleanEnd(path);
+    ASSERT_FALSE(HasFatalFailure());
+    prompt.answers = {true};
+    try {
+        ensureStartupDatabases();
+        ADD_FAILURE() << "a damaged file was opened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.fault(), DbFault::Damaged) << qPrintable(e.message());
+    }
+    EXPECT_TRUE(prompt.destructive.isEmpty());
+    EXPECT_FALSE(F_DataModule()->accountConnected());
 }
 
 // Another program holds the account database locked: the file is fine, the user is asked whether

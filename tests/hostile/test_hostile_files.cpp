@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -222,7 +223,9 @@ TEST(HostileWorkbooks, EveryFileOfTheCorpusIsRefusedInProcessAndByTheReader)
     }
 }
 
-// Bombs refused before they are unpacked, in a few milliseconds and a few MB.
+// Bombs refused before they are unpacked, in a few milliseconds and a few MB. One past the size or
+// packing limit is told as too large (a real sheet may be), one whose part lies about its size as
+// damaged.
 TEST(HostileWorkbooks, BombsAreRefusedAtOnceInLittleMemory)
 {
     struct Case
@@ -231,17 +234,18 @@ TEST(HostileWorkbooks, BombsAreRefusedAtOnceInLittleMemory)
         QByteArray unit;
         qint64 count;
         qint64 statedSize;
+        QString says;
     };
     const QList<Case> cases = {
         // A sheet of 1.5 GiB of blanks packed into 1.5 MB (which once took 49 s and 7.7 GB to
         // refuse, unpacked whole), refused now from the size its archive states.
-        {"bomb.xlsx", QByteArray(1024, ' '), 1536LL * 1024, -1},
+        {"bomb.xlsx", QByteArray(1024, ' '), 1536LL * 1024, -1, tooBig()},
         // 240 MB of empty elements in 240 KB: within the size limit, but packed like a bomb (it
         // would take seconds to parse).
-        {"elements.xlsx", "<x/>", 60'000'000, -1},
+        {"elements.xlsx", "<x/>", 60'000'000, -1, tooBig()},
         // 600 MiB stated as 1000 bytes: minizip unpacks no more than stated, and the part then
         // ends cut short with a wrong checksum.
-        {"liar.xlsx", QByteArray(1024, ' '), 600 * 1024, 1000},
+        {"liar.xlsx", QByteArray(1024, ' '), 600 * 1024, 1000, notWorkbook()},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -254,7 +258,7 @@ TEST(HostileWorkbooks, BombsAreRefusedAtOnceInLittleMemory)
         writeWorkbook(path, part);
         ASSERT_LT(QFileInfo(path).size(), 3 * 1024 * 1024);
         TSheetReaderRun run;
-        expectRefused(path, notWorkbook(), TSheetReadLimits(), &run);
+        expectRefused(path, c.says, TSheetReadLimits(), &run);
         EXPECT_LT(run.cpuSeconds, 2.0);
         EXPECT_LT(run.elapsedMs, 20000); // generous: a loaded machine
         if (!kSanitized) {
@@ -304,24 +308,58 @@ TEST(HostileWorkbooks, BlanksAndEndlessTextsStopEarly)
     }
 }
 
-TEST(HostileWorkbooks, TheUnpackedSizeLimitHolds)
+// A sheet past the unpacked size of a part, of all parts, or the packing ratio is a real workbook
+// too large to read: told as such, as a sheet past the cell or text limit is, in process and by the
+// reader program. Its shared strings past the size limit likewise.
+TEST(HostileWorkbooks, TheUnpackedSizeAndPackingLimitsHoldAndAreToldTooLarge)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("many.xlsx"));
     SheetPart part;
     part.unit = "<row><c><v>1</v></c></row>";
-    part.count = 40000; // about 1 MB of XML
+    part.count = 40000; // about 1 MB of XML, packed some 300 times
     writeWorkbook(path, part);
-    TSheetReadLimits limits;
     QList<QStringList> rows;
     QString error;
-    ASSERT_TRUE(readWorkbookHere(path, rows, nullptr, &error, limits)) << error.toStdString();
+    ASSERT_TRUE(readWorkbookHere(path, rows, nullptr, &error, TSheetReadLimits())) << error.toStdString();
     EXPECT_EQ(rows.size(), 40000);
-    limits.maxPartBytes = 512 * 1024;
-    expectRefused(path, notWorkbook(), limits);
-    limits = TSheetReadLimits();
-    limits.maxTotalBytes = 512 * 1024;
-    expectRefused(path, notWorkbook(), limits);
+
+    const QString strings = dir.filePath(QStringLiteral("strings.xlsx"));
+    SheetPart withStrings;
+    withStrings.sharedStrings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>"
+        + QByteArray(600 * 1024, 'x') + "</t></si></sst>";
+    withStrings.unit = "<row><c t=\"s\"><v>0</v></c></row>";
+    withStrings.count = 1;
+    writeWorkbook(strings, withStrings);
+    ASSERT_TRUE(readWorkbookHere(strings, rows, nullptr, &error, TSheetReadLimits())) << error.toStdString();
+
+    const struct
+    {
+        const char* what;
+        const QString* file;
+        std::function<void(TSheetReadLimits&)> lower;
+    } cases[] = {
+        {"a part's size", &path, [](TSheetReadLimits& l) { l.maxPartBytes = 512 * 1024; }},
+        {"all parts' size", &path, [](TSheetReadLimits& l) { l.maxTotalBytes = 512 * 1024; }},
+        {"the packing", &path,
+         [](TSheetReadLimits& l) {
+             l.ratioFloorBytes = 512 * 1024;
+             l.maxRatio = 20;
+         }},
+        {"the shared strings' size", &strings, [](TSheetReadLimits& l) { l.maxPartBytes = 512 * 1024; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSheetReadLimits limits;
+        c.lower(limits);
+        rows = {L({"stale"})};
+        EXPECT_FALSE(readWorkbookHere(*c.file, rows, nullptr, &error, limits));
+        EXPECT_TRUE(error.contains(tooBig())) << error.toStdString();
+        EXPECT_FALSE(error.contains(notWorkbook())) << error.toStdString();
+        EXPECT_TRUE(rows.isEmpty());
+        expectRefused(*c.file, tooBig(), limits);
+    }
 }
 
 TEST(HostileWorkbooks, MoreCellsThanTheLimitAreRefused)

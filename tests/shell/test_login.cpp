@@ -146,7 +146,9 @@ TEST_F(LoginTest, ASetThatCannotBeOpenedSaysWhy)
 }
 
 // A set whose file was left by a program that did not end cleanly is checked whole when it is
-// chosen: ledgers that do not add up are told, and the set offers no operator.
+// chosen. Its file is whole but its ledgers do not add up: the user is asked, told what does not
+// add up. Kept closed (the default answer) the set offers no operator and its file is not changed;
+// opened anyway, the opening is in the operation log and the operator logs in.
 TEST_F(LoginTest, ASetLeftByACrashIsCheckedWholeWhenChosen)
 {
     makeAccountDatabase(QStringLiteral("jxc_100002.mdb"));
@@ -155,8 +157,18 @@ TEST_F(LoginTest, ASetLeftByACrashIsCheckedWholeWhenChosen)
     unbalanceLedgers(path);
     leaveUncleanEnd(path);
     ASSERT_FALSE(HasFatalFailure());
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray fileBefore = bytes(path);
+    const QByteArray logBefore = bytes(path + QStringLiteral("-wal"));
     open();
     choose("comZt", QStringLiteral("分店"));
+    ASSERT_EQ(prompt.destructive.size(), 1) << "asked with No as the default";
+    EXPECT_TRUE(prompt.destructive[0].contains(QStringLiteral("jxc_100002.mdb"))) << qPrintable(prompt.destructive[0]);
+    EXPECT_TRUE(prompt.destructive[0].contains(QStringLiteral("文件本身完好"))) << qPrintable(prompt.destructive[0]);
+    EXPECT_TRUE(prompt.destructive[0].contains(QStringLiteral("商品 A"))) << qPrintable(prompt.destructive[0]);
     EXPECT_TRUE(items("comAdmin").isEmpty());
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("jxc_100002.mdb")));
@@ -164,6 +176,26 @@ TEST_F(LoginTest, ASetLeftByACrashIsCheckedWholeWhenChosen)
     EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("商品 A"))) << qPrintable(prompt.messages[0]);
     clickOk();
     EXPECT_FALSE(dialog->loggedIn());
+    EXPECT_EQ(bytes(path), fileBefore);
+    EXPECT_EQ(bytes(path + QStringLiteral("-wal")), logBefore);
+
+    // the next time it is chosen the user opens it anyway
+    prompt.messages.clear();
+    prompt.destructive.clear();
+    prompt.answers = {true};
+    open();
+    choose("comZt", QStringLiteral("分店"));
+    EXPECT_EQ(prompt.destructive.size(), 1);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+    EXPECT_EQ(F_DataModule()->accountFile(), QStringLiteral("jxc_100002.mdb"));
+    const QString opened = getSqlValue(QStringLiteral("select log_note from jxc_log where log_note like ?"),
+                                       {QStringLiteral("帐目对不上时仍打开了帐套数据库 data/jxc_100002.mdb%")});
+    EXPECT_TRUE(opened.contains(QStringLiteral("商品 A"))) << qPrintable(opened);
+    choose("comAdmin", QStringLiteral("admin"));
+    clickOk();
+    EXPECT_TRUE(dialog->loggedIn());
+    EXPECT_EQ(gSession.zt_dbname, QStringLiteral("jxc_100002.mdb"));
 }
 
 TEST_F(LoginTest, WrongPasswordIsRefusedAndCanBeTriedAgain)

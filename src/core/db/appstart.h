@@ -36,5 +36,6 @@ TStartupResult ensureStartupDatabases();
 // How an account file is checked at start: every page (Full) when its write-ahead log or journal
 // is still beside it (its last writer did not close it: a crash, a killed program, a power cut;
 // or another program has it open), else the header and catalogue only (Quick), so that a clean
-// start of a big book is as fast as of an empty one.
+// start of a big book is as fast as of an empty one. A whole file whose ledgers do not add up
+// is then opened only when the user says so (see TOpenCheck::Full).
 TOpenCheck startupCheckOf(const QString& path);

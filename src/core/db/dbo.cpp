@@ -3,6 +3,7 @@
 #include "core/db/transactioncheck.h"
 
 #include "core/ledger/bookscheck.h"
+#include "core/admin/rights.h"
 
 #include "core/db/dialect.h"
 #include "core/common/numbertext.h"
@@ -424,6 +425,18 @@ namespace {
 
 TF_DataModule* g_dm = nullptr;
 
+// The options of a server set's connection. Every statement planned with its values: a statement
+// kept prepared (a list's page, read again for every page) would otherwise get a plan for any
+// values after a few runs, and for a period's dates that plan reads the whole period off the date
+// index each time.
+QString accountServerOptions(int connectTimeoutSec = 10)
+{
+    return serverConnectionOptions(connectTimeoutSec) + QStringLiteral(";options=-cplan_cache_mode=force_custom_plan");
+}
+
+// libpq's connect time-out is in whole seconds, and never less than two.
+constexpr qint64 kShortestConnectMs = 2000;
+
 // Queries opened with a fixed text as they stand.
 const QHash<QString, QString>& fixedQueries()
 {
@@ -547,8 +560,14 @@ void TF_DataModule::closeShared()
 void TF_DataModule::connectAccountDb(const QString& file, TOpenCheck check)
 {
     closeAccountDb();
-    openSqliteConnection(kConnAccount, dataPath(file), accountDbRequiredTables(), check);
+    const QString unbalanced = openSqliteConnection(kConnAccount, dataPath(file), accountDbRequiredTables(), check);
     m_accountFile = file;
+    if (!unbalanced.isEmpty()) {
+        // the log keeps what was found, after the general words of its first line
+        const QString found = unbalanced.section(QStringLiteral("\r\n"), 1);
+        writeLog(QStringLiteral("帐目对不上时仍打开了帐套数据库 data/%1（上次没有正常关闭）：").arg(file)
+                 + (found.isEmpty() ? unbalanced : found).simplified());
+    }
 }
 
 void TF_DataModule::connectAccountServer(const TServerSet& set, const QString& password)
@@ -568,8 +587,16 @@ void TF_DataModule::connectAccountServer(const TServerSet& set, const QString& p
     m_accountPassword = password;
 }
 
-void TF_DataModule::reopenAccountServer()
+void TF_DataModule::reopenAccountServer(const QDeadlineTimer& by)
 {
+    // An attempt that could not end by the time given is not begun.
+    int connectTimeoutSec = 10;
+    if (!by.isForever()) {
+        const qint64 left = by.remainingTime();
+        if (left < kShortestConnectMs)
+            throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
+        connectTimeoutSec = int(std::min<qint64>(connectTimeoutSec, left / 1000));
+    }
     // The statements prepared on the broken connection are freed while it is still the broken
     // one (and no transaction is open): on the new connection they do not exist, and freeing one
     // there inside a transaction would fail that transaction.
@@ -591,7 +618,9 @@ void TF_DataModule::reopenAccountServer()
     db.close();
     if (!m_accountPassword.isEmpty())
         db.setPassword(m_accountPassword);
+    db.setConnectOptions(accountServerOptions(connectTimeoutSec));
     const bool opened = db.open();
+    db.setConnectOptions(accountServerOptions());
     db.setPassword(QString());
     if (!opened)
         throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
@@ -797,9 +826,25 @@ bool hasSqliteHeader(const QString& path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+// Asked when the set's own file, left by an unclean end, is whole but its ledgers do not add up:
+// a fault of the books check must not lock a business out of its own books. No keeps it closed.
+bool openUnbalancedAnyway(const QString& path, const QString& problem)
+{
+    return askYesNoDestructive(
+        QStringLiteral("数据库文件 %1 上次没有正常关闭（程序异常退出、被强行结束或断电），系统检查了整个文件："
+                       "文件本身完好（SQLite 的完整性检查通过），但检查发现：\r\n\r\n%2\r\n\r\n"
+                       "是否仍然打开该帐套？\r\n\r\n"
+                       "选择“是”将打开帐套，并在操作日志中记下这次打开，请尽快核对上面所说的帐目；"
+                       "选择“否”不打开它，也不对它作任何改动，可以从备份恢复。")
+            .arg(QDir::toNativeSeparators(path), problem),
+        kTitleAsk);
+}
+
 // The catalogue of a database file read on a read-only connection of its own: a file that is
 // refused is neither written, nor checkpointed, nor has its log removed. Throws the refusal.
-void checkDatabaseFile(const QString& path, const QStringList& requiredTables, TOpenCheck check)
+// Returns the problem of ledgers that do not add up when the user chose to open the file anyway
+// ("" otherwise).
+QString checkDatabaseFile(const QString& path, const QStringList& requiredTables, TOpenCheck check)
 {
     const QStringList sides = {QStringLiteral("-wal"), QStringLiteral("-shm")};
     QStringList existed;
@@ -868,7 +913,10 @@ void checkDatabaseFile(const QString& path, const QStringList& requiredTables, T
     // A read-only connection cannot play back a journal left by a crashed writer and says
     // "read-only": that is for the real connection to do, not a reason to refuse.
     if (fault == DbFault::General || fault == DbFault::ReadOnly)
-        return;
+        return {};
+    // Asked with the check's connection closed: nothing holds the file while the user decides.
+    if (fault == DbFault::Unbalanced && openUnbalancedAnyway(path, detail))
+        return detail;
     // The check's connection may have made the log index (and an empty log) beside a file it
     // refuses; what it made goes again, what was there stays.
     for (const QString& side : sides) {
@@ -900,7 +948,7 @@ bool isSqliteFile(const QString& path)
     return ok;
 }
 
-void openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables, TOpenCheck check)
+QString openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables, TOpenCheck check)
 {
     // statements prepared on an earlier connection of this name belong to a closed driver
     dropCachedStatements(connName);
@@ -921,8 +969,9 @@ void openSqliteConnection(const QString& connName, const QString& path, const QS
     if (folder.isDir() && !folder.isWritable())
         throw DbError(DbFault::ReadOnly, dbFileFaultText(DbFault::ReadOnly, path), path);
     // Busy, damaged, not one of ours: told before the file is opened for writing.
+    QString openedUnbalanced;
     if (fi.exists())
-        checkDatabaseFile(path, requiredTables, check);
+        openedUnbalanced = checkDatabaseFile(path, requiredTables, check);
 
     // a name last used for a server set is made again for the file
     if (QSqlDatabase::contains(connName) && QSqlDatabase::database(connName, false).driverName() != QLatin1String("QSQLITE"))
@@ -964,6 +1013,7 @@ void openSqliteConnection(const QString& connName, const QString& path, const QS
         q.exec(QStringLiteral("pragma cache_size=-32768"));
         q.finish();
     }
+    return openedUnbalanced;
 }
 
 QString TServerSet::display() const
@@ -1034,10 +1084,7 @@ void openPostgresConnection(const QString& connName, const TServerSet& set, cons
         // Without a password libpq reads its own password file.
         if (!password.isEmpty())
             db.setPassword(password);
-        // Every statement planned with its values: a statement kept prepared (a list's page, read
-        // again for every page) would otherwise get a plan for any values after a few runs, and
-        // for a period's dates that plan reads the whole period off the date index each time.
-        db.setConnectOptions(serverConnectionOptions() + QStringLiteral(";options=-cplan_cache_mode=force_custom_plan"));
+        db.setConnectOptions(accountServerOptions());
         if (!db.open()) {
             const QString detail = db.lastError().text();
             refuse(serverOpenFault(detail), detail);
@@ -1418,34 +1465,40 @@ void beginImmediate(QSqlQuery& q, SqlEngine engine, qint64* serverTx, qint64* se
     }
 }
 
-int g_lostCommitAskMs = 10000;
+int g_commitOutcomeMs = 30000;
+
+// The time the wait for a commit's answer leaves for finding out its outcome.
+qint64 commitQuestionMs()
+{
+    return std::min<qint64>(g_commitOutcomeMs / 3, 8000);
+}
 
 enum class CommitOutcome { Committed, NotCommitted, Unknown };
 
-// What became of a transaction whose commit got no answer: the account connection connects again
-// (for up to lostCommitAskTime()), the server process that ran it is ended should it still be
-// there (the commit never reached it, or it still waits; its transaction is then rolled back and
-// its write lock freed), and the server tells the transaction's state.
-CommitOutcome lostCommitOutcome(qint64 serverTx, qint64 serverPid)
+// What became of a transaction whose commit got no answer, found out by `by`: the account
+// connection connects again, the server process that ran it is ended should it still be there
+// (the commit never reached it, or it still waits; its transaction is then rolled back and its
+// write lock freed), and the server tells the transaction's state. Unknown when that cannot be
+// done in time.
+CommitOutcome lostCommitOutcome(qint64 serverTx, qint64 serverPid, const QDeadlineTimer& by)
 {
     TF_DataModule* dm = F_DataModule();
     if (!dm)
         return CommitOutcome::Unknown;
-    QElapsedTimer trying;
-    trying.start();
     for (;;) {
         try {
-            dm->reopenAccountServer();
+            dm->reopenAccountServer(by);
             break;
         } catch (const DbError&) {
-            if (trying.elapsed() >= g_lostCommitAskMs)
+            // a server that refuses at once is tried again while an attempt still fits
+            if (by.remainingTime() < kShortestConnectMs + 500)
                 return CommitOutcome::Unknown;
             QThread::msleep(500);
         }
     }
     QSqlQuery q(dm->ADOConn());
-    const auto ask = [&q](const QString& sql, const QVariantList& args) {
-        const TServerWait wait(q.driver());
+    const auto ask = [&q, &by](const QString& sql, const QVariantList& args) {
+        const TServerWait wait(q.driver(), by);
         q.prepare(sql);
         for (const QVariant& a : args)
             q.addBindValue(a);
@@ -1456,7 +1509,8 @@ CommitOutcome lostCommitOutcome(qint64 serverTx, qint64 serverPid)
     if (ask(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid=? and backend_xid::text=?"),
             {serverPid, xid})) {
         q.finish();
-        for (int i = 0; i < 100 && ask(QStringLiteral("select 1 from pg_stat_activity where pid=?"), {serverPid}); ++i) {
+        for (int i = 0; i < 100 && !by.hasExpired() && ask(QStringLiteral("select 1 from pg_stat_activity where pid=?"), {serverPid});
+             ++i) {
             q.finish();
             QThread::msleep(50);
         }
@@ -1479,14 +1533,14 @@ const QString kCommitOutcomeUnknown = QStringLiteral(
     "与数据库服务器的连接在提交时中断，无法确认本次操作是否已经完成。\r\n\r\n"
     "请在服务器恢复后重新打开窗口，查看单据是否已经保存或审核，确认没有完成后再重新操作，不要重复录入。");
 
-int lostCommitAskTime()
+int commitOutcomeLimit()
 {
-    return g_lostCommitAskMs;
+    return g_commitOutcomeMs;
 }
 
-void setLostCommitAskTime(int ms)
+void setCommitOutcomeLimit(int ms)
 {
-    g_lostCommitAskMs = ms;
+    g_commitOutcomeMs = ms;
 }
 
 TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectionName())
@@ -1540,9 +1594,13 @@ void TransactionGuard::commit()
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     QSqlQuery q(db);
     const QString sql = m_savepoint.isEmpty() ? QStringLiteral("commit") : QStringLiteral("release ") + m_savepoint;
+    // From here the user is told what became of the work within commitOutcomeLimit(), whatever
+    // the server does: the wait for the answer is cut in time to leave the question its share.
+    const QDeadlineTimer told(g_commitOutcomeMs);
     bool done = false;
     {
-        const TServerWait wait(q.driver());
+        const TServerWait wait(q.driver(), m_savepoint.isEmpty() ? QDeadlineTimer(g_commitOutcomeMs - commitQuestionMs())
+                                                                 : QDeadlineTimer(QDeadlineTimer::Forever));
         done = q.exec(sql);
     }
     if (!done) {
@@ -1554,7 +1612,7 @@ void TransactionGuard::commit()
         m_done = true;
         --g_depth[m_conn];
         q = QSqlQuery();
-        switch (lostCommitOutcome(m_serverTx, m_serverPid)) {
+        switch (lostCommitOutcome(m_serverTx, m_serverPid, told)) {
         case CommitOutcome::Committed:
             return;
         case CommitOutcome::NotCommitted:

@@ -2,6 +2,7 @@
 // Database access: the two connections, the scratch queries, the shared named queries and
 // the small SQL helpers every form and rule uses. Every value reaches SQL as a bound
 // parameter; table and column names passed in come from the program, never from the user.
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -128,8 +129,10 @@ private:
 };
 
 // How much of a database file is checked when it is opened: the header and the catalogue, or
-// the whole file and its books (checkBooks: every page and index, the ledgers add up; at start
-// after an unclean end).
+// the whole file and its books (checkBooks: every page and index, the ledgers add up). Full is
+// for the set's own file after an unclean end: a damaged file is refused, but one that is whole
+// with ledgers that do not add up is only refused when the user, asked what does not add up,
+// keeps it closed (the default answer); an opening is written to the operation log.
 enum class TOpenCheck { Quick, Full };
 
 class TF_DataModule
@@ -154,6 +157,8 @@ public:
 
     // Points ADOConn at data/<file>; throws DbError (naming the file, with its fault) when it
     // cannot be opened or is not a database of ours (see openSqliteConnection). Closing a connection checkpoints its file first.
+    // Books opened although their ledgers do not add up (the user's choice) get a line in the
+    // operation log saying what did not add up.
     void connectAccountDb(const QString& file, TOpenCheck check = TOpenCheck::Quick);
     // Points ADOConn at a set on a database server; throws DbError (Unreachable, Refused,
     // Foreign) when it cannot be opened or is not a database of ours. password may be empty.
@@ -163,7 +168,9 @@ public:
     // Connects ADOConn again to the server set it is on, after the server went away: the same
     // connection object, so queries held on it stay usable; the statements prepared on the old
     // connection are dropped (they do not exist on the new one). Throws DbError Unreachable.
-    void reopenAccountServer();
+    // Given a time, the attempt ends by it: its connect time-out is the whole seconds left (libpq
+    // takes no less than 2), and with less than 2 s left it is not begun.
+    void reopenAccountServer(const QDeadlineTimer& by = QDeadlineTimer(QDeadlineTimer::Forever));
     void closeAccountDb();
     bool accountConnected() const;
     // The file of a file set ADOConn is on ("" for a server set or none).
@@ -202,9 +209,10 @@ const QStringList& accountDbRequiredTables();
 // with the fault told apart: Busy, Empty (zero bytes), NotADatabase, Damaged, Unreadable,
 // ReadOnly, IoError; and Foreign when requiredTables are given and the file has tables but not
 // these. A file that is refused is left exactly as it was (its journal mode is set only after
-// the checks). A file with no table at all passes (it has nothing to lose).
-void openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables = {},
-                          TOpenCheck check = TOpenCheck::Quick);
+// the checks). A file with no table at all passes (it has nothing to lose). Returns what does not
+// add up in the ledgers of a file the user chose to open anyway (TOpenCheck::Full), else "".
+QString openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables = {},
+                             TOpenCheck check = TOpenCheck::Quick);
 // Opens a set on a database server under the given connection name. Throws DbError: Unreachable
 // (the server does not answer, or has no such database), Refused (user or password refused),
 // Foreign (a database with tables, but not requiredTables). The password is neither stored nor
@@ -321,8 +329,8 @@ QString numberText(double value);
 // On a server set the answer to the commit may be lost (the connection breaks, the server is cut
 // off) after the server committed. The account connection then connects again and asks the server
 // what became of the transaction: commit() returns when it was committed, and throws DbError
-// Unreachable ("本次操作没有完成") when it was not; when the server cannot be reached to ask, the
-// DbError says that the outcome is not known (kCommitOutcomeUnknown).
+// Unreachable ("本次操作没有完成") when it was not; when the server cannot be asked within
+// commitOutcomeLimit(), the DbError says that the outcome is not known (kCommitOutcomeUnknown).
 // When other operators hold the write lock, the first guard tries to begin for writeBusyWait()
 // and then asks (through the prompt) whether to wait on; when the user says no it throws a
 // DbError of fault Busy before anything was written, so the caller keeps what was entered.
@@ -346,9 +354,12 @@ private:
 
 // The message of a commit whose answer was lost while the server could not be asked afterwards.
 extern const QString kCommitOutcomeUnknown;
-// How long a commit whose answer was lost tries to reach the server again to ask (ms).
-int lostCommitAskTime();
-void setLostCommitAskTime(int ms);
+// The longest time from sending a commit on a server set to telling what became of it (ms; 30 s)
+// when its answer does not come: the wait for the answer (cut by the server watch, and at the
+// latest when only the time kept for the question is left: a third of the limit, at most 8 s) and
+// the connection attempts and questions that find out the outcome share this one limit.
+int commitOutcomeLimit();
+void setCommitOutcomeLimit(int ms);
 
 // The application's handler of an exception that no caller caught. A failure to open the account
 // database (its message names jxc.mdb) is fatal unless the file was only busy: its message, which

@@ -7,8 +7,10 @@
 #include <QSqlDriver>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -33,6 +35,8 @@ struct Watch
     int socket = -1;
     quint64 generation = 0;
     Clock::time_point nextAsk;
+    // the waiting statement's connection is cut at this time whether its server answers or not
+    Clock::time_point cutAt = Clock::time_point::max();
     bool threadStarted = false;
     std::atomic<int> cuts{0};
     std::atomic<int> quietMs{10000};
@@ -47,9 +51,27 @@ Watch& watch()
 }
 
 #ifdef Q_OS_UNIX
+Clock::time_point timeOf(const QDeadlineTimer& deadline)
+{
+    if (deadline.isForever())
+        return Clock::time_point::max();
+    return Clock::now() + std::chrono::nanoseconds(deadline.remainingTimeNSecs());
+}
+
 int msLeft(Clock::time_point end)
 {
-    return int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+// The waiting statement fails at once, as on a connection the server closed. Called with the
+// watch's mutex held.
+void cut(Watch& w)
+{
+    ::shutdown(w.socket, SHUT_RDWR);
+    ++w.cuts;
+    w.nextAsk = Clock::time_point::max();
+    w.cutAt = Clock::time_point::max();
 }
 
 // True when the server at the other end of socket answers the opening of a new connection (the
@@ -89,30 +111,35 @@ void watchThread()
     std::unique_lock<std::mutex> lock(w.mutex);
     for (;;) {
         w.wake.wait_for(lock, std::chrono::milliseconds(100));
-        if (w.depth == 0 || Clock::now() < w.nextAsk)
+        if (w.depth == 0)
+            continue;
+        if (Clock::now() >= w.cutAt) {
+            cut(w);
+            continue;
+        }
+        if (Clock::now() < w.nextAsk)
             continue;
         const int socket = w.socket;
         const quint64 generation = w.generation;
+        // the server's answer is not waited for past the time the wait is cut anyway
+        const int answerMs = std::min<int>(w.answerMs, msLeft(w.cutAt));
         lock.unlock();
-        const bool answers = serverAnswers(socket, w.answerMs);
+        const bool answers = serverAnswers(socket, answerMs);
         lock.lock();
         if (w.depth == 0 || w.generation != generation)
             continue;
-        if (answers) {
+        if (answers && Clock::now() < w.cutAt) {
             w.nextAsk = Clock::now() + std::chrono::milliseconds(w.quietMs);
             continue;
         }
-        // the waiting statement fails at once, as on a connection the server closed
-        ::shutdown(socket, SHUT_RDWR);
-        ++w.cuts;
-        w.nextAsk = Clock::time_point::max();
+        cut(w);
     }
 }
 #endif
 
 } // namespace
 
-TServerWait::TServerWait(const QSqlDriver* driver)
+TServerWait::TServerWait(const QSqlDriver* driver, const QDeadlineTimer& cutAt)
 {
 #ifdef Q_OS_UNIX
     if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
@@ -129,7 +156,9 @@ TServerWait::TServerWait(const QSqlDriver* driver)
         w.socket = socket;
         ++w.generation;
         w.nextAsk = Clock::now() + std::chrono::milliseconds(w.quietMs);
+        w.cutAt = Clock::time_point::max();
     }
+    w.cutAt = std::min(w.cutAt, timeOf(cutAt));
     ++w.depth;
     m_watched = true;
     if (!w.threadStarted) {
@@ -138,6 +167,7 @@ TServerWait::TServerWait(const QSqlDriver* driver)
     }
 #else
     Q_UNUSED(driver);
+    Q_UNUSED(cutAt);
 #endif
 }
 
@@ -161,12 +191,13 @@ void setServerWatchTimes(const TServerWatchTimes& times)
     watch().answerMs = times.answerMs;
 }
 
-QString serverConnectionOptions()
+QString serverConnectionOptions(int connectTimeoutSec)
 {
     // A TCP connection whose server went silent is found by its keepalives (some 10 + 3 x 5 s
     // without an answer) and one whose sent data stay unacknowledged by the user time-out.
-    return QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;"
-                          "tcp_user_timeout=25000");
+    return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;"
+                          "tcp_user_timeout=25000")
+        .arg(std::max(2, connectTimeoutSec));
 }
 
 int serverWaitsCut()

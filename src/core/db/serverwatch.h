@@ -9,16 +9,19 @@
 // the program's words and leaves nothing half-done (the server rolls back what was not
 // committed). The network's own means (TCP keepalives, a user timeout) are set on every server
 // connection as well.
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 
 class QSqlDriver;
 
 // Marks the time a statement on a connection (given by its driver) waits for its server (nothing
-// on a SQLite connection).
+// on a SQLite connection). With cutAt, the statement's connection is cut at that time at the
+// latest, whether its server answers or not (for a wait that must end by a time the user was
+// promised).
 class TServerWait
 {
 public:
-    explicit TServerWait(const QSqlDriver* driver);
+    explicit TServerWait(const QSqlDriver* driver, const QDeadlineTimer& cutAt = QDeadlineTimer(QDeadlineTimer::Forever));
     explicit TServerWait(const QSqlDatabase& db) : TServerWait(db.driver()) {}
     ~TServerWait();
     TServerWait(const TServerWait&) = delete;
@@ -38,9 +41,10 @@ struct TServerWatchTimes
 TServerWatchTimes serverWatchTimes();
 void setServerWatchTimes(const TServerWatchTimes& times);
 
-// The options of every server connection: its connect time-out and the keepalives and user
-// time-out of its TCP connection (a Unix socket has neither), within the limit above.
-QString serverConnectionOptions();
+// The options of every server connection: its connect time-out (seconds; libpq takes no less
+// than 2) and the keepalives and user time-out of its TCP connection (a Unix socket has neither),
+// within the limit above.
+QString serverConnectionOptions(int connectTimeoutSec = 10);
 
 // How many connections the watch has cut since the program started (for tests).
 int serverWaitsCut();

@@ -1,7 +1,8 @@
 #pragma once
 // Whether a database holds books that may be used as they are. A file taken from outside (a
-// restore, a set moved back from a server, jxc.mdb after an unclean end) is checked whole before
-// it becomes the books:
+// restore, a set moved back from a server) is checked whole before it becomes the books, and so
+// is a set's own file after an unclean end (where ledgers that do not add up in a whole file are
+// the user's to open anyway, see TOpenCheck):
 // - the file itself (SQLite's integrity check: every page, every index against its table);
 // - the running stock ledger: each row's stock before it is the stock after the row before it,
 //   its stock after it is that stock with its quantity added or taken away, its stock value is its

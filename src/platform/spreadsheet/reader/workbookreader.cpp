@@ -150,11 +150,12 @@ public:
         // minizip unpacks no more than the size the archive states, so a part stated within the
         // limit stays within it; one stated past it is refused here, unread.
         if (info.uncompressed_size > quint64(m_limits.maxPartBytes)
-            || m_total + qint64(info.uncompressed_size) > m_limits.maxTotalBytes)
+            || m_total + qint64(info.uncompressed_size) > m_limits.maxTotalBytes
+            || (info.uncompressed_size > quint64(m_limits.ratioFloorBytes)
+                && info.uncompressed_size / std::max<quint64>(info.compressed_size, 1) > quint64(m_limits.maxRatio))) {
+            m_overLimit = true;
             return Open::Bad;
-        if (info.uncompressed_size > quint64(m_limits.ratioFloorBytes)
-            && info.uncompressed_size / std::max<quint64>(info.compressed_size, 1) > quint64(m_limits.maxRatio))
-            return Open::Bad;
+        }
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return Open::Bad;
         m_partOpen = true;
@@ -175,12 +176,17 @@ public:
             return closePart() ? 0 : -1;
         m_partBytes += got;
         m_total += got;
-        if (m_partBytes > m_limits.maxPartBytes || m_total > m_limits.maxTotalBytes)
+        if (m_partBytes > m_limits.maxPartBytes || m_total > m_limits.maxTotalBytes) {
+            m_overLimit = true;
             return -1;
+        }
         return got;
     }
 
     const TSheetReadLimits& limits() const { return m_limits; }
+    // A part was refused for its unpacked size or its packing, not for damage: the workbook is
+    // too large rather than unreadable.
+    bool overLimit() const { return m_overLimit; }
 
 private:
     bool closePart()
@@ -196,6 +202,7 @@ private:
     bool m_partOpen = false;
     qint64 m_partBytes = 0;
     qint64 m_total = 0;
+    bool m_overLimit = false;
 };
 
 // One XML part of the package, parsed as it is unpacked: the reader is given a piece at a time
@@ -678,17 +685,18 @@ bool readXlsx(const QString& path, QList<QStringList>& rows, QString* sheetName,
     }
     QStringList shared;
     QList<bool> dateStyles;
-    // past the limit of cells or of text: told as too large, not as damaged
+    // past the limit of cells, of text, of unpacked size or of packing: told as too large, not
+    // as damaged
     bool tooBig = false;
     if (!readOptionalPart(part, sharedPart, sharedNamed, [&] { return readSharedStrings(part, shared, limits.maxCells, &tooBig); })
         || !readOptionalPart(part, stylesPart, stylesNamed, [&] { return readDateStyles(part, dateStyles); })) {
-        *error = tooBig ? sheetmsg::tooBig(path) : sheetmsg::notWorkbook(path);
+        *error = tooBig || zip.overLimit() ? sheetmsg::tooBig(path) : sheetmsg::notWorkbook(path);
         return false;
     }
     SparseSheet sheet(limits.maxTextChars, rowsRead);
     if (part.open(sheetPart) != Package::Open::Ok
         || !readSheetXml(part, shared, dateStyles, date1904, sheet, limits.maxCells, &tooBig)) {
-        *error = tooBig ? sheetmsg::tooBig(path) : sheetmsg::notWorkbook(path);
+        *error = tooBig || zip.overLimit() ? sheetmsg::tooBig(path) : sheetmsg::notWorkbook(path);
         return false;
     }
     if (!sheet.dense(rows)) {

@@ -20,8 +20,9 @@
 #endif
 #endif
 
-// Bounds on the work one workbook may cause. Past any of them the workbook is refused as
-// unreadable; none is near what a real import needs.
+// Bounds on the work one workbook may cause; none is near what a real import needs. Past the
+// unpacked size or packing of the sheet's parts, its cells or its text, the workbook is refused as
+// too large (sheetmsg::tooBig); past the others as unreadable.
 struct TSheetReadLimits
 {
     // .xlsx: unpacked bytes of one part, and of all parts read together. A part whose stated
@@ -85,8 +86,8 @@ inline constexpr qint64 kRowsFrameBytes = 1 << 20;
 
 // The messages of a refused workbook, shared by the reader and the program that runs it.
 namespace sheetmsg {
-QString notWorkbook(const QString& path);   // not a workbook, or damaged (also: past a limit)
-QString tooBig(const QString& path);        // the table of the first sheet is too big to hold
+QString notWorkbook(const QString& path);   // not a workbook, or damaged (also: past a token, file or process limit)
+QString tooBig(const QString& path);        // the first sheet is too big to read (its parts, cells or text)
 QString noSheet(const QString& path);
 QString password(const QString& path);
 QString cannotOpen(const QString& path, bool exists);
