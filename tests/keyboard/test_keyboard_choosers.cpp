@@ -82,6 +82,41 @@ TEST_F(KeyboardTest, TheDepartmentChooserOpensOnItsSearchWhereTypingFiltersAndTh
     EXPECT_EQ(dept->text(), all.at(1));
 }
 
+// The department of the query tab: F4 opens the list with the box's text selected; typing
+// narrows it, the arrows move its row from the box and Enter takes it.
+TEST_F(KeyboardTest, TheQueryTabsDepartmentChooserTakesTheRowTheArrowsMovedTo)
+{
+    TF_Bmly w;
+    activate(&w);
+    w.tabs()->setCurrentIndex(2);
+    auto* box = w.findChild<QLineEdit*>(QStringLiteral("tBmmc3"));
+    auto* panel = w.findChild<QFrame*>(QStringLiteral("pnlGhs2"));
+    auto* grid = panel ? panel->findChild<TGrid*>(QStringLiteral("cxGridGhs2")) : nullptr;
+    ASSERT_TRUE(box && panel && grid);
+    box->setFocus();
+    press(Qt::Key_F4);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(focused(), box);
+    const QStringList all = column(grid, QStringLiteral("de_name"));
+    ASSERT_GE(all.size(), 3);
+    EXPECT_EQ(grid->currentRow(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(focused(), box);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(box->text(), all.at(1));
+
+    // again: what is typed replaces the name and narrows the list
+    press(Qt::Key_F4);
+    EXPECT_EQ(box->selectedText(), all.at(1));
+    typeText(focused(), QStringLiteral("设备"));
+    EXPECT_EQ(column(grid, QStringLiteral("de_name")), QStringList{QStringLiteral("设备部")});
+    press(Qt::Key_Return);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("设备部"));
+}
+
 // The supplier's chooser of a document window: Alt+Down, Down, Enter takes the second supplier.
 TEST_F(KeyboardTest, TheSupplierChooserTakesTheRowTheArrowsMovedTo)
 {
