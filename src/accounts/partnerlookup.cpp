@@ -94,8 +94,7 @@ QString TPartnerLookup::boxText() const
 void TPartnerLookup::showPanel()
 {
     m_panel->grid()->clearFilter();
-    m_panel->popup();
-    m_panel->grid()->setFocus();
+    m_panel->choose();
 }
 
 void TPartnerLookup::boxKeyUp()

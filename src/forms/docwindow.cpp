@@ -132,7 +132,7 @@ void TDocWindow::build()
     });
     keys->bind(Qt::Key_Escape, [this] {
         if (partnerPanelOpen())
-            m_partnerPanel->hide();
+            hidePartnerPanel();
         else if (m_queryPartnerPanel->isVisible())
             m_queryPartnerPanel->hide();
         else
@@ -498,20 +498,6 @@ bool TDocWindow::eventFilter(QObject* watched, QEvent* event)
     // the font may have changed while the window was open
     if (event->type() == QEvent::Show && m_queryRow && watched == m_queryRow->parentWidget())
         fitQueryRow();
-    if ((watched == m_partner || watched == m_partnerSearch) && event->type() == QEvent::KeyPress
-        && partnerPanelOpen()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            takePartner();
-            return true;
-        }
-        if (key == Qt::Key_Down && m_partnerGrid->rowCount() > 0) {
-            if (m_partnerGrid->currentRow() < 0)
-                m_partnerGrid->setCurrentRow(0);
-            m_partnerGrid->setFocus();
-            return true;
-        }
-    }
     // The barcode panel floats over the lines: dragging it moves it out of the way.
     if (watched == m_barcodePanel) {
         if (event->type() == QEvent::MouseButtonPress) {

@@ -290,6 +290,11 @@ public:
     void btnPrintListClick();
     // Partner panel of the entry tab
     void showPartnerPanel(const QString& filter);
+    // The button beside the partner (or F4 / Alt+Down in the box): the panel with the whole list,
+    // its search field focused.
+    void choosePartner();
+    // 退出(Esc): the panel hidden; the keys it had go back to the partner box.
+    void hidePartnerPanel();
     void takePartner();
     // The focus where the entry of a document starts (after opening and after a save).
     void focusEntryStart();
@@ -298,6 +303,9 @@ public:
     void btnPartnerModifyClick();
     // The supplier panel of the pending and query tabs: fills the shown tab's supplier field.
     void showQueryPartnerPanel(const QString& filter);
+    // The button beside the pending or query tab's partner field: the whole list, the field's
+    // text selected for the search.
+    void chooseQueryPartner();
     void takeQueryPartner(const QString& text);
 
     // The one place that decides from the document states what is enabled and shown.

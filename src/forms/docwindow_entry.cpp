@@ -170,7 +170,7 @@ QWidget* TDocWindow::buildEntryTab()
     }
 
     connect(m_partner, &QLineEdit::textEdited, this, [this](const QString& t) { showPartnerPanel(t.trimmed()); });
-    connect(partnerBtn, &QToolButton::clicked, this, [this] { showPartnerPanel(QString()); });
+    connect(partnerBtn, &QToolButton::clicked, this, &TDocWindow::choosePartner);
     bindChooserKey(m_partner, partnerBtn);
     connect(m_date, &QDateEdit::dateChanged, this, [this] { futureDateCheck(); });
     connect(m_date, &QDateEdit::editingFinished, this, &TDocWindow::dateLeft);

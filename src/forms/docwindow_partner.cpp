@@ -2,6 +2,21 @@
 // the one the pending and query tabs share.
 #include "forms/docwindow_p.h"
 
+#include "widgets/keys.h"
+
+#include <QApplication>
+
+namespace {
+
+// A chooser's list shows the row that Enter or F5 takes: the first one after each filtering.
+void firstRowCurrent(TGrid* grid)
+{
+    if (grid->rowCount() > 0)
+        grid->setCurrentRow(0);
+}
+
+} // namespace
+
 void TDocWindow::buildPartnerPanel(QWidget* over)
 {
     m_partnerPanel = new QFrame(over);
@@ -39,18 +54,20 @@ void TDocWindow::buildPartnerPanel(QWidget* over)
     row->addWidget(exit);
     v->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &TDocWindow::takePartner);
-    connect(exit, &QPushButton::clicked, m_partnerPanel, &QWidget::hide);
+    connect(exit, &QPushButton::clicked, this, &TDocWindow::hidePartnerPanel);
     connect(m_partnerGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::takePartner);
-    // Enter takes the partner as F5 does, from the list and from the fields that filter it;
-    // Down goes from those fields into the list
+    // Enter takes the partner as F5 does, from the list and from the fields that filter it; the
+    // arrows move the list's row from those fields, where the typing stays
     connect(m_partnerGrid, &TGrid::enterPressed, this, &TDocWindow::takePartner);
-    m_partner->installEventFilter(this);
-    m_partnerSearch->installEventFilter(this);
+    for (QLineEdit* field : {m_partner, m_partnerSearch})
+        bindChooserListKeys(field, m_partnerGrid->view(), [this] { return partnerPanelOpen(); }, [this] { takePartner(); });
     connect(m_partnerSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
         openPartners(m_partnerOrder->currentIndex() == 1, t.trimmed(), m_partnerGrid->query());
+        firstRowCurrent(m_partnerGrid);
     });
     connect(m_partnerOrder, &QComboBox::currentIndexChanged, this, [this](int i) {
         openPartners(i == 1, m_partnerSearch->text().trimmed(), m_partnerGrid->query());
+        firstRowCurrent(m_partnerGrid);
     });
     m_partnerPanel->hide();
 }
@@ -94,6 +111,22 @@ void TDocWindow::showPartnerPanel(const QString& filter)
     }
     openPartners(m_partnerOrder->currentIndex() == 1, filter, m_partnerGrid->query());
     m_partnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+    firstRowCurrent(m_partnerGrid);
+}
+
+void TDocWindow::choosePartner()
+{
+    // the whole list, and the keys go to its search: typing filters it, the arrows move its row
+    showPartnerPanel(QString());
+    m_partnerSearch->setFocus();
+}
+
+void TDocWindow::hidePartnerPanel()
+{
+    const bool hadKeys = m_partnerPanel->isAncestorOf(QApplication::focusWidget());
+    m_partnerPanel->hide();
+    if (hadKeys)
+        m_partner->setFocus();
 }
 
 void TDocWindow::takePartner()
@@ -103,6 +136,7 @@ void TDocWindow::takePartner()
     if (m_partnerGrid->currentRow() < 0)
         m_partnerGrid->setCurrentRow(0);
     const QString before = m_partnerCode;
+    const bool hadKeys = m_partnerPanel->isAncestorOf(QApplication::focusWidget());
     m_partner->setText(m_partnerGrid->currentText(m_spec.partnerColumns.value(1).field));
     m_partnerCode = m_partnerGrid->currentText(m_spec.partnerColumns.value(0).field);
     setPartnerSlot(m_partnerCode);
@@ -114,6 +148,8 @@ void TDocWindow::takePartner()
         m_barcode->setFocus();
     else if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
         btn(QStringLiteral("btnOldGoods"))->setFocus();
+    else if (hadKeys)
+        m_partner->setFocus();
 }
 
 void TDocWindow::buildQueryPartnerPanel()
@@ -145,6 +181,11 @@ void TDocWindow::buildQueryPartnerPanel()
     connect(exit, &QPushButton::clicked, m_queryPartnerPanel, &QWidget::hide);
     connect(m_queryPartnerGrid, &TGrid::rowDoubleClicked, this, [this] { takeQueryPartner(QString()); });
     connect(m_queryPartnerGrid, &TGrid::enterPressed, this, [this] { takeQueryPartner(QString()); });
+    for (QLineEdit* field : {m_pendingPartner, m_queryPartner})
+        bindChooserListKeys(
+            field, m_queryPartnerGrid->view(),
+            [this, field] { return m_queryPartnerPanel->isVisible() && field == shownPartnerField(); },
+            [this] { takeQueryPartner(QString()); });
     connect(all, &QCheckBox::clicked, this, [this, all] {
         all->setChecked(false);
         takeQueryPartner(m_spec.partnerAll);
@@ -156,9 +197,12 @@ void TDocWindow::buildQueryPartnerPanel()
     all->setVisible(!m_spec.partnerAll.isEmpty());
     current->setVisible(!m_spec.partnerCurrent.isEmpty());
     m_queryPartnerPanel->hide();
-    if (m_spec.queryPartnerOnTyping)
-        for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
-            connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { showQueryPartnerPanel(t.trimmed()); });
+    // typing opens the panel where the kind says so, and narrows it once it is open
+    for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
+        connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
+            if (m_spec.queryPartnerOnTyping || m_queryPartnerPanel->isVisible())
+                showQueryPartnerPanel(t.trimmed());
+        });
 }
 
 QLineEdit* TDocWindow::shownPartnerField() const
@@ -177,6 +221,16 @@ void TDocWindow::showQueryPartnerPanel(const QString& filter)
     const QString f = filter == m_spec.partnerAll || filter == m_spec.partnerCurrent ? QString() : filter;
     openPartners(false, f, m_queryPartnerGrid->query());
     m_queryPartnerGrid->setModel(F_DataModule()->query(m_spec.qPartners));
+    firstRowCurrent(m_queryPartnerGrid);
+}
+
+void TDocWindow::chooseQueryPartner()
+{
+    // the whole list; the field's text selected, so what is typed next replaces it and narrows
+    showQueryPartnerPanel(QString());
+    QLineEdit* field = shownPartnerField();
+    field->setFocus();
+    field->selectAll();
 }
 
 void TDocWindow::takeQueryPartner(const QString& text)

@@ -53,7 +53,7 @@ QWidget* TDocWindow::buildQueryTab()
         pick->setObjectName(QStringLiteral("btnGhs3"));
         pick->setText(QStringLiteral("…"));
         top->addWidget(pick);
-        connect(pick, &QToolButton::clicked, this, [this] { showQueryPartnerPanel(QString()); });
+        connect(pick, &QToolButton::clicked, this, &TDocWindow::chooseQueryPartner);
         bindChooserKey(m_queryPartner, pick);
     }
     if (m_spec.queryKey) {

@@ -2,6 +2,7 @@
 
 #include "forms/formkit.h"
 #include "widgets/grid.h"
+#include "widgets/keys.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +31,8 @@ TPartnerPanel::TPartnerPanel(QWidget* host, QLineEdit* box, const TPartnerPanelN
     layout->addLayout(buttons);
     hide();
     box->installEventFilter(this);
+    // the arrows move the panel's row from the box, where the typing stays
+    bindChooserListKeys(box, m_grid->view(), [this] { return isVisible(); });
 
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (m_grid->currentRow() >= 0)
@@ -56,17 +59,43 @@ void TPartnerPanel::popup()
 void TPartnerPanel::narrow()
 {
     m_grid->setContainsFilter(m_fields, m_box->text().trimmed());
+    // the row that Enter or 确定 takes shows from the start
+    if (m_grid->rowCount() > 0)
+        m_grid->setCurrentRow(0);
     popup();
+}
+
+void TPartnerPanel::choose()
+{
+    popup();
+    if (m_grid->rowCount() > 0)
+        m_grid->setCurrentRow(0);
+    m_box->setFocus();
+    m_box->selectAll();
 }
 
 bool TPartnerPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool enter = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+                           ? static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
+                                 || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter
+                           : false;
+    // Enter in the box takes the panel's row, unless the window gives Enter its search
+    if (watched == m_box && event->type() == QEvent::KeyPress && enter && !m_enterSearches && isVisible()) {
+        m_tookWithEnter = true;
+        m_ok->click();
+        return true;
+    }
     if (watched == m_box && event->type() == QEvent::KeyRelease) {
-        // the window's own keys (Esc hides the panel, F2 searches) do not open it again
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        // the window's own keys (Esc hides the panel, F2 searches) and the panel's arrows do not
+        // narrow it (and open it) again, nor does the Enter that took a row
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        const int key = ke->key();
         const bool own = key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Tab ||
                          key == Qt::Key_Backtab || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-                         (m_enterSearches && (key == Qt::Key_Return || key == Qt::Key_Enter));
+                         (enter && (m_enterSearches || m_tookWithEnter)) || (isChooserListKey(ke) && isVisible());
+        if (enter)
+            m_tookWithEnter = false;
         if (!own)
             narrow();
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The partner panel of the statistics and statement windows: a frame that floats over the window
 // below a partner box, with the partner grid and its 确定(F5) and 退出(Esc) buttons. Typing in the
-// box narrows the grid to the text and shows the panel (the window's own keys do not); 确定 or a
-// double-click reports the chosen row; 退出 hides it.
+// box narrows the grid to the text and shows the panel (the window's own keys do not), its first
+// row current; Down and Up in the box move the panel's row, Enter there (unless the window
+// searches with it), 确定 or a double-click reports the chosen row; 退出 hides it.
 #include <QFrame>
 #include <QSize>
 #include <QStringList>
@@ -37,6 +38,10 @@ public:
     void popup();
     // Narrows the grid to the box's text and shows the panel.
     void narrow();
+    // The button beside the box (or F4 / Alt+Down in it): the panel shown with its first row
+    // current and the keys left in the box, its text selected, so that typing replaces it and
+    // narrows the panel while the arrows move the row.
+    void choose();
 
 signals:
     // 确定 or a double-click with a row current.
@@ -52,4 +57,5 @@ private:
     QStringList m_fields;
     QSize m_minimum;
     bool m_enterSearches = false;
+    bool m_tookWithEnter = false;
 };

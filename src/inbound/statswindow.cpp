@@ -278,8 +278,7 @@ bool TStatsWindow::partnerPanelShown() const
 
 void TStatsWindow::btnGhsSeleClick()
 {
-    RzPanel_Ghs->popup();
-    cxGridGhs->setFocus();
+    RzPanel_Ghs->choose();
 }
 
 void TStatsWindow::tGhsNameKeyUp()

@@ -282,8 +282,7 @@ void TF_Kcbj::tKhNameKeyUp()
 void TF_Kcbj::btnKhSeleClick()
 {
     cxGridKh->clearFilter();
-    RzPanelKh->popup();
-    cxGridKh->setFocus();
+    RzPanelKh->choose();
 }
 
 void TF_Kcbj::btnKhOKClick()

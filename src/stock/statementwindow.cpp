@@ -350,8 +350,7 @@ bool TStatementWindow::partnerPanelShown() const
 void TStatementWindow::btnPartnerSeleClick()
 {
     m_partnerGrid->clearFilter();
-    m_partnerPanel->popup();
-    m_partnerGrid->setFocus();
+    m_partnerPanel->choose();
 }
 
 void TStatementWindow::partnerKeyUp()

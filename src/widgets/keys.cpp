@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -138,8 +139,9 @@ protected:
         if (e->type() != QEvent::KeyPress)
             return false;
         const auto* ke = static_cast<QKeyEvent*>(e);
-        const bool f4 = m_keys == TChooserKeys::F4AndAltDown && ke->key() == Qt::Key_F4 && ke->modifiers() == Qt::NoModifier;
-        const bool altDown = ke->key() == Qt::Key_Down && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+        const bool f4 = m_keys != TChooserKeys::AltDownOnly && ke->key() == Qt::Key_F4 && ke->modifiers() == Qt::NoModifier;
+        const bool altDown = m_keys != TChooserKeys::F4Only && ke->key() == Qt::Key_Down
+                             && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
         if (!f4 && !altDown)
             return false;
         m_open();
@@ -163,13 +165,31 @@ void addHint(QWidget* w, const QString& alone, const QString& after)
 
 QString chooserKeyText(TChooserKeys keys)
 {
-    return keys == TChooserKeys::F4AndAltDown ? QStringLiteral("F4或Alt+↓") : QStringLiteral("Alt+↓");
+    switch (keys) {
+    case TChooserKeys::F4AndAltDown: return QStringLiteral("F4或Alt+↓");
+    case TChooserKeys::AltDownOnly: return QStringLiteral("Alt+↓");
+    case TChooserKeys::F4Only: return QStringLiteral("F4");
+    }
+    return QString();
 }
+
+namespace {
+
+// A combo box's Alt+Down drops its own list.
+TChooserKeys keysFor(const QWidget* box, TChooserKeys keys)
+{
+    return keys == TChooserKeys::F4AndAltDown && qobject_cast<const QComboBox*>(box) ? TChooserKeys::F4Only : keys;
+}
+
+} // namespace
 
 void bindChooserKey(QWidget* box, std::function<void()> open, TChooserKeys keys)
 {
+    keys = keysFor(box, keys);
     new ChooserKeyFilter(box, std::move(open), keys);
-    const QString hint = QStringLiteral("按") + chooserKeyText(keys) + QStringLiteral("选择");
+    QString hint = QStringLiteral("按") + chooserKeyText(keys) + QStringLiteral("选择");
+    if (qobject_cast<QComboBox*>(box))
+        hint += QStringLiteral("，按Alt+↓展开列表");
     addHint(box, hint, hint);
 }
 
@@ -184,7 +204,66 @@ void bindChooserKey(QWidget* box, QAbstractButton* chooser, TChooserKeys keys)
                 b->click();
         },
         keys);
+    keys = keysFor(box, keys);
     addHint(chooser, QStringLiteral("选择（") + chooserKeyText(keys) + QStringLiteral("）"), chooserKeyText(keys));
+}
+
+bool isChooserListKey(const QKeyEvent* e)
+{
+    if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+class ChooserListKeys : public QObject
+{
+public:
+    ChooserListKeys(QWidget* field, QAbstractItemView* list, std::function<bool()> active, std::function<void()> take)
+        : QObject(field), m_list(list), m_active(std::move(active)), m_take(std::move(take))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !m_list || !m_active())
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (isChooserListKey(ke)) {
+            // the list moves its row as if it had the focus (first row when none is current)
+            QKeyEvent copy(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text());
+            QApplication::sendEvent(m_list, &copy);
+            return true;
+        }
+        const bool enter = (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+                           && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter && m_take) {
+            m_take();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QAbstractItemView> m_list;
+    std::function<bool()> m_active;
+    std::function<void()> m_take;
+};
+
+} // namespace
+
+void bindChooserListKeys(QWidget* field, QAbstractItemView* list, std::function<bool()> active, std::function<void()> take)
+{
+    new ChooserListKeys(field, list, std::move(active), std::move(take));
 }
 
 namespace {

@@ -55,16 +55,27 @@ QPoint contextMenuPoint(const QAbstractItemView* view);
 
 // A chooser opened from its box (the "…" beside a partner, colour, department or path box): F4
 // or Alt+Down in the box opens it as a click on its button would, and the hints of the box and
-// the button name the keys. AltDownOnly where the window gives F4 to something else.
+// the button name the keys. AltDownOnly where the window gives F4 to something else. A combo
+// box keeps Alt+Down for dropping its own list down, as everywhere: there F4 alone opens the
+// chooser, and the hint says which key does what.
 enum class TChooserKeys
 {
     F4AndAltDown,
-    AltDownOnly
+    AltDownOnly,
+    F4Only
 };
 void bindChooserKey(QWidget* box, QAbstractButton* chooser, TChooserKeys keys = TChooserKeys::F4AndAltDown);
 void bindChooserKey(QWidget* box, std::function<void()> open, TChooserKeys keys = TChooserKeys::F4AndAltDown);
-// "F4或Alt+↓" / "Alt+↓": the keys as the hints name them.
+// "F4或Alt+↓" / "Alt+↓" / "F4": the keys as the hints name them.
 QString chooserKeyText(TChooserKeys keys = TChooserKeys::F4AndAltDown);
+
+// The list of an open chooser driven from the field that filters it (its search field, or the
+// box typed into): while active() holds, Down, Up, PageDown and PageUp move the list's current
+// row, visibly, and the typing stays in the field; Enter runs take (when one is given).
+void bindChooserListKeys(QWidget* field, QAbstractItemView* list, std::function<bool()> active,
+                         std::function<void()> take = {});
+// Whether the key is one that bindChooserListKeys gives to the list.
+bool isChooserListKey(const QKeyEvent* e);
 
 // Shows the key that clicks a button on its face, after its caption (which stays as it is), as
 // the windows whose captions carry "(F8)" show theirs.

@@ -4,6 +4,7 @@
 // With ORV_HOLD_MS=<ms> it only shows the purchase window on its pending list (ORV_HOLD_AT=date:
 // in its date field) for that long, for keys sent by the window system (xdotool key Menu ...).
 #include "common/gui/shots.h"
+#include "common/gui/typing.h"
 #include "test_ledger_fixture.h"
 
 #include "basicdata/partnerwin.h"
@@ -11,6 +12,8 @@
 #include "core/basicdata/goodsdict.h"
 #include "forms/formkit.h"
 #include "inbound/cgjh.h"
+#include "inbound/statswindow.h"
+#include "outbound/bmly.h"
 #include "shell/admin/admin.h"
 #include "shell/modules.h"
 #include "stock/kcbj.h"
@@ -121,9 +124,13 @@ int main(int argc, char** argv)
                 QTest::keyClicks(minStock, QStringLiteral("1234567"));
                 screen(QStringLiteral("goods_add_refused"));
             }
-            // the colour list from its box
+            // the colour box's own list (Alt+Down), then the colour list from the box (F4)
             if (QWidget* color = d->findChild<QWidget*>(QStringLiteral("comColor"))) {
                 color->setFocus();
+                QTest::keyClick(color, Qt::Key_Down, Qt::AltModifier);
+                screen(QStringLiteral("goods_add_colour_dropped"));
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
                 QTest::keyClick(color, Qt::Key_F4);
             }
         } else if (name == QLatin1String("F_Color")) {
@@ -151,6 +158,39 @@ int main(int argc, char** argv)
         screen(QStringLiteral("cgjh_pending_menu"));
         // 单据审核(&W): the audit dialog, open on the amount paid
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_W);
+    }
+    {
+        // the supplier chooser from Alt+Down: its search focused, Down marks the second row
+        TF_Cgjh w;
+        showAt(&w, {1000, 700});
+        auto* box = w.findChild<QWidget*>(QStringLiteral("tghs"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(focused(), Qt::Key_Down);
+        screen(QStringLiteral("cgjh_supplier_chooser"));
+    }
+    {
+        // the department chooser from F4: the whole list, then narrowed by what is typed
+        TF_Bmly w;
+        showAt(&w, {1000, 700});
+        auto* box = w.findChild<QWidget*>(QStringLiteral("tBmmc"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        QTest::keyClick(focused(), Qt::Key_Down);
+        screen(QStringLiteral("bmly_department_chooser"));
+        QTest::keyClick(focused(), Qt::Key_Up);
+        typeText(focused(), QStringLiteral("设备"));
+        screen(QStringLiteral("bmly_department_typed"));
+    }
+    {
+        // the statistics' partner chooser: the keys stay in the box, Down marks the second row
+        TF_Rktj w;
+        showAt(&w, {1000, 700});
+        auto* box = w.findChild<QWidget*>(QStringLiteral("tGhsName"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        QTest::keyClick(focused(), Qt::Key_Down);
+        screen(QStringLiteral("rktj_partner_chooser"));
     }
     {
         TF_Admin w;

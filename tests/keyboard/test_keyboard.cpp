@@ -6,6 +6,7 @@
 
 #include "basicdata/partnerwin.h"
 #include "basicdata/spxxgl.h"
+#include "common/gui/typing.h"
 #include "core/db/dbo.h"
 #include "core/admin/session.h"
 #include "forms/goodspicker.h"
@@ -171,8 +172,9 @@ TEST_F(KeyboardTest, TheListsAddWithF8AndModifyWithF9AndTheTreeMenuOpensFromKeys
     }
 }
 
-// One purchase receipt and one sale, from opening the window to the audit, keys only: the
-// receipt dated yesterday from the calendar and audited alone from its menu among the pending.
+// One purchase receipt, one sale and one department issue, from opening the window to the
+// audit, keys only: the receipt dated yesterday from the calendar and audited alone from its
+// menu among the pending, the department found by typing in its chooser.
 TEST_F(KeyboardTest, APurchaseAndASaleFromTheKeyboardAlone)
 {
     goods(QStringLiteral("A"), 5, 9, QStringLiteral("6901"));
@@ -317,6 +319,39 @@ TEST_F(KeyboardTest, APurchaseAndASaleFromTheKeyboardAlone)
         EXPECT_EQ(getSqlValue(QStringLiteral("select ls_status from jxc_lsxsd where gl_djh=?"), {number}).toInt(), 1);
         EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 10);
         EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 0);
+    }
+
+    // ---- department issue: the department found by typing in its chooser, a scan, save, audit
+    {
+        TF_Bmly w;
+        activate(&w);
+        EXPECT_EQ(focusName(), QStringLiteral("tSptm"));
+        auto* dept = w.findChild<QLineEdit*>(QStringLiteral("tBmmc"));
+        ASSERT_NE(dept, nullptr);
+        ASSERT_TRUE(tabTo(QStringLiteral("tBmmc"), true));
+        press(Qt::Key_F4);
+        ASSERT_TRUE(w.partnerPanelOpen());
+        EXPECT_EQ(focusName(), QStringLiteral("tbmkey")) << "the department chooser opened without its search";
+        typeText(focused(), QStringLiteral("设备"));
+        press(Qt::Key_Return);
+        EXPECT_FALSE(w.partnerPanelOpen());
+        EXPECT_EQ(dept->text(), QStringLiteral("设备部"));
+        EXPECT_EQ(focusName(), QStringLiteral("tSptm")) << "after the department the goods come next";
+        scanKeys(QStringLiteral("6902"));
+        ASSERT_EQ(w.entryGrid()->rowCount(), 1);
+
+        const QString number = w.entryNumber();
+        press(Qt::Key_F5);
+        EXPECT_EQ(getSqlValue(QStringLiteral("select de_sn from jxc_bmlyd where gl_djh=? and ly_status=0"), {number}),
+                  QStringLiteral("100003"));
+        EXPECT_EQ(focusName(), QStringLiteral("tSptm"));
+
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(w.tabs()->currentIndex(), 1);
+        ASSERT_TRUE(tabTo(QStringLiteral("btn_Check"), true));
+        press(Qt::Key_Space);
+        EXPECT_EQ(getSqlValue(QStringLiteral("select ly_status from jxc_bmlyd where gl_djh=?"), {number}).toInt(), 1);
+        EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("B")), 9);
     }
 }
 

@@ -248,10 +248,11 @@ TEST_F(KeyboardTest, ChoosersOpenFromTheirBoxesAndTheGoodsListsTakeWithEnter)
         press(Qt::Key_F4);
         EXPECT_EQ(color->currentText(), QStringLiteral("红")); // the newest colour comes first
         EXPECT_EQ(focusName(), QStringLiteral("comColor"));
-        // shelf: Alt+Down on its box (the default shelf first, then A架)
+        // shelf: F4 on its box too (the default shelf first, then A架); Alt+Down drops the
+        // box's own list (test_keyboard_choosers.cpp)
         auto* shelf = d->findChild<QComboBox*>(QStringLiteral("comHjxx"));
         ASSERT_TRUE(tabTo(QStringLiteral("comHjxx")));
-        press(Qt::Key_Down, Qt::AltModifier);
+        press(Qt::Key_F4);
         EXPECT_EQ(shelf->currentText(), QStringLiteral("A架"));
         // unit: its first item 增加新单位... opens the list
         auto* unit = d->findChild<QComboBox*>(QStringLiteral("ComDw"));
@@ -274,7 +275,8 @@ TEST_F(KeyboardTest, ChoosersOpenFromTheirBoxesAndTheGoodsListsTakeWithEnter)
         press(Qt::Key_Escape);
         EXPECT_FALSE(w.partnerPanelOpen());
     }
-    // the whole list: Down into it (the default supplier first), Down, Enter
+    // the whole list, its first row (the default supplier) marked: Down moves to the next, a
+    // second Down stays on the last, Enter takes it
     press(Qt::Key_F4);
     press(Qt::Key_Down);
     press(Qt::Key_Down);
