@@ -477,6 +477,12 @@ TEST_F(AfterCrashTest, AReadAfterARestartIsReadAgainOnANewConnectionAndAWriteIsN
     };
     for (const auto& c : reads) {
         SCOPED_TRACE(c.what);
+        // each read meets a connection that was sound until the break (one marked lost by the
+        // case before would be connected again before the read anyway)
+        try {
+            getSqlValue(QStringLiteral("select 1"));
+        } catch (const DbError&) {
+        }
         breakConnection();
         QString got;
         EXPECT_NO_THROW(got = c.read());
