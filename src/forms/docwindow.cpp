@@ -453,9 +453,13 @@ void TDocWindow::closeEvent(QCloseEvent* e)
     if (m_entryGrid->rowCount() > 0) {
         switch (askYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"))) {
         case TAnswer::Yes:
-            // the save asks its own confirmation; declined or refused, the lines stay under the
-            // number and come back at the next opening
-            btnSaveClick();
+            // The save asks its own confirmation; declined, the lines stay under the number and
+            // come back at the next opening. Refused or failed, the clerk was told why and the
+            // window stays open with the lines.
+            if (!saveEntryDocument()) {
+                e->ignore();
+                return;
+            }
             break;
         case TAnswer::No:
             discardEntryLines(m_kind, m_doc.number);

@@ -260,6 +260,10 @@ public:
     void openGridViewData();
     void updateBottomJe();
     void btnSaveClick();
+    // The save of F5 and of the exit question: false when it could not save and said why (refused
+    // with a message, or failed). A save that fails before anything is written leaves the window
+    // as it was before it.
+    bool saveEntryDocument();
     void btnOldGoodsClick();
     void btnNewGoodsClick();
     void btnModifyLineClick();
@@ -508,6 +512,8 @@ private:
     TEntryDoc m_doc;
     bool m_printMarker = false;
     bool m_built = false;
+    // the last save was refused with a message (saveWritten)
+    bool m_saveRefused = false;
     QueryView m_view = QueryView::DocList;
     QString m_lastDate;
     QPoint m_dragFrom; // where the barcode panel was grabbed

@@ -218,6 +218,7 @@ void TDocWindow::printEntryJob(bool preview, const std::function<TDocPrintJob()>
 bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
 {
     if (!outcome.ok && number.isEmpty()) {
+        m_saveRefused = outcome.refusedWithMessage();
         if (outcome.refusedWithMessage()) {
             showMsg(outcome.message);
             // on to the field the message names, to mend it
@@ -236,9 +237,32 @@ bool TDocWindow::saveWritten(const TDocOutcome& outcome, const QString& number)
 
 void TDocWindow::btnSaveClick()
 {
+    saveEntryDocument();
+}
+
+bool TDocWindow::saveEntryDocument()
+{
     if (!m_btnSave->isEnabled())
-        return;
-    saveDocument();
+        return false;
+    const TEntryDoc before = m_doc;
+    const quint64 commits = committedTransactions();
+    m_saveRefused = false;
+    try {
+        saveDocument();
+    } catch (const DbError& e) {
+        // written, and something after it failed (a print, the next document): told as any failure
+        if (committedTransactions() != commits)
+            throw;
+        // Nothing was written: the window stays as it was before the save (its lines under
+        // their number, the totals of those lines, the save ready to be tried again).
+        m_doc = before;
+        m_number->setText(m_doc.number);
+        m_btnSave->setEnabled(true);
+        updateButtons();
+        handleApplicationException(e);
+        return false;
+    }
+    return !m_saveRefused;
 }
 
 void TDocWindow::btnOldGoodsClick()

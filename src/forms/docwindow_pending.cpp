@@ -139,7 +139,13 @@ void TDocWindow::searchPending()
 {
     const QString current = currentPendingNumber();
     TSharedQuery* q = F_DataModule()->query(m_spec.qPending);
-    openPending(m_pendingPartner->text().trimmed(), m_pendingKey->text().trimmed(), q);
+    try {
+        openPending(m_pendingPartner->text().trimmed(), m_pendingKey->text().trimmed(), q);
+    } catch (const DbError&) {
+        // the list shows that it could not be read, not an empty list
+        m_pendingGrid->setModel(q);
+        throw;
+    }
     m_pendingGrid->setModel(q);
     if (!current.isEmpty())
         m_pendingGrid->locate(QStringLiteral("gl_djh"), current);

@@ -26,6 +26,7 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QString localIpAddress()
@@ -111,6 +112,13 @@ TF_Login::TF_Login(QWidget* parent) : QDialog(parent)
     setFixedSize(QSize(470, sizeHint().height()));
 
     connect(comZt, &QComboBox::currentIndexChanged, this, &TF_Login::comZtChange);
+    // The set chosen again (the same item) reads its operators again when none are listed: the
+    // server may have been away at the first reading. A new choice reads them already (the
+    // change comes first); the flag lasts until the event of that choice is over.
+    connect(comZt, &QComboBox::activated, this, [this] {
+        if (!m_justListed && comAdmin->count() == 0)
+            setAdminValue();
+    });
     connect(comAdmin, &QComboBox::currentIndexChanged, this, &TF_Login::setPwd);
     connect(btnOK, &QPushButton::clicked, this, &TF_Login::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TF_Login::btnCancelClick);
@@ -162,6 +170,8 @@ void TF_Login::comZtChange(int)
 {
     if (loginFilling == QLatin1String("1"))
         return;
+    m_justListed = true;
+    QTimer::singleShot(0, this, [this] { m_justListed = false; });
     setAdminValue();
 }
 
@@ -214,9 +224,17 @@ void TF_Login::setAdminValue()
             return;
         }
     }
+    QList<TLoginOperator> operators;
+    try {
+        operators = loginOperators();
+    } catch (const DbError& e) {
+        // no operators offered; choosing the set again, or OK, reads them again
+        showMsg(e.message());
+        loginFilling = QStringLiteral("0");
+        setPwd();
+        return;
+    }
     m_operatorsOf = set.place;
-
-    const QList<TLoginOperator> operators = loginOperators();
     comAdmin->blockSignals(true);
     for (const TLoginOperator& op : operators)
         comAdmin->addItem(op.name, op.sn);
@@ -242,6 +260,17 @@ void TF_Login::setPwd()
 
 void TF_Login::btnOKClick()
 {
+    if (comAdmin->count() == 0) {
+        // No operator listed (the set could not be read when it was chosen): its operators are
+        // read again, for the clerk to choose one; when they still cannot be, the reading said why.
+        const QString typed = tpwd->text();
+        setAdminValue();
+        if (comAdmin->count() > 0) {
+            tpwd->setText(typed);
+            comAdmin->setFocus();
+        }
+        return;
+    }
     const QString name = comAdmin->currentText();
     const int index = comZt->currentIndex();
     // The operators listed must be those of the chosen set, on the connection now.

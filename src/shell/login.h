@@ -62,6 +62,8 @@ private:
     bool m_endsProgram = false;
     bool m_loggedIn = false;
     bool m_changeMode = false;
+    // the operators were read for a change of set in the event being handled
+    bool m_justListed = false;
 };
 
 // The machine's first non-loopback IPv4 address ("127.0.0.1" when there is none).

@@ -660,7 +660,12 @@ void TF_MainForm::applyFontSize()
 
 void TF_MainForm::refreshAfterModule()
 {
-    if (m_ending || gSession.loggedIn != QLatin1String("1") || !F_DataModule() || !F_DataModule()->accountConnected())
+    if (m_ending || gSession.loggedIn != QLatin1String("1"))
+        return;
+    // back on panel 1 whatever the database does; the settings are read when it can be reached
+    // (a server set that lost its connection connects again for it)
+    showPanel(1);
+    if (!F_DataModule() || (!F_DataModule()->accountConnected() && !isConnectionLost(kConnAccount)))
         return;
     // Coming back from a module the window is as on an activation (系统设置 may have changed the
     // parameters), but the hand-off slots stay: a window's 整单退货 hands its number on to the

@@ -1185,7 +1185,16 @@ void TGrid::computeFooterNumbers()
             needCount = true;
     }
     if (needCount)
-        m_footerCount = totalRowCount();
+        m_footerCount = sourceReadFailed() ? -1 : totalRowCount();
+}
+
+bool TGrid::sourceReadFailed() const
+{
+    if (const auto* paged = qobject_cast<const TPagedQuery*>(m_source.data()))
+        return paged->readFailed();
+    if (const TSharedQuery* q = query())
+        return q->readFailed();
+    return false;
 }
 
 QString TGrid::footerValueText(int col) const

@@ -42,6 +42,8 @@
 
 // The caption of a list's row count in its footer, the same in every window ("记录数：12").
 inline const QString kRowCountCaption = QStringLiteral("记录数：");
+// What a count footer shows instead of a number when the list could not be read.
+inline const QString kListNotRead = QStringLiteral("未能读取");
 
 // What the export of an empty grid says.
 inline const QString kNothingToExport = QStringLiteral("没有可导出的数据！");
@@ -325,6 +327,8 @@ private:
     double fontScale() const;
     int scaled(int width) const;
     QString footerValueText(int col) const;
+    // the list under the grid could not be read (its count footer says so)
+    bool sourceReadFailed() const;
     // the Sum footer's figure; *inBaseUnits (when given) tells whether it is of the base quantities
     double footerSum(const Column& column, bool* inBaseUnits = nullptr) const;
     bool sameValueInEveryRow(const QString& field) const;

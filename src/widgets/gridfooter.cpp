@@ -22,7 +22,8 @@ QString footerCellText(const TGrid::Column& c, int count, double sum, const QStr
     case TGrid::FooterKind::Custom:
         return c.footerText + custom;
     case TGrid::FooterKind::Count:
-        return c.footerText + QString::number(count);
+        // a list that could not be read does not say it has no rows
+        return c.footerText + (count < 0 ? kListNotRead : QString::number(count));
     case TGrid::FooterKind::Sum:
         return c.footerText + (c.format.footerFormat.isEmpty() ? variantText(sum) : formatFloat(c.format.footerFormat, sum));
     }

@@ -171,12 +171,23 @@ void TestPgServer::stopServerSoon(int delayMs)
     QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
 }
 
-void TestPgServer::restartServer()
+void TestPgServer::waitUntilDown()
 {
     const QString pidFile = m_base + QStringLiteral("/data/postmaster.pid");
     // pg_ctl removes the pid file once the server is down
     for (int i = 0; i < 600 && QFile::exists(pidFile); ++i)
         ::usleep(50000);
+}
+
+void TestPgServer::stopServer()
+{
+    stopServerSoon(0);
+    waitUntilDown();
+}
+
+void TestPgServer::restartServer()
+{
+    waitUntilDown();
     g_postmaster = 0;
     if (!startPostmaster())
         throw DbError(QStringLiteral("test cluster: ") + m_reason);

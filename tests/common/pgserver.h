@@ -39,6 +39,8 @@ public:
     // Stops the server as a power cut or a crash would (immediate shutdown: every connection
     // broken, nothing written at the end) after delayMs, without waiting: the test goes on.
     void stopServerSoon(int delayMs);
+    // The same at once, returning when the server is down.
+    void stopServer();
     // Waits until the server is down, then starts it again on the same data and socket.
     void restartServer();
     // Stops every process of the server (SIGSTOP) as a server that no longer answers, and lets
@@ -56,6 +58,7 @@ private:
     void stop();
     bool admin(const QString& sql, QString* error = nullptr);
     bool startPostmaster();
+    void waitUntilDown();
 
     QString m_base;
     QString m_bin;

@@ -14,6 +14,7 @@
 #include "core/db/appstart.h"
 #include "core/ledger/bookscheck.h"
 #include "core/db/dialect.h"
+#include "core/db/pagedquery.h"
 #include "core/documents/docentry.h"
 #include "core/common/paths.h"
 #include "core/ledger/posting.h"
@@ -37,6 +38,7 @@
 #include <iostream>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -417,6 +419,126 @@ TEST_F(AfterCrashTest, AnIdleConnectionBrokenByARestartBeginsTheNextAuditOnANewO
     EXPECT_EQ(r.result, AuditResult::Posted) << qPrintable(r.reason);
     EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), number), QStringLiteral("1"));
     EXPECT_FALSE(isConnectionLost(kConnAccount));
+}
+
+// A connection that broke while nobody used it (the server restarted in between) is found broken
+// by the next read, which is read again on a new connection before anything is told, whatever
+// reads it (a value, a prepared statement, a shared list, a paged list); a write is not sent a
+// second time. While the server is still away the lists on the screen keep their rows, and a list
+// that cannot be read is left empty and marked as not read, never as a list without rows.
+TEST_F(AfterCrashTest, AReadAfterARestartIsReadAgainOnANewConnectionAndAWriteIsNot)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgServer& server = TestPgServer::instance();
+    TSharedQuery* units = F_DataModule()->query(QStringLiteral("Q_Dw"));
+    units->open();
+    const int unitRows = units->rowCount();
+    ASSERT_GT(unitRows, 0);
+    const QString goodsCount = getSqlValue(QStringLiteral("select count(*) from jxc_goods"));
+    const QString goodsSql = QStringLiteral("select id,g_sn from jxc_goods");
+    server.adminSql(QStringLiteral("checkpoint")); // the test cluster commits without waiting for its disk
+
+    const struct
+    {
+        const char* what;
+        std::function<QString()> read;
+    } reads[] = {
+        {"a value", [] { return getSqlValue(QStringLiteral("select count(*) from jxc_goods")); }},
+        {"a prepared statement",
+         [] { return variantText(PreparedSql(QStringLiteral("select count(*) from jxc_goods where g_sn<>?")).value({QStringLiteral("-")})); }},
+        {"a shared list",
+         [&goodsSql] {
+             TSharedQuery* q = F_DataModule()->query(QStringLiteral("orv_goods"));
+             q->setSql(goodsSql);
+             q->open();
+             return QString::number(q->rowCount());
+         }},
+        {"a paged list",
+         [&goodsSql] {
+             TPagedQuery list;
+             TSelect s;
+             s.sql = goodsSql;
+             list.setSelect(s);
+             list.open();
+             return QString::number(list.totalCount());
+         }},
+    };
+    // the server restarted (for the first read), or ended the program's connection (for the others)
+    bool restarted = false;
+    const auto breakConnection = [&] {
+        if (!std::exchange(restarted, true)) {
+            server.stopServer();
+            server.restartServer();
+            return;
+        }
+        server.adminSql(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1' "
+                                       "and pid<>pg_backend_pid()")
+                            .arg(m_serverDatabase));
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.what);
+        // each read meets a connection that was sound until the break (one marked lost by the
+        // case before would be connected again before the read anyway)
+        try {
+            getSqlValue(QStringLiteral("select 1"));
+        } catch (const DbError&) {
+        }
+        breakConnection();
+        QString got;
+        EXPECT_NO_THROW(got = c.read());
+        EXPECT_EQ(got, goodsCount) << qPrintable(got);
+        EXPECT_FALSE(isConnectionLost(kConnAccount));
+        EXPECT_TRUE(units->isActive());
+        EXPECT_EQ(units->rowCount(), unitRows);
+    }
+
+    // a write on the broken connection is told, not sent again; the next piece of work connects
+    breakConnection();
+    try {
+        execSql(QStringLiteral("update jxc_goods set g_name=g_name||'+' where g_sn='A'"));
+        ADD_FAILURE() << "the connection was broken";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), kServerGone);
+    }
+    EXPECT_EQ(getSqlValue(QStringLiteral("select g_name from jxc_goods where g_sn='A'")), QStringLiteral("甲商品"));
+
+    // while the server is away
+    server.stopServer();
+    try {
+        getSqlValue(QStringLiteral("select count(*) from jxc_goods"));
+        ADD_FAILURE() << "the server is down";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), kServerGone);
+    }
+    EXPECT_TRUE(units->isActive()) << "the rows shown stay while the server is away";
+    EXPECT_EQ(units->rowCount(), unitRows);
+    TSharedQuery* goods = F_DataModule()->query(QStringLiteral("orv_goods"));
+    goods->setSql(goodsSql);
+    EXPECT_THROW(goods->open(), DbError);
+    EXPECT_TRUE(goods->readFailed());
+    EXPECT_EQ(goods->rowCount(), 0);
+    TPagedQuery paged;
+    int resetsBegun = 0;
+    int resetsEnded = 0;
+    QObject::connect(&paged, &QAbstractItemModel::modelAboutToBeReset, [&resetsBegun] { ++resetsBegun; });
+    QObject::connect(&paged, &QAbstractItemModel::modelReset, [&resetsEnded] { ++resetsEnded; });
+    TSelect s;
+    s.sql = goodsSql;
+    paged.setSelect(s);
+    EXPECT_THROW(paged.open(), DbError);
+    EXPECT_TRUE(paged.readFailed());
+    EXPECT_FALSE(paged.isActive());
+    EXPECT_EQ(paged.rowCount(), 0);
+    EXPECT_EQ(resetsEnded, resetsBegun) << "the views are not left inside a reset";
+
+    server.restartServer();
+    EXPECT_NO_THROW(goods->open());
+    EXPECT_FALSE(goods->readFailed());
+    EXPECT_EQ(QString::number(goods->rowCount()), goodsCount);
+    EXPECT_NO_THROW(paged.open());
+    EXPECT_FALSE(paged.readFailed());
+    EXPECT_EQ(QString::number(paged.rowCount()), goodsCount);
 }
 
 // The answer to a commit lost on the way back (the server committed), or the commit lost on the

@@ -3,6 +3,8 @@
 // listed receipts, and what an operator without the purchase-price right sees.
 #include "test_ledger_fixture.h"
 
+#include "common/pgserver.h"
+
 #include "core/documents/docentry.h"
 #include "core/reports/inboundstats.h"
 #include "core/ledger/posting.h"
@@ -564,4 +566,83 @@ TEST_F(CgjhMoreTest, TheAuditDialogShowsItsAmountsInTheMoneyFormat)
     });
     w.auditSelectedClick();
     EXPECT_EQ(shown, 1);
+}
+
+namespace {
+
+// The count footer of a grid ("" when it has none).
+QString countFooter(const TGrid* g)
+{
+    for (const QString& f : g->fields())
+        if (g->footerText(f).startsWith(kRowCountCaption))
+            return g->footerText(f);
+    return {};
+}
+
+} // namespace
+
+// F5 while the server is down: the save fails before anything is written, the clerk is told in
+// the program's words and the window stays as it was (the lines, their total, the number, the save
+// ready); 是 in the exit question says the same and keeps the window open; a pending list that
+// cannot be read says so instead of showing no rows. Once the server is back the save goes through.
+TEST_F(CgjhMoreTest, ASaveWhileTheServerIsDownLeavesTheWindowAsItWas)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    const QString serverGone = dbFaultText(DbFault::Unreachable);
+    TF_Cgjh w;
+    w.show();
+    (void)pickerAddDirect({QStringLiteral("A001"), QStringLiteral("A002")}, 2, w.entryNumber());
+    (void)commitBasket(&w.entryDoc());
+    w.openGridViewData();
+    w.updateBottomJe();
+    const QString number = w.entryNumber();
+    auto* payable = child<TCurrencyEdit>(&w, QStringLiteral("tyfje"));
+    auto* save = child<QPushButton>(&w, QStringLiteral("btnOK"));
+    ASSERT_EQ(w.entryGrid()->rowCount(), 2);
+    ASSERT_DOUBLE_EQ(payable->value(), 10);
+    const auto expectAsBefore = [&] {
+        EXPECT_EQ(w.entryGrid()->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(payable->value(), 10);
+        EXPECT_EQ(w.entryNumber(), number);
+        EXPECT_EQ(child<QLabel>(&w, QStringLiteral("jsn"))->text(), number);
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_TRUE(w.isVisible());
+    };
+
+    TestPgServer& server = TestPgServer::instance();
+    server.adminSql(QStringLiteral("checkpoint")); // the test cluster commits without waiting for its disk
+    server.stopServer();
+    prompt.messages.clear();
+    QWidget* focused = w.focusWidget() ? w.focusWidget() : &w;
+    QTest::keyClick(focused, Qt::Key_F5);
+    EXPECT_EQ(prompt.messages, QStringList{serverGone});
+    expectAsBefore();
+
+    // 是 in the exit question: the save is tried, fails, is told, and the window stays open
+    {
+        YesNoCancelScope answers;
+        answers.answers = {TAnswer::Yes};
+        prompt.messages.clear();
+        w.close();
+        EXPECT_EQ(answers.questions, QStringList{QStringLiteral("当前单据还未保存，是否保存？")});
+        EXPECT_EQ(prompt.messages, QStringList{serverGone});
+        expectAsBefore();
+    }
+
+    // the pending list cannot be read: it does not say that nothing is pending
+    EXPECT_THROW(w.searchPending(), DbError);
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 0);
+    EXPECT_EQ(countFooter(w.pendingGrid()), kRowCountCaption + kListNotRead);
+
+    server.restartServer();
+    prompt.messages.clear();
+    QTest::keyClick(w.focusWidget() ? w.focusWidget() : static_cast<QWidget*>(&w), Qt::Key_F5);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {number}), QStringLiteral("2"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select j_yfje from jxc_jhd where gl_djh=?"), {number}), QStringLiteral("10"));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    w.searchPending();
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 1);
+    EXPECT_EQ(countFooter(w.pendingGrid()), kRowCountCaption + QStringLiteral("1"));
 }

@@ -3,6 +3,8 @@
 // sales return window's button, the continuous print, and what the rights of an operator allow.
 #include "test_ledger_fixture.h"
 
+#include "common/pgserver.h"
+
 #include "core/ledger/posting.h"
 #include "core/admin/session.h"
 #include "core/ui/columnformat.h"
@@ -468,4 +470,45 @@ TEST_F(SpxsMoreTest, ThePickersListFollowsTheSearchOnceTypingPauses)
     });
     child<QPushButton>(&w, QStringLiteral("btnOldGoods"))->click();
     EXPECT_TRUE(opened);
+}
+
+// The sales window shares the document window's save: F5 while the server is down tells why and
+// leaves the sale as it was (its lines, their amounts, its number, the save ready); once the server
+// is back the same F5 saves it.
+TEST_F(SpxsMoreTest, ASaveWhileTheServerIsDownLeavesTheSaleAsItWas)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TF_Spxs w;
+    w.show();
+    scan(w, QStringLiteral("69P1"));
+    scan(w, QStringLiteral("69P2"));
+    const QString number = w.entryNumber();
+    const auto amounts = [&w] {
+        QList<double> shown;
+        for (const TCurrencyEdit* e : w.findChildren<TCurrencyEdit*>())
+            shown << e->value();
+        return shown;
+    };
+    const QList<double> before = amounts();
+    ASSERT_EQ(w.entryGrid()->rowCount(), 2);
+    ASSERT_TRUE(before.contains(10.0));
+
+    TestPgServer& server = TestPgServer::instance();
+    server.adminSql(QStringLiteral("checkpoint")); // the test cluster commits without waiting for its disk
+    server.stopServer();
+    prompt.messages.clear();
+    QTest::keyClick(w.focusWidget() ? w.focusWidget() : static_cast<QWidget*>(&w), Qt::Key_F5);
+    EXPECT_EQ(prompt.messages, QStringList{dbFaultText(DbFault::Unreachable)});
+    EXPECT_EQ(w.entryGrid()->rowCount(), 2);
+    EXPECT_EQ(amounts(), before);
+    EXPECT_EQ(w.entryNumber(), number);
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("btnOK"))->isEnabled());
+
+    server.restartServer();
+    prompt.messages.clear();
+    QTest::keyClick(w.focusWidget() ? w.focusWidget() : static_cast<QWidget*>(&w), Qt::Key_F5);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxsd where gl_djh=?"), {number}), QStringLiteral("1"));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
 }

@@ -18,9 +18,12 @@
 #include "forms/formkit.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
+#include "shell/modules.h"
 #include "core/admin/backup.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -181,14 +184,98 @@ TEST_F(ServerLoginTest, ServerThatIsDownOrBooksThatAreNotOursChangeNothing)
         EXPECT_TRUE(prompt.messages[0].contains(c.words)) << qPrintable(prompt.messages[0]);
         EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("没有对帐套作任何改动")));
         expectFileSetStillOpen();
-        // OK does not log in to the set open before under the name of the chosen one
+        // OK does not log in to the set open before under the name of the chosen one: it tries
+        // the chosen set again, which still cannot be opened, and says why
+        prompt.messages.clear();
         clickOk();
         EXPECT_FALSE(dialog->loggedIn());
-        EXPECT_EQ(prompt.messages.last(), kLoginBadPassword);
-        EXPECT_TRUE(gSession.a_name.isEmpty());
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_TRUE(prompt.messages[0].contains(c.words)) << qPrintable(prompt.messages[0]);
+        expectFileSetStillOpen();
         choose("comZt", QStringLiteral("总帐套"));
         EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
     }
+}
+
+// The server set chosen while its server is away offers no operator; once the server is back,
+// choosing the set again, or OK, reads its operators (OK then lets the clerk choose one rather than
+// refusing a password), and the login goes through.
+TEST_F(ServerLoginTest, OperatorsNotReadWhileTheServerWasAwayAreReadWhenTheSetIsChosenAgainOrOnOk)
+{
+    addServerSet(QStringLiteral("100002"), QStringLiteral("服务器帐套"));
+    const QString serverGone = QStringLiteral("无法连接数据库服务器");
+    open();
+    auto* sets = child<QComboBox>("comZt");
+    const struct
+    {
+        const char* how;
+        std::function<void()> again;
+    } ways[] = {
+        {"chosen again", [&] { emit sets->activated(sets->currentIndex()); }},
+        {"OK", [&] { clickOk(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        choose("comZt", QStringLiteral("总帐套"));
+        server().adminSql(QStringLiteral("checkpoint"));
+        server().stopServer();
+        prompt.messages.clear();
+        choose("comZt", QStringLiteral("服务器帐套"));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_TRUE(prompt.messages[0].contains(serverGone)) << qPrintable(prompt.messages[0]);
+        EXPECT_TRUE(items("comAdmin").isEmpty());
+        server().restartServer();
+        QCoreApplication::processEvents(); // the event of the choice is over
+        prompt.messages.clear();
+        way.again();
+        EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+        EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+        EXPECT_FALSE(dialog->loggedIn());
+    }
+    clickOk();
+    EXPECT_TRUE(dialog->loggedIn()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(gSession.zt_name, QStringLiteral("服务器帐套"));
+}
+
+// A module closed while the server set's server is away (the work in it found the connection
+// broken and could not connect again) returns the main window to panel 1, as any module does.
+TEST_F(ServerLoginTest, AModuleClosedWhileTheServerIsAwayReturnsToPanelOne)
+{
+    addServerSet(QStringLiteral("100002"), QStringLiteral("服务器帐套"));
+    TF_MainForm form;
+    form.show();
+    onNextModal([](QWidget* w) {
+        auto* sets = w->findChild<QComboBox*>(QStringLiteral("comZt"));
+        sets->setCurrentIndex(sets->findText(QStringLiteral("服务器帐套")));
+        w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    ASSERT_TRUE(form.formShow());
+    ASSERT_EQ(gSession.zt_name, QStringLiteral("服务器帐套"));
+    form.timer1()->stop(); // no tip of the day in between
+    registerModule({QStringLiteral("btn_Menu2_Btn6"), QStringLiteral("测试窗口"), {},
+                    [](QWidget* owner) -> QWidget* {
+                        auto* d = new QDialog(owner);
+                        d->setObjectName(QStringLiteral("probe"));
+                        return d;
+                    },
+                    true});
+    form.showPanel(2);
+    onNextModal(
+        [this](QWidget* w) {
+            server().adminSql(QStringLiteral("checkpoint")); // the test cluster commits without waiting for its disk
+            server().stopServer();
+            // the window's work while the server is away: each piece is told and fails
+            for (int i = 0; i < 2; ++i)
+                EXPECT_THROW(getSqlValue(QStringLiteral("select count(*) from jxc_goods")), DbError);
+            static_cast<QDialog*>(w)->reject();
+        },
+        QStringLiteral("probe"));
+    auto* open = form.findChild<QToolButton*>(QStringLiteral("btn_Menu2_Btn6"));
+    ASSERT_NE(open, nullptr);
+    open->click();
+    EXPECT_EQ(form.currentPanel(), 1);
+    server().restartServer();
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_admin")), QStringLiteral("1"));
 }
 
 TEST_F(ServerLoginTest, PasswordIsAskedWhenTheServerWantsOneAndKeptInMemoryOnly)

@@ -302,6 +302,24 @@ bool serverConnectionLost(const QSqlError& error, const QSqlDriver* driver)
 
 } // namespace
 
+bool isReadStatement(const QString& sql)
+{
+    const QStringView t = QStringView(sql).trimmed();
+    return t.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+           && (t.size() == 6 || t.at(6).isSpace() || t.at(6) == QLatin1Char('*'));
+}
+
+bool resumeToReadAgain(const QString& connectionName, const QString& sql, int cutBefore)
+{
+    // Only a connection found broken outside a transaction, and not cut because the server went
+    // silent (that was waited for long enough already); a write is never sent a second time.
+    if (connectionName.isEmpty() || !isConnectionLost(connectionName) || g_depth.value(connectionName) > 0
+        || serverWaitsCut() != cutBefore || !isReadStatement(sql))
+        return false;
+    resumeLostConnection(connectionName);
+    return true;
+}
+
 DbError sqlFailure(const QSqlError& error, const QString& statement)
 {
     const DbFault fault = sqliteFault(error);
@@ -363,11 +381,25 @@ TSharedQuery::TSharedQuery(const QString& name, QObject* parent) : QSqlQueryMode
 void TSharedQuery::setSql(const QString& sql, const SqlArgs& args)
 {
     close();
+    m_readFailed = false;
     m_sql = sql;
     m_args = args;
 }
 
 void TSharedQuery::open(bool fetchAll)
+{
+    m_readFailed = false;
+    try {
+        read(fetchAll);
+    } catch (const DbError&) {
+        m_active = false;
+        m_readFailed = true;
+        clear(); // the views see the list empty and not read
+        throw;
+    }
+}
+
+void TSharedQuery::read(bool fetchAll)
 {
     QSqlQuery q(accountDb());
     q.setForwardOnly(false);
@@ -596,6 +628,19 @@ void TF_DataModule::reopenAccountServer(const QDeadlineTimer& by)
         if (left < kShortestConnectMs)
             throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
         connectTimeoutSec = int(std::min<qint64>(connectTimeoutSec, left / 1000));
+    }
+    // While the server is still away the lists on the screen keep the rows they show: a
+    // connection of its own is tried first, and only a server that answers it has them let go.
+    {
+        const QString probe = QStringLiteral("orv_reopen_probe");
+        try {
+            openPostgresConnection(probe, m_accountServer, m_accountPassword, {}, connectTimeoutSec);
+        } catch (const DbError&) {
+            QSqlDatabase::removeDatabase(probe);
+            throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
+        }
+        QSqlDatabase::database(probe, false).close();
+        QSqlDatabase::removeDatabase(probe);
     }
     // The statements prepared on the broken connection are freed while it is still the broken
     // one (and no transaction is open): on the new connection they do not exist, and freeing one
@@ -1064,7 +1109,7 @@ QString dbServerFaultText(DbFault fault, const TServerSet& set, const QString& d
 }
 
 void openPostgresConnection(const QString& connName, const TServerSet& set, const QString& password,
-                            const QStringList& requiredTables)
+                            const QStringList& requiredTables, int connectTimeoutSec)
 {
     dropCachedStatements(connName); // as for a file
     const auto refuse = [&](DbFault fault, const QString& detail) {
@@ -1084,8 +1129,10 @@ void openPostgresConnection(const QString& connName, const TServerSet& set, cons
         // Without a password libpq reads its own password file.
         if (!password.isEmpty())
             db.setPassword(password);
+        db.setConnectOptions(accountServerOptions(connectTimeoutSec));
+        const bool opened = db.open();
         db.setConnectOptions(accountServerOptions());
-        if (!db.open()) {
+        if (!opened) {
             const QString detail = db.lastError().text();
             refuse(serverOpenFault(detail), detail);
         }
@@ -1181,19 +1228,35 @@ void runQuery(QSqlQuery& q, const QString& text, const SqlArgs& args)
     if (!g_lostConnections.isEmpty())
         resumeLostConnection(connectionOfDriver(q.driver()));
     const QString sql = engineSql(text, sqlEngine(q));
-    const TServerWait wait(q.driver());
-    if (args.isEmpty()) {
-        if (!q.exec(sql))
+    const auto run = [&q, &sql, &args] {
+        const TServerWait wait(q.driver());
+        if (args.isEmpty()) {
+            if (!q.exec(sql))
+                throw sqlFailure(q, sql);
+            return;
+        }
+        if (!q.prepare(sql))
             throw sqlFailure(q, sql);
-        return;
+        const SqlEngine engine = sqlEngine(q);
+        for (const QVariant& a : args)
+            q.addBindValue(boundValue(a, engine));
+        if (!q.exec())
+            throw sqlFailure(q, sql);
+    };
+    const int cutBefore = serverWaitsCut();
+    try {
+        run();
+    } catch (const DbError&) {
+        // a read on a connection that broke while idle (the server restarted) is read again once
+        // on a new one before anything is told
+        const QString conn = connectionOfDriver(q.driver());
+        if (!resumeToReadAgain(conn, text, cutBefore))
+            throw;
+        const bool forwardOnly = q.isForwardOnly();
+        q = QSqlQuery(QSqlDatabase::database(conn, false));
+        q.setForwardOnly(forwardOnly);
+        run();
     }
-    if (!q.prepare(sql))
-        throw sqlFailure(q, sql);
-    const SqlEngine engine = sqlEngine(q);
-    for (const QVariant& a : args)
-        q.addBindValue(boundValue(a, engine));
-    if (!q.exec())
-        throw sqlFailure(q, sql);
 }
 
 QSqlQuery selectRows(const QString& sql, const SqlArgs& args, const QSqlDatabase& db)
@@ -1466,6 +1529,7 @@ void beginImmediate(QSqlQuery& q, SqlEngine engine, qint64* serverTx, qint64* se
 }
 
 int g_commitOutcomeMs = 30000;
+quint64 g_commits = 0;
 
 // The time the wait for a commit's answer leaves for finding out its outcome.
 qint64 commitQuestionMs()
@@ -1614,6 +1678,7 @@ void TransactionGuard::commit()
         q = QSqlQuery();
         switch (lostCommitOutcome(m_serverTx, m_serverPid, told)) {
         case CommitOutcome::Committed:
+            ++g_commits;
             return;
         case CommitOutcome::NotCommitted:
             throw failed;
@@ -1624,8 +1689,15 @@ void TransactionGuard::commit()
     }
     m_done = true;
     --g_depth[m_conn];
+    if (m_savepoint.isEmpty())
+        ++g_commits;
     if (m_savepoint.isEmpty() && g_depth.value(m_conn) == 0)
         foldWhenIdle(db);
+}
+
+quint64 committedTransactions()
+{
+    return g_commits;
 }
 
 // ---------------------------------------------------------------------------------------------

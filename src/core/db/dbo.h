@@ -76,6 +76,14 @@ DbError sqlFailure(const QSqlQuery& query, const QString& statement = {});
 // nothing of it is sent again). Nothing for a connection that is not marked lost.
 void resumeLostConnection(const QString& connectionName);
 bool isConnectionLost(const QString& connectionName);
+// A statement that only reads (its text begins with "select").
+bool isReadStatement(const QString& sql);
+// After the statement sql failed: when it reads, outside any transaction, on a connection that
+// was found broken (not cut by the server watch since its count was cutBefore, serverWaitsCut),
+// the connection is connected again and true comes back: the caller runs the read once more.
+// Throws DbError Unreachable while the server is still away; false for anything else (the
+// failure is told as it is). A write is never sent again: its outcome is asked at the commit.
+bool resumeToReadAgain(const QString& connectionName, const QString& sql, int cutBefore);
 // The Chinese explanation of a failed statement's fault ("" for General).
 QString dbFaultText(DbFault fault);
 // The message for a database file that cannot be opened: names the file, says what is wrong
@@ -113,19 +121,25 @@ public:
     // Runs the text set last and reads every row from the database at once (a statement left
     // open would hold this connection on an old picture of the file and block its writes). The
     // model shows them all with fetchAll, else the first rows and the view fetches more.
+    // A read that fails leaves the list empty and marked as not read (readFailed) before the
+    // DbError goes on: a list that could not be read is never shown as a list without rows.
     void open(bool fetchAll = false);
     void close();
     bool isActive() const { return m_active; }
+    // True when the last reading failed (until the next one, or a new text).
+    bool readFailed() const { return m_readFailed; }
     void refresh();
     // Value of a field of a row by column name ("" for NULL).
     QString text(int row, const QString& field) const;
     QVariant value(int row, const QString& field) const;
 
 private:
+    void read(bool fetchAll);
     QString m_name;
     QString m_sql;
     SqlArgs m_args;
     bool m_active = false;
+    bool m_readFailed = false;
 };
 
 // How much of a database file is checked when it is opened: the header and the catalogue, or
@@ -216,9 +230,9 @@ QString openSqliteConnection(const QString& connName, const QString& path, const
 // Opens a set on a database server under the given connection name. Throws DbError: Unreachable
 // (the server does not answer, or has no such database), Refused (user or password refused),
 // Foreign (a database with tables, but not requiredTables). The password is neither stored nor
-// shown in any message.
+// shown in any message. connectTimeoutSec bounds the attempt (libpq takes no less than 2).
 void openPostgresConnection(const QString& connName, const TServerSet& set, const QString& password = {},
-                            const QStringList& requiredTables = {});
+                            const QStringList& requiredTables = {}, int connectTimeoutSec = 10);
 // The message for a server set that cannot be opened.
 QString dbServerFaultText(DbFault fault, const TServerSet& set, const QString& detail = {});
 
@@ -351,6 +365,11 @@ private:
     qint64 m_serverTx = 0;
     qint64 m_serverPid = 0;
 };
+
+// How many outermost transactions have committed since the program started (a commit whose lost
+// answer turned out committed included): a window tells from it whether a piece of work that
+// failed had written anything before it failed.
+quint64 committedTransactions();
 
 // The message of a commit whose answer was lost while the server could not be asked afterwards.
 extern const QString kCommitOutcomeUnknown;

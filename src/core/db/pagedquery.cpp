@@ -281,13 +281,35 @@ int TPagedQuery::residentPageCount() const
 
 void TPagedQuery::readPage(int rows, bool reset)
 {
-    if (reset) {
-        beginResetModel();
+    if (!reset) {
+        fillPages(rows, false);
+        return;
+    }
+    beginResetModel();
+    m_pages.clear();
+    m_rowCount = 0;
+    m_atEnd = false;
+    m_sums.clear();
+    m_readFailed = false;
+    try {
+        fillPages(rows, true);
+    } catch (const DbError&) {
+        // not read: empty, closed and marked so, and the reset the views wait for ends
         m_pages.clear();
         m_rowCount = 0;
-        m_atEnd = false;
-        m_sums.clear();
+        m_total = 0;
+        m_atEnd = true;
+        m_active = false;
+        m_readFailed = true;
+        endResetModel();
+        throw;
     }
+    endResetModel();
+    emit reloaded();
+}
+
+void TPagedQuery::fillPages(int rows, bool reset)
+{
     int wanted = rows;
     while (wanted > 0 && !m_atEnd) {
         const bool first = reset && m_pages.isEmpty();
@@ -320,10 +342,6 @@ void TPagedQuery::readPage(int rows, bool reset)
     if (m_atEnd)
         m_total = m_rowCount;
     m_total = std::max(m_total, m_rowCount);
-    if (reset) {
-        endResetModel();
-        emit reloaded();
-    }
 }
 
 void TPagedQuery::readTotals()
@@ -368,6 +386,7 @@ void TPagedQuery::close()
 {
     beginResetModel();
     m_active = false;
+    m_readFailed = false;
     m_pages.clear();
     m_pages.squeeze();
     m_rowCount = 0;

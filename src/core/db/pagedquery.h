@@ -76,6 +76,9 @@ public:
     void reload();
     void close();
     bool isActive() const { return m_active; }
+    // True when the last reading from the start failed: the list is then empty, closed and marked
+    // as not read (its DbError went on to the caller), never a list without rows.
+    bool readFailed() const { return m_readFailed; }
 
     // Quick search: rows where any of the fields contains the text (any case); an empty text
     // or no fields removes it. Re-reads an open list.
@@ -157,6 +160,8 @@ private:
     QString searchCondition(SqlArgs* args) const;
     QString outerFrom() const;
     void readPage(int rows, bool reset);
+    // readPage's reading itself, inside the reset when it reads from the start.
+    void fillPages(int rows, bool reset);
     void readTotals();
     void onNotice(const QStringList& tables);
 
@@ -166,6 +171,7 @@ private:
     QString m_searchText;
     int m_pageSize = 256;
     bool m_active = false;
+    bool m_readFailed = false;
     bool m_atEnd = true;
     int m_total = 0;
     QStringList m_sumFields;

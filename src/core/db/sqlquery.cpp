@@ -100,16 +100,38 @@ PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_lease(n
         m_lease->q = idle.takeLast();
         return;
     }
+    const int cutBefore = serverWaitsCut();
+    try {
+        m_lease->q = preparedQuery(db, sql);
+    } catch (const DbError&) {
+        // a read on a connection that broke while idle is prepared again on a new one
+        bool again = false;
+        try {
+            again = resumeToReadAgain(m_lease->conn, sql, cutBefore);
+            if (again)
+                m_lease->q = preparedQuery(db, sql);
+        } catch (...) {
+            delete m_lease;
+            throw;
+        }
+        if (!again) {
+            delete m_lease;
+            throw;
+        }
+    }
+}
+
+QSqlQuery* PreparedSql::preparedQuery(const QSqlDatabase& db, const QString& sql)
+{
     auto* q = new QSqlQuery(db);
     q->setForwardOnly(true);
     const TServerWait wait(db);
     if (!q->prepare(engineSql(sql, sqlEngine(db)))) {
         const DbError err = sqlFailure(*q, sql);
         delete q;
-        delete m_lease;
         throw err;
     }
-    m_lease->q = q;
+    return q;
 }
 
 PreparedSql::~PreparedSql()
@@ -151,13 +173,31 @@ QSqlQuery& PreparedSql::finishExec()
                 q.bindValue(i, boundValue(bound.at(i), engine));
         }
     }
+    const int cutBefore = serverWaitsCut();
+    bool done = false;
     {
         const TServerWait wait(q.driver());
-        if (!q.exec())
-            throw sqlFailure(q, m_sql);
+        done = q.exec();
     }
-    m_rows = q.isSelect() ? 0 : q.numRowsAffected();
-    return q;
+    if (!done) {
+        const DbError failed = sqlFailure(q, m_sql);
+        // a read on a connection that broke while idle is read again once on a new one; the
+        // statement prepared on the broken connection goes with it
+        if (!resumeToReadAgain(m_lease->conn, m_sql, cutBefore))
+            throw failed;
+        const QVariantList bound = q.boundValues();
+        QSqlQuery* fresh = preparedQuery(QSqlDatabase::database(m_lease->conn, false), m_sql);
+        delete m_lease->q;
+        m_lease->q = fresh;
+        for (int i = 0; i < bound.size(); ++i)
+            fresh->bindValue(i, bound.at(i));
+        const TServerWait wait(fresh->driver());
+        if (!fresh->exec())
+            throw sqlFailure(*fresh, m_sql);
+    }
+    QSqlQuery& ran = query();
+    m_rows = ran.isSelect() ? 0 : ran.numRowsAffected();
+    return ran;
 }
 
 QSqlQuery& PreparedSql::exec(const SqlArgs& args)

@@ -189,6 +189,8 @@ public:
     QString sql() const { return m_sql; }
 
 private:
+    // A new statement of sql prepared on db; throws DbError.
+    static QSqlQuery* preparedQuery(const QSqlDatabase& db, const QString& sql);
     QSqlQuery& query();
     void start();
     QSqlQuery& finishExec();
