@@ -380,6 +380,10 @@ TGoodsDialog::TGoodsDialog(TGoodsDialogKind kind, QWidget* parent)
         lower->addWidget(tewm, 1);
         // a scanner ends every code with Enter: it reads the code and stays for the next one
         tewm->installEventFilter(this);
+        // Tab reaches it before the name, specification and maker it fills (Shift+Tab from the
+        // name, where the dialog opens), not after the buttons below it
+        setTabOrder(f<QWidget>("g_sn"), tewm);
+        setTabOrder(tewm, f<QWidget>("g_name"));
     } else {
         lower->addStretch(1);
     }
@@ -462,11 +466,8 @@ void TGoodsDialog::buildFields(QGridLayout* grid, QWidget* group)
         bindChooserKey(f<QComboBox>("comColor"), btnColor);
         bindChooserKey(f<QComboBox>("comHjxx"), btnGgxh);
     }
-    // the boxes open their choosers from the keys: Tab walks the fields only
-    for (QPushButton* b : {btnClass, btnColor, btnGgxh}) {
-        if (b)
-            b->setFocusPolicy(Qt::ClickFocus);
-    }
+    // (the category box has keys of its own, Down too)
+    makeChooserButton(btnClass);
     btnClass->setToolTip(QStringLiteral("选择商品分类（") + chooserKeyText() + QStringLiteral("）"));
 
     // rows read left to right in the order Tab walks (see goodsFields)

@@ -9,6 +9,7 @@
 #include "platform/report/goodsprint.h"
 #include "platform/report/report.h"
 #include "widgets/grid.h"
+#include "widgets/keys.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -65,6 +66,8 @@ TF_Tmdy::TF_Tmdy(QWidget* parent) : TListWindow(labelListSpec(), parent)
     QPushButton* sele = namedButton(this, QStringLiteral("btnSele"), QStringLiteral("..."));
     sele->setMinimumWidth(28);
     sele->setMaximumWidth(32);
+    // Enter in the empty box shows the goods pane as the button does
+    makeChooserButton(sele);
     row->addWidget(sele);
     row->addWidget(new QLabel(QStringLiteral("打印数量(F3)："), this));
     m_copies = new QSpinBox(this);

@@ -35,15 +35,15 @@ TChangeDateDialog::TChangeDateDialog(const TDocKind& kind, const TPartnerSource&
     m_partner->setObjectName(partners.comboName);
     m_partner->setMinimumWidth(240);
     g->addWidget(m_partner, 2, 1);
-    auto* noteCaption = new QLabel(QStringLiteral("单据备注："));
-    g->addWidget(noteCaption, 3, 0, Qt::AlignTop);
+    m_noteCaption = new QLabel(QStringLiteral("单据备注："));
+    g->addWidget(m_noteCaption, 3, 0, Qt::AlignTop);
     m_note = new QPlainTextEdit(this);
     m_note->setObjectName(QStringLiteral("tnote"));
     m_note->setMaximumHeight(80);
     g->addWidget(m_note, 3, 1);
     if (partners.table.isEmpty()) {
         // a kind without a partner (stocktaking) changes the date only
-        for (QWidget* w : std::initializer_list<QWidget*>{partnerCaption, m_partner, noteCaption, m_note})
+        for (QWidget* w : std::initializer_list<QWidget*>{partnerCaption, m_partner, m_noteCaption, m_note})
             w->hide();
     }
     root->addLayout(g);
@@ -86,6 +86,11 @@ void TChangeDateDialog::init(const QString& number, const QString& date, const Q
     const int at = m_partner->findText(partnerName);
     m_partner->setCurrentIndex(m_firstWhenMissing ? qMax(0, at) : at);
     m_note->setPlainText(note);
+}
+
+void TChangeDateDialog::setNoteCaption(const QString& caption)
+{
+    m_noteCaption->setText(caption);
 }
 
 void TChangeDateDialog::dateLeft()

@@ -48,6 +48,8 @@ protected:
     virtual QString numberForDate(const QString& date);
     virtual TDocOutcome saveChange(const QString& number, const QString& date, const QString& partner,
                                    const QString& note);
+    // The note's caption ("单据备注：" unless a kind gives its own).
+    void setNoteCaption(const QString& caption);
     // A partner no longer in the list: the first one is shown (true) or none.
     bool m_firstWhenMissing = true;
     QString openNumber() const { return m_openNumber; }
@@ -60,6 +62,7 @@ private:
     TDateEdit* m_date = nullptr;
     QComboBox* m_partner = nullptr;
     QPlainTextEdit* m_note = nullptr;
+    QLabel* m_noteCaption = nullptr;
     QString m_openNumber;
     QString m_openDate;
     QString m_saved;

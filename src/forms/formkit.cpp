@@ -278,13 +278,17 @@ QWidget* fieldNamedIn(QWidget* form, const QString& message)
     return nullptr;
 }
 
-bool focusFieldNamedIn(QWidget* form, const QString& message)
+bool focusFieldNamedIn(QWidget* form, const QString& message, QWidget* otherwise)
 {
-    QWidget* w = fieldNamedIn(form, message);
+    QWidget* named = fieldNamedIn(form, message);
+    QWidget* w = named ? named : otherwise;
     if (!w)
         return false;
     w->setFocus(Qt::OtherFocusReason);
-    return true;
+    // (the window may get the focus back from the message box only later: the selection stays)
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->selectAll();
+    return named != nullptr;
 }
 
 int execDialog(QDialog* dialog)

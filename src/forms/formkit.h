@@ -51,8 +51,9 @@ void setEnterKey(QDialog* dialog, TEnterKey behaviour);
 // in a word of two characters the message holds ("类别名称必须填写！" names "所属类别："). Only
 // fields that can take the focus; nullptr when none.
 QWidget* fieldNamedIn(QWidget* form, const QString& message);
-// Gives that field the focus; false when the message names none.
-bool focusFieldNamedIn(QWidget* form, const QString& message);
+// Gives that field the focus (else the field otherwise, when there is one) with its text selected,
+// so that what is typed next replaces what was refused; false when the message names none.
+bool focusFieldNamedIn(QWidget* form, const QString& message, QWidget* otherwise = nullptr);
 
 // Shows a dialog modally and returns its result. Tests install a runner that drives the dialog
 // (fills its fields, clicks its buttons) instead of entering a modal loop.

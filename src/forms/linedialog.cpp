@@ -270,9 +270,9 @@ void TLineDialog::btnOKClick()
     const TDocOutcome r = save(v);
     if (r.refusedWithMessage()) {
         showMsg(r.message);
-        // the refused figure is typed again, not added to
-        m_qty->setFocus();
-        m_qty->selectAll();
+        // on to the field the message names (else the quantity): the refused figure is typed
+        // again, not added to
+        focusFieldNamedIn(this, r.message, m_qty);
         return;
     }
     if (r.ok)

@@ -129,6 +129,15 @@ TLineImportDialog::TLineImportDialog(const QString& objectName, const QString& c
     keys->bind(Qt::Key_F2, open);
     keys->bind(Qt::Key_F5, import);
     bindEscClose(this);
+    m_prev = prev;
+}
+
+void TLineImportDialog::bindStepKeys()
+{
+    // the dialog has nothing to type into: plain letters are free for the steps
+    TKeyPreview* keys = TKeyPreview::of(this);
+    keys->bind(Qt::Key_N, m_next);
+    keys->bind(Qt::Key_P, m_prev);
 }
 
 TLineImportDialog::~TLineImportDialog()

@@ -41,6 +41,9 @@ protected:
     void setInstructions(const QString& text);
     // The kind's own title of the second step and the caption before its legend ("" none).
     void setStepTwoTexts(const QString& title, const QString& legendCaption);
+    // N and P go to the next step and back as 下一步(&N) and 上一步(&P) do (Alt+N and Alt+P do
+    // anyway), for the kinds that take the plain letters.
+    void bindStepKeys();
 
 private:
     QLabel* m_notes = nullptr;
@@ -50,6 +53,7 @@ private:
     QString m_stagingQuery;
     QStackedWidget* m_steps = nullptr;
     QPushButton* m_next = nullptr;
+    QPushButton* m_prev = nullptr;
     TGrid* m_grid = nullptr;
     TLineImportRun m_run;
 };

@@ -324,6 +324,7 @@ TF_ModiDateLy::TF_ModiDateLy(const QString& number, QWidget* parent)
 {
     // a department that no longer exists selects none: the save then asks for one
     m_firstWhenMissing = false;
+    setNoteCaption(QStringLiteral("备         注："));
     const TModiDateView v = modiDateView(number);
     init(v.number.isEmpty() ? number : v.number, v.date, v.deptName, v.note);
 }

@@ -167,4 +167,5 @@ TF_Bmly_Import::TF_Bmly_Import(TEntryDoc* doc, QWidget* parent)
                                    "3、点击“下一步”按钮，检查要导入的数据，确认无误后点击“导入”按钮。\n"
                                    "4、导入操作完成。点击“完成”按钮，结束当前导入操作。"));
     setStepTwoTexts(QStringLiteral("选择要导入的商品"), QStringLiteral("符号："));
+    bindStepKeys();
 }

@@ -190,4 +190,5 @@ TF_Spxs_Import::TF_Spxs_Import(TEntryDoc* doc, QWidget* parent)
                         QStringLiteral("ghs_sn"), QStringLiteral("Q_XsImport"), parent),
       m_doc(doc)
 {
+    bindStepKeys();
 }

@@ -80,6 +80,8 @@ QPushButton* TCategoryPanel::addDropButton(const QString& name)
         return m_drop;
     m_drop = namedButton(parentWidget(), name, QString::fromUtf8(kBrowseSign));
     makeSmallButton(m_drop);
+    // the box opens the tree from the keys
+    makeChooserButton(m_drop);
     connect(m_drop, &QPushButton::clicked, this, [this] {
         if (isVisible())
             hide();

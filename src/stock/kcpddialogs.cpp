@@ -148,6 +148,7 @@ TF_Kcpd_Import::TF_Kcpd_Import(TEntryDoc* doc, QWidget* parent)
     setInstructions(QStringLiteral("操作说明：\n1、编辑处理您要导入的Excel文件。格式必须和“软件提供的Excel模板”中的数据格式一致。"
                                    "否则，会导致导入操作失败。\n注：只能导入商品编号准确的信息"));
     setStepTwoTexts(QStringLiteral("选择要导入的 数据"), QStringLiteral("符号："));
+    bindStepKeys();
 }
 
 // ---- change of date ---------------------------------------------------------------------------------

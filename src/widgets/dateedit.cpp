@@ -143,7 +143,39 @@ void TDateEdit::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    // the arrows walk the parts, a part at a time and no further than the year or the day
+    if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+        const int to = partAtCursor() + (e->key() == Qt::Key_Right ? 1 : -1);
+        if (to >= 0 && to < sectionCount())
+            setSelectedSection(sectionAt(to));
+        e->accept();
+        return;
+    }
     QDateEdit::keyPressEvent(e);
+}
+
+int TDateEdit::partAtCursor() const
+{
+    // the parts are the runs of digits; a part selected counts from its start, a cursor just
+    // after a part is still in it
+    const QLineEdit* e = lineEdit();
+    const int at = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+    const QString t = e->text();
+    int part = -1;
+    bool inPart = false;
+    for (int i = 0; i < t.size() && i <= at; ++i) {
+        const bool digit = t.at(i).isDigit();
+        if (digit && !inPart)
+            ++part;
+        inPart = digit;
+    }
+    return qMax(0, part);
+}
+
+bool TDateEdit::focusNextPrevChild(bool next)
+{
+    // a date is one field: Tab goes on to the next control, not to the month and the day
+    return QWidget::focusNextPrevChild(next);
 }
 
 QString todayText()

@@ -2,7 +2,8 @@
 // Date fields: always shown and read as "yyyy-MM-dd", whatever the system's date format, with
 // a calendar drop-down that F4 and Alt+Down open too (arrows move in it, Enter takes the day, Esc
 // closes it and leaves the date as it was). Only digits can be typed; Up and Down step the part
-// of the date under the cursor.
+// of the date under the cursor, Left and Right go from part to part (year, month, day), and Tab
+// leaves the field as it leaves any other.
 #include <QDateEdit>
 
 class TDateEdit : public QDateEdit
@@ -21,6 +22,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // The part (0 the year, 1 the month, 2 the day) the cursor or the selection is in.
+    int partAtCursor() const;
 };
 
 inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");

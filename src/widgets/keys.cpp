@@ -193,8 +193,14 @@ void bindChooserKey(QWidget* box, std::function<void()> open, TChooserKeys keys)
     addHint(box, hint, hint);
 }
 
+void makeChooserButton(QAbstractButton* chooser)
+{
+    chooser->setFocusPolicy(Qt::ClickFocus);
+}
+
 void bindChooserKey(QWidget* box, QAbstractButton* chooser, TChooserKeys keys)
 {
+    makeChooserButton(chooser);
     QPointer<QAbstractButton> b(chooser);
     bindChooserKey(
         box,

@@ -64,8 +64,12 @@ enum class TChooserKeys
     AltDownOnly,
     F4Only
 };
+// (The button becomes a chooser button, see below.)
 void bindChooserKey(QWidget* box, QAbstractButton* chooser, TChooserKeys keys = TChooserKeys::F4AndAltDown);
 void bindChooserKey(QWidget* box, std::function<void()> open, TChooserKeys keys = TChooserKeys::F4AndAltDown);
+// A chooser's button: its box opens it from the keys, so Tab goes from the box on to the next
+// field, never to the button; a click opens it as before.
+void makeChooserButton(QAbstractButton* chooser);
 // "F4或Alt+↓" / "Alt+↓" / "F4": the keys as the hints name them.
 QString chooserKeyText(TChooserKeys keys = TChooserKeys::F4AndAltDown);
 

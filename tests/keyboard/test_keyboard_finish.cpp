@@ -150,7 +150,7 @@ TEST_F(KeyboardTest, TheCalendarOfADateFieldOpensAndChoosesFromKeys)
     EXPECT_EQ(focused(), date);
 }
 
-// Number, name, 规格型号, unit, barcode, then prices, stock and the flags; a field refuses
+// Number, scan box, name, 规格型号, unit, barcode, then prices, stock and the flags; a field refuses
 // what it cannot take and says so instead of cutting it.
 TEST_F(KeyboardTest, TheGoodsDialogTabsAsAClerkFillsItAndRefusesWhatAFieldCannotTake)
 {
@@ -160,8 +160,10 @@ TEST_F(KeyboardTest, TheGoodsDialogTabsAsAClerkFillsItAndRefusesWhatAFieldCannot
     inGoodsAddDialog([](QDialog*) {
         ASSERT_EQ(focusName(), QStringLiteral("g_name"));
         press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(focusName(), QStringLiteral("tewm")); // the scan box, before the fields it fills
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_EQ(focusName(), QStringLiteral("g_sn"));
-        const QStringList expected = {"g_name", "gg_name", "ComDw", "g_sptm", "g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3",
+        const QStringList expected = {"tewm", "g_name", "gg_name", "ComDw", "g_sptm", "g_jj", "g_sj", "g_sj1", "g_sj2", "g_sj3",
                                       "g_sj4", "g_sj5", "g_zdkc", "g_kc", "g_pjjj", "tcbze", "comColor", "comHjxx",
                                       "g_sccs", "g_bz", "chkZp", "chkGdcbj", "chkAlert"};
         QStringList order;

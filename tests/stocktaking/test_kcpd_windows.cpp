@@ -4,6 +4,7 @@
 // every later document, the keys of the tabs and the module's rights.
 #include "test_ledger_fixture.h"
 
+#include "common/gui/keydrive.h"
 #include "common/gui/windowdrive.h"
 
 #include "core/common/paths.h"
@@ -468,6 +469,53 @@ TEST_F(KcpdWindowTest, ImportsCountsFromAWorkbook)
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
     // the template the link opens is shipped under that name
     EXPECT_TRUE(QFile::exists(QStringLiteral(ORV_SOURCE_DIR "/resources/模板文件/库存盘点模板.xlsx")));
+}
+
+// The import's steps by the keys the dialog sees first: F2 reads a workbook, N goes on to its
+// rows, P back to the first step, F5 imports; each key where the focus happens to be.
+TEST_F(KcpdWindowTest, TheImportGoesThroughItsStepsByItsKeys)
+{
+    TSheetData data;
+    for (const char16_t* t : {u"盘点数量", u"商品编号"}) {
+        TSheetColumn c;
+        c.caption = QString::fromUtf16(t);
+        data.columns << c;
+    }
+    data.rows = {{95, QStringLiteral("A")}, {3, QStringLiteral("X9")}};
+    const QString book = folder->file(QStringLiteral("盘点.xlsx"));
+    QString error;
+    ASSERT_TRUE(writeXlsx(book, data, &error)) << error.toStdString();
+
+    TF_Kcpd w;
+    activateWindow(&w);
+    FileDialogScope files;
+    files.answers = {{true, book, 1}, {true, book, 1}};
+    TKeyDialogs run;
+    run.on(QStringLiteral("F_Kcpd_Import"), [](QDialog* d) {
+        auto* grid = d->findChild<TGrid*>(QStringLiteral("cxGridImport"));
+        auto* next = child<QPushButton>(d, QStringLiteral("btnNext"));
+        ASSERT_NE(focusedWidget(), nullptr);
+        pressKey(Qt::Key_N); // nothing read yet: no next step
+        EXPECT_FALSE(grid->isVisible());
+        pressKey(Qt::Key_F2);
+        EXPECT_TRUE(next->isEnabled());
+        pressKey(Qt::Key_N);
+        ASSERT_TRUE(grid->isVisible()) << "N did not go on to the rows";
+        EXPECT_EQ(grid->rowCount(), 2);
+        pressKey(Qt::Key_P);
+        EXPECT_FALSE(grid->isVisible()) << "P did not go back";
+        EXPECT_FALSE(next->isEnabled());
+        pressKey(Qt::Key_F2);
+        pressKey(Qt::Key_N);
+        ASSERT_TRUE(grid->isVisible());
+        pressKey(Qt::Key_F5);
+        EXPECT_FALSE(d->isVisible());
+    });
+    child<QPushButton>(&w, QStringLiteral("btnInOut"))->setFocus();
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(run.seen, QStringList{QStringLiteral("F_Kcpd_Import")});
+    ASSERT_EQ(w.entryGrid()->rowCount(), 1);
+    EXPECT_EQ(w.entryGrid()->text(0, QStringLiteral("g_sn")), QStringLiteral("A"));
 }
 
 TEST_F(KcpdWindowTest, PrintsTheSheetAndItsLists)

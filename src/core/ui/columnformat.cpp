@@ -145,6 +145,8 @@ void TCurrencyEdit::focusInEvent(QFocusEvent* e)
         QLineEdit::focusInEvent(e);
         return;
     }
+    // selected whole while the window was away (a refused figure, to be typed over)
+    const bool wholeSelected = hasSelectedText() && selectedText() == text();
     m_editing = true;
     setMaxLength(m_maxInput);
     showValue();
@@ -152,7 +154,7 @@ void TCurrencyEdit::focusInEvent(QFocusEvent* e)
     // the value is there to be typed over, however the focus came; a figure the clerk was
     // typing when the window lost the focus (or a popup opened) is gone on with instead
     const bool back = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
-    if (!(back && m_typed))
+    if (!(back && m_typed) || wholeSelected)
         selectAll();
     m_clickFocused = e->reason() == Qt::MouseFocusReason;
 }

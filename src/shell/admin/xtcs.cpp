@@ -171,6 +171,9 @@ QWidget* TF_Xtcs::buildParameterTab()
     scroll->setObjectName(QStringLiteral("cxTab2"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the parameters in it, never to the area itself (which shows no focus); it
+    // still scrolls to the one that has the focus
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* page = new QWidget;
     scroll->setWidget(page);
 

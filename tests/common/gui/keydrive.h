@@ -2,11 +2,13 @@
 // Driving windows and their modal dialogs as a clerk does: every key goes to the control that has
 // the focus (QApplication::focusWidget()), so a key that lands in the wrong control shows as a
 // failure. Dialogs run through the dialog runner as windows of their own, shown and active.
+#include "core/common/prompt.h"
 #include "forms/formkit.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -86,4 +88,32 @@ public:
             QApplication::setActiveWindow(back);
         return d->result();
     }};
+};
+
+// The test prompt as a message box on a screen answers: while the message shows, the box is the
+// active window and the window that said it has lost the focus; that window gets the activation
+// back only after the call returned, when the window system hands it back (giveBack()).
+class TWindowedPrompt : public ScriptedPrompt
+{
+public:
+    void showMessage(const QString& text, const QString& title) override
+    {
+        ScriptedPrompt::showMessage(text, title);
+        if (QApplication::activeWindow() != &m_box)
+            m_back = QApplication::activeWindow();
+        m_box.setWindowTitle(title);
+        activateWindow(&m_box);
+    }
+    // The box is gone and its window active again.
+    void giveBack()
+    {
+        m_box.hide();
+        QApplication::processEvents();
+        if (m_back)
+            activateWindow(m_back);
+    }
+
+private:
+    QWidget m_box;
+    QPointer<QWidget> m_back;
 };
