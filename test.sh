@@ -17,7 +17,8 @@ phase() { # phase <name> <command...>: runs the command and records its time
 report() { echo "== Times of the phases:"; printf '   %s\n' "${phases[@]}"; }
 trap report EXIT
 phase "install check" scripts/deps.sh
-phase "build" scripts/build.sh
+# A compiler warning in the program's own code fails the build here (ORV_WERROR), not in run.sh.
+phase "build" scripts/build.sh -DORV_WERROR=ON
 sanitize_status=0
 if [ "${ORV_SKIP_SANITIZE:-0}" != "1" ]; then
   phase "sanitizer build and run" scripts/sanitize.sh || sanitize_status=$?

@@ -335,7 +335,7 @@ protected:
     // ---- hooks: what the kind does ----
     virtual void openPartners(bool descending, const QString& filter, TSharedQuery* q);
     // kinds without barcode entry stop every scan
-    virtual TDocOutcome scanBarcode(const QString& code) { return TDocOutcome::stopped(); }
+    virtual TDocOutcome scanBarcode(const QString& /*code*/) { return TDocOutcome::stopped(); }
     // picker for the entry document (pendingNumber empty) or a pending document
     virtual void runPicker(const QString& pendingNumber) = 0;
     // Runs a kind's goods picker Picker(args...) for the entry document (pendingNumber empty) or a
@@ -353,7 +353,10 @@ protected:
     // line dialog on an entry line (pending false) or a pending line
     virtual void runLineDialog(qint64 lineId, const QString& goods, bool pending) = 0;
     // price or quantity typed into a grid (kinds with inPlaceEdit)
-    virtual void setLineValue(qint64 lineId, const QString& field, const QString& typed, bool pending) {}
+    virtual void setLineValue(qint64 /*lineId*/, const QString& /*field*/, const QString& /*typed*/,
+                              bool /*pending*/)
+    {
+    }
     // The price columns of every list, for an operator without the price right: a list print leaves
     // them empty whatever its template asks.
     QStringList withheldPriceFields() const;
@@ -373,12 +376,12 @@ protected:
     virtual void unpost(const QString& number);
 
 protected:
-    virtual TDocOutcome wholeReturn(const QString& number) { return TDocOutcome::stopped(); }
+    virtual TDocOutcome wholeReturn(const QString& /*number*/) { return TDocOutcome::stopped(); }
     // 预览 of a saved document (nothing for no number)
     virtual void previewDocument(const QString& number);
     // the variables of a list print (comName, bTitle, date1, date2 as the kind wants them)
     virtual QMap<QString, QString> listPrintVariables(const QString& tpl, const QString& from, const QString& to);
-    virtual void printEntry(bool preview) {}
+    virtual void printEntry(bool /*preview*/) {}
     // A read-only list of the kind's columns with their footers (columns marked editable take typing
     // in a kind with inPlaceEdit); autoWidths: the columns share the grid's width, else they keep
     // theirs and the grid scrolls.

@@ -139,7 +139,7 @@ protected:
     void setHistoryColumns(const THistoryColumns& c);
     virtual bool pricesVisible() const;
     virtual void amountTypedBack(double amount, double price, double qty);
-    virtual void shown(const TLineDialogValues& v) {}
+    virtual void shown(const TLineDialogValues& /*v*/) {}
     // recompute the amount after the kind changed a field
     void priceOrQtyChanged();
     // what a field holds as typed (the amount follows every key, F5 saves without leaving it)

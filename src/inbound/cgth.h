@@ -60,7 +60,7 @@ protected:
     QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
                                   const QString& sortField, bool desc, int offset, int limit) override;
     int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
-    TDocOutcome addDirect(const QStringList& goods, double qty) override { return purchaseReturnPickerAdd(goods); }
+    TDocOutcome addDirect(const QStringList& goods, double /*qty*/) override { return purchaseReturnPickerAdd(goods); }
     void runLineDialog(const QString& goods, qint64 rowId) override;
     TDocOutcome commit() override { return commitPurchaseReturnBasket(m_pending.isEmpty() ? m_entry : nullptr, m_pending); }
 
@@ -80,7 +80,7 @@ public:
 
 protected:
     TAuditValues load() override;
-    TDocOutcome audit(double paid, int settlement, const QString& note) override
+    TDocOutcome audit(double paid, int /*settlement*/, const QString& note) override
     {
         return auditPurchaseReturnWithDialog(m_number, paid, note);
     }

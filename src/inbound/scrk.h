@@ -93,7 +93,7 @@ protected:
     QList<QVariantList> goodsPage(const QString& search, bool partnerOnly, const QString& category,
                                   const QString& sortField, bool desc, int offset, int limit) override;
     int goodsCount(const QString& search, bool partnerOnly, const QString& category) override;
-    TDocOutcome addDirect(const QStringList& goods, double qty) override { return productionPickerAddDirect(goods); }
+    TDocOutcome addDirect(const QStringList& goods, double /*qty*/) override { return productionPickerAddDirect(goods); }
     void runLineDialog(const QString& goods, qint64 rowId) override;
     TDocOutcome commit() override { return commitProductionBasket(m_kind, m_entry, m_pending); }
 

@@ -385,8 +385,9 @@ TEST_F(FormsTest, EitherRestoreKeepsThePermissionsOfTheFilesItReplaces)
     ASSERT_TRUE(w.okClick()) << qPrintable(prompt.messages.value(prompt.messages.size() - 1));
     execSql(QStringLiteral("update jxc_company set c_tele='1'")); // the journal files come back
     for (const QString& f : {accountDbPath(), accountDbPath() + QStringLiteral("-wal"), accountDbPath() + QStringLiteral("-shm")}) {
-        if (QFileInfo::exists(f))
+        if (QFileInfo::exists(f)) {
             EXPECT_EQ(permissions(f), rw_r_r) << qPrintable(f);
+        }
     }
 
     // another set, through the account sets' restore dialog

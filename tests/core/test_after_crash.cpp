@@ -135,8 +135,9 @@ TEST_F(AfterCrashTest, TheFileAloneHoldsEveryReceiptOnceTheProgramWasIdleAMoment
         QString sql = QString::fromLatin1(s.sql);
         if (sql.contains(QLatin1Char('?')))
             sql.replace(QLatin1Char('?'), QStringLiteral("'%1'").arg(number));
-        if (s.beforeQuiet)
+        if (s.beforeQuiet) {
             EXPECT_EQ(inCopyOfFileAlone(sql), QString::fromLatin1(s.beforeQuiet)) << "still in the log";
+        }
         idleFor(300);
         EXPECT_EQ(inCopyOfFileAlone(sql), QString::fromLatin1(s.expected));
     }
@@ -256,8 +257,9 @@ TEST_F(AfterCrashTest, TheFileWithItsLogKeepsEveryOperationToldDoneWhenTheProgra
         QTemporaryDir copyDir;
         const QString copy = copyDir.filePath(QStringLiteral("jxc.mdb"));
         for (const QString& side : {QString(), QStringLiteral("-wal")}) {
-            if (QFileInfo::exists(path + side))
+            if (QFileInfo::exists(path + side)) {
                 ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {path + side, copy + side}), 0);
+            }
         }
         ScopedSqliteConnection conn(copy, QStringLiteral("orv_killed_copy"));
         ASSERT_TRUE(conn.isOpen());

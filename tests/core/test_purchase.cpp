@@ -243,16 +243,16 @@ TEST_F(PurchaseTest, PendingAmountsFollowTheirLines)
     const QString djh = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A"), 2, 10), DocLine(QStringLiteral("B"), 1, 20)}, 1, 30);
     const qint64 lineA = getSqlValue(QStringLiteral("select id from jxc_jhsp where gl_djh=? and g_sn='A'"), {djh}).toLongLong();
     // typed values are parsed: text that is no number counts as 0 for a price, 1 for a quantity
-    setPurchaseLinePrice(lineA, QStringLiteral("12.5"), true);
+    EXPECT_TRUE(setPurchaseLinePrice(lineA, QStringLiteral("12.5"), true).ok);
     EXPECT_EQ(rows(QStringLiteral("select j_yfje,j_sfje from jxc_jhd where gl_djh=?"), {djh}), (TableRows{{45.0, 45.0}}));
-    setPurchaseLineQty(lineA, QStringLiteral("1;drop table jxc_jhd"), true);
+    EXPECT_TRUE(setPurchaseLineQty(lineA, QStringLiteral("1;drop table jxc_jhd"), true).ok);
     EXPECT_EQ(rows(QStringLiteral("select jh_sl,jh_zje from jxc_jhsp where id=?"), {lineA}), (TableRows{{1.0, 12.5}}));
-    setPurchaseLinePrice(lineA, QStringLiteral("-3"), true);
+    EXPECT_TRUE(setPurchaseLinePrice(lineA, QStringLiteral("-3"), true).ok);
     EXPECT_EQ(rows(QStringLiteral("select jh_dj,jh_zje from jxc_jhsp where id=?"), {lineA}), (TableRows{{0.0, 0.0}}));
     // mode 1 with cs_cgje on keeps the paid amount
     setParam(QStringLiteral("cs_cgje"), 1);
-    setPurchaseLineQty(lineA, QStringLiteral("4"), false);
-    setPurchaseLinePrice(lineA, QStringLiteral("10"), true);
+    EXPECT_TRUE(setPurchaseLineQty(lineA, QStringLiteral("4"), false).ok);
+    EXPECT_TRUE(setPurchaseLinePrice(lineA, QStringLiteral("10"), true).ok);
     EXPECT_EQ(rows(QStringLiteral("select j_yfje,j_sfje from jxc_jhd where gl_djh=?"), {djh}), (TableRows{{60.0, 20.0}}));
     // the last line deleted takes the header with it
     EXPECT_EQ(deletePendingLine(purchaseReceiptKind(), lineA).value, QStringLiteral("kept"));

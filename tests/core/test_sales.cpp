@@ -437,12 +437,12 @@ TEST_F(SalesTest, LineDialogGiftDialogAndGridEditsOnEntryAndPendingLines)
                           safeText(QStringLiteral("a'b")), QStringLiteral("L1"), QStringLiteral("K9")}}));
 
     // Grid edits: quantity 0 counts as 1 and the cost follows; a discount below the minimum is none.
-    setSaleLineQty(id, QStringLiteral("0"), false);
+    EXPECT_TRUE(setSaleLineQty(id, QStringLiteral("0"), false).ok);
     setSaleLineDiscount(id, QStringLiteral("0.5"));
     EXPECT_EQ(rows(QStringLiteral("select ls_sl,ls_zsl,ls_zcb,ls_zje,ls_dzl from jxc_lsxssp where id=?"), {id}),
               (TableRows{{1.0, 12.0, 18.0, 22.0, 1.0}}));
     setSaleLineDiscount(id, QStringLiteral("0.8"));
-    setSaleLinePrice(id, QStringLiteral("-5"), false);
+    EXPECT_TRUE(setSaleLinePrice(id, QStringLiteral("-5"), false).ok);
     EXPECT_EQ(rows(QStringLiteral("select ls_dj,ls_zje,ls_dzl from jxc_lsxssp where id=?"), {id}), (TableRows{{0.0, 0.0, 0.8}}));
 
     // A pending sale entered by another operator: the line dialog and the gift dialog take the
@@ -472,7 +472,7 @@ TEST_F(SalesTest, LineDialogGiftDialogAndGridEditsOnEntryAndPendingLines)
     EXPECT_EQ(prompt.questions.last(), QStringLiteral("库存数量小于赠送数量，赠送后将产生负库存，继续赠送吗?"));
 
     // The pending grid's quantity edit keeps the amounts in step too.
-    setSaleLineQty(saleLine, QStringLiteral("2"), true);
+    EXPECT_TRUE(setSaleLineQty(saleLine, QStringLiteral("2"), true).ok);
     EXPECT_EQ(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where gl_djh=?"), {pending}), (TableRows{{5.0, 5.0}}));
 
     // Deleting the sale line leaves the gift and amounts of 0; deleting the gift deletes the sale.

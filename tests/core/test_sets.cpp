@@ -157,8 +157,9 @@ TEST_F(SetStatementsTest, EveryHeldValueLandsExactly)
         const QVariant t = texts.at(i % texts.size());
         EXPECT_EQ(q.value(2).isNull(), t.isNull() || t.toString().isNull());
         EXPECT_EQ(lengths.at(i), t.toString().isNull() ? -1 : t.toString().size());
-        if (!t.toString().startsWith(QChar(0xFEFF)))
+        if (!t.toString().startsWith(QChar(0xFEFF))) {
             EXPECT_EQ(q.value(2).toString(), t.toString());
+        }
         if (i % 5 == 0)
             EXPECT_TRUE(q.value(3).isNull());
         else

@@ -86,10 +86,10 @@ TEST_F(WritersTest, EightProcessesAuditingAtOnceLeaveExactBooks)
             // back-dated in a mixed order, so each audit recomputes rows others wrote
             const QString date = dayText(-30 + (w * 5 + i * 7) % 29);
             if ((w + i) % 2 == 0) {
-                docs[w] << newReceipt(date, QStringLiteral("200001"), {{g, qty, 10 + w}}, 1, 0);
+                docs[w] << newReceipt(date, QStringLiteral("200001"), {{g, qty, double(10 + w)}}, 1, 0);
                 expected[g] += qty;
             } else {
-                docs[w] << newSale(date, QStringLiteral("300001"), {{g, qty, 40 + i}}, 1, 0);
+                docs[w] << newSale(date, QStringLiteral("300001"), {{g, qty, double(40 + i)}}, 1, 0);
                 expected[g] -= qty;
             }
         }

@@ -131,8 +131,9 @@ TEST_F(DocWindowTextsTest, EveryKindsMenusCaptionsAndLowerListCaption)
         w->show();
         QApplication::setActiveWindow(w.get());
         QWidget* entry = w->tabs()->widget(0);
-        if (!c.noteCaption.isEmpty())
+        if (!c.noteCaption.isEmpty()) {
             EXPECT_TRUE(hasLabel(entry, c.noteCaption)) << "the note's caption";
+        }
         w->tabs()->setCurrentIndex(1);
         EXPECT_EQ(pendingMenuTexts(*w), c.menu);
         EXPECT_EQ(hasLabel(w->tabs()->widget(1), QStringLiteral("单据详细信息：")), !c.linesLabel.isEmpty())

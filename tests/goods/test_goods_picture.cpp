@@ -42,8 +42,9 @@ TEST_F(GoodsPictureTest, PngAndBmpBecomeTheGoodsJpeg)
         const QImage back(stored);
         EXPECT_EQ(back.size(), QSize(64, 48));
         EXPECT_GT(qRed(back.pixel(20, 20)), 150);
-        if (QByteArray(format) == "PNG")
+        if (QByteArray(format) == "PNG") {
             EXPECT_GT(qBlue(back.pixel(2, 2)), 200) << "transparency becomes white";
+        }
         EXPECT_FALSE(QFile::exists(pictureFolderFile(QStringLiteral("jxc.bmp"))));
         EXPECT_FALSE(QFile::exists(stored + QStringLiteral(".part")));
     }

@@ -45,7 +45,7 @@ QStringList cutButtons(QWidget* page)
             if (!pb->icon().isNull())
                 need += pb->iconSize().width() + (text.isEmpty() ? 0 : 4);
         } else if (auto* tb = qobject_cast<QToolButton*>(b)) {
-            if (!qobject_cast<QWidget*>(tb->parent()) || tb->autoRaise() && tb->parentWidget()->inherits("QTabBar"))
+            if (!qobject_cast<QWidget*>(tb->parent()) || (tb->autoRaise() && tb->parentWidget()->inherits("QTabBar")))
                 continue;
             // a tool button's frame takes a few pixels on each side
             room = tb->width() - 6;

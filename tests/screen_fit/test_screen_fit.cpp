@@ -251,9 +251,10 @@ TEST_P(ScreenFitTest, GoodsPickerShowsItsListsWhole)
             keepShot(p, QStringLiteral("%1_picker_%2").arg(QLatin1String(GetParam().name)).arg(size + 8));
             auto* label = p->findChild<QLabel*>(QStringLiteral("lblHint"));
             EXPECT_NE(label, nullptr);
-            if (label && steps.contains(QLatin1String(GetParam().name)))
+            if (label && steps.contains(QLatin1String(GetParam().name))) {
                 EXPECT_TRUE(label->text().contains(QStringLiteral("第三步：") + steps.value(QLatin1String(GetParam().name))))
                     << qPrintable(label->text());
+            }
             p->btnDeleteAllClick();
             return int(QDialog::Rejected);
         });

@@ -357,8 +357,9 @@ TEST_F(StockReportTest, PeriodReportsReadTheGoodsIndexAlone)
         EXPECT_FALSE(plan.contains(QStringLiteral("SCAN x")) || plan.contains(QStringLiteral("SCAN jxc_goodslist"))
                      || plan.contains(QStringLiteral("jxc_goodslist_ix3")))
             << plan.toStdString();
-        if (covering)
+        if (covering) {
             EXPECT_TRUE(plan.contains(index)) << plan.toStdString();
+        }
     };
     for (const bool costMode : {false, true}) {
         SCOPED_TRACE(costMode);

@@ -134,9 +134,10 @@ protected:
         const QStringList fields = g->sourceFields();
         for (const QString& f : g->fields()) {
             const TGrid::Column* c = g->column(f);
-            if (c->footerKind == TGrid::FooterKind::Sum && !c->footerSumField.isEmpty())
+            if (c->footerKind == TGrid::FooterKind::Sum && !c->footerSumField.isEmpty()) {
                 EXPECT_TRUE(fields.contains(c->footerSumField, Qt::CaseInsensitive))
                     << g->objectName().toStdString() << ": " << c->footerSumField.toStdString();
+            }
         }
     }
 };

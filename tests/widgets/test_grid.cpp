@@ -674,8 +674,9 @@ TEST_F(GridTest, AutomaticWidthsFillTheViewAndShowEveryColumnWhole)
     int total = 0;
     for (int i = 0; i < h->count(); ++i) {
         total += h->sectionSize(i);
-        if (!h->isSectionHidden(i))
+        if (!h->isSectionHidden(i)) {
             EXPECT_GE(h->sectionSize(i), neededWidth(*g, i)) << i;
+        }
     }
     EXPECT_EQ(total, g->view()->viewport()->width());
     // name was designed twice as wide as the number: twice its share of the room left

@@ -23,7 +23,8 @@
 
 class TSharedQuery;
 
-// One document kind as the document windows see it.
+// One document kind as the document windows see it. The members a kind may leave blank have an
+// initialiser, so the kinds' table gives only the ones each kind has.
 struct TDocKind
 {
     QString prefix;        // "CJ" (the number's first two letters)
@@ -33,17 +34,17 @@ struct TDocKind
     QString dateColumn;    // j_jhrq
     QString statusColumn;  // j_status
     QString noteColumn;    // j_note
-    QString partnerColumn; // ghs_sn (kh_sn, de_sn; "" for stocktaking)
-    QString linePrice;     // jh_dj ("" when the lines carry no price)
+    QString partnerColumn{}; // ghs_sn (kh_sn, de_sn; "" for stocktaking)
+    QString linePrice{};   // jh_dj ("" when the lines carry no price)
     QString lineQty;       // jh_sl
-    QString lineBaseQty;   // jh_zsl ("" when the lines have no unit)
-    QString lineAmount;    // jh_zje ("" when the lines carry no amount)
+    QString lineBaseQty{}; // jh_zsl ("" when the lines have no unit)
+    QString lineAmount{};  // jh_zje ("" when the lines carry no amount)
     QString kindName;      // "采购进货单" (the log's and the messages' name of the kind)
     QString rightsColumn;  // cggl
-    QString partnerTable;  // jxc_ghsxx (jxc_khxx; "" where the partner is a department or there is none)
-    QString partnerName;   // ghs_name (kh_name)
-    QString partnerShort;  // ghs_jm (kh_jm)
-    QString discountColumn; // j_yhje (ls_yhje; "" where the header has no discount)
+    QString partnerTable{}; // jxc_ghsxx (jxc_khxx; "" where the partner is a department or there is none)
+    QString partnerName{}; // ghs_name (kh_name)
+    QString partnerShort{}; // ghs_jm (kh_jm)
+    QString discountColumn{}; // j_yhje (ls_yhje; "" where the header has no discount)
     QString ledgerFlag;    // "cj": gl_flag of the kind's rows in jxc_goodslist
     // <prefix>flag of the kinds that share their tables (sc_flag, ly_flag): -1 for the return (ST,
     // LT), 1 for the receipt or issue.

@@ -72,7 +72,7 @@ struct TRegListFilter
     // Narrowed to partnerSn (an empty code then lists nothing, as a name typed but never taken
     // from the partner panel does).
     bool byPartner = false;
-    QString partnerSn;
+    QString partnerSn{};
 };
 // Every column of the registration and the partner's name (kh_name or ghs_name), newest first.
 TSelect registrationList(TRegKind kind, const TRegListFilter& filter);
