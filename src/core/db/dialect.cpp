@@ -109,6 +109,12 @@ QString containsSql(const QString& expr, SqlEngine engine)
     return expr + (engine == SqlEngine::Postgres ? QStringLiteral(" ilike ? escape '\\'") : QStringLiteral(" like ? escape '\\'"));
 }
 
+QString sameTextSql(const QString& expr, SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral("lower(") + expr + QStringLiteral(")=lower(cast(? as text))")
+                                         : expr + QStringLiteral("=? collate nocase");
+}
+
 QString engineSql(const QString& sql, SqlEngine engine)
 {
     if (engine == SqlEngine::Sqlite || !sql.contains(QLatin1String("like"), Qt::CaseInsensitive))

@@ -43,6 +43,9 @@ QString emptyWorkTableSql(const QString& table, SqlEngine engine);
 
 // "<expr> like ? escape '\'", case-insensitive on both engines.
 QString containsSql(const QString& expr, SqlEngine engine);
+// "<expr> equals ?" without regard to the case of letters, as names are compared: SQLite's nocase
+// collation, which PostgreSQL does not know; there both sides are lower-cased instead.
+QString sameTextSql(const QString& expr, SqlEngine engine);
 
 // A statement of the core as the engine is sent it. SQLite's like ignores the case of ASCII
 // letters, PostgreSQL's does not: there every like of the statement (outside quoted text) goes as
