@@ -98,6 +98,11 @@ QString tableNamesSql(SqlEngine engine)
                : QStringLiteral("select name from sqlite_master where type='table' order by name");
 }
 
+QString databaseSizeSql(SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral("select pg_database_size(current_database())") : QString();
+}
+
 QString emptyWorkTableSql(const QString& table, SqlEngine engine)
 {
     return (engine == SqlEngine::Postgres ? QStringLiteral("truncate table ") : QStringLiteral("delete from ")) + table;

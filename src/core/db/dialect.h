@@ -37,6 +37,10 @@ QString tableCountSql(SqlEngine engine);
 // The names of the tables, in order (SQLite's own sqlite_sequence among them).
 QString tableNamesSql(SqlEngine engine);
 
+// Statement that answers the bytes the account database takes on a server; "" for a file, whose
+// size is read from the disk.
+QString databaseSizeSql(SqlEngine engine);
+
 // Statement that empties a work table of the connection whole. A server keeps a deleted row until
 // a vacuum, which never reaches a temporary table: there the table is truncated instead.
 QString emptyWorkTableSql(const QString& table, SqlEngine engine);
