@@ -391,7 +391,7 @@ TEST_F(SettingsTest, MailSettingsByMailboxKind)
             check(QStringLiteral("chkFj%1").arg(i + 1).toLatin1().constData())->setChecked(c.fj[i]);
         ASSERT_TRUE(save()) << c.kind << prompt.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(email("e_send"), QString::fromLatin1(c.send)) << c.kind;
-        EXPECT_EQ(value(QStringLiteral("select e_fj1||e_fj2||e_fj3||e_fj4||e_fj9 from jxc_email")),
+        EXPECT_EQ(rowsText(QStringLiteral("select e_fj1,e_fj2,e_fj3,e_fj4,e_fj9 from jxc_email")).remove(QLatin1Char('|')),
                   QString::fromLatin1(c.fjStored) + QLatin1Char('0'));
         EXPECT_EQ(email("e_date"), QString());
     }
@@ -433,7 +433,7 @@ TEST_F(SettingsTest, OtherRolesDoNotSeeTheMailButTheirSaveEmptiesTheDate)
     form->show();
     EXPECT_TRUE(child<QGroupBox>(form.get(), "RzGroupBox_EMail")->isHidden());
     ASSERT_TRUE(save());
-    EXPECT_EQ(value(QStringLiteral("select e_lx||e_smtp||e_sqpwd||e_email||e_fj1||e_fj2||e_send from jxc_email")),
+    EXPECT_EQ(rowsText(QStringLiteral("select e_lx,e_smtp,e_sqpwd,e_email,e_fj1,e_fj2,e_send from jxc_email")).remove(QLatin1Char('|')),
               QStringLiteral("1smtp.b.comCODEa@b.com011"));
     EXPECT_EQ(email("e_date"), QString());
 }

@@ -89,8 +89,8 @@ TEST_F(BatchTest, MinimumStockOnTheSelection)
     });
     trigger(form->goodsMenu(), QStringLiteral("btnRZdkc"));
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("成功修改：2  个商品信息。"));
-    EXPECT_EQ(value(QStringLiteral("select group_concat(z) from (select coalesce(g_zdkc,0) as z from jxc_goods where g_sn in "
-                                   "('A001','A002','B001') order by g_sn)")),
+    EXPECT_EQ(rowsText(QStringLiteral("select coalesce(g_zdkc,0) from jxc_goods where g_sn in ('A001','A002','B001') "
+                                      "order by g_sn")),
               QStringLiteral("0,6,6"));
 }
 

@@ -58,7 +58,7 @@ TEST_F(DictWindowTest, NewColoursGetSerialCodesAndLandInTheCallersBox)
     addEntry(w, QStringLiteral("紫色"));
     EXPECT_EQ(box("comColor")->currentText(), QStringLiteral("紫色"));
     addEntry(w, QStringLiteral("蓝'绿"));
-    EXPECT_EQ(value(QStringLiteral("select group_concat(color_sn||color_name) from (select * from jxc_color order by id desc limit 2)")),
+    EXPECT_EQ(rowsText(QStringLiteral("select color_sn||color_name from jxc_color order by id desc limit 2")),
               QStringLiteral("%1蓝‘绿,%2紫色").arg(lastCode ? lastCode + 2 : 100002).arg(lastCode ? lastCode + 1 : 100001));
     EXPECT_EQ(box("comColor")->currentText(), QStringLiteral("蓝‘绿"));
     EXPECT_EQ(box("comColor")->count(), before + 2); // no extra item for the goods dialogs

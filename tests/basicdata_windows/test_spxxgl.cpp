@@ -240,8 +240,8 @@ TEST_F(SpxxglTest, BatchDisableTogglesEachSelectedGoods)
     trigger(form->goodsMenu(), QStringLiteral("btnRForbidPl"));
     EXPECT_EQ(prompt.questions.value(0),
               QStringLiteral("您的操作将禁用选中的所有商品，\r\n\r\n已禁用的商品将会解除禁用。\r\n\r\n确认吗？"));
-    EXPECT_EQ(value(QStringLiteral("select group_concat(g_sn||':'||g_jy) from (select g_sn,g_jy from jxc_goods "
-                                   "where g_sn in ('A001','A002','B001','C001') order by g_sn)")),
+    EXPECT_EQ(rowsText(QStringLiteral("select g_sn||':'||g_jy from jxc_goods where g_sn in ('A001','A002','B001','C001') "
+                                      "order by g_sn")),
               QStringLiteral("A001:1,A002:0,B001:0,C001:1"));
 }
 

@@ -201,15 +201,15 @@ TEST_F(GoodsDialogTest, AddDialogSavesEveryPendingRowUnderTheNewNumberAndHandsIt
     EXPECT_EQ(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn='D001'")), QStringLiteral("2.68"));
     EXPECT_EQ(value(QStringLiteral("select g_jj from jxc_goods where g_sn='D001'")), QStringLiteral("2.5"));
     EXPECT_EQ(value(QStringLiteral("select g_tssp from jxc_goods where g_sn='D001'")), QStringLiteral("1"));
-    EXPECT_EQ(value(QStringLiteral("select gl_flag||'|'||gl_djh||'|'||gl_kc||'|'||gl_note from jxc_goodslist where g_sn='D001'")),
+    EXPECT_EQ(rowsText(QStringLiteral("select gl_flag,gl_djh,gl_kc,gl_note from jxc_goodslist where g_sn='D001'")),
               QStringLiteral("qc||4.0|期初数"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_plxx where g_sn='D001'")), 2);
     EXPECT_EQ(value(QStringLiteral("select pl_sl from jxc_plxx where g_sn='D001' and pl_gsn='C002'")), QStringLiteral("0.5"));
-    EXPECT_EQ(value(QStringLiteral("select dw_name||'|'||g_zhxs||'|'||g_sptm||'|'||g_jj from jxc_goodsdw where g_sn='D001'")),
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name,g_zhxs,g_sptm,g_jj from jxc_goodsdw where g_sn='D001'")),
               QStringLiteral("箱|12.0|BOX-12|30.0"));
-    EXPECT_EQ(value(QStringLiteral("select group_concat(g_sptm) from jxc_goodstm where g_sn='D001'")), QStringLiteral("EXTRA-1"))
+    EXPECT_EQ(rowsText(QStringLiteral("select g_sptm from jxc_goodstm where g_sn='D001' order by id")), QStringLiteral("EXTRA-1"))
         << "another goods item's barcode is left out";
-    EXPECT_EQ(value(QStringLiteral("select dw_name2||'|'||g_zhxs from jxc_goods where g_sn='D001'")), QStringLiteral("箱|12.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name2,g_zhxs from jxc_goods where g_sn='D001'")), QStringLiteral("箱|12.0"));
 }
 
 TEST_F(GoodsDialogTest, AddDialogFromTheGoodsWindowStaysOpenClearedForTheNextItem)
@@ -353,7 +353,7 @@ TEST_F(GoodsDialogTest, AddDialogProposesNumbersScansAndCopies)
         EXPECT_EQ(execGoodsAddDialog(nullptr), QDialog::Accepted);
     }
     EXPECT_EQ(gHandOff.newGoods, QStringLiteral("N001"));
-    EXPECT_EQ(value(QStringLiteral("select gl_sl||'|'||gl_note from jxc_goodslist where g_sn='N001'")), QStringLiteral("0.0|期初数"));
+    EXPECT_EQ(rowsText(QStringLiteral("select gl_sl,gl_note from jxc_goodslist where g_sn='N001'")), QStringLiteral("0.0|期初数"));
 }
 
 // The category pane creates, renames and deletes through the goods core; the tree itself
@@ -396,7 +396,7 @@ TEST_F(GoodsDialogTest, CategoryPaneCreatesRenamesAndDeletesCategories)
             QApplication::processEvents();
             EXPECT_EQ(warnings.matching(QStringLiteral("editor")), QStringList());
         }
-        EXPECT_EQ(value(QStringLiteral("select gc_name||'|'||gc_jm from jxc_goodsclass where gc_key=?"), {newKey}),
+        EXPECT_EQ(rowsText(QStringLiteral("select gc_name,gc_jm from jxc_goodsclass where gc_key=?"), {newKey}),
                   QStringLiteral("五金|WJ"));
         EXPECT_EQ(tree->textOf(newKey.toInt()), QStringLiteral("五金"));
 
@@ -449,9 +449,9 @@ TEST_F(GoodsDialogTest, SalesNewGoodsDialogRoundsWithoutTheNudgeAndHandsTheNumbe
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("商品编号已经存在，请重新输入！")});
     EXPECT_EQ(gHandOff.g_sn, QStringLiteral("S001"));
     EXPECT_EQ(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn='S001'")), QStringLiteral("2.67"));
-    EXPECT_EQ(value(QStringLiteral("select gl_kdrq||'|'||gl_note||'|'||gl_kc from jxc_goodslist where g_sn='S001'")),
+    EXPECT_EQ(rowsText(QStringLiteral("select gl_kdrq,gl_note,gl_kc from jxc_goodslist where g_sn='S001'")),
               QStringLiteral("|期初数|4.0"));
-    EXPECT_EQ(value(QStringLiteral("select pl_gsn||'|'||pl_sl from jxc_plxx where g_sn='S001'")), QStringLiteral("C002|1.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select pl_gsn,pl_sl from jxc_plxx where g_sn='S001'")), QStringLiteral("C002|1.0"));
 
     // Closed without a save: the slot is empty and nothing is written.
     run.answers[QStringLiteral("F_Cgjh_Goods_Add")] = [](QDialog* d) { setText(d, "g_name", QStringLiteral("不存")); };
@@ -533,10 +533,10 @@ TEST_F(GoodsDialogTest, ExtraUnitsAndBarcodesRefuseDuplicatesThroughTheirDialogs
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodsdwtmp where a_name='admin'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goodstmp where a_name='admin'")), 1);
-    EXPECT_EQ(value(QStringLiteral("select group_concat(dw_name||':'||g_sptm) from jxc_goodsdw where g_sn='C001'")),
-              QStringLiteral("箱:BOX-10"));
-    EXPECT_EQ(value(QStringLiteral("select group_concat(g_sptm) from jxc_goodstm where g_sn='C001'")), QStringLiteral("NEW-1"));
-    EXPECT_EQ(value(QStringLiteral("select dw_name2||'|'||g_zhxs from jxc_goods where g_sn='C001'")), QStringLiteral("箱|10.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name,g_sptm from jxc_goodsdw where g_sn='C001' order by id")),
+              QStringLiteral("箱|BOX-10"));
+    EXPECT_EQ(rowsText(QStringLiteral("select g_sptm from jxc_goodstm where g_sn='C001' order by id")), QStringLiteral("NEW-1"));
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name2,g_zhxs from jxc_goods where g_sn='C001'")), QStringLiteral("箱|10.0"));
 }
 
 // Enter is what the clerk (and a barcode scanner, which ends every code with Enter) presses to
@@ -634,7 +634,7 @@ TEST_F(GoodsDialogTest, EnterMovesOnAndOnlyF5Saves)
     EXPECT_EQ(run.opened, (QStringList{QStringLiteral("F_Spxxgl_Add"), QStringLiteral("F_Spxxgl_Dw"), QStringLiteral("F_Spxxgl_Tm")}));
     EXPECT_EQ(goodsNamed(QStringLiteral("扫码梨")), 1) << "F5 saves";
     const QString saved = value(QStringLiteral("select g_sn from jxc_goods where g_name='扫码梨'"));
-    EXPECT_EQ(value(QStringLiteral("select dw_name||'|'||g_zhxs||'|'||g_sptm from jxc_goodsdw where g_sn=?"), {saved}),
+    EXPECT_EQ(rowsText(QStringLiteral("select dw_name,g_zhxs,g_sptm from jxc_goodsdw where g_sn=?"), {saved}),
               QStringLiteral("箱|12.0|690123"));
     EXPECT_EQ(value(QStringLiteral("select g_sptm from jxc_goodstm where g_sn=?"), {saved}), QStringLiteral("690456"));
 
@@ -688,7 +688,7 @@ TEST_F(GoodsDialogTest, ModifyDialogRenamesTheNumberAndLeavesStockItCannotEdit)
     EXPECT_EQ(execGoodsModifyDialog(nullptr), QDialog::Accepted);
     EXPECT_EQ(gHandOff.mode, QStringLiteral("C009")) << "the goods window finds the goods again by it";
     EXPECT_TRUE(gHandOff.context.isEmpty());
-    EXPECT_EQ(value(QStringLiteral("select g_name||'|'||g_kc from jxc_goods where g_sn='C009'")), QStringLiteral("钢板B|9.0"));
+    EXPECT_EQ(rowsText(QStringLiteral("select g_name,g_kc from jxc_goods where g_sn='C009'")), QStringLiteral("钢板B|9.0"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from jxc_goods where g_sn='C001'")), 0);
     EXPECT_EQ(value(QStringLiteral("select g_name from jxc_goodslist where gl_djh='CJ26121210001'")), QStringLiteral("钢板B"));
     EXPECT_EQ(value(QStringLiteral("select g_sn from jxc_goodslist where gl_djh='CJ26121210001'")), QStringLiteral("C009"));
@@ -734,8 +734,8 @@ TEST_F(GoodsDialogTest, BillOfMaterialsLineDialogRefusals)
     DialogRunnerScope scope(std::ref(run));
     execGoodsModifyDialog(nullptr);
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_EQ(value(QStringLiteral("select group_concat(pl_gsn||':'||pl_sl) from jxc_plxx where g_sn='C002'")),
-              QStringLiteral("C001:2.5"));
+    EXPECT_EQ(rowsText(QStringLiteral("select pl_gsn,pl_sl from jxc_plxx where g_sn='C002' order by id")),
+              QStringLiteral("C001|2.5"));
 }
 
 // A camera frame stands in for the system camera.
@@ -903,7 +903,7 @@ TEST_F(GoodsDialogTest, ModifyKeepsAUnitTheUnitListLacks)
         };
         DialogRunnerScope scope(std::ref(run));
         EXPECT_EQ(execGoodsModifyDialog(nullptr), QDialog::Accepted);
-        EXPECT_EQ(value(QStringLiteral("select g_name||'|'||dw_name from jxc_goods where g_sn='C001'")),
+        EXPECT_EQ(rowsText(QStringLiteral("select g_name,dw_name from jxc_goods where g_sn='C001'")),
                   throughTheList ? QStringLiteral("钢板C|瓶") : QStringLiteral("钢板B|瓶"));
         EXPECT_EQ(value(QStringLiteral("select dw_name from jxc_goodslist where gl_djh='CJ26121210001'")), QStringLiteral("瓶"));
     }

@@ -13,7 +13,8 @@ namespace {
 // Names are compared in their stored form and, as the old engine did, without regard to case.
 bool nameTaken(const QString& storedName, qint64 exceptId)
 {
-    return PreparedSql(QStringLiteral("select 1 from jxc_admin where a_name=? collate nocase and id<>?"))
+    return PreparedSql(QStringLiteral("select 1 from jxc_admin where ") + sameTextCondition(QStringLiteral("a_name")) +
+                       QStringLiteral(" and id<>?"))
         .optional<int>({storedName, exceptId})
         .has_value();
 }

@@ -73,7 +73,8 @@ QString nextRoleSn()
 
 bool roleNameTaken(const QString& name, qint64 exceptId)
 {
-    return PreparedSql(QStringLiteral("select 1 from jxc_role where r_name=? collate nocase and id<>?"))
+    return PreparedSql(QStringLiteral("select 1 from jxc_role where ") + sameTextCondition(QStringLiteral("r_name")) +
+                       QStringLiteral(" and id<>?"))
         .optional<int>({name, exceptId})
         .has_value();
 }

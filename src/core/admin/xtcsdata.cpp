@@ -1,6 +1,7 @@
 #include "core/admin/xtcsdata.h"
 
 #include "core/db/dbo.h"
+#include "core/db/dialect.h"
 #include "core/db/schema.h"
 #include "core/common/text.h"
 
@@ -272,9 +273,14 @@ void restoreDefaultParameters()
 
 QString databaseSpaceText()
 {
-    const QFileInfo file(accountDb().databaseName());
-    const double bytes = double(file.size());
-    if (!file.exists() || bytes <= 0)
+    double bytes = 0;
+    if (const QString sizeSql = databaseSizeSql(sqlEngine(accountDb())); !sizeSql.isEmpty()) {
+        bytes = getSqlValue(sizeSql).toDouble();
+    } else {
+        const QFileInfo file(accountDb().databaseName());
+        bytes = file.exists() ? double(file.size()) : 0;
+    }
+    if (bytes <= 0)
         return {};
     const QString size = bytes >= 1024.0 * 1024.0 ? QString::number(bytes / (1024.0 * 1024.0), 'f', 2) + QStringLiteral(" MB")
                                                     : QString::number(bytes / 1024.0, 'f', 2) + QStringLiteral(" KB");

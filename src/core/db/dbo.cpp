@@ -88,6 +88,40 @@ DbError::DbError(DbFault fault, const QString& message, const QString& file)
 {
 }
 
+namespace {
+
+// The end of the first line of a failed statement that no rule of ours explains.
+const QString kNotDone = QStringLiteral("时数据库出错，本次操作没有完成。");
+
+// What the user was doing when a statement failed, as its first word says.
+QString failedOperation(const QString& statement)
+{
+    const QString t = statement.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t.at(n).isLetter())
+        ++n;
+    const QString verb = t.left(n).toLower();
+    if (verb == QLatin1String("select") || verb == QLatin1String("with") || verb == QLatin1String("pragma"))
+        return QStringLiteral("读取数据");
+    if (verb == QLatin1String("insert"))
+        return QStringLiteral("写入数据");
+    if (verb == QLatin1String("update"))
+        return QStringLiteral("修改数据");
+    if (verb == QLatin1String("delete"))
+        return QStringLiteral("删除数据");
+    return QStringLiteral("处理数据");
+}
+
+// Such a failure is told as what was being done and that it was not done, in Chinese; the
+// engine's own text and the statement are the detail only.
+DbError unexpectedFailure(const QString& engineText, const QString& statement)
+{
+    const QString raw = statement.isEmpty() ? engineText : engineText + QStringLiteral("\n") + statement;
+    return DbError(DbFault::General, failedOperation(statement) + kNotDone + kDetail + raw);
+}
+
+} // namespace
+
 DbFault sqliteFaultOfText(const QString& text)
 {
     const QString t = text.toLower();
@@ -325,6 +359,8 @@ DbError sqlFailure(const QSqlError& error, const QString& statement)
     const DbFault fault = sqliteFault(error);
     if (fault == DbFault::Unreachable)
         return lostConnectionError();
+    if (fault == DbFault::General)
+        return unexpectedFailure(error.text(), statement);
     const QString raw = statement.isEmpty() ? error.text() : error.text() + QStringLiteral("\n") + statement;
     return DbError(fault, explained(fault, raw));
 }
@@ -1710,7 +1746,9 @@ bool handleApplicationException(const DbError& error)
                                  ? error.message().toLower().contains(kAccountDbFile)
                                  : QFileInfo(error.file()).fileName().compare(kAccountDbFile, Qt::CaseInsensitive) == 0;
     const bool fatal = accountFile && error.fault() != DbFault::Busy;
-    QString text = error.fault() == DbFault::General ? error.message().toLower() : error.message();
+    // a raw text is lower-cased; a failed statement is told in our words, with the engine's text as it stands
+    const bool told = error.message().contains(kNotDone + kDetail);
+    QString text = error.fault() == DbFault::General && !told ? error.message().toLower() : error.message();
     if (fatal)
         text += QStringLiteral("\r\n\r\n系统将退出！");
     showMsg(text, kTitleInfo);

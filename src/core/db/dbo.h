@@ -61,8 +61,9 @@ private:
 // SQLSTATE.
 DbFault sqliteFault(const QSqlError& error);
 DbFault sqliteFaultOfText(const QString& text);
-// The failure of a statement: the Chinese explanation of the fault (when it has one) with the
-// raw text and the statement as detail. A server that went away is told with the explanation
+// The failure of a statement: the Chinese explanation of the fault with the raw text and the
+// statement as detail; a fault without one is told as what was being done (read from the
+// statement) and "本次操作没有完成". A server that went away is told with the explanation
 // alone (the driver's English text and the statement mean nothing to the user).
 DbError sqlFailure(const QSqlError& error, const QString& statement = {});
 // The same for the failure of a query, which may tell more: a connection to a server that broke
@@ -384,7 +385,8 @@ void setCommitOutcomeLimit(int ms);
 // database (its message names jxc.mdb) is fatal unless the file was only busy: its message, which
 // says what is wrong with the file, is shown with "系统将退出！" and the handler returns true (the
 // caller ends the program). Any other failure is shown and work goes on: a fault of SQLite's in
-// its Chinese words with the detail, any other message lower-cased.
+// its Chinese words with the detail, as is a failed statement without one; any other message
+// lower-cased.
 bool handleApplicationException(const DbError& error);
 // The same for a message alone (its fault read from the text).
 bool handleApplicationException(const QString& message);

@@ -98,6 +98,11 @@ QString tableNamesSql(SqlEngine engine)
                : QStringLiteral("select name from sqlite_master where type='table' order by name");
 }
 
+QString databaseSizeSql(SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral("select pg_database_size(current_database())") : QString();
+}
+
 QString emptyWorkTableSql(const QString& table, SqlEngine engine)
 {
     return (engine == SqlEngine::Postgres ? QStringLiteral("truncate table ") : QStringLiteral("delete from ")) + table;
@@ -107,6 +112,12 @@ QString containsSql(const QString& expr, SqlEngine engine)
 {
     // SQLite's like ignores the case of ASCII letters; PostgreSQL's does not.
     return expr + (engine == SqlEngine::Postgres ? QStringLiteral(" ilike ? escape '\\'") : QStringLiteral(" like ? escape '\\'"));
+}
+
+QString sameTextSql(const QString& expr, SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral("lower(") + expr + QStringLiteral(")=lower(cast(? as text))")
+                                         : expr + QStringLiteral("=? collate nocase");
 }
 
 QString engineSql(const QString& sql, SqlEngine engine)

@@ -37,12 +37,19 @@ QString tableCountSql(SqlEngine engine);
 // The names of the tables, in order (SQLite's own sqlite_sequence among them).
 QString tableNamesSql(SqlEngine engine);
 
+// Statement that answers the bytes the account database takes on a server; "" for a file, whose
+// size is read from the disk.
+QString databaseSizeSql(SqlEngine engine);
+
 // Statement that empties a work table of the connection whole. A server keeps a deleted row until
 // a vacuum, which never reaches a temporary table: there the table is truncated instead.
 QString emptyWorkTableSql(const QString& table, SqlEngine engine);
 
 // "<expr> like ? escape '\'", case-insensitive on both engines.
 QString containsSql(const QString& expr, SqlEngine engine);
+// "<expr> equals ?" without regard to the case of letters, as names are compared: SQLite's nocase
+// collation, which PostgreSQL does not know; there both sides are lower-cased instead.
+QString sameTextSql(const QString& expr, SqlEngine engine);
 
 // A statement of the core as the engine is sent it. SQLite's like ignores the case of ASCII
 // letters, PostgreSQL's does not: there every like of the statement (outside quoted text) goes as

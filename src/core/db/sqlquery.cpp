@@ -734,6 +734,11 @@ QString containsCondition(const QString& expr)
     return containsSql(expr, sqlEngine(accountDb()));
 }
 
+QString sameTextCondition(const QString& expr)
+{
+    return sameTextSql(expr, sqlEngine(accountDb()));
+}
+
 QVariant containsArgument(const QString& text)
 {
     return sqlLikeContains(text);

@@ -376,6 +376,8 @@ int updateRecord(const QString& table, const TRecord& r, const QString& where, c
 // The one place that knows how an engine spells a case-insensitive "contains".
 QString containsCondition(const QString& expr);
 QVariant containsArgument(const QString& text);
+// "<expr> equals ?" without regard to the case of letters, on the account connection's engine.
+QString sameTextCondition(const QString& expr);
 
 // ---------------------------------------------------------------------------------------------
 // Change notices
