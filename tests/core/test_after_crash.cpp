@@ -61,6 +61,14 @@ protected:
         setParam(QStringLiteral("cs_shdj"), 0); // save leaves the receipt pending
     }
 
+    // The set's connection goes through the proxy, which the test makes lose what it is told to.
+    void connectThrough(const TestPgProxy& proxy)
+    {
+        TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
+        throughProxy.host = proxy.folder();
+        F_DataModule()->connectAccountServer(throughProxy);
+    }
+
     // A receipt of two lines saved pending through the core calls of the purchase window.
     static QString savedReceipt()
     {
@@ -554,9 +562,7 @@ TEST_F(AfterCrashTest, ACommitWhoseAnswerIsLostIsToldAsItCameOut)
         GTEST_SKIP() << "a set of books on a server";
     TestPgProxy proxy(TestPgServer::instance().socketFolder());
     ASSERT_TRUE(proxy.listening());
-    TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
-    throughProxy.host = proxy.folder();
-    F_DataModule()->connectAccountServer(throughProxy);
+    connectThrough(proxy);
     struct LimitScope
     {
         int saved = commitOutcomeLimit();
@@ -621,9 +627,7 @@ TEST_F(AfterCrashTest, SilenceAtACommitIsToldWithinTheCommitsLimit)
         GTEST_SKIP() << "a set of books on a server";
     TestPgProxy proxy(TestPgServer::instance().socketFolder());
     ASSERT_TRUE(proxy.listening());
-    TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
-    throughProxy.host = proxy.folder();
-    F_DataModule()->connectAccountServer(throughProxy);
+    connectThrough(proxy);
     struct Restore
     {
         int limit = commitOutcomeLimit();
