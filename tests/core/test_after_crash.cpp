@@ -606,9 +606,12 @@ TEST_F(AfterCrashTest, ACommitWhoseAnswerIsLostIsToldAsItCameOut)
     // no server to ask afterwards: the program cannot tell, and says so
     proxy.lose(TestPgProxy::Lose::CommitAnswer);
     proxy.refuseConnections(true);
+    const quint64 commitsBefore = committedTransactions();
     const TAuditOutcome unknown = auditPurchaseReceipt(first);
     EXPECT_EQ(unknown.result, AuditResult::Refused);
     EXPECT_EQ(unknown.reason, kCommitOutcomeUnknown);
+    // counted as work that may have been written, so a window does not offer it again as not done
+    EXPECT_GT(committedTransactions(), commitsBefore);
     proxy.refuseConnections(false);
     EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), first), QStringLiteral("1")) << "it was done";
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 6);

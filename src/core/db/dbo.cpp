@@ -1719,6 +1719,7 @@ void TransactionGuard::commit()
         case CommitOutcome::NotCommitted:
             throw failed;
         case CommitOutcome::Unknown:
+            ++g_commits; // it may have written: a window must not offer the same work again as not done
             break;
         }
         throw DbError(DbFault::Unreachable, kCommitOutcomeUnknown);

@@ -368,8 +368,8 @@ private:
 };
 
 // How many outermost transactions have committed since the program started (a commit whose lost
-// answer turned out committed included): a window tells from it whether a piece of work that
-// failed had written anything before it failed.
+// answer turned out committed included, and one whose outcome could not be found out, which may
+// have): a window tells from it whether a piece of work that failed may have written anything.
 quint64 committedTransactions();
 
 // The message of a commit whose answer was lost while the server could not be asked afterwards.
