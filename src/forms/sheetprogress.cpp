@@ -2,8 +2,10 @@
 
 #include "core/common/prompt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -15,7 +17,7 @@
 namespace {
 
 // A reading that ends within this shows no dialog.
-constexpr int kQuietMs = 400;
+int g_quietMs = 400;
 
 QString readingText(qint64 rows)
 {
@@ -23,6 +25,16 @@ QString readingText(qint64 rows)
 }
 
 } // namespace
+
+int sheetReadQuietTime()
+{
+    return g_quietMs;
+}
+
+void setSheetReadQuietTime(int ms)
+{
+    g_quietMs = ms;
+}
 
 TSheetReadOutcome readSheetWithProgress(QWidget* parent, const std::function<bool(const TSheetReadProgress&)>& read)
 {
@@ -49,11 +61,15 @@ TSheetReadOutcome readSheetWithProgress(QWidget* parent, const std::function<boo
     // Until the dialog shows, the window repaints but takes no input.
     QElapsedTimer clock;
     clock.start();
-    while (!shared->done && clock.elapsed() < kQuietMs) {
+    while (!shared->done && clock.elapsed() < g_quietMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(5);
     }
     if (!shared->done) {
+        // Where the keys went before the dialog, they go again after it, so the clerk's next key
+        // lands in the window that was read for, whatever the window system activates next.
+        const QPointer<QWidget> active = QApplication::activeWindow();
+        const QPointer<QWidget> focus = QApplication::focusWidget();
         QProgressDialog dlg(readingText(0), QStringLiteral("取消"), 0, 0, parent);
         dlg.setObjectName(QStringLiteral("ProgressReadSheet"));
         dlg.setWindowTitle(kTitleInfo);
@@ -74,6 +90,13 @@ TSheetReadOutcome readSheetWithProgress(QWidget* parent, const std::function<boo
             dlg.exec();
         if (dlg.wasCanceled())
             shared->cancel = true;
+        dlg.hide();
+        if (active && active->isVisible()) {
+            active->activateWindow();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (focus && focus->window() == active)
+                focus->setFocus(Qt::OtherFocusReason);
+        }
     }
     // After 取消 the reading ends within a tenth of a second: the reader is ended, not waited for.
     worker.join();

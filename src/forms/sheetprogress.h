@@ -20,3 +20,7 @@ enum class TSheetReadOutcome
 // and touch no window or database. The dialog (objectName "ProgressReadSheet") is window-modal
 // over parent; until it shows, the user's input waits.
 TSheetReadOutcome readSheetWithProgress(QWidget* parent, const std::function<bool(const TSheetReadProgress&)>& read);
+
+// How long a reading may take before the dialog shows (400 ms); tests show it at once with 0.
+int sheetReadQuietTime();
+void setSheetReadQuietTime(int ms);

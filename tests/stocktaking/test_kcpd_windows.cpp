@@ -11,6 +11,7 @@
 #include "core/admin/session.h"
 #include "core/documents/stocktaking.h"
 #include "core/ledger/unpost.h"
+#include "forms/sheetprogress.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/spreadsheet/spreadsheet.h"
@@ -472,9 +473,17 @@ TEST_F(KcpdWindowTest, ImportsCountsFromAWorkbook)
 }
 
 // The import's steps by the keys the dialog sees first: F2 reads a workbook, N goes on to its
-// rows, P back to the first step, F5 imports; each key where the focus happens to be.
+// rows, P back to the first step, F5 imports; each key where the focus happens to be. Each
+// reading shows its progress dialog (as a slow one does), after which the keys go to the import
+// again.
 TEST_F(KcpdWindowTest, TheImportGoesThroughItsStepsByItsKeys)
 {
+    struct QuietScope
+    {
+        int saved = sheetReadQuietTime();
+        ~QuietScope() { setSheetReadQuietTime(saved); }
+    } quiet;
+    setSheetReadQuietTime(0);
     TSheetData data;
     for (const char16_t* t : {u"盘点数量", u"商品编号"}) {
         TSheetColumn c;
