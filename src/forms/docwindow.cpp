@@ -19,7 +19,13 @@ TDocWindow::TDocWindow(const TDocKind& kind, const TDocWindowSpec& spec, QWidget
     resize(1000, 640);
 }
 
-TDocWindow::~TDocWindow() = default;
+TDocWindow::~TDocWindow()
+{
+    // A window destroyed while still shown is hidden by QDialog after this object's members are
+    // gone: the focus leaving its controls then (the date's editingFinished ...) must not reach them.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 QPushButton* TDocWindow::btn(const QString& name) const
 {

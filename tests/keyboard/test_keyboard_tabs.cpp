@@ -357,3 +357,34 @@ TEST_F(KeyboardTest, TheDepartmentChangeOfDateCaptionsItsNote)
         w->close();
     }
 }
+
+// A window destroyed while shown, without close (a test that stopped half-way, the program's
+// end): the focus leaving its changed date, a chooser open, does not reach the window's members,
+// and the next window works on.
+TEST_F(KeyboardTest, AWindowDestroyedWhileShownLeavesTheProgramSound)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto w = std::make_unique<TF_Cgjh>();
+        activate(w.get());
+        auto* date = w->findChild<TDateEdit*>(QStringLiteral("dateCg"));
+        ASSERT_NE(date, nullptr);
+        date->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Up);
+        ASSERT_EQ(focused(), date);
+        ASSERT_TRUE(tabTo(QStringLiteral("tghs"), true));
+        press(Qt::Key_F4);
+        EXPECT_TRUE(w->partnerPanelOpen());
+        date->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        ASSERT_EQ(focused(), date);
+        w.reset();
+
+        TF_Bmly next;
+        activate(&next);
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(next.tabs()->currentIndex(), 1);
+        next.close();
+    }
+}
