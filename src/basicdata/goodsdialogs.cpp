@@ -380,7 +380,7 @@ TGoodsDialog::TGoodsDialog(TGoodsDialogKind kind, QWidget* parent)
         lower->addWidget(tewm, 1);
         // a scanner ends every code with Enter: it reads the code and stays for the next one
         tewm->installEventFilter(this);
-        // Tab reaches it before the name, specification and maker it fills (Shift+Tab from the
+        // Tab reaches it before the name, model and maker it fills (Shift+Tab from the
         // name, where the dialog opens), not after the buttons below it
         setTabOrder(f<QWidget>("g_sn"), tewm);
         setTabOrder(tewm, f<QWidget>("g_name"));

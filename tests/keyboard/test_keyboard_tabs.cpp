@@ -251,7 +251,7 @@ TEST_F(KeyboardTest, ADateIsOneTabAndItsPartsAreLeftAndRight)
 }
 
 // Every Tab stop shows: in 系统参数 from the first Tab after Ctrl+Tab on; in 增加商品 the scan box
-// comes before the name, specification and maker it fills, not after 保存 and 退出.
+// comes before the name, model and maker it fills, not after 保存 and 退出.
 TEST_F(KeyboardTest, EveryTabStopShowsAndTheScanBoxComesBeforeTheFieldsItFills)
 {
     TF_Xtcs settings;
