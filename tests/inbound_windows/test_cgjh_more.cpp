@@ -51,6 +51,15 @@ const QString kSupplierName = QStringLiteral("宁波紧固件制造厂");
 class CgjhMoreTest : public LedgerTest
 {
 protected:
+    // Two goods entered through the picker into the window's entry, shown with their totals.
+    static void enterTwoLines(TF_Cgjh& w)
+    {
+        (void)pickerAddDirect({QStringLiteral("A001"), QStringLiteral("A002")}, 2, w.entryNumber());
+        (void)commitBasket(&w.entryDoc());
+        w.openGridViewData();
+        w.updateBottomJe();
+    }
+
     void SetUp() override
     {
         LedgerTest::SetUp();
@@ -409,10 +418,7 @@ TEST_F(CgjhMoreTest, InPlaceEditsAndSaveWithAuditAtOnce)
     setParam(QStringLiteral("cs_shdj"), 1);
     TF_Cgjh w;
     w.show();
-    (void)pickerAddDirect({QStringLiteral("A001"), QStringLiteral("A002")}, 2, w.entryNumber());
-    (void)commitBasket(&w.entryDoc());
-    w.openGridViewData();
-    w.updateBottomJe();
+    enterTwoLines(w);
     TGrid* g = w.entryGrid();
     ASSERT_EQ(g->rowCount(), 2);
     // typed into the grid: a quantity of 0 counts as 1, a price is taken as typed
@@ -592,10 +598,7 @@ TEST_F(CgjhMoreTest, ASaveWhileTheServerIsDownLeavesTheWindowAsItWas)
     const QString serverGone = dbFaultText(DbFault::Unreachable);
     TF_Cgjh w;
     w.show();
-    (void)pickerAddDirect({QStringLiteral("A001"), QStringLiteral("A002")}, 2, w.entryNumber());
-    (void)commitBasket(&w.entryDoc());
-    w.openGridViewData();
-    w.updateBottomJe();
+    enterTwoLines(w);
     const QString number = w.entryNumber();
     auto* payable = child<TCurrencyEdit>(&w, QStringLiteral("tyfje"));
     auto* save = child<QPushButton>(&w, QStringLiteral("btnOK"));
