@@ -106,11 +106,22 @@ void TAuditDialog::btnOKClick()
         return;
     m_ok->setEnabled(false);
     QApplication::processEvents();
-    const TDocOutcome r = audit(m_paid->value(), m_settlement->currentIndex(), m_note->text());
+    TDocOutcome r = TDocOutcome::stopped();
+    try {
+        r = audit(m_paid->value(), m_settlement->currentIndex(), m_note->text());
+    } catch (const DbError& e) {
+        // The server stopped or fell silent: told, and the button works again for when it answers.
+        // An audit that was written although its answer was lost is found audited then, and told.
+        m_ok->setEnabled(true);
+        handleApplicationException(e);
+        return;
+    }
     if (r.refusedWithMessage()) {
         showMsg(r.message);
         m_ok->setEnabled(true);
         return;
     }
+    if (r.ok && r.value == QLatin1String("already"))
+        showMsg(QStringLiteral("单据：%1 已经审核，不能重复审核！").arg(m_number->text()));
     accept();
 }

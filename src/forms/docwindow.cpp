@@ -338,6 +338,9 @@ void TDocWindow::formActivate()
         gHandOff.menuOpen.clear();
     m_lastDate = m_date->dateText();
     m_doc = {provisionalNumber(m_kind, m_lastDate), m_lastDate};
+    // read from the books as they are now: a document the last save wrote has the number before
+    // this one, and lines it did not write come back under it
+    m_unsureSave.reset();
     m_number->setText(m_doc.number);
     const bool tookOver = takeOver();
     openGridViewData();
@@ -456,6 +459,22 @@ bool TDocWindow::partnerPanelOpen() const
 
 void TDocWindow::closeEvent(QCloseEvent* e)
 {
+    if (m_unsureSave) {
+        try {
+            settleUnsureSave();
+        } catch (const DbError&) {
+            // Not known yet: nothing is deleted, and lines that were not saved come back at the
+            // next opening.
+            showMsg(QStringLiteral("仍然无法与数据库服务器联系，不能确认单据：%1 是否已经保存。\r\n\r\n"
+                                   "录入的商品不会删除：如果单据没有保存，下次打开本窗口时它们仍在；"
+                                   "如果已经保存，可以在“%2”中查看。")
+                        .arg(m_unsureSave->number, m_spec.tabCaptions.value(1)));
+            m_unsureSave.reset();
+            closeLists();
+            QDialog::closeEvent(e);
+            return;
+        }
+    }
     if (m_entryGrid->rowCount() > 0) {
         switch (askYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"))) {
         case TAnswer::Yes:
@@ -476,11 +495,16 @@ void TDocWindow::closeEvent(QCloseEvent* e)
             return;
         }
     }
+    closeLists();
+    QDialog::closeEvent(e);
+}
+
+void TDocWindow::closeLists()
+{
     for (const QString& n : {m_spec.qEntry, m_spec.qPending, m_spec.qPendingLines, m_spec.qDocList, m_spec.qSummary,
                              m_spec.qDetail, m_spec.qLower, m_spec.qPartners})
         if (!n.isEmpty())
             F_DataModule()->query(n)->close();
-    QDialog::closeEvent(e);
 }
 
 void TDocWindow::resizeEvent(QResizeEvent* e)

@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -262,8 +263,17 @@ public:
     void btnSaveClick();
     // The save of F5 and of the exit question: false when it could not save and said why (refused
     // with a message, or failed). A save that fails before anything is written leaves the window
-    // as it was before it.
+    // as it was before it. One whose commit was never answered leaves the window unsure of it: the
+    // next action on the entry tab finds out first (settleUnsureSave).
     bool saveEntryDocument();
+    // Before an action on the entry tab that follows a save whose outcome is not known: asks the
+    // books whether it was written. Saved: says so and starts the next document; false, the action
+    // (meant for lines that are now a saved document's) is not done. Not saved: the entry tab is the
+    // document as it was before the save, whose save works again; true. Nothing to find out: true.
+    // Throws DbError while the server still cannot be asked (the action is not done either).
+    bool settleUnsureSave();
+    // Whether the last save's outcome is still to be found out.
+    bool saveOutcomeUnknown() const { return m_unsureSave.has_value(); }
     void btnOldGoodsClick();
     void btnNewGoodsClick();
     void btnModifyLineClick();
@@ -496,6 +506,8 @@ private:
     void forEachListGrid(const std::function<void(TGrid*, const QList<TDocColumn>&)>& f) const;
     void pendingChanged();
     void docRowChanged();
+    // the shared queries of the window's lists, closed when it closes
+    void closeLists();
     void futureDateCheck();
     QString nm(const QString& key) const { return m_spec.objectNames.value(key, key); }
     QString cap(const QString& key, const QString& text) const { return m_spec.captions.value(key, text); }
@@ -517,6 +529,15 @@ private:
     bool m_built = false;
     // the last save was refused with a message (saveWritten)
     bool m_saveRefused = false;
+    // A save whose outcome could not be found out (the answer to its commit was lost and the server
+    // could not be asked): the entry document as it was before it, and the number it may be saved
+    // under.
+    struct TUnsureSave
+    {
+        TEntryDoc before;
+        QString number;
+    };
+    std::optional<TUnsureSave> m_unsureSave;
     QueryView m_view = QueryView::DocList;
     QString m_lastDate;
     QPoint m_dragFrom; // where the barcode panel was grabbed

@@ -60,7 +60,13 @@ QWidget* TDocWindow::buildEntryTab()
     connect(addBtn(QStringLiteral("btnNewGoods"), QStringLiteral("新商品添加(F9)")), &QPushButton::clicked, this,
             &TDocWindow::btnNewGoodsClick);
     connect(addBtn(QStringLiteral("btnImport"), QStringLiteral("单据导入")), &QPushButton::clicked, this,
-            [this] { importLines(); openGridViewData(); updateBottomJe(); });
+            [this] {
+                if (!settleUnsureSave())
+                    return;
+                importLines();
+                openGridViewData();
+                updateBottomJe();
+            });
     // what the kind never shows takes no room from the first layout on
     btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoodsButton);
     btn(QStringLiteral("btnImport"))->setVisible(m_spec.importButton);
@@ -84,6 +90,8 @@ QWidget* TDocWindow::buildEntryTab()
     connect(m_entryGrid, &TGrid::rowDoubleClicked, this, [this] { btnModifyLineClick(); });
     connect(m_entryGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
         const qint64 id = m_entryGrid->value(row, QStringLiteral("id")).toLongLong();
+        if (!settleUnsureSave())
+            return;
         setLineValue(id, field, value.toString(), false);
         openGridViewData();
         m_entryGrid->locate(QStringLiteral("id"), QString::number(id));
@@ -244,15 +252,30 @@ bool TDocWindow::saveEntryDocument()
 {
     if (!m_btnSave->isEnabled())
         return false;
+    try {
+        // a document the last save wrote after all is not saved a second time
+        if (!settleUnsureSave())
+            return true;
+    } catch (const DbError& e) {
+        handleApplicationException(e);
+        return false;
+    }
     const TEntryDoc before = m_doc;
     const quint64 commits = committedTransactions();
     m_saveRefused = false;
     try {
         saveDocument();
     } catch (const DbError& e) {
-        // written, and something after it failed (a print, the next document): told as any failure
-        if (committedTransactions() != commits)
-            throw;
+        if (committedTransactions() != commits) {
+            // The commit's answer never came (or the save was written and what followed it
+            // failed): whether the document is saved is found out before the entry tab does
+            // anything more; until then nothing is written into or deleted from its lines.
+            m_unsureSave = TUnsureSave{before, m_doc.number};
+            m_btnSave->setEnabled(true);
+            m_statusLine->setText(QStringLiteral("单据：%1 的保存结果未能确认").arg(m_doc.number));
+            handleApplicationException(e);
+            return false;
+        }
         // Nothing was written: the window stays as it was before the save (its lines under
         // their number, the totals of those lines, the save ready to be tried again).
         m_doc = before;
@@ -265,8 +288,42 @@ bool TDocWindow::saveEntryDocument()
     return !m_saveRefused;
 }
 
+bool TDocWindow::settleUnsureSave()
+{
+    if (!m_unsureSave)
+        return true;
+    const TUnsureSave unsure = *m_unsureSave;
+    QString saved;
+    TSavedState state = TSavedState::NotSaved;
+    for (const QString& n : {unsure.number, unsure.before.number}) {
+        state = savedStateOf(m_kind, n); // throws while the server cannot be asked
+        if (state != TSavedState::NotSaved) {
+            saved = n;
+            break;
+        }
+    }
+    m_unsureSave.reset();
+    if (saved.isEmpty()) {
+        // nothing was written: the lines are still the entry document's, under their number
+        m_doc = unsure.before;
+        m_btnSave->setEnabled(true);
+        openGridViewData();
+        updateButtons();
+        m_statusLine->setText(QStringLiteral("单据：%1 没有保存，可以重新保存").arg(m_doc.number));
+        return true;
+    }
+    m_statusLine->setText(QStringLiteral("已保存单据：%1").arg(saved));
+    showMsg(state == TSavedState::Audited
+                ? QStringLiteral("单据：%1 已经保存并审核，不要重复录入。").arg(saved)
+                : QStringLiteral("单据：%1 已经保存，可以在“%2”中查看，不要重复录入。").arg(saved, m_spec.tabCaptions.value(1)));
+    formActivate();
+    return false;
+}
+
 void TDocWindow::btnOldGoodsClick()
 {
+    if (!settleUnsureSave())
+        return;
     gHandOff.listMode = m_spec.listModeEntry;
     runPicker(QString());
     openGridViewData();
@@ -275,6 +332,8 @@ void TDocWindow::btnOldGoodsClick()
 
 void TDocWindow::btnNewGoodsClick()
 {
+    if (!settleUnsureSave())
+        return;
     runNewGoods();
     openGridViewData();
     updateBottomJe();
@@ -282,7 +341,7 @@ void TDocWindow::btnNewGoodsClick()
 
 void TDocWindow::btnModifyLineClick()
 {
-    if (m_entryGrid->rowCount() == 0)
+    if (m_entryGrid->rowCount() == 0 || !settleUnsureSave())
         return;
     const qint64 id = m_entryGrid->currentValue(QStringLiteral("id")).toLongLong();
     gHandOff.listMode = m_spec.listModeEntry;
@@ -294,7 +353,7 @@ void TDocWindow::btnModifyLineClick()
 
 void TDocWindow::btnDeleteLineClick()
 {
-    if (m_entryGrid->rowCount() == 0)
+    if (m_entryGrid->rowCount() == 0 || !settleUnsureSave())
         return;
     const TDocOutcome r = deleteLine(m_entryGrid->currentValue(QStringLiteral("id")).toLongLong());
     if (r.refusedWithMessage())
@@ -338,6 +397,13 @@ void TDocWindow::barcodeEntered()
     const QString code = m_barcode->text().trimmed();
     if (code.isEmpty())
         return;
+    if (!settleUnsureSave()) {
+        // the scan was meant for a document that turned out saved: the code waits for the next one
+        m_barcode->setText(code);
+        m_barcode->selectAll();
+        m_barcode->setFocus();
+        return;
+    }
     const TDocOutcome r = scanBarcode(code);
     if (r.refusedWithMessage())
         showMsg(r.message);
@@ -383,6 +449,8 @@ void TDocWindow::dateLeft()
 {
     const QString date = m_date->dateText();
     if (date == m_doc.date)
+        return;
+    if (!settleUnsureSave())
         return;
     m_doc.date = date;
     m_lastDate = date;

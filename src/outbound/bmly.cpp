@@ -399,7 +399,7 @@ TDocOutcome TF_Bmly::scanBarcode(const QString& code)
 
 void TF_Bmly::btnAddNewClick()
 {
-    if (!btn(QStringLiteral("btnAddNew"))->isEnabled())
+    if (!btn(QStringLiteral("btnAddNew"))->isEnabled() || !settleUnsureSave())
         return;
     gHandOff.mode = QStringLiteral("bmly");
     gHandOff.context.clear();

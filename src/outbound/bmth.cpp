@@ -465,7 +465,7 @@ void TF_Bmth::setDjcx()
 
 void TF_Bmth::btn_Zdrk4Click()
 {
-    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0)
+    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0 || !settleUnsureSave())
         return;
     const QString issue = cxGrid41->currentText(QStringLiteral("gl_djh"));
     const TDocOutcome r = returnWholeIssue(entryDoc(), issue);

@@ -378,10 +378,10 @@ void TF_Spxs::setLineValue(qint64 lineId, const QString& field, const QString& t
         r = setSaleLinePrice(lineId, typed, pending);
     else if (field == QLatin1String("ls_sl"))
         r = setSaleLineQty(lineId, typed, pending);
+    else if (field == QLatin1String("ls_dzl") && !pending)
+        r = setSaleLineDiscount(lineId, typed);
     if (r.refusedWithMessage())
         showMsg(r.message);
-    else if (field == QLatin1String("ls_dzl") && !pending)
-        setSaleLineDiscount(lineId, typed);
 }
 
 void TF_Spxs::saveDocument()
@@ -406,7 +406,7 @@ void TF_Spxs::saveDocument()
 
 void TF_Spxs::btnWalletPayClick()
 {
-    if (!btn(QStringLiteral("btnWxfk"))->isVisible())
+    if (!btn(QStringLiteral("btnWxfk"))->isVisible() || !settleUnsureSave())
         return;
     if (entryGrid()->rowCount() == 0) {
         showMsg(QStringLiteral("单据中没有业务发生，不能收款！"));
@@ -427,7 +427,7 @@ void TF_Spxs::btnWalletPayClick()
 
 void TF_Spxs::btnKitClick()
 {
-    if (!btn(QStringLiteral("btnTlck"))->isEnabled())
+    if (!btn(QStringLiteral("btnTlck"))->isEnabled() || !settleUnsureSave())
         return;
     gHandOff.mode = QStringLiteral("spxs");
     gHandOff.context.clear();
@@ -444,7 +444,7 @@ void TF_Spxs::btnKitClick()
 
 void TF_Spxs::btnGiftClick()
 {
-    if (!btn(QStringLiteral("btnZp"))->isEnabled())
+    if (!btn(QStringLiteral("btnZp"))->isEnabled() || !settleUnsureSave())
         return;
     gHandOff.listMode = QStringLiteral("xs");
     gHandOff.kh_sn = m_partnerCode;

@@ -251,7 +251,7 @@ TEST_F(PurchaseTest, PendingAmountsFollowTheirLines)
     EXPECT_EQ(rows(QStringLiteral("select jh_dj,jh_zje from jxc_jhsp where id=?"), {lineA}), (TableRows{{0.0, 0.0}}));
     // mode 1 with cs_cgje on keeps the paid amount
     setParam(QStringLiteral("cs_cgje"), 1);
-    EXPECT_TRUE(setPurchaseLineQty(lineA, QStringLiteral("4"), false).ok);
+    EXPECT_TRUE(setPurchaseLineQty(lineA, QStringLiteral("4"), true).ok);
     EXPECT_TRUE(setPurchaseLinePrice(lineA, QStringLiteral("10"), true).ok);
     EXPECT_EQ(rows(QStringLiteral("select j_yfje,j_sfje from jxc_jhd where gl_djh=?"), {djh}), (TableRows{{60.0, 20.0}}));
     // the last line deleted takes the header with it

@@ -438,10 +438,10 @@ TEST_F(SalesTest, LineDialogGiftDialogAndGridEditsOnEntryAndPendingLines)
 
     // Grid edits: quantity 0 counts as 1 and the cost follows; a discount below the minimum is none.
     EXPECT_TRUE(setSaleLineQty(id, QStringLiteral("0"), false).ok);
-    setSaleLineDiscount(id, QStringLiteral("0.5"));
+    EXPECT_TRUE(setSaleLineDiscount(id, QStringLiteral("0.5")).ok);
     EXPECT_EQ(rows(QStringLiteral("select ls_sl,ls_zsl,ls_zcb,ls_zje,ls_dzl from jxc_lsxssp where id=?"), {id}),
               (TableRows{{1.0, 12.0, 18.0, 22.0, 1.0}}));
-    setSaleLineDiscount(id, QStringLiteral("0.8"));
+    EXPECT_TRUE(setSaleLineDiscount(id, QStringLiteral("0.8")).ok);
     EXPECT_TRUE(setSaleLinePrice(id, QStringLiteral("-5"), false).ok);
     EXPECT_EQ(rows(QStringLiteral("select ls_dj,ls_zje,ls_dzl from jxc_lsxssp where id=?"), {id}), (TableRows{{0.0, 0.0, 0.8}}));
 
@@ -630,7 +630,7 @@ TEST_F(SalesTest, TheEntryGridShowsBarcodeRemarkGiftMarkAndDiscountedPrice)
     addOpening(QStringLiteral("C"), dayText(-30), 10, 3);
     TEntryDoc doc = newEntry();
     const qint64 id = scanSaleBarcode(doc, kCustomer, QStringLiteral("6903R")).value.toLongLong();
-    setSaleLineDiscount(id, QStringLiteral("0.5"));
+    EXPECT_TRUE(setSaleLineDiscount(id, QStringLiteral("0.5")).ok);
     ASSERT_TRUE(saveGiftLine(TSaleLineMode::BasketAdd, 0, {kCustomer, doc.date}, {QStringLiteral("C"), 1, {}, {}, {}, 10}).ok);
     ASSERT_TRUE(commitSaleBasket(&doc).ok);
     TSharedQuery q(QStringLiteral("Q_Lsxssp"));

@@ -153,8 +153,8 @@ TDocOutcome saveDeptIssueLine(TLineTarget target, qint64 rowId, const TDeptIssue
                              unit,
                              getUnitBarcode(in.goods, unit)};
     TransactionGuard tx;
-    if (const QString audited = target == TLineTarget::PendingLine ? auditedLineRefusal(deptIssueKind(), rowId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
+    if (const QString refusal = lineTargetRefusal(deptIssueKind(), target, rowId); !refusal.isEmpty())
+        return TDocOutcome::refused(refusal);
     const QString id = writeLineValues(target, QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"), rowId, values);
     if (target == TLineTarget::PendingLine)
         updateDeptIssuePendingAmount(getSqlValue(QStringLiteral("select gl_djh from jxc_bmlysp where id=?"), {rowId}));

@@ -153,22 +153,72 @@ void moveOperatorLines(const TDocKind& k, const QString& from, const QString& to
     execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(k.lines), {to, from, gSession.a_name});
 }
 
+bool isSavedNumber(const TDocKind& k, const QString& number)
+{
+    return !number.isEmpty() && existsValue(k.header, QStringLiteral("gl_djh"), number);
+}
+
+TSavedState savedStateOf(const TDocKind& k, const QString& number)
+{
+    const QString status =
+        getSqlValue(QStringLiteral("select max(%1) from %2 where gl_djh=?").arg(k.statusColumn, k.header), {number});
+    if (status.isEmpty())
+        return TSavedState::NotSaved;
+    return status.toInt() == 1 ? TSavedState::Audited : TSavedState::Pending;
+}
+
+QString savedNumberRefusal(const QString& number)
+{
+    return QStringLiteral("单据：%1 已经保存，不能重复保存！").arg(number);
+}
+
+QString savedEntryLineRefusal(const TDocKind& k, qint64 lineId)
+{
+    const QString number = getSqlValue(QStringLiteral("select a.gl_djh from %1 a,%2 b where a.id=? and a.gl_djh=b.gl_djh "
+                                                      "limit 1")
+                                           .arg(k.lines, k.header),
+                                       {lineId});
+    if (number.isEmpty())
+        return {};
+    return QStringLiteral("单据：%1 已经保存，它的商品不能在录入中修改或删除！").arg(number);
+}
+
+namespace {
+
+// The number the entry document goes on under when the one in hand is a saved document's: the
+// header table's next, or the line table's next when another operator's lines use that.
+QString freeEntryNumber(const TDocKind& k, const QString& date)
+{
+    QString n = provisionalNumber(k, date);
+    if (isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), n))
+        n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, date);
+    return n;
+}
+
+} // namespace
+
 void renumberForDate(const TDocKind& k, TEntryDoc& doc)
 {
     TransactionGuard tx;
-    QString n = provisionalNumber(k, doc.date);
-    if (isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), n))
-        n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, doc.date);
+    const QString n = freeEntryNumber(k, doc.date);
     // An unchanged date without a clash gives the number in hand again.
     if (n == doc.number)
         return;
-    moveOperatorLines(k, doc.number, n);
+    // the lines under a saved document's number are that document's: none of them comes along
+    if (!isSavedNumber(k, doc.number))
+        moveOperatorLines(k, doc.number, n);
     tx.commit();
     doc.number = n;
 }
 
 bool claimNumberForLines(const TDocKind& k, TEntryDoc& doc)
 {
+    if (isSavedNumber(k, doc.number)) {
+        // A save whose answer never came may have written the document: its lines stay its own,
+        // and the new lines start a document of their own.
+        doc.number = freeEntryNumber(k, doc.date);
+        return true;
+    }
     if (!isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), doc.number))
         return false;
     TransactionGuard tx;
@@ -181,13 +231,12 @@ bool claimNumberForLines(const TDocKind& k, TEntryDoc& doc)
 
 bool claimNumberForSave(const TDocKind& k, TEntryDoc& doc)
 {
+    // The lines under a saved document's number are that document's (a save whose answer never
+    // came may have written it): saved again they would make a second document of the same lines.
+    if (isSavedNumber(k, doc.number))
+        throw LedgerRefusal(savedNumberRefusal(doc.number));
     TransactionGuard tx;
     const QString start = doc.number;
-    if (existsValue(k.header, QStringLiteral("gl_djh"), doc.number)) {
-        const QString n = getNewDjhByDate(k.header, QStringLiteral("gl_djh"), k.prefix, doc.date);
-        moveOperatorLines(k, doc.number, n);
-        doc.number = n;
-    }
     if (isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), doc.number)) {
         const QString n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, doc.date);
         moveOperatorLines(k, doc.number, n);
@@ -373,15 +422,27 @@ double operatorLinesTotal(const TDocKind& k, const QString& number)
 
 TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId)
 {
+    if (const QString saved = savedEntryLineRefusal(k, lineId); !saved.isEmpty())
+        return TDocOutcome::refused(saved);
     if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
         return TDocOutcome::stopped();
-    execSql(QStringLiteral("delete from %1 where id=?").arg(k.lines), {lineId});
-    return TDocOutcome::done();
+    return deleteUnsavedLine(k, lineId) ? TDocOutcome::done() : TDocOutcome::refused(savedEntryLineRefusal(k, lineId));
+}
+
+bool deleteUnsavedLine(const TDocKind& k, qint64 lineId)
+{
+    // one statement: a document saved in the meantime keeps the line
+    return execSql(QStringLiteral("delete from %1 where id=? and not exists (select 1 from %2 h where h.gl_djh=%1.gl_djh)")
+                       .arg(k.lines, k.header),
+                   {lineId})
+           > 0;
 }
 
 void discardEntryLines(const TDocKind& k, const QString& number)
 {
-    execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=?").arg(k.lines), {number, gSession.a_name});
+    execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=? and not exists (select 1 from %2 where gl_djh=?)")
+                .arg(k.lines, k.header),
+            {number, gSession.a_name, number});
 }
 
 TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, const QString& insertSelect,
@@ -675,8 +736,9 @@ TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const Q
                          void (*recompute)(const QString& number))
 {
     TransactionGuard tx;
-    if (const QString audited = pending ? auditedLineRefusal(k, lineId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
+    if (const QString refusal = pending ? auditedLineRefusal(k, lineId) : savedEntryLineRefusal(k, lineId);
+        !refusal.isEmpty())
+        return TDocOutcome::refused(refusal);
     execSql(update, args);
     if (pending)
         recompute(getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId}));

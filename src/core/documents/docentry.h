@@ -108,16 +108,34 @@ struct [[nodiscard]] TDocSaveResult
 QString provisionalNumber(const TDocKind& k, const QString& date);
 // "您选择的日期：...确认继续吗？" when the date ("yyyy-MM-dd") is later than today, else "".
 QString futureDateQuestion(const QString& date);
+// Whether a saved document (pending or audited) holds the number. Every line under such a number
+// is that document's, whoever entered it: the writers of the entry tab never touch them, and an
+// entry document that finds itself under such a number (a save whose answer never came may have
+// written it) goes on under a free number without them.
+bool isSavedNumber(const TDocKind& k, const QString& number);
+// What became of a document that may have been saved under number (a save whose commit was never
+// answered): not saved, saved and pending, or audited.
+enum class TSavedState { NotSaved, Pending, Audited };
+TSavedState savedStateOf(const TDocKind& k, const QString& number);
+// "单据：n 已经保存，不能重复保存！"
+QString savedNumberRefusal(const QString& number);
+// The refusal of a change of entry line lineId (修改, 删除, a price or quantity typed into the grid)
+// when the line is a saved document's; "" for a line of a document still being entered.
+QString savedEntryLineRefusal(const TDocKind& k, qint64 lineId);
+// Deletes line lineId unless a saved document holds its number; false when nothing was deleted.
+bool deleteUnsavedLine(const TDocKind& k, qint64 lineId);
 // Leaving the date field: the number of the new date (the line table's next number when another
 // operator's lines already use the header table's); the operator's lines move to it. Unchanged
 // when the date's number is the one in hand.
 void renumberForDate(const TDocKind& k, TEntryDoc& doc);
-// Before lines are written (barcode, line dialog, picker, import): when another operator's lines
-// use the number, the operator's lines move to the next number of the line table. True when the
-// number changed.
+// Before lines are written (barcode, line dialog, picker, import): a number a saved document holds
+// is left for a free one (its lines stay the document's); when another operator's lines use the
+// number, the operator's lines move to the next number of the line table. True when the number
+// changed.
 bool claimNumberForLines(const TDocKind& k, TEntryDoc& doc);
-// Before the header is written: a saved document with the number moves the operator to the next
-// number of the header table, then other operators' lines to the next of the line table.
+// Before the header is written: a number a saved document holds is refused (LedgerRefusal,
+// savedNumberRefusal: its lines are that document's and would be saved twice); when other
+// operators' lines use the number, the operator's lines move to the next of the line table.
 bool claimNumberForSave(const TDocKind& k, TEntryDoc& doc);
 // Moves the current operator's lines of number from to number to.
 void moveOperatorLines(const TDocKind& k, const QString& from, const QString& to);
@@ -220,9 +238,11 @@ double entryTotal(const TDocKind& k, const QString& number);
 // The entry tab's total of the kinds that show one sum: the current operator's own lines of the
 // number (other operators' lines under a shared provisional number are not his).
 double operatorLinesTotal(const TDocKind& k, const QString& number);
-// Asks "您确定要删除当前选中的商品吗！" and deletes the line.
+// Asks "您确定要删除当前选中的商品吗！" and deletes the line; a line of a saved document is refused
+// (savedEntryLineRefusal).
 TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId);
-// Closing with unsaved lines answered No: the operator's lines of the number are deleted.
+// Closing with unsaved lines answered No: the operator's lines of the number are deleted, unless a
+// saved document holds the number (they are its lines).
 void discardEntryLines(const TDocKind& k, const QString& number);
 
 // "确定(F5)" of a goods picker, in one transaction: empty basket rows are dropped; insertSelect (bound
@@ -323,7 +343,8 @@ TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void
 // return window (gHandOff.returnDjh). Lines returned freely do not count.
 TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number, const TDocKind& returnKind);
 // An in-place edit of a line of the entry or pending grid, in one transaction: on a pending line a
-// document another operator audited meanwhile is refused (auditedLineRefusal); update is written with
+// document another operator audited meanwhile is refused (auditedLineRefusal), on an entry line a
+// saved document's line (savedEntryLineRefusal); update is written with
 // its bound values; for a pending line recompute(number) sets the document's amounts again.
 TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
                          void (*recompute)(const QString& number));

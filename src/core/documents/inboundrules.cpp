@@ -131,6 +131,20 @@ TDocOutcome addBasketRowsTestingStock(const QStringList& goodsList, bool negativ
     return TDocOutcome::done(QString::number(added));
 }
 
+QString lineTargetRefusal(const TDocKind& k, TLineTarget target, qint64 rowId)
+{
+    switch (target) {
+    case TLineTarget::PendingLine:
+        return auditedLineRefusal(k, rowId);
+    case TLineTarget::EntryLine:
+        return savedEntryLineRefusal(k, rowId);
+    case TLineTarget::NewBasketRow:
+    case TLineTarget::BasketRow:
+        break;
+    }
+    return {};
+}
+
 bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target)
 {
     if (mode == tag)

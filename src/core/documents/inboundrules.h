@@ -56,6 +56,10 @@ enum class TLineTarget
     NewBasketRow, // a new row of the operator's basket
     BasketRow     // a row of the basket
 };
+// Inside the transaction of a line dialog's write: the refusal of a pending line whose document
+// another operator audited meanwhile (auditedLineRefusal), of an entry line that is a saved
+// document's (savedEntryLineRefusal); "" otherwise.
+QString lineTargetRefusal(const TDocKind& k, TLineTarget target, qint64 rowId);
 // The target of a line dialog's mode text: tag ("scrk", "cgth") the entry line, tag + "_add" a new
 // basket row, tag + "_modi" a basket row, tag + pendingSuffix a pending line; false for another text.
 bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target);

@@ -96,9 +96,13 @@ double productionEntryTotal(const TDocKind& k, const QString& number)
 
 TDocOutcome deleteProductionEntryLine(const TDocKind& k, qint64 lineId)
 {
+    if (const QString saved = savedEntryLineRefusal(k, lineId); !saved.isEmpty())
+        return TDocOutcome::refused(saved);
     if (!askYesNo(QStringLiteral("您确定要删除当前选中的产品吗！")))
         return TDocOutcome::stopped();
     TransactionGuard tx;
+    if (const QString saved = savedEntryLineRefusal(k, lineId); !saved.isEmpty())
+        return TDocOutcome::refused(saved);
     QSqlQuery q = selectRows(QStringLiteral("select g_sn,gl_djh from %1 where id=?").arg(k.lines), {lineId});
     if (!q.next())
         return TDocOutcome::stopped();
@@ -188,8 +192,8 @@ TDocOutcome saveProductionLine(TLineTarget mode, qint64 rowId, const TProduction
     const TLineValues values{in.goods, roundMoney(in.price), in.qty, in.amount, safeText(in.remark.trimmed()).left(64),
                              factor, unit, barcode};
     TransactionGuard tx;
-    if (const QString audited = mode == TLineTarget::PendingLine ? auditedLineRefusal(productionKind(false), rowId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
+    if (const QString refusal = lineTargetRefusal(productionKind(false), mode, rowId); !refusal.isEmpty())
+        return TDocOutcome::refused(refusal);
     const QString id = writeLineValues(mode, QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId, values);
     if (mode == TLineTarget::PendingLine)
         updateProductionPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_scrksp where id=?"), {rowId}));

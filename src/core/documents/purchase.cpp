@@ -163,6 +163,8 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
         id = QString::number(lastInsertId());
         break;
     case TPurchaseLineMode::Entry:
+        if (const QString saved = savedEntryLineRefusal(K(), rowId); !saved.isEmpty())
+            return TDocOutcome::refused(saved);
         execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_sl=?,jh_zje=?,t_ph=?,g_zhxs=?,jh_zsl=?,dw_name=?,g_sptm=?,"
                                "t_lh=? where id=?"),
                 {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, rowId});

@@ -57,7 +57,9 @@ void claimSaleLines(TEntryDoc& doc)
 {
     TransactionGuard tx;
     const QString from = doc.number;
-    if (claimNumberForLines(K(), doc))
+    // a saved sale keeps its payment record
+    const bool saved = isSavedNumber(K(), from);
+    if (claimNumberForLines(K(), doc) && !saved)
         carryPayment(from, doc.number);
     tx.commit();
 }
@@ -100,8 +102,10 @@ void renumberSaleForDate(TEntryDoc& doc)
 {
     TransactionGuard tx;
     const QString from = doc.number;
+    const bool saved = isSavedNumber(K(), from);
     renumberForDate(K(), doc);
-    carryPayment(from, doc.number);
+    if (!saved)
+        carryPayment(from, doc.number);
     tx.commit();
 }
 
@@ -383,8 +387,12 @@ void openSaleHistory(const QString& goods, const QString& customer, TSharedQuery
 
 // The refusal of a change to a pending line that another operator's audit has taken meanwhile
 // ("" when it may change; the entry tab's lines are nobody else's).
+// A pending line whose sale another operator audited meanwhile, an entry line that is a saved
+// sale's: refused.
 static QString auditedPendingLine(TSaleLineMode mode, qint64 rowId)
 {
+    if (mode == TSaleLineMode::Entry)
+        return savedEntryLineRefusal(K(), rowId);
     return mode == TSaleLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString();
 }
 
@@ -747,11 +755,12 @@ TDocOutcome setSaleLineQty(qint64 lineId, const QString& typed, bool pending)
                         {q, q * f, q, amountDecimals(), q, amountDecimals(), lineId}, &updateSaleCheckShdjYfje);
 }
 
-void setSaleLineDiscount(qint64 lineId, const QString& typed)
+TDocOutcome setSaleLineDiscount(qint64 lineId, const QString& typed)
 {
     const double r = typedGridDiscount(typed);
-    execSql(QStringLiteral("update jxc_lsxssp set ls_dzl=?,ls_zje=round(ls_dj*ls_sl*?+0.000000001,?) where id=?"),
-            {r, r, amountDecimals(), lineId});
+    return editGridLine(K(), lineId, false,
+                        QStringLiteral("update jxc_lsxssp set ls_dzl=?,ls_zje=round(ls_dj*ls_sl*?+0.000000001,?) where id=?"),
+                        {r, r, amountDecimals(), lineId}, &updateSaleCheckShdjYfje);
 }
 
 // ---- Save -------------------------------------------------------------------------------------------

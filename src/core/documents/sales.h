@@ -231,7 +231,7 @@ TDocOutcome commitSaleBasket(TEntryDoc* entry, const QString& pendingNumber = QS
 // A pending line of a sale another operator audited meanwhile is refused (auditedLineRefusal).
 TDocOutcome setSaleLinePrice(qint64 lineId, const QString& typed, bool pending);
 TDocOutcome setSaleLineQty(qint64 lineId, const QString& typed, bool pending);
-void setSaleLineDiscount(qint64 lineId, const QString& typed);
+TDocOutcome setSaleLineDiscount(qint64 lineId, const QString& typed);
 
 // ---- Save ------------------------------------------------------------------------------------------
 

@@ -127,8 +127,11 @@ TDocOutcome saveReturnLine(TReturnLineMode mode, qint64 rowId, const QString& da
     const QString remark = safeText(in.remark.trimmed());
 
     TransactionGuard tx;
-    if (const QString audited = mode == TReturnLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString(); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
+    if (const QString refusal = mode == TReturnLineMode::Pending ? auditedLineRefusal(K(), rowId)
+                                : mode == TReturnLineMode::Entry ? savedEntryLineRefusal(K(), rowId)
+                                                                 : QString();
+        !refusal.isEmpty())
+        return TDocOutcome::refused(refusal);
     QString id = QString::number(rowId);
     switch (mode) {
     case TReturnLineMode::Entry:

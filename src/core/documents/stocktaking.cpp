@@ -119,9 +119,13 @@ TDocOutcome deleteStocktakingEntryLine(qint64 lineId)
     const QString number = q.value(0).toString();
     const QString goods = q.value(1).toString();
     q.finish();
+    if (const QString saved = savedEntryLineRefusal(K(), lineId); !saved.isEmpty())
+        return TDocOutcome::refused(saved);
     if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
         return TDocOutcome::stopped();
     TransactionGuard tx;
+    if (const QString saved = savedEntryLineRefusal(K(), lineId); !saved.isEmpty())
+        return TDocOutcome::refused(saved);
     execSql(QStringLiteral("delete from jxc_kcpdsp where id=?"), {lineId});
     // the goods' other lines on the sheet go with it; another operator's lines stay theirs
     execSql(QStringLiteral("delete from jxc_kcpdsp where g_sn=? and gl_djh=? and a_name=?"),
@@ -160,6 +164,7 @@ TStocktakingSaveResult saveStocktaking(TEntryDoc& doc, const QString& note)
 
     // A failure rolls the whole save back: the lines stay under the number the operator had.
     const TEntryDoc before = doc;
+    const quint64 commits = committedTransactions();
     try {
         TransactionGuard tx;
         claimNumberForSave(K(), doc);
@@ -181,6 +186,9 @@ TStocktakingSaveResult saveStocktaking(TEntryDoc& doc, const QString& note)
         }
         tx.commit();
     } catch (const DbError& e) {
+        // a commit whose answer never came may have written the sheet: the window finds out
+        if (committedTransactions() != commits)
+            throw;
         doc = before;
         r.outcome = TDocOutcome::refused(e.message());
         return r;
@@ -551,6 +559,8 @@ TDocOutcome saveStocktakingQty(TStocktakingTarget target, qint64 rowId, const QS
     TransactionGuard tx;
     switch (target) {
     case TStocktakingTarget::EntryLine:
+        if (const QString saved = savedEntryLineRefusal(K(), rowId); !saved.isEmpty())
+            return TDocOutcome::refused(saved);
         execSql(QStringLiteral("update jxc_kcpdsp set pd_sl=? where id=?"), {qty, rowId});
         break;
     case TStocktakingTarget::NewBasketRow:
