@@ -116,6 +116,13 @@ void AccountDbTest::reconnectBooks()
         F_DataModule()->connectAccountServer(TestPgServer::instance().set(m_serverDatabase));
 }
 
+void AccountDbTest::connectThroughProxy(const QString& proxyFolder)
+{
+    TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
+    throughProxy.host = proxyFolder;
+    F_DataModule()->connectAccountServer(throughProxy);
+}
+
 void AccountDbTest::openSecondBooks(const QString& file)
 {
     if (m_serverDatabase.isEmpty()) {

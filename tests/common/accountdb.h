@@ -25,6 +25,9 @@ protected:
     // Points ADOConn at a second new set of books on the test's engine: data/<file> beside the
     // first, or a new database on the test cluster (dropped when the test ends).
     void openSecondBooks(const QString& file);
+    // On a server set: ADOConn connects to the test's database through the host folder of a
+    // stand-in network (TestPgProxy::folder()), which the test then makes lose what it is told to.
+    void connectThroughProxy(const QString& proxyFolder);
     // The test's database on the server ("" on SQLite).
     QString m_serverDatabase;
 

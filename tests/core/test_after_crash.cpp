@@ -62,12 +62,7 @@ protected:
     }
 
     // The set's connection goes through the proxy, which the test makes lose what it is told to.
-    void connectThrough(const TestPgProxy& proxy)
-    {
-        TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
-        throughProxy.host = proxy.folder();
-        F_DataModule()->connectAccountServer(throughProxy);
-    }
+    void connectThrough(const TestPgProxy& proxy) { connectThroughProxy(proxy.folder()); }
 
     // A receipt of two lines saved pending through the core calls of the purchase window.
     static QString savedReceipt()

@@ -3,6 +3,7 @@
 // listed receipts, and what an operator without the purchase-price right sees.
 #include "test_ledger_fixture.h"
 
+#include "common/pgproxy.h"
 #include "common/pgserver.h"
 
 #include "core/documents/docentry.h"
@@ -648,4 +649,222 @@ TEST_F(CgjhMoreTest, ASaveWhileTheServerIsDownLeavesTheWindowAsItWas)
     w.searchPending();
     EXPECT_EQ(w.pendingGrid()->rowCount(), 1);
     EXPECT_EQ(countFooter(w.pendingGrid()), kRowCountCaption + QStringLiteral("1"));
+}
+
+namespace {
+
+// The commit-outcome limit of a test, shortened and set back.
+struct CommitLimitScope
+{
+    explicit CommitLimitScope(int ms) { setCommitOutcomeLimit(ms); }
+    ~CommitLimitScope() { setCommitOutcomeLimit(saved); }
+    int saved = commitOutcomeLimit();
+};
+
+QWidget* focusedIn(QWidget* w)
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget() : w;
+}
+
+} // namespace
+
+// F5 on a server whose answer to the commit never comes and that cannot be asked afterwards: the
+// receipt may or may not be saved. The window says so, and before it writes anything again it
+// asks the books once the server answers. Here the commit was written: every action the clerk
+// takes then (a scan, 修改, 删除, closing with 否 or 是) is told that the receipt is saved, starts the
+// next receipt and leaves the saved header and lines exactly as they are; closing while the
+// server still cannot be asked deletes nothing.
+TEST_F(CgjhMoreTest, ASaveWhoseAnswerNeverCameIsFoundSavedAndNothingChangesIt)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy proxy(TestPgServer::instance().socketFolder());
+    ASSERT_TRUE(proxy.listening());
+    connectThroughProxy(proxy.folder());
+    const CommitLimitScope limit(3000);
+    execSql(QStringLiteral("update jxc_goods set g_sptm=g_sn"));
+    const auto documentRows = [](const QString& number) {
+        return rows(QStringLiteral("select * from jxc_jhd where gl_djh=? order by id"), {number})
+               + rows(QStringLiteral("select * from jxc_jhsp where gl_djh=? order by id"), {number});
+    };
+
+    TF_Cgjh w;
+    w.show();
+    // two lines, F5, and the answer to the commit lost with no server to ask: the number saved
+    const auto unknownSave = [&] {
+        enterTwoLines(w);
+        const QString number = w.entryNumber();
+        proxy.lose(TestPgProxy::Lose::CommitAnswer);
+        proxy.refuseConnections(true);
+        prompt.messages.clear();
+        QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+        EXPECT_TRUE(proxy.lost());
+        EXPECT_EQ(prompt.messages, QStringList{kCommitOutcomeUnknown});
+        EXPECT_TRUE(w.saveOutcomeUnknown());
+        EXPECT_EQ(w.statusLine()->text(), QStringLiteral("单据：%1 的保存结果未能确认").arg(number));
+        EXPECT_EQ(w.entryGrid()->rowCount(), 2);
+        return number;
+    };
+    const auto savedText = [](const QString& number) {
+        return QStringLiteral("单据：%1 已经保存，可以在“待审核采购单”中查看，不要重复录入。").arg(number);
+    };
+
+    // closing before the server answers: told, nothing deleted
+    {
+        const QString number = unknownSave();
+        YesNoCancelScope answers;
+        answers.defaultAnswer = TAnswer::No;
+        prompt.messages.clear();
+        w.close();
+        EXPECT_TRUE(answers.questions.isEmpty()) << "no question whose 否 would delete";
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_TRUE(prompt.messages.first().startsWith(QStringLiteral("仍然无法与数据库服务器联系，不能确认单据：%1 是否已经保存").arg(number)));
+        EXPECT_FALSE(w.isVisible());
+        proxy.refuseConnections(false);
+        const TableRows saved = documentRows(number);
+        ASSERT_EQ(saved.size(), 3) << "its header and its two lines";
+        // opened again, the window starts the next receipt: the saved one does not come back
+        w.show();
+        EXPECT_NE(w.entryNumber(), number);
+        EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+        EXPECT_EQ(documentRows(number), saved);
+    }
+
+    // once the server answers, each next action finds the receipt saved
+    const struct
+    {
+        const char* action;
+        std::function<void()> run;
+        bool closes;
+    } actions[] = {
+        {"a scan",
+         [&] {
+             auto* scan = child<QLineEdit>(&w, QStringLiteral("tSptm"));
+             scan->setFocus();
+             QTest::keyClicks(scan, QStringLiteral("A003"));
+             QTest::keyClick(scan, Qt::Key_Return);
+             EXPECT_EQ(scan->text(), QStringLiteral("A003")) << "the code waits for the next receipt";
+         },
+         false},
+        {"修改",
+         [&] {
+             DialogRunnerScope runner([](QDialog* d) -> int {
+                 ADD_FAILURE() << "a line dialog on a saved receipt: " << qPrintable(d->objectName());
+                 return int(QDialog::Rejected);
+             });
+             child<QPushButton>(&w, QStringLiteral("btnModi"))->click();
+         },
+         false},
+        {"删除", [&] { child<QPushButton>(&w, QStringLiteral("btnDele"))->click(); }, false},
+        {"否 in the close question",
+         [&] {
+             YesNoCancelScope answers;
+             answers.defaultAnswer = TAnswer::No;
+             w.close();
+             EXPECT_TRUE(answers.questions.isEmpty());
+         },
+         true},
+        {"是 in the close question",
+         [&] {
+             YesNoCancelScope answers;
+             answers.defaultAnswer = TAnswer::Yes;
+             w.close();
+             EXPECT_TRUE(answers.questions.isEmpty());
+         },
+         true},
+        {"F5",
+         [&] { QTest::keyClick(focusedIn(&w), Qt::Key_F5); },
+         false},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.action);
+        const QString number = unknownSave();
+        proxy.refuseConnections(false);
+        const TableRows saved = documentRows(number);
+        ASSERT_EQ(saved.size(), 3);
+        prompt.messages.clear();
+        a.run();
+        EXPECT_EQ(prompt.messages, QStringList{savedText(number)});
+        EXPECT_FALSE(w.saveOutcomeUnknown());
+        EXPECT_EQ(documentRows(number), saved);
+        EXPECT_EQ(w.isVisible(), !a.closes);
+        if (a.closes)
+            w.show();
+        EXPECT_NE(w.entryNumber(), number);
+        EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+        EXPECT_EQ(w.statusLine()->text(), a.closes ? w.statusLine()->text() : QStringLiteral("已保存单据：%1").arg(number));
+    }
+    // every receipt is saved once, pending, with its two lines
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("7"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhsp")), QStringLiteral("14"));
+    w.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(w.pendingGrid()->rowCount(), 7);
+}
+
+// The same loss where the commit never reached the server: nothing was saved. Found out at the next
+// action, the lines are the entry receipt's again under their number (the scan goes on them) and
+// the save works; closed before the server answers, the lines come back at the next opening.
+TEST_F(CgjhMoreTest, ASaveWhoseCommitNeverArrivedLeavesTheLinesToSaveAgain)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy proxy(TestPgServer::instance().socketFolder());
+    ASSERT_TRUE(proxy.listening());
+    connectThroughProxy(proxy.folder());
+    const CommitLimitScope limit(3000);
+    execSql(QStringLiteral("update jxc_goods set g_sptm=g_sn"));
+
+    TF_Cgjh w;
+    w.show();
+    const auto lostSave = [&] {
+        proxy.lose(TestPgProxy::Lose::Commit);
+        proxy.refuseConnections(true);
+        prompt.messages.clear();
+        QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+        EXPECT_TRUE(proxy.lost());
+        EXPECT_EQ(prompt.messages, QStringList{kCommitOutcomeUnknown});
+        EXPECT_TRUE(w.saveOutcomeUnknown());
+    };
+
+    enterTwoLines(w);
+    const QString number = w.entryNumber();
+    lostSave();
+    proxy.refuseConnections(false);
+    prompt.messages.clear();
+    auto* scan = child<QLineEdit>(&w, QStringLiteral("tSptm"));
+    scan->setFocus();
+    QTest::keyClicks(scan, QStringLiteral("A003"));
+    QTest::keyClick(scan, Qt::Key_Return);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_FALSE(w.saveOutcomeUnknown());
+    EXPECT_EQ(w.statusLine()->text(), QStringLiteral("单据：%1 没有保存，可以重新保存").arg(number));
+    EXPECT_EQ(w.entryNumber(), number);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 3);
+    EXPECT_TRUE(getSqlValue(QStringLiteral("select id from jxc_jhd where gl_djh=?"), {number}).isEmpty());
+    QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_jhd a join jxc_jhsp b on b.gl_djh=a.gl_djh where a.gl_djh=?"),
+                   {number}),
+              (TableRows{{3}}));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+
+    // closed while the server still cannot be asked: the lines stay and come back
+    enterTwoLines(w);
+    const QString second = w.entryNumber();
+    lostSave();
+    {
+        YesNoCancelScope answers;
+        answers.defaultAnswer = TAnswer::No;
+        w.close();
+        EXPECT_TRUE(answers.questions.isEmpty());
+    }
+    EXPECT_FALSE(w.isVisible());
+    proxy.refuseConnections(false);
+    w.show();
+    EXPECT_EQ(w.entryNumber(), second);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 2);
+    prompt.messages.clear();
+    QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {second}), (TableRows{{2}}));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("2"));
 }
