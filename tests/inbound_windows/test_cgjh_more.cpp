@@ -868,3 +868,70 @@ TEST_F(CgjhMoreTest, ASaveWhoseCommitNeverArrivedLeavesTheLinesToSaveAgain)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {second}), (TableRows{{2}}));
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("2"));
 }
+
+// 审核通过(F5) of the audit dialog while the server is stopped, and while its answer to the commit
+// is lost with no server to ask: the failure is told, the button works again, and pressed again once
+// the server answers it posts the receipt, or tells that it is already audited; the receipt is
+// posted once either way.
+TEST_F(CgjhMoreTest, TheAuditDialogWorksAgainAfterAFailureAndNeverPostsTwice)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy proxy(TestPgServer::instance().socketFolder());
+    ASSERT_TRUE(proxy.listening());
+    connectThroughProxy(proxy.folder());
+    const CommitLimitScope limit(3000);
+    const struct
+    {
+        const char* fault;
+        std::function<void()> fail;
+        std::function<void()> answer;
+        QString failure;
+        QStringList secondPress;
+    } cases[] = {
+        {"the server stopped",
+         [] {
+             TestPgServer::instance().adminSql(QStringLiteral("checkpoint"));
+             TestPgServer::instance().stopServer();
+         },
+         [] { TestPgServer::instance().restartServer(); }, dbFaultText(DbFault::Unreachable), {}},
+        {"the answer to the commit lost",
+         [&] {
+             proxy.lose(TestPgProxy::Lose::CommitAnswer);
+             proxy.refuseConnections(true);
+         },
+         [&] { proxy.refuseConnections(false); }, kCommitOutcomeUnknown, {QStringLiteral("已经审核")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const QString number = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A001"), 2, 5)}, 1, 10);
+        TF_Cgjh w;
+        w.show();
+        w.tabs()->setCurrentIndex(1);
+        ASSERT_TRUE(w.pendingGrid()->locate(QStringLiteral("gl_djh"), number));
+        int result = -1;
+        DialogRunnerScope runner([&](QDialog* d) {
+            auto* ok = child<QPushButton>(d, QStringLiteral("btnOK"));
+            c.fail();
+            prompt.messages.clear();
+            ok->click();
+            EXPECT_EQ(prompt.messages, QStringList{c.failure});
+            EXPECT_TRUE(ok->isEnabled()) << "usable again for when the server answers";
+            c.answer();
+            prompt.messages.clear();
+            ok->click();
+            EXPECT_EQ(prompt.messages.size(), c.secondPress.size());
+            for (int i = 0; i < prompt.messages.size() && i < c.secondPress.size(); ++i)
+                EXPECT_TRUE(prompt.messages.at(i).contains(c.secondPress.at(i))) << qPrintable(prompt.messages.at(i));
+            result = d->result();
+            return result;
+        });
+        prompt.answers = {true}; // 您确定要审核当前选中的单据吗！
+        w.auditSelectedClick();
+        EXPECT_EQ(result, int(QDialog::Accepted));
+        EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), number), QStringLiteral("1"));
+        EXPECT_EQ(documentLedger(number).size(), 1) << "posted once";
+    }
+    EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A001")), 4);
+    expectLedgerConsistent();
+}
