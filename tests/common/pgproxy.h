@@ -5,6 +5,8 @@
 // server has committed; the program never hears it) or the next commit itself (the server never
 // gets it), closing both ends as a broken network does. It may also refuse new connections for a
 // while, as a server out of reach, or fall silent at a commit, as a server whose processes stop.
+#include "core/db/dbo.h"
+
 #include <QString>
 
 #include <atomic>
@@ -51,4 +53,14 @@ private:
     std::atomic<bool> m_silent{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+};
+
+// The limit of a commit's outcome (commitOutcomeLimit) shortened for a test, and set back after it.
+struct CommitLimitScope
+{
+    explicit CommitLimitScope(int ms) { setCommitOutcomeLimit(ms); }
+    ~CommitLimitScope() { setCommitOutcomeLimit(saved); }
+    CommitLimitScope(const CommitLimitScope&) = delete;
+    CommitLimitScope& operator=(const CommitLimitScope&) = delete;
+    int saved = commitOutcomeLimit();
 };

@@ -558,12 +558,7 @@ TEST_F(AfterCrashTest, ACommitWhoseAnswerIsLostIsToldAsItCameOut)
     TestPgProxy proxy(TestPgServer::instance().socketFolder());
     ASSERT_TRUE(proxy.listening());
     connectThrough(proxy);
-    struct LimitScope
-    {
-        int saved = commitOutcomeLimit();
-        ~LimitScope() { setCommitOutcomeLimit(saved); }
-    } limit;
-    setCommitOutcomeLimit(4000);
+    const CommitLimitScope limit(4000);
 
     // done on the server, the answer lost: told done
     const QString first = savedReceipt();

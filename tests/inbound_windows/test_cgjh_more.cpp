@@ -653,14 +653,6 @@ TEST_F(CgjhMoreTest, ASaveWhileTheServerIsDownLeavesTheWindowAsItWas)
 
 namespace {
 
-// The commit-outcome limit of a test, shortened and set back.
-struct CommitLimitScope
-{
-    explicit CommitLimitScope(int ms) { setCommitOutcomeLimit(ms); }
-    ~CommitLimitScope() { setCommitOutcomeLimit(saved); }
-    int saved = commitOutcomeLimit();
-};
-
 QWidget* focusedIn(QWidget* w)
 {
     return QApplication::focusWidget() ? QApplication::focusWidget() : w;

@@ -3,6 +3,7 @@
 // sales return window's button, the continuous print, and what the rights of an operator allow.
 #include "test_ledger_fixture.h"
 
+#include "common/pgproxy.h"
 #include "common/pgserver.h"
 
 #include "core/ledger/posting.h"
@@ -511,4 +512,53 @@ TEST_F(SpxsMoreTest, ASaveWhileTheServerIsDownLeavesTheSaleAsItWas)
     EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxsd where gl_djh=?"), {number}), QStringLiteral("1"));
     EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+}
+
+// The sales window shares the frame's finding out after a save whose commit was never answered:
+// the sale was written, so 否 in the close question deletes none of its lines, a scan adds none
+// to it; each is told that the sale is saved.
+TEST_F(SpxsMoreTest, ASaleWhoseSaveWasNeverAnsweredIsFoundSavedAndKeepsItsLines)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy proxy(TestPgServer::instance().socketFolder());
+    ASSERT_TRUE(proxy.listening());
+    connectThroughProxy(proxy.folder());
+    const CommitLimitScope limit(3000);
+    const auto documentRows = [](const QString& number) {
+        return rows(QStringLiteral("select * from jxc_lsxsd where gl_djh=? order by id"), {number})
+               + rows(QStringLiteral("select * from jxc_lsxssp where gl_djh=? order by id"), {number});
+    };
+    TF_Spxs w;
+    w.show();
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing ? "否 in the close question" : "a scan");
+        scan(w, QStringLiteral("69P1"));
+        scan(w, QStringLiteral("69P2"));
+        const QString number = w.entryNumber();
+        proxy.lose(TestPgProxy::Lose::CommitAnswer);
+        proxy.refuseConnections(true);
+        prompt.messages.clear();
+        QTest::keyClick(w.focusWidget() ? w.focusWidget() : static_cast<QWidget*>(&w), Qt::Key_F5);
+        EXPECT_EQ(prompt.messages, QStringList{kCommitOutcomeUnknown});
+        proxy.refuseConnections(false);
+        const TableRows saved = documentRows(number);
+        ASSERT_EQ(saved.size(), 3);
+        prompt.messages.clear();
+        if (closing) {
+            YesNoCancelScope answers;
+            answers.defaultAnswer = TAnswer::No;
+            w.close();
+            EXPECT_TRUE(answers.questions.isEmpty());
+            EXPECT_FALSE(w.isVisible());
+            w.show();
+        } else {
+            scan(w, QStringLiteral("69P1"));
+        }
+        EXPECT_EQ(prompt.messages,
+                  QStringList{QStringLiteral("单据：%1 已经保存，可以在“待审核销售单”中查看，不要重复录入。").arg(number)});
+        EXPECT_EQ(documentRows(number), saved);
+        EXPECT_NE(w.entryNumber(), number);
+        EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    }
 }
