@@ -267,6 +267,7 @@ void TLineDialog::btnOKClick()
     v.remark = m_remark->text().trimmed();
     v.partNo = m_partNo->text().trimmed();
     v.orderNo = m_orderNo->text().trimmed();
+    DeclinedQuestionWatch questions;
     const TDocOutcome r = save(v);
     if (r.refusedWithMessage()) {
         showMsg(r.message);
@@ -275,8 +276,15 @@ void TLineDialog::btnOKClick()
         focusFieldNamedIn(this, r.message, m_qty);
         return;
     }
-    if (r.ok)
+    if (r.ok) {
         accept();
+        return;
+    }
+    // a question answered 否 (the stock goes negative, the price is below the cost ...) is a
+    // figure to mend, as after a refusal: the field the question names (the quantity of a
+    // question about the stock, the price of one about the price), else the quantity
+    if (!questions.declined().isEmpty())
+        focusFieldNamedIn(this, questions.declined(), m_qty);
 }
 
 TReturnLineInput returnLineInputOf(const QString& goods, const TLineDialogValues& v)

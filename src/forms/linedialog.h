@@ -104,7 +104,8 @@ protected:
     TLineDialog(const QString& objectName, const QString& caption, const QString& priceCaption, QWidget* parent);
 
     virtual TLineDialogValues load() = 0;
-    // Writes the line; a refusal is shown and the dialog stays open.
+    // Writes the line; a refusal is shown and the dialog stays open, as it does after a question
+    // answered No (either way on the field to mend, its figure selected).
     virtual TDocOutcome save(const TLineDialogValues& v) = 0;
     virtual void openHistory(TSharedQuery* q) = 0;
     virtual QString historyQuery() const = 0;

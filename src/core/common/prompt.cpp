@@ -129,3 +129,42 @@ PromptScope::~PromptScope()
 {
     g_prompt = m_prev;
 }
+
+DeclinedQuestionWatch::DeclinedQuestionWatch() : m_asked(g_prompt)
+{
+    g_prompt = this;
+}
+
+DeclinedQuestionWatch::~DeclinedQuestionWatch()
+{
+    g_prompt = m_asked;
+}
+
+void DeclinedQuestionWatch::showMessage(const QString& text, const QString& title)
+{
+    m_asked->showMessage(text, title);
+}
+
+bool DeclinedQuestionWatch::askYesNo(const QString& text, const QString& title)
+{
+    const bool yes = m_asked->askYesNo(text, title);
+    if (!yes)
+        m_declined = text;
+    return yes;
+}
+
+bool DeclinedQuestionWatch::askYesNoDestructive(const QString& text, const QString& title)
+{
+    const bool yes = m_asked->askYesNoDestructive(text, title);
+    if (!yes)
+        m_declined = text;
+    return yes;
+}
+
+TAnswer DeclinedQuestionWatch::askYesNoCancel(const QString& text, const QString& title)
+{
+    const TAnswer a = m_asked->askYesNoCancel(text, title);
+    if (a != TAnswer::Yes)
+        m_declined = text;
+    return a;
+}

@@ -93,3 +93,28 @@ public:
 private:
     IPrompt* m_prev;
 };
+
+// Watches the questions asked while it lives (a window around a core routine that may ask): each
+// is asked of the installed prompt as before, and the last one answered No (or Cancel) is kept,
+// so that the window can take the clerk to what the declined question was about. (A Yes/No/Cancel
+// question that a YesNoCancelScope answers is not seen.)
+class DeclinedQuestionWatch : public IPrompt
+{
+public:
+    DeclinedQuestionWatch();
+    ~DeclinedQuestionWatch() override;
+    DeclinedQuestionWatch(const DeclinedQuestionWatch&) = delete;
+    DeclinedQuestionWatch& operator=(const DeclinedQuestionWatch&) = delete;
+
+    // the last question declined; "" when none was
+    const QString& declined() const { return m_declined; }
+
+    void showMessage(const QString& text, const QString& title) override;
+    bool askYesNo(const QString& text, const QString& title) override;
+    bool askYesNoDestructive(const QString& text, const QString& title) override;
+    TAnswer askYesNoCancel(const QString& text, const QString& title) override;
+
+private:
+    IPrompt* m_asked; // the prompt installed before
+    QString m_declined;
+};

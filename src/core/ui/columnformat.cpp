@@ -150,6 +150,8 @@ void TCurrencyEdit::focusInEvent(QFocusEvent* e)
     m_editing = true;
     setMaxLength(m_maxInput);
     showValue();
+    // the plain number is what the validator judges: the clerk's keys from now on
+    setValidator(m_validator);
     QLineEdit::focusInEvent(e);
     // the value is there to be typed over, however the focus came; a figure the clerk was
     // typing when the window lost the focus (or a popup opened) is gone on with instead
@@ -189,7 +191,10 @@ void TCurrencyEdit::focusOutEvent(QFocusEvent* e)
     }
     const double typed = text().toDouble();
     m_editing = false;
-    setMaxLength(32767); // the shown form (sign, separators) may be longer than the input
+    // the shown form (sign, separators) is the program's, not typed: no validator refuses it (that
+    // would say the field's hint for nothing the clerk typed), and it may be longer than the input
+    setValidator(nullptr);
+    setMaxLength(32767);
     const bool changed = typed != m_value;
     m_value = typed;
     showValue();
@@ -209,7 +214,10 @@ void TCurrencyEdit::showValue()
 void TCurrencyEdit::updateValidator()
 {
     const QString decimals = m_decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(m_decimals) : QString();
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*") + decimals), this));
+    QValidator* old = m_validator;
+    m_validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*") + decimals), this);
+    setValidator(m_editing ? m_validator : nullptr);
+    delete old;
 }
 
 void setMoneyEditFormat(TCurrencyEdit* edit)

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QString>
 
+class QValidator;
+
 inline const QString kCurrencyEditorKind = QStringLiteral("TcxCurrencyEditProperties");
 
 // The number format of one grid column and of its footer sum, as the grid reads them.
@@ -26,8 +28,9 @@ struct TColumnFormat
 // plain number, accepting at most decimalPlaces decimals and maxInputLength characters. The
 // number is selected whenever the edit takes the focus (by keys, by a click or when its dialog
 // opens), so that what the clerk types replaces it; only a figure being typed stays as it is
-// when its window is activated again. What it refuses (a letter, a figure too long) it says in
-// a hint (core/ui/inputrefusal.h).
+// when its window is activated again. What it refuses of what the clerk types into it (a letter,
+// a figure too long) it says in a hint (core/ui/inputrefusal.h); the number it shows without the
+// focus is the program's, set in the display format, and never refused.
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -67,6 +70,8 @@ private:
     int m_decimals = 2;
     int m_maxInput = 32767;
     bool m_editing = false;
+    // judges what is typed: installed only while the clerk edits the plain number
+    QValidator* m_validator = nullptr;
 };
 
 void setMoneyEditFormat(TCurrencyEdit* edit);

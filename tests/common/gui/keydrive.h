@@ -90,19 +90,24 @@ public:
     }};
 };
 
-// The test prompt as a message box on a screen answers: while the message shows, the box is the
-// active window and the window that said it has lost the focus; that window gets the activation
-// back only after the call returned, when the window system hands it back (giveBack()).
+// The test prompt as a message box on a screen answers: while the message or the question shows,
+// the box is the active window and the window that said it has lost the focus; that window gets
+// the activation back only after the call returned, when the window system hands it back
+// (giveBack()).
 class TWindowedPrompt : public ScriptedPrompt
 {
 public:
     void showMessage(const QString& text, const QString& title) override
     {
         ScriptedPrompt::showMessage(text, title);
-        if (QApplication::activeWindow() != &m_box)
-            m_back = QApplication::activeWindow();
-        m_box.setWindowTitle(title);
-        activateWindow(&m_box);
+        showBox(title);
+    }
+    // (askYesNoDestructive asks through here too)
+    bool askYesNo(const QString& text, const QString& title) override
+    {
+        const bool yes = ScriptedPrompt::askYesNo(text, title);
+        showBox(title);
+        return yes;
     }
     // The box is gone and its window active again.
     void giveBack()
@@ -114,6 +119,13 @@ public:
     }
 
 private:
+    void showBox(const QString& title)
+    {
+        if (QApplication::activeWindow() != &m_box)
+            m_back = QApplication::activeWindow();
+        m_box.setWindowTitle(title);
+        activateWindow(&m_box);
+    }
     QWidget m_box;
     QPointer<QWidget> m_back;
 };
