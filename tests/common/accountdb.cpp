@@ -1,5 +1,6 @@
 #include "common/accountdb.h"
 
+#include "common/pgproxy.h"
 #include "common/pgserver.h"
 
 #include "core/db/dbo.h"
@@ -94,8 +95,13 @@ void AccountDbTest::SetUp()
     loadSystemParameters();
 }
 
+AccountDbTest::AccountDbTest() = default;
+AccountDbTest::~AccountDbTest() = default;
+
 void AccountDbTest::TearDown()
 {
+    m_commitLimit.reset();
+    m_proxy.reset();
     if (!m_serverDatabase.isEmpty()) {
         if (F_DataModule())
             F_DataModule()->closeAccountDb();
@@ -121,6 +127,16 @@ void AccountDbTest::connectThroughProxy(const QString& proxyFolder)
     TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
     throughProxy.host = proxyFolder;
     F_DataModule()->connectAccountServer(throughProxy);
+}
+
+TestPgProxy& AccountDbTest::throughProxy(int commitLimitMs)
+{
+    m_proxy = std::make_unique<TestPgProxy>(TestPgServer::instance().socketFolder());
+    if (!m_proxy->listening())
+        throw DbError(QStringLiteral("the stand-in network does not listen"));
+    connectThroughProxy(m_proxy->folder());
+    m_commitLimit = std::make_unique<CommitLimitScope>(commitLimitMs);
+    return *m_proxy;
 }
 
 void AccountDbTest::openSecondBooks(const QString& file)

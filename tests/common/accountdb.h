@@ -9,10 +9,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class TestPgProxy;
+struct CommitLimitScope;
 
 class AccountDbTest : public ProgramFolderTest
 {
 protected:
+    AccountDbTest();
+    ~AccountDbTest() override;
     // On PostgreSQL (ORV_TEST_ENGINE=postgres) the books are a fresh database of the test cluster,
     // and the test is skipped, with the reason, when the cluster could not start.
     void SetUp() override;
@@ -28,11 +34,16 @@ protected:
     // On a server set: ADOConn connects to the test's database through the host folder of a
     // stand-in network (TestPgProxy::folder()), which the test then makes lose what it is told to.
     void connectThroughProxy(const QString& proxyFolder);
+    // On a server set: ADOConn connects through a stand-in network of the test's own, kept until
+    // the test ends, and a commit's outcome is told within commitLimitMs for the rest of the test.
+    TestPgProxy& throughProxy(int commitLimitMs);
     // The test's database on the server ("" on SQLite).
     QString m_serverDatabase;
 
 private:
     QStringList m_otherDatabases;
+    std::unique_ptr<TestPgProxy> m_proxy;
+    std::unique_ptr<CommitLimitScope> m_commitLimit;
 };
 
 // The rows of sql as text, the same on either engine: the columns of a row joined by '|', the

@@ -410,6 +410,12 @@ double LedgerTest::customerBalance(const QString& sn)
     return getSqlDouble(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn=?"), {sn});
 }
 
+TableRows LedgerTest::documentRows(const QString& header, const QString& lines, const QString& number)
+{
+    return rows(QStringLiteral("select * from %1 where gl_djh=? order by id").arg(header), {number})
+           + rows(QStringLiteral("select * from %1 where gl_djh=? order by id").arg(lines), {number});
+}
+
 QString LedgerTest::status(const QString& table, const QString& column, const QString& djh)
 {
     return getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1").arg(column, table), {djh});

@@ -92,6 +92,8 @@ protected:
     static double supplierBalance(const QString& sn);
     static double customerBalance(const QString& sn);
     static QString status(const QString& table, const QString& column, const QString& djh);
+    // The header rows and then the lines of a number of a kind's tables, every column as stored.
+    static TableRows documentRows(const QString& header, const QString& lines, const QString& number);
 
     static TableRows rows(const QString& sql, const SqlArgs& args = {});
     // Every table of the database, row for row.

@@ -40,14 +40,6 @@ protected:
         addOpening(QStringLiteral("A"), dayText(-30), 50, 4);
         addOpening(QStringLiteral("B"), dayText(-30), 50, 2);
     }
-
-    // The header and every line of a number, as stored.
-    static TableRows documentRows(const TDocKind& k, const QString& number)
-    {
-        TableRows all = rows(QStringLiteral("select * from %1 where gl_djh=? order by id").arg(k.header), {number});
-        all += rows(QStringLiteral("select * from %1 where gl_djh=? order by id").arg(k.lines), {number});
-        return all;
-    }
 };
 
 // What one kind's entry tab does to lines: adds one (a scan or a picker), changes one (the line
@@ -154,7 +146,7 @@ TEST_F(SavedNumberTest, NoEntryWriterTouchesTheLinesOfASavedDocument)
         SCOPED_TRACE(qPrintable(c.name));
         const TDocKind& k = *c.kind;
         const QString number = c.saved();
-        const TableRows before = documentRows(k, number);
+        const TableRows before = documentRows(k.header, k.lines, number);
         ASSERT_GE(before.size(), 2);
         const qint64 line =
             getSqlValue(QStringLiteral("select id from %1 where gl_djh=? order by id limit 1").arg(k.lines), {number})
@@ -192,7 +184,7 @@ TEST_F(SavedNumberTest, NoEntryWriterTouchesTheLinesOfASavedDocument)
         EXPECT_NE(redated.number, number);
         EXPECT_EQ(entryLineCount(k, redated.number), 0);
 
-        EXPECT_EQ(documentRows(k, number), before);
+        EXPECT_EQ(documentRows(k.header, k.lines, number), before);
         discardEntryLines(k, doc.number); // the next kind's numbers start clean
     }
     expectLedgerConsistent();

@@ -670,14 +670,10 @@ TEST_F(CgjhMoreTest, ASaveWhoseAnswerNeverCameIsFoundSavedAndNothingChangesIt)
 {
     if (!testOnPostgres())
         GTEST_SKIP() << "a set of books on a server";
-    TestPgProxy proxy(TestPgServer::instance().socketFolder());
-    ASSERT_TRUE(proxy.listening());
-    connectThroughProxy(proxy.folder());
-    const CommitLimitScope limit(3000);
+    TestPgProxy& proxy = throughProxy(3000);
     execSql(QStringLiteral("update jxc_goods set g_sptm=g_sn"));
-    const auto documentRows = [](const QString& number) {
-        return rows(QStringLiteral("select * from jxc_jhd where gl_djh=? order by id"), {number})
-               + rows(QStringLiteral("select * from jxc_jhsp where gl_djh=? order by id"), {number});
+    const auto receiptRows = [](const QString& number) {
+        return documentRows(QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), number);
     };
 
     TF_Cgjh w;
@@ -713,15 +709,22 @@ TEST_F(CgjhMoreTest, ASaveWhoseAnswerNeverCameIsFoundSavedAndNothingChangesIt)
         EXPECT_TRUE(prompt.messages.first().startsWith(QStringLiteral("仍然无法与数据库服务器联系，不能确认单据：%1 是否已经保存").arg(number)));
         EXPECT_FALSE(w.isVisible());
         proxy.refuseConnections(false);
-        const TableRows saved = documentRows(number);
+        const TableRows saved = receiptRows(number);
         ASSERT_EQ(saved.size(), 3) << "its header and its two lines";
         // opened again, the window starts the next receipt: the saved one does not come back
         w.show();
         EXPECT_NE(w.entryNumber(), number);
         EXPECT_EQ(w.entryGrid()->rowCount(), 0);
-        EXPECT_EQ(documentRows(number), saved);
+        EXPECT_EQ(receiptRows(number), saved);
     }
 
+    // closing with the close question answered: it is never asked, the receipt being found saved
+    const auto closeAnswering = [&](TAnswer answer) {
+        YesNoCancelScope answers;
+        answers.defaultAnswer = answer;
+        w.close();
+        EXPECT_TRUE(answers.questions.isEmpty());
+    };
     // once the server answers, each next action finds the receipt saved
     const struct
     {
@@ -748,22 +751,8 @@ TEST_F(CgjhMoreTest, ASaveWhoseAnswerNeverCameIsFoundSavedAndNothingChangesIt)
          },
          false},
         {"删除", [&] { child<QPushButton>(&w, QStringLiteral("btnDele"))->click(); }, false},
-        {"否 in the close question",
-         [&] {
-             YesNoCancelScope answers;
-             answers.defaultAnswer = TAnswer::No;
-             w.close();
-             EXPECT_TRUE(answers.questions.isEmpty());
-         },
-         true},
-        {"是 in the close question",
-         [&] {
-             YesNoCancelScope answers;
-             answers.defaultAnswer = TAnswer::Yes;
-             w.close();
-             EXPECT_TRUE(answers.questions.isEmpty());
-         },
-         true},
+        {"否 in the close question", [&] { closeAnswering(TAnswer::No); }, true},
+        {"是 in the close question", [&] { closeAnswering(TAnswer::Yes); }, true},
         {"F5",
          [&] { QTest::keyClick(focusedIn(&w), Qt::Key_F5); },
          false},
@@ -772,13 +761,13 @@ TEST_F(CgjhMoreTest, ASaveWhoseAnswerNeverCameIsFoundSavedAndNothingChangesIt)
         SCOPED_TRACE(a.action);
         const QString number = unknownSave();
         proxy.refuseConnections(false);
-        const TableRows saved = documentRows(number);
+        const TableRows saved = receiptRows(number);
         ASSERT_EQ(saved.size(), 3);
         prompt.messages.clear();
         a.run();
         EXPECT_EQ(prompt.messages, QStringList{savedText(number)});
         EXPECT_FALSE(w.saveOutcomeUnknown());
-        EXPECT_EQ(documentRows(number), saved);
+        EXPECT_EQ(receiptRows(number), saved);
         EXPECT_EQ(w.isVisible(), !a.closes);
         if (a.closes)
             w.show();
@@ -800,10 +789,7 @@ TEST_F(CgjhMoreTest, ASaveWhoseCommitNeverArrivedLeavesTheLinesToSaveAgain)
 {
     if (!testOnPostgres())
         GTEST_SKIP() << "a set of books on a server";
-    TestPgProxy proxy(TestPgServer::instance().socketFolder());
-    ASSERT_TRUE(proxy.listening());
-    connectThroughProxy(proxy.folder());
-    const CommitLimitScope limit(3000);
+    TestPgProxy& proxy = throughProxy(3000);
     execSql(QStringLiteral("update jxc_goods set g_sptm=g_sn"));
 
     TF_Cgjh w;
@@ -869,10 +855,7 @@ TEST_F(CgjhMoreTest, TheAuditDialogWorksAgainAfterAFailureAndNeverPostsTwice)
 {
     if (!testOnPostgres())
         GTEST_SKIP() << "a set of books on a server";
-    TestPgProxy proxy(TestPgServer::instance().socketFolder());
-    ASSERT_TRUE(proxy.listening());
-    connectThroughProxy(proxy.folder());
-    const CommitLimitScope limit(3000);
+    TestPgProxy& proxy = throughProxy(3000);
     const struct
     {
         const char* fault;

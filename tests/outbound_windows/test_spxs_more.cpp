@@ -521,13 +521,9 @@ TEST_F(SpxsMoreTest, ASaleWhoseSaveWasNeverAnsweredIsFoundSavedAndKeepsItsLines)
 {
     if (!testOnPostgres())
         GTEST_SKIP() << "a set of books on a server";
-    TestPgProxy proxy(TestPgServer::instance().socketFolder());
-    ASSERT_TRUE(proxy.listening());
-    connectThroughProxy(proxy.folder());
-    const CommitLimitScope limit(3000);
-    const auto documentRows = [](const QString& number) {
-        return rows(QStringLiteral("select * from jxc_lsxsd where gl_djh=? order by id"), {number})
-               + rows(QStringLiteral("select * from jxc_lsxssp where gl_djh=? order by id"), {number});
+    TestPgProxy& proxy = throughProxy(3000);
+    const auto saleRows = [](const QString& number) {
+        return documentRows(QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), number);
     };
     TF_Spxs w;
     w.show();
@@ -542,7 +538,7 @@ TEST_F(SpxsMoreTest, ASaleWhoseSaveWasNeverAnsweredIsFoundSavedAndKeepsItsLines)
         QTest::keyClick(w.focusWidget() ? w.focusWidget() : static_cast<QWidget*>(&w), Qt::Key_F5);
         EXPECT_EQ(prompt.messages, QStringList{kCommitOutcomeUnknown});
         proxy.refuseConnections(false);
-        const TableRows saved = documentRows(number);
+        const TableRows saved = saleRows(number);
         ASSERT_EQ(saved.size(), 3);
         prompt.messages.clear();
         if (closing) {
@@ -557,7 +553,7 @@ TEST_F(SpxsMoreTest, ASaleWhoseSaveWasNeverAnsweredIsFoundSavedAndKeepsItsLines)
         }
         EXPECT_EQ(prompt.messages,
                   QStringList{QStringLiteral("单据：%1 已经保存，可以在“待审核销售单”中查看，不要重复录入。").arg(number)});
-        EXPECT_EQ(documentRows(number), saved);
+        EXPECT_EQ(saleRows(number), saved);
         EXPECT_NE(w.entryNumber(), number);
         EXPECT_EQ(w.entryGrid()->rowCount(), 0);
     }
