@@ -36,8 +36,9 @@ TSaleTarget pendingSaleTarget(const QString& number);
 // ---- Renumbering and the payment record ------------------------------------------------------
 
 // Called inside the renumbering's transaction whenever the sale being entered moves from one
-// number to another (a new date, another operator's lines, a saved document holding the number),
-// so that a wallet payment recorded under the old number goes along. By default the payment
+// number to another with its lines (a new date, another operator's lines), so that a wallet
+// payment recorded under the old number goes along; not when it leaves a saved sale's number,
+// whose payment stays with that sale. By default the payment
 // records move (moveWalletRecords); a test may install its own observer, nullptr restores it.
 using TSaleRenumberHook = void (*)(const QString& from, const QString& to);
 void setSaleRenumberHook(TSaleRenumberHook hook);
