@@ -400,6 +400,6 @@ void TF_Kcpd::btnUnChkAllClick()
         showMsg(r.ok ? r.value : r.message);
     } catch (const DbError& e) {
         progress.close();
-        showMsg(QStringLiteral("取消审核没有完成，所有单据保持原状：\r\n\r\n") + e.message());
+        showMsg(failedWorkText(QStringLiteral("取消审核没有完成，所有单据保持原状：\r\n\r\n"), e));
     }
 }

@@ -84,3 +84,16 @@ TEST_F(EngineTextTest, AnUnexpectedFailureIsToldInChineseWithTheEnginesTextAsDet
 }
 
 } // namespace
+
+// A piece of work that failed says that nothing was changed only when that is known: after a
+// commit whose outcome could not be found out it says that alone (the work may have been done).
+TEST(FailedWorkTextTest, NothingChangedIsSaidOnlyWhenItIsKnown)
+{
+    const QString notDone = QStringLiteral("数据清理失败，数据没有改动！\r\n\r\n");
+    const DbError lost(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
+    const DbError unknown(DbFault::Unreachable, kCommitOutcomeUnknown);
+    const DbError refused(DbFault::General, QStringLiteral("单据：CJ1 已经审核，不能删除！"));
+    EXPECT_EQ(failedWorkText(notDone, lost), notDone + lost.message());
+    EXPECT_EQ(failedWorkText(notDone, refused), notDone + refused.message());
+    EXPECT_EQ(failedWorkText(notDone, unknown), kCommitOutcomeUnknown);
+}

@@ -1633,6 +1633,13 @@ const QString kCommitOutcomeUnknown = QStringLiteral(
     "与数据库服务器的连接在提交时中断，无法确认本次操作是否已经完成。\r\n\r\n"
     "请在服务器恢复后重新打开窗口，查看单据是否已经保存或审核，确认没有完成后再重新操作，不要重复录入。");
 
+QString failedWorkText(const QString& notDone, const DbError& error)
+{
+    if (error.message() == kCommitOutcomeUnknown)
+        return error.message();
+    return notDone + error.message();
+}
+
 int commitOutcomeLimit()
 {
     return g_commitOutcomeMs;

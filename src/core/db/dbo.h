@@ -374,6 +374,9 @@ quint64 committedTransactions();
 
 // The message of a commit whose answer was lost while the server could not be asked afterwards.
 extern const QString kCommitOutcomeUnknown;
+// What a piece of work that failed tells: notDone (which says that nothing was changed) before the
+// failure's own text; a commit whose outcome is not known is told alone, as it may have been done.
+QString failedWorkText(const QString& notDone, const DbError& error);
 // The longest time from sending a commit on a server set to telling what became of it (ms; 30 s)
 // when its answer does not come: the wait for the answer (cut by the server watch, and at the
 // latest when only the time kept for the question is left: a third of the limit, at most 8 s) and

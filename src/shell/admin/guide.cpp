@@ -337,7 +337,7 @@ void TF_Guide::btnNext3Click()
     try {
         clearAccountData(mode);
     } catch (const DbError& e) {
-        showMsg(QStringLiteral("数据清理失败，数据没有改动！\r\n\r\n") + e.message());
+        showMsg(failedWorkText(QStringLiteral("数据清理失败，数据没有改动！\r\n\r\n"), e));
         return;
     }
     showPage(4);

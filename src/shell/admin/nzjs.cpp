@@ -43,7 +43,7 @@ TSettlementOutcome settleBooks(const QDate& date, bool withBackup, QString* back
     try {
         runSettlement(d);
     } catch (const DbError& e) {
-        showMsg(QStringLiteral("数据结算失败，数据没有改动！\r\n\r\n") + e.message());
+        showMsg(failedWorkText(QStringLiteral("数据结算失败，数据没有改动！\r\n\r\n"), e));
         return TSettlementOutcome::Failed;
     }
     showMsg(QStringLiteral("结算完成！"));

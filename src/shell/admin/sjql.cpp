@@ -188,7 +188,7 @@ void TF_Sjql::btnOK2Click()
     try {
         clearAccountData(all ? TClearMode::DeleteAll : TClearMode::KeepBasicData);
     } catch (const DbError& e) {
-        showMsg(QStringLiteral("数据清理失败，数据没有改动！\r\n\r\n") + e.message());
+        showMsg(failedWorkText(QStringLiteral("数据清理失败，数据没有改动！\r\n\r\n"), e));
         return;
     }
     if (all)
