@@ -230,7 +230,7 @@ const QStringList& accountDbRequiredTables();
 // a file the user chose to open although its ledgers do not add up (TOpenCheck::Full), else a
 // sound one.
 TBooksCheck openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables = {},
-                             TOpenCheck check = TOpenCheck::Quick);
+                                 TOpenCheck check = TOpenCheck::Quick);
 // Opens a set on a database server under the given connection name. Throws DbError: Unreachable
 // (the server does not answer, or has no such database), Refused (user or password refused),
 // Foreign (a database with tables, but not requiredTables). The password is neither stored nor

@@ -310,24 +310,23 @@ QString TBooksCheck::findingsText() const
 QString TBooksCheck::findingsIn(qsizetype room) const
 {
     const QString end = QStringLiteral("。");
-    const QString more = QStringLiteral("；……。");
+    const QString more = QStringLiteral("；……。"); // what ends the text when findings are left out
     QString out;
     for (qsizetype i = 0; i < findings.size(); ++i) {
-        const bool last = i == findings.size() - 1;
+        const QString tail = i == findings.size() - 1 ? end : more;
         const QString whole = (i == 0 ? QString() : QStringLiteral("；")) + findings.at(i).text();
-        // room for what follows it: the end, or the mark that more was found
-        if (out.size() + whole.size() + (last ? end : more).size() <= room) {
+        if (out.size() + whole.size() + tail.size() <= room) {
             out += whole;
             continue;
         }
-        if (i == 0) {
-            // the first with fewer of its places; at the least what it found
-            qsizetype named = findings.at(0).places.size();
-            do
-                out = findings.at(0).text(--named);
-            while (named > 0 && out.size() + (last ? end : more).size() > room);
-        }
-        return out + (last ? end : more);
+        if (i > 0)
+            return out + more;
+        // the first with fewer of its places; at the least what it found
+        qsizetype named = findings.at(0).places.size();
+        do {
+            out = findings.at(0).text(--named);
+        } while (named > 0 && out.size() + tail.size() > room);
+        return out + tail;
     }
     return out + end;
 }
