@@ -155,7 +155,7 @@ bool readChosenSheet(QWidget* window, const QString& path, TImportSheet* sheet)
         return true;
     *sheet = TImportSheet();
     if (read == TSheetReadOutcome::Refused)
-        showMsg(detail.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + detail);
+        showMsg(sheetRefusalText(message, detail));
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "forms/sheetprogress.h"
+#include "platform/spreadsheet/importbook.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "widgets/filedialogs.h"
 #include "widgets/grid.h"
@@ -189,8 +190,8 @@ void TLineImportDialog::btnOpenClick()
     if (read == TSheetReadOutcome::Cancelled)
         return;
     if (read == TSheetReadOutcome::Refused) {
-        const QString noReader = sheetReaderMissingText();
-        showMsg(noReader.isEmpty() ? QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！") : noReader);
+        // the reader's reason below the line: too large to read is not the same as no workbook
+        showMsg(sheetRefusalText(error));
         return;
     }
     clearStaging();

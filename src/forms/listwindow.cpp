@@ -193,8 +193,9 @@ void TListWindow::reread()
         return;
     const QVariant keep = m_spec.keepRow ? currentKey() : QVariant();
     m_explicitRead = true;
-    m_list->setSelect(m_spec.query());
     try {
+        // a search whose rows could not be gathered does not leave the rows of the one before
+        m_list->gatherSelect(m_spec.query);
         m_list->open();
     } catch (...) {
         m_explicitRead = false;

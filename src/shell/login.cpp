@@ -171,8 +171,10 @@ void TF_Login::comZtChange(int)
     if (loginFilling == QLatin1String("1"))
         return;
     m_justListed = true;
-    QTimer::singleShot(0, this, [this] { m_justListed = false; });
     setAdminValue();
+    // Armed only now: a message or the password dialog of the reading ran an event loop of its
+    // own, which would have let the flag go before the activation of this same choice.
+    QTimer::singleShot(0, this, [this] { m_justListed = false; });
 }
 
 void TF_Login::setAdminValue()

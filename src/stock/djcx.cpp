@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,7 +109,7 @@ TF_Djcx::TF_Djcx(QWidget* parent) : TListWindow(djcxSpec(), parent)
         if (!list()->isActive() || !noticeConcerns(tables, documentQueryTables()))
             return;
         const QList<TSortKey> order = list()->effectiveOrder();
-        list()->setSelect(documentQueryList(m_searchFrom, m_searchTo, m_searchKey));
+        list()->gatherSelect([this] { return documentQueryList(m_searchFrom, m_searchTo, m_searchKey); });
         list()->setOrder(order);
     });
     connect(btnSearch3, &QPushButton::clicked, this, &TF_Djcx::btnSearch3Click);
@@ -141,7 +142,12 @@ void TF_Djcx::formActivate()
 
 void TF_Djcx::btnSearch3Click()
 {
-    grid()->clearFilter();
+    {
+        // The lines are those of the search's first document: not read for the row the cleared
+        // filter lands on meanwhile, where a failed reading would stop the search itself.
+        const QSignalBlocker linesWait(grid());
+        grid()->clearFilter();
+    }
     reread();
     showLines();
     grid()->setFocus();
@@ -151,7 +157,11 @@ void TF_Djcx::showLines()
 {
     const QString number = currentText(QStringLiteral("djh"));
     if (number.isEmpty()) {
-        Q_Djcx2->close();
+        // the lines of documents that could not be read were not read either
+        if (list()->readFailed())
+            Q_Djcx2->markNotRead();
+        else
+            Q_Djcx2->close();
         m_linesLabel->clear();
         return;
     }

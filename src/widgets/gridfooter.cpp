@@ -22,8 +22,11 @@ QString footerCellText(const TGrid::Column& c, int count, double sum, const QStr
     case TGrid::FooterKind::Custom:
         return c.footerText + custom;
     case TGrid::FooterKind::Count:
-        // a list that could not be read does not say it has no rows
-        return c.footerText + (count < 0 ? kListNotRead : QString::number(count));
+        // A list that could not be read does not say it has no rows; a count shown without a
+        // caption gets one then, so that the words are not taken for the next column's.
+        if (count < 0)
+            return (c.footerText.isEmpty() ? kRowCountCaption : c.footerText) + kListNotRead;
+        return c.footerText + QString::number(count);
     case TGrid::FooterKind::Sum:
         return c.footerText + (c.format.footerFormat.isEmpty() ? variantText(sum) : formatFloat(c.format.footerFormat, sum));
     }

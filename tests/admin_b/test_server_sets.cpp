@@ -28,12 +28,15 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -424,6 +427,52 @@ TEST_F(ServerSessionTest, ManualAndSettlementBackupsArePgDumpArchives)
     EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("服务器帐套(数据结算)")));
     EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(folder->path()).absoluteFilePath());
     EXPECT_TRUE(isServerDumpFile(file));
+}
+
+// The backup window of a server set: it says what keeps a copy there (its own backup, the server's
+// backups) instead of how to copy a file by hand, which it says again once the set in use is a
+// file; a backup that fails while the server is away leaves no full bar beside its failure.
+TEST_F(ServerSessionTest, TheBackupWindowOfAServerSetAdvisesItsOwnBackupAndClaimsNoFailedOne)
+{
+    TF_Backup w;
+    w.show();
+    auto* note = w.findChild<QLabel*>(QStringLiteral("lCopyNote"));
+    auto* bar = w.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(bar, nullptr);
+    for (const QString& says : {QStringLiteral("数据库服务器"), QStringLiteral("用本窗口备份"), QStringLiteral("数据库服务器自身的备份")})
+        EXPECT_TRUE(note->text().contains(says)) << qPrintable(says) << " | " << qPrintable(note->text());
+    for (const QString& fileAdvice : {QStringLiteral("jxc.mdb"), QStringLiteral("-wal"), QStringLiteral("请先退出本系统")})
+        EXPECT_FALSE(note->text().contains(fileAdvice)) << qPrintable(fileAdvice) << " | " << qPrintable(note->text());
+
+    w.findChild<QLineEdit*>(QStringLiteral("tPath"))->setText(dir);
+    ASSERT_TRUE(w.okClick()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    QTest::qWait(800); // the bar fills while "备份完成！" is read
+    ASSERT_EQ(bar->value(), 100);
+
+    server().adminSql(QStringLiteral("checkpoint")); // the test cluster commits without waiting for its disk
+    server().stopServer();
+    try {
+        w.okClick();
+        ADD_FAILURE() << "a backup with the server away";
+    } catch (const DbError& e) {
+        // the application's handler tells it, beside the bar as it is now
+        EXPECT_EQ(e.fault(), DbFault::Unreachable) << qPrintable(e.message());
+    }
+    EXPECT_LT(bar->value(), 100);
+    QTest::qWait(800); // nor does it fill while the failure is read
+    EXPECT_LT(bar->value(), 100);
+    server().restartServer();
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.DAT")}, QDir::Files).size(), 1);
+
+    // the window stays for later uses: on a file set it tells how to copy the file again
+    w.hide();
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    setSessionPlace(TSetPlace::ofFile(kAccountDbFile));
+    w.show();
+    for (const QString& says : {QStringLiteral("jxc.mdb"), QStringLiteral("-wal"), QStringLiteral("请先退出本系统")})
+        EXPECT_TRUE(note->text().contains(says)) << qPrintable(says);
+    EXPECT_FALSE(note->text().contains(QStringLiteral("数据库服务器")));
 }
 
 TEST_F(ServerSessionTest, RestoreGoesIntoAFreshDatabaseAndOnlyThenTakesTheSetsName)

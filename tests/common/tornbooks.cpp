@@ -114,3 +114,18 @@ void unbalanceLedgers(const QString& path)
     changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
                                     "values ('A','2024-01-03','cj',2,9,11,2,22,'CJ24010300001')"));
 }
+
+void unbalanceLedgersAtLength(const QString& path)
+{
+    for (int i = 1; i <= 4; ++i) {
+        const QString sn = QStringLiteral("LONGCODE-%1-ABCDEFGHIJKLMNOPQRSTU").arg(i); // 32 characters
+        const QString djh = QStringLiteral("CJ24010300000%1").arg(i, 3, 10, QLatin1Char('0'));   // 16
+        changeFile(path, QStringLiteral("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj) values ('%1','长编号商品',99,2)").arg(sn));
+        changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
+                                        "values ('%1','2024-01-02','qc',5,0,5,2,10,'')")
+                             .arg(sn));
+        changeFile(path, QStringLiteral("insert into jxc_goodslist (g_sn,gl_kdrq,gl_flag,gl_sl,gl_sqsl,gl_kc,gl_pjjj,gl_kczje,gl_djh) "
+                                        "values ('%1','2024-01-03','cj',2,9,11,2,22,'%2')")
+                             .arg(sn, djh));
+    }
+}

@@ -19,6 +19,10 @@ void leaveUncleanEnd(const QString& path);
 // Books whose ledgers do not add up: a goods item "A" whose second ledger row does not follow from
 // its first (as a copy torn by a crash may hold them), every page of the file readable.
 void unbalanceLedgers(const QString& path);
+// The same in many places and at length: goods items with numbers of the longest kind, each of
+// whose second ledger row does not follow from its first and whose stock is not its last row's,
+// so that what is found is longer than a line of the operation log.
+void unbalanceLedgersAtLength(const QString& path);
 
 // out: the pages of newer, but every other page that differs between the two files taken from
 // older, as a copy made while a crashed program was folding its journal into the file leaves it.

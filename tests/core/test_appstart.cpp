@@ -8,6 +8,7 @@
 #include "core/db/dbo.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
+#include "core/ledger/bookscheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,6 +372,80 @@ TEST_F(AppStartTest, TheLedgersAreCheckedOnlyAfterAnUncleanEnd)
         EXPECT_EQ(e.fault(), DbFault::Unbalanced) << qPrintable(e.message());
         EXPECT_TRUE(e.message().contains(QStringLiteral("商品 A"))) << qPrintable(e.message());
     }
+}
+
+// The places a finding names in its brackets ("（如a；b……）"), each as named.
+QStringList placesIn(const QString& text, const QString& finding)
+{
+    const qsizetype at = text.indexOf(finding);
+    if (at < 0 || text.mid(at + finding.size(), 2) != QStringLiteral("（如"))
+        return {};
+    const qsizetype from = at + finding.size() + 2;
+    const qsizetype to = text.indexOf(QStringLiteral("）"), from);
+    QString inside = text.mid(from, to < 0 ? -1 : to - from);
+    if (to < 0)
+        inside += QStringLiteral("<cut>");
+    if (inside.endsWith(QStringLiteral("……")))
+        inside.chop(2);
+    return inside.split(QStringLiteral("；"));
+}
+
+// The question after an unclean end speaks of the set's own file in the clerk's words: the file
+// itself is whole, the ledgers do not add up (no surmise that it was copied alone, which stays in
+// what a file taken from elsewhere is told). Kept closed, the refusal says the same. Opened anyway,
+// the operation log keeps what was found in the length of its line, the first finding whole.
+TEST_F(AppStartTest, BooksThatDoNotAddUpAfterACrashAreToldAsTheSetsOwnFileAndLoggedWhole)
+{
+    ensureStartupDatabases();
+    F_DataModule()->closeAccountDb();
+    const QString path = dataPath(kAccountDbFile);
+    unbalanceLedgersAtLength(path);
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        // what a restore of this file would be told is as before
+        ScopedSqliteConnection conn(path, QStringLiteral("orv_as_backup"), true);
+        const TBooksCheck asBackup = checkBooks(conn.db());
+        ASSERT_EQ(asBackup.status, TBooksCheck::Status::Unbalanced);
+        EXPECT_TRUE(asBackup.problem.contains(QStringLiteral("单独复制的"))) << qPrintable(asBackup.problem);
+    }
+    leaveUncleanEnd(path);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString stockRows = QStringLiteral("库存台帐有 4 行的结存数字与前一行接不上");
+    const QString goodsRecords = QStringLiteral("4 个商品的库存或成本均价与其库存台帐最后一行不符");
+
+    ScriptedPrompt prompt;
+    PromptScope scope(&prompt);
+    prompt.answers = {false, true};
+    try {
+        ensureStartupDatabases();
+        ADD_FAILURE() << "opened although kept closed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.fault(), DbFault::Unbalanced);
+        EXPECT_TRUE(e.message().contains(stockRows)) << qPrintable(e.message());
+        EXPECT_FALSE(e.message().contains(QStringLiteral("单独复制"))) << qPrintable(e.message());
+    }
+    ASSERT_NO_THROW(ensureStartupDatabases());
+    ASSERT_EQ(prompt.destructive.size(), 2);
+    const QString question = prompt.destructive[1];
+    EXPECT_TRUE(question.contains(QStringLiteral("数据库文件本身完好"))) << qPrintable(question);
+    EXPECT_FALSE(question.contains(QStringLiteral("SQLite"))) << qPrintable(question);
+    EXPECT_FALSE(question.contains(QStringLiteral("单独复制"))) << qPrintable(question);
+    EXPECT_TRUE(question.contains(stockRows)) << qPrintable(question);
+    EXPECT_TRUE(question.contains(goodsRecords)) << qPrintable(question);
+    const QStringList placesAsked = placesIn(question, stockRows);
+    ASSERT_EQ(placesAsked.size(), 3) << qPrintable(question);
+
+    ASSERT_TRUE(F_DataModule()->accountConnected());
+    const QString logged = getSqlValue(QStringLiteral("select log_note from jxc_log where log_note like ?"),
+                                       {QStringLiteral("帐目对不上时仍打开了帐套数据库 data/jxc.mdb%")});
+    EXPECT_LE(logged.size(), 200);
+    EXPECT_TRUE(logged.contains(stockRows)) << qPrintable(logged);
+    EXPECT_TRUE(logged.endsWith(QStringLiteral("。"))) << qPrintable(logged);
+    // every place the line names is one the question names, whole
+    const QStringList placesLogged = placesIn(logged, stockRows);
+    ASSERT_FALSE(placesLogged.isEmpty()) << qPrintable(logged);
+    for (const QString& place : placesLogged)
+        EXPECT_TRUE(placesAsked.contains(place)) << qPrintable(place) << "\n" << qPrintable(logged);
 }
 
 // A whole file whose ledgers do not add up after an unclean end may be a fault of the check, not

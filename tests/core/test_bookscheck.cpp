@@ -162,4 +162,47 @@ TEST_F(BooksCheckTest, TheCheckShowsItsProgressAndMayBeStopped)
     setLongCheckView(before);
 }
 
+// What was found, shortened to a room (a line of the operation log): never past it, never cut in
+// the middle of a finding or of a place; the first finding always, with as many places as fit,
+// the later ones while they fit whole, and a mark when any is left out.
+TEST(BooksFindingsTest, ShortenedToARoomTheyKeepWholeFindingsAndPlaces)
+{
+    TBooksCheck r;
+    r.status = TBooksCheck::Status::Unbalanced;
+    r.findings = {{QStringLiteral("库存台帐有 5 行的结存数字与前一行接不上"),
+                   {QStringLiteral("商品 AAAA 单据 CJ1 2024-01-03，第 2 行的上期数量"), QStringLiteral("商品 BBBB 单据 CJ2 2024-01-03，第 4 行的上期数量"),
+                    QStringLiteral("商品 CCCC 单据 CJ3 2024-01-03，第 6 行的结存数量")},
+                   true},
+                  {QStringLiteral("1 个商品的库存或成本均价与其库存台帐最后一行不符"), {QStringLiteral("商品 DDDD 的库存 9、成本均价 2，台帐最后一行为 1、2")}, false}};
+    const QString first = r.findings[0].text();
+    const QString second = r.findings[1].text();
+    const QString all = first + QStringLiteral("；") + second + QStringLiteral("。");
+    ASSERT_EQ(r.findingsText(), first + QStringLiteral("；\r\n") + second + QStringLiteral("。"));
+    const struct
+    {
+        qsizetype room;
+        QString expected;
+    } cases[] = {
+        {1000, all},
+        {all.size(), all},
+        {all.size() - 1, first + QStringLiteral("；……。")},
+        {first.size() + 4, first + QStringLiteral("；……。")},
+        {first.size() + 3, r.findings[0].text(2) + QStringLiteral("；……。")},
+        {r.findings[0].text(1).size() + 4, r.findings[0].text(1) + QStringLiteral("；……。")},
+        {10, r.findings[0].what + QStringLiteral("；……。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        const QString got = r.findingsIn(c.room);
+        EXPECT_EQ(got, c.expected);
+        if (c.room >= r.findings[0].what.size() + 4) {
+            EXPECT_LE(got.size(), c.room);
+        }
+    }
+    // a single finding ends with its full stop only
+    r.findings.removeLast();
+    EXPECT_EQ(r.findingsIn(first.size() + 1), first + QStringLiteral("。"));
+    EXPECT_EQ(r.findingsIn(first.size()), r.findings[0].text(2) + QStringLiteral("。"));
+}
+
 } // namespace

@@ -364,6 +364,41 @@ TEST_F(FormsKitTest, AChangeNoticeReReadsTheListAndKeepsTheRow)
     EXPECT_EQ(list->rowCount(), 31);
 }
 
+// A list whose search gathers its rows before the list reads them (a work table the search fills).
+class TF_GatheredThings : public TF_Things
+{
+public:
+    TF_GatheredThings()
+    {
+        setQuery([this] {
+            if (serverAway)
+                throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
+            return thingList();
+        });
+    }
+    bool serverAway = false;
+};
+
+// A search whose rows cannot be gathered does not leave the rows of the search before on the
+// screen as if they were its own: the list is empty and its count says it was not read, until a
+// search goes through again.
+TEST_F(FormsKitTest, AListWhoseRowsCannotBeGatheredSaysItWasNotRead)
+{
+    TF_GatheredThings w;
+    w.formActivate();
+    ASSERT_EQ(w.rowCount(), 30);
+    ASSERT_EQ(w.grid()->footerText(QStringLiteral("t_sn")), QStringLiteral("数量：30"));
+    w.serverAway = true;
+    EXPECT_THROW(w.reread(), DbError);
+    EXPECT_EQ(w.rowCount(), 0);
+    EXPECT_TRUE(w.currentText(QStringLiteral("t_sn")).isEmpty());
+    EXPECT_EQ(w.grid()->footerText(QStringLiteral("t_sn")), QStringLiteral("数量：") + kListNotRead);
+    w.serverAway = false;
+    w.reread();
+    EXPECT_EQ(w.rowCount(), 30);
+    EXPECT_EQ(w.grid()->footerText(QStringLiteral("t_sn")), QStringLiteral("数量：30"));
+}
+
 // --- footers of long lists -------------------------------------------------------------------
 
 // Lines in their own units: t_qty counts in t_unit, t_baseqty in the base unit.

@@ -182,7 +182,8 @@ TEST_F(CgjhMoreTest, ImportsLinesFromAWorkbookThroughTheWindow)
         EXPECT_EQ(d->objectName(), QStringLiteral("F_Cgjh_Import"));
         auto* next = child<QPushButton>(d, QStringLiteral("btnNext"));
         child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
-        EXPECT_EQ(prompt.messages.last(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
+        EXPECT_EQ(prompt.messages.last(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！\r\n\r\n"
+                                                         "无法读取Excel文件“junk.xlsx”：文件不是Excel工作簿，或已损坏。"));
         EXPECT_FALSE(next->isEnabled());
         // without the program's own reader a good workbook fails too: that is what it says
         setSheetReaderProgram(QStringLiteral("/nonexistent/orv_sheetreader"));

@@ -167,13 +167,17 @@ TEST_F(LoginTest, ASetLeftByACrashIsCheckedWholeWhenChosen)
     choose("comZt", QStringLiteral("分店"));
     ASSERT_EQ(prompt.destructive.size(), 1) << "asked with No as the default";
     EXPECT_TRUE(prompt.destructive[0].contains(QStringLiteral("jxc_100002.mdb"))) << qPrintable(prompt.destructive[0]);
-    EXPECT_TRUE(prompt.destructive[0].contains(QStringLiteral("文件本身完好"))) << qPrintable(prompt.destructive[0]);
+    EXPECT_TRUE(prompt.destructive[0].contains(QStringLiteral("数据库文件本身完好"))) << qPrintable(prompt.destructive[0]);
     EXPECT_TRUE(prompt.destructive[0].contains(QStringLiteral("商品 A"))) << qPrintable(prompt.destructive[0]);
+    // the set's own file, told in the clerk's words
+    for (const QString& not_ : {QStringLiteral("SQLite"), QStringLiteral("单独复制")})
+        EXPECT_FALSE(prompt.destructive[0].contains(not_)) << qPrintable(prompt.destructive[0]);
     EXPECT_TRUE(items("comAdmin").isEmpty());
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("jxc_100002.mdb")));
     EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("帐目对不上"))) << qPrintable(prompt.messages[0]);
     EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("商品 A"))) << qPrintable(prompt.messages[0]);
+    EXPECT_FALSE(prompt.messages[0].contains(QStringLiteral("单独复制"))) << qPrintable(prompt.messages[0]);
     clickOk();
     EXPECT_FALSE(dialog->loggedIn());
     EXPECT_EQ(bytes(path), fileBefore);

@@ -237,6 +237,71 @@ TEST_F(ServerLoginTest, OperatorsNotReadWhileTheServerWasAwayAreReadWhenTheSetIs
     EXPECT_EQ(gSession.zt_name, QStringLiteral("服务器帐套"));
 }
 
+// A message box runs an event loop of its own while the clerk reads it.
+class ModalPrompt : public ScriptedPrompt
+{
+public:
+    void showMessage(const QString& text, const QString& title) override
+    {
+        ScriptedPrompt::showMessage(text, title);
+        QTest::qWait(50);
+    }
+};
+
+// The login opened while the server set's server is away: choosing the set in the list (the box
+// tells the change, then the activation of the same choice) says once that the server does not
+// answer, choosing it again says it again, and once the server is back the next choice lists its
+// operators.
+TEST_F(ServerLoginTest, AServerAwayIsToldOnceForEachChoiceOfTheSet)
+{
+    addServerSet(QStringLiteral("100002"), QStringLiteral("服务器帐套"));
+    server().adminSql(QStringLiteral("checkpoint"));
+    server().stopServer();
+    ModalPrompt boxes;
+    PromptScope shown(&boxes);
+    open();
+    auto* sets = child<QComboBox>("comZt");
+    ASSERT_EQ(sets->currentText(), QStringLiteral("总帐套"));
+    ASSERT_TRUE(boxes.messages.isEmpty()) << qPrintable(boxes.messages.join(QLatin1Char('|')));
+
+    const struct
+    {
+        const char* how;
+        std::function<void()> choose;
+        int index;
+    } choices[] = {
+        {"Down in the box", [&] { QTest::keyClick(sets, Qt::Key_Down); }, 1},
+        {"chosen again from the list", [&] { emit sets->activated(sets->currentIndex()); }, 1},
+        {"back with Up", [&] { QTest::keyClick(sets, Qt::Key_Up); }, 0},
+        {"the list's item clicked", [&] {
+             sets->setCurrentIndex(1);
+             emit sets->activated(1);
+         }, 1},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.how);
+        boxes.messages.clear();
+        c.choose();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sets->currentIndex(), c.index);
+        if (c.index == 0) {
+            EXPECT_TRUE(boxes.messages.isEmpty()) << qPrintable(boxes.messages.join(QLatin1Char('|')));
+            EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+            continue;
+        }
+        ASSERT_EQ(boxes.messages.size(), 1) << qPrintable(boxes.messages.join(QLatin1Char('|')));
+        EXPECT_TRUE(boxes.messages[0].contains(QStringLiteral("无法连接数据库服务器"))) << qPrintable(boxes.messages[0]);
+        EXPECT_TRUE(items("comAdmin").isEmpty());
+    }
+
+    server().restartServer();
+    boxes.messages.clear();
+    QTest::keyClick(sets, Qt::Key_Up);
+    QTest::keyClick(sets, Qt::Key_Down);
+    EXPECT_TRUE(boxes.messages.isEmpty()) << qPrintable(boxes.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(items("comAdmin"), QStringList{QStringLiteral("admin")});
+}
+
 // A module closed while the server set's server is away (the work in it found the connection
 // broken and could not connect again) returns the main window to panel 1, as any module does.
 TEST_F(ServerLoginTest, AModuleClosedWhileTheServerIsAwayReturnsToPanelOne)

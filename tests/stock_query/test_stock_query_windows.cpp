@@ -4,6 +4,7 @@
 #include "stockfixture.h"
 
 #include "common/gui/controls.h"
+#include "common/pgserver.h"
 #include "common/gui/previews.h"
 #include "common/gui/shots.h"
 
@@ -392,6 +393,61 @@ TEST_F(StockWindowsTest, DocumentQueryGathersItsSearchAgainOnAChange)
     EXPECT_EQ(column(g, QStringLiteral("djh")), QStringList{cj});
 }
 
+// While the server is away neither list keeps the rows of the search before as if they were this
+// one's: whatever read them again (F2, 查询, a change notice, the window shown again), the
+// documents and their lines both say that they could not be read. Once the server is back, F2
+// lists them again.
+TEST_F(StockWindowsTest, DocumentQueryWhileTheServerIsAwaySaysNeitherListWasRead)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgServer& server = TestPgServer::instance();
+    TF_Djcx w;
+    w.show();
+    trigger(w.dateMenu(), QStringLiteral("所有时间(&A)"));
+    TGrid* g = w.grid();
+    const QString notRead = kRowCountCaption + kListNotRead;
+    const auto expectListed = [&] {
+        EXPECT_EQ(g->rowCount(), 9);
+        EXPECT_EQ(g->footerText(QStringLiteral("rq")), QStringLiteral("9"));
+        EXPECT_EQ(column(w.linesGrid(), QStringLiteral("g_sn")), (QStringList{"A", "B", "C"}));
+        EXPECT_EQ(w.linesGrid()->footerText(QStringLiteral("g_sn")), kRowCountCaption + QStringLiteral("3"));
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void()> again;
+    } ways[] = {
+        {"F2", [&] { TKeyPreview::of(&w)->press(Qt::Key_F2); }},
+        {"查询", [&] { click(&w, "btnSearch3"); }},
+        {"a change notice", [&] { TChangeNotices::post({QStringLiteral("jxc_lsxsd")}); }},
+        {"shown again", [&] {
+             w.hide();
+             w.show();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        TKeyPreview::of(&w)->press(Qt::Key_F2);
+        expectListed();
+        server.adminSql(QStringLiteral("checkpoint")); // the test cluster commits without waiting for its disk
+        server.stopServer();
+        try {
+            way.again();
+            ADD_FAILURE() << "read with the server away";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.fault(), DbFault::Unreachable) << qPrintable(e.message());
+        }
+        EXPECT_EQ(g->rowCount(), 0);
+        EXPECT_EQ(g->footerText(QStringLiteral("rq")), notRead);
+        EXPECT_EQ(w.linesGrid()->rowCount(), 0);
+        EXPECT_EQ(w.linesGrid()->footerText(QStringLiteral("g_sn")), notRead);
+        server.restartServer();
+    }
+    TKeyPreview::of(&w)->press(Qt::Key_F2);
+    expectListed();
+}
+
 TEST_F(StockWindowsTest, ReceivingStatementUsesTheTreeNodeWhateverTheBoxShows)
 {
     TF_Shdzd w;
@@ -559,3 +615,4 @@ TEST_F(StockWindowsTest, ModulesAreRegistered)
     EXPECT_FALSE(findModule(QStringLiteral("btn_Djcx"))->allowed());
     EXPECT_TRUE(findModule(QStringLiteral("btn_Menu4_Btn6"))->allowed());
 }
+

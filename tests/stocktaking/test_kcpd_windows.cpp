@@ -14,6 +14,7 @@
 #include "forms/sheetprogress.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/spreadsheet/sheetchild.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "shell/modules.h"
 #include "stock/kcpd.h"
@@ -470,6 +471,67 @@ TEST_F(KcpdWindowTest, ImportsCountsFromAWorkbook)
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
     // the template the link opens is shipped under that name
     EXPECT_TRUE(QFile::exists(QStringLiteral(ORV_SOURCE_DIR "/resources/模板文件/库存盘点模板.xlsx")));
+}
+
+// A workbook the reader cannot read is told with the line the import has always said and, below
+// it, the reader's reason: a genuine workbook too large to read is not told as a file that is no
+// workbook. Nothing is staged either way.
+TEST_F(KcpdWindowTest, AWorkbookThatCannotBeReadIsToldWithTheReadersReason)
+{
+    TSheetData data;
+    for (const char16_t* t : {u"盘点数量", u"商品编号", u"商品名称"}) {
+        TSheetColumn c;
+        c.caption = QString::fromUtf16(t);
+        data.columns << c;
+    }
+    data.rows = {{95, QStringLiteral("A"), QString()}, {101, QStringLiteral("C"), QString()}};
+    const QString book = folder->file(QStringLiteral("盘点.xlsx"));
+    QString error;
+    ASSERT_TRUE(writeXlsx(book, data, &error)) << error.toStdString();
+    const QString junk = folder->file(QStringLiteral("junk.xlsx"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    struct LimitsScope
+    {
+        TSheetReadLimits saved = sheetReadLimits();
+        ~LimitsScope() { setSheetReadLimits(saved); }
+    } limitsBack;
+    const QString line = QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！\r\n\r\n");
+    const struct
+    {
+        const char* what;
+        QString file;
+        qint64 maxCells;
+        QString says;
+    } cases[] = {
+        {"no workbook", junk, limitsBack.saved.maxCells,
+         line + QStringLiteral("无法读取Excel文件“junk.xlsx”：文件不是Excel工作簿，或已损坏。")},
+        {"a workbook too large", book, 4,
+         line + QStringLiteral("无法读取Excel文件“盘点.xlsx”：第一个工作表的数据区域过大，请删除表格以外多余的行和列后再导入。")},
+    };
+    TF_Kcpd w;
+    w.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSheetReadLimits limits = limitsBack.saved;
+        limits.maxCells = c.maxCells;
+        setSheetReadLimits(limits);
+        FileDialogScope files;
+        files.answers = {{true, c.file, 1}};
+        prompt.messages.clear();
+        DialogRunnerScope runner([&](QDialog* d) -> int {
+            child<QPushButton>(d, QStringLiteral("btnOpen"))->click();
+            EXPECT_FALSE(child<QPushButton>(d, QStringLiteral("btnNext"))->isEnabled());
+            return QDialog::Rejected;
+        });
+        child<QPushButton>(&w, QStringLiteral("btnInOut"))->click();
+        EXPECT_EQ(prompt.messages, QStringList{c.says});
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
+        EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    }
 }
 
 // The import's steps by the keys the dialog sees first: F2 reads a workbook, N goes on to its

@@ -45,5 +45,5 @@ bool checkOperatorRight(const QString& column, int position, const QString& oper
 void writeLog(const QString& note)
 {
     execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values (?,?,?)"),
-            {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), gSession.a_name, note.left(200)});
+            {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), gSession.a_name, note.left(kLogNoteLength)});
 }

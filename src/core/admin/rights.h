@@ -8,5 +8,7 @@ bool checkRight(const QString& column, int position);
 bool checkOperatorRight(const QString& column, int position, const QString& operatorName);
 // The character test on a right string.
 bool rightGranted(const QString& rights, int position);
-// Appends a jxc_log row for the current operator; the note is cut to 200 characters.
+// The length of a jxc_log note.
+inline constexpr int kLogNoteLength = 200;
+// Appends a jxc_log row for the current operator; the note is cut to kLogNoteLength characters.
 void writeLog(const QString& note);

@@ -628,13 +628,13 @@ void TF_DataModule::closeShared()
 void TF_DataModule::connectAccountDb(const QString& file, TOpenCheck check)
 {
     closeAccountDb();
-    const QString unbalanced = openSqliteConnection(kConnAccount, dataPath(file), accountDbRequiredTables(), check);
+    const TBooksCheck unbalanced = openSqliteConnection(kConnAccount, dataPath(file), accountDbRequiredTables(), check);
     m_accountFile = file;
-    if (!unbalanced.isEmpty()) {
-        // the log keeps what was found, after the general words of its first line
-        const QString found = unbalanced.section(QStringLiteral("\r\n"), 1);
-        writeLog(QStringLiteral("帐目对不上时仍打开了帐套数据库 data/%1（上次没有正常关闭）：").arg(file)
-                 + (found.isEmpty() ? unbalanced : found).simplified());
+    if (!unbalanced.ok()) {
+        // The entry has a limited length: what was found goes in shortened to what fits, never
+        // cut off in the middle of a finding.
+        const QString head = QStringLiteral("帐目对不上时仍打开了帐套数据库 data/%1（上次没有正常关闭）：").arg(file);
+        writeLog(head + unbalanced.findingsIn(kLogNoteLength - head.size()));
     }
 }
 
@@ -909,23 +909,24 @@ bool hasSqliteHeader(const QString& path)
 
 // Asked when the set's own file, left by an unclean end, is whole but its ledgers do not add up:
 // a fault of the books check must not lock a business out of its own books. No keeps it closed.
-bool openUnbalancedAnyway(const QString& path, const QString& problem)
+// findings: what does not add up (the file is the set's own, not a copy from elsewhere).
+bool openUnbalancedAnyway(const QString& path, const QString& findings)
 {
     return askYesNoDestructive(
         QStringLiteral("数据库文件 %1 上次没有正常关闭（程序异常退出、被强行结束或断电），系统检查了整个文件："
-                       "文件本身完好（SQLite 的完整性检查通过），但检查发现：\r\n\r\n%2\r\n\r\n"
+                       "数据库文件本身完好，但帐目对不上：\r\n\r\n%2\r\n\r\n"
                        "是否仍然打开该帐套？\r\n\r\n"
                        "选择“是”将打开帐套，并在操作日志中记下这次打开，请尽快核对上面所说的帐目；"
                        "选择“否”不打开它，也不对它作任何改动，可以从备份恢复。")
-            .arg(QDir::toNativeSeparators(path), problem),
+            .arg(QDir::toNativeSeparators(path), findings),
         kTitleAsk);
 }
 
 // The catalogue of a database file read on a read-only connection of its own: a file that is
 // refused is neither written, nor checkpointed, nor has its log removed. Throws the refusal.
-// Returns the problem of ledgers that do not add up when the user chose to open the file anyway
-// ("" otherwise).
-QString checkDatabaseFile(const QString& path, const QStringList& requiredTables, TOpenCheck check)
+// Returns the check of ledgers that do not add up when the user chose to open the file anyway
+// (a sound one otherwise).
+TBooksCheck checkDatabaseFile(const QString& path, const QStringList& requiredTables, TOpenCheck check)
 {
     const QStringList sides = {QStringLiteral("-wal"), QStringLiteral("-shm")};
     QStringList existed;
@@ -936,6 +937,7 @@ QString checkDatabaseFile(const QString& path, const QStringList& requiredTables
     DbFault fault = DbFault::General;
     QString detail;
     bool stopped = false;
+    TBooksCheck unbalanced;
     {
         ScopedSqliteConnection conn(path, QStringLiteral("orv_opencheck"), true);
         if (!conn.isOpen()) {
@@ -977,8 +979,11 @@ QString checkDatabaseFile(const QString& path, const QStringList& requiredTables
                     detail = books.problem;
                     break;
                 case TBooksCheck::Status::Unbalanced:
+                    // the set's own file after an unclean end: what was found, without the
+                    // surmise about a copy taken from elsewhere
                     fault = DbFault::Unbalanced;
-                    detail = books.problem;
+                    detail = books.findingsText();
+                    unbalanced = books;
                     break;
                 case TBooksCheck::Status::Stopped:
                     stopped = true;
@@ -997,7 +1002,7 @@ QString checkDatabaseFile(const QString& path, const QStringList& requiredTables
         return {};
     // Asked with the check's connection closed: nothing holds the file while the user decides.
     if (fault == DbFault::Unbalanced && openUnbalancedAnyway(path, detail))
-        return detail;
+        return unbalanced;
     // The check's connection may have made the log index (and an empty log) beside a file it
     // refuses; what it made goes again, what was there stays.
     for (const QString& side : sides) {
@@ -1029,7 +1034,7 @@ bool isSqliteFile(const QString& path)
     return ok;
 }
 
-QString openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables, TOpenCheck check)
+TBooksCheck openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables, TOpenCheck check)
 {
     // statements prepared on an earlier connection of this name belong to a closed driver
     dropCachedStatements(connName);
@@ -1050,7 +1055,7 @@ QString openSqliteConnection(const QString& connName, const QString& path, const
     if (folder.isDir() && !folder.isWritable())
         throw DbError(DbFault::ReadOnly, dbFileFaultText(DbFault::ReadOnly, path), path);
     // Busy, damaged, not one of ours: told before the file is opened for writing.
-    QString openedUnbalanced;
+    TBooksCheck openedUnbalanced;
     if (fi.exists())
         openedUnbalanced = checkDatabaseFile(path, requiredTables, check);
 

@@ -2,6 +2,8 @@
 // Database access: the two connections, the scratch queries, the shared named queries and
 // the small SQL helpers every form and rule uses. Every value reaches SQL as a bound
 // parameter; table and column names passed in come from the program, never from the user.
+#include "core/ledger/bookscheck.h"
+
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QSqlDatabase>
@@ -224,10 +226,11 @@ const QStringList& accountDbRequiredTables();
 // with the fault told apart: Busy, Empty (zero bytes), NotADatabase, Damaged, Unreadable,
 // ReadOnly, IoError; and Foreign when requiredTables are given and the file has tables but not
 // these. A file that is refused is left exactly as it was (its journal mode is set only after
-// the checks). A file with no table at all passes (it has nothing to lose). Returns what does not
-// add up in the ledgers of a file the user chose to open anyway (TOpenCheck::Full), else "".
-QString openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables = {},
-                             TOpenCheck check = TOpenCheck::Quick);
+// the checks). A file with no table at all passes (it has nothing to lose). Returns the check of
+// a file the user chose to open although its ledgers do not add up (TOpenCheck::Full), else a
+// sound one.
+TBooksCheck openSqliteConnection(const QString& connName, const QString& path, const QStringList& requiredTables = {},
+                                 TOpenCheck check = TOpenCheck::Quick);
 // Opens a set on a database server under the given connection name. Throws DbError: Unreachable
 // (the server does not answer, or has no such database), Refused (user or password refused),
 // Foreign (a database with tables, but not requiredTables). The password is neither stored nor

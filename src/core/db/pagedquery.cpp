@@ -26,6 +26,18 @@ void TPagedQuery::setSelect(const TSelect& select)
     m_fieldsOfSelect = false;
 }
 
+void TPagedQuery::gatherSelect(const std::function<TSelect()>& gather)
+{
+    TSelect select;
+    try {
+        select = gather();
+    } catch (const DbError&) {
+        markNotRead();
+        throw;
+    }
+    setSelect(select);
+}
+
 void TPagedQuery::setPageSize(int rows)
 {
     m_pageSize = std::max(1, rows);
@@ -295,10 +307,7 @@ void TPagedQuery::readPage(int rows, bool reset)
         fillPages(rows, true);
     } catch (const DbError&) {
         // not read: empty, closed and marked so, and the reset the views wait for ends
-        m_pages.clear();
-        m_rowCount = 0;
-        m_total = 0;
-        m_atEnd = true;
+        dropRows();
         m_active = false;
         m_readFailed = true;
         endResetModel();
@@ -387,12 +396,26 @@ void TPagedQuery::close()
     beginResetModel();
     m_active = false;
     m_readFailed = false;
+    dropRows();
+    endResetModel();
+}
+
+void TPagedQuery::markNotRead()
+{
+    beginResetModel();
+    m_active = false;
+    m_readFailed = true;
+    dropRows();
+    endResetModel();
+}
+
+void TPagedQuery::dropRows()
+{
     m_pages.clear();
     m_pages.squeeze();
     m_rowCount = 0;
     m_total = 0;
     m_atEnd = true;
-    endResetModel();
 }
 
 void TPagedQuery::setSearch(const QStringList& fields, const QString& text)

@@ -62,6 +62,11 @@ public:
     explicit TPagedQuery(QObject* parent = nullptr);
 
     void setSelect(const TSelect& select);
+    // The same with the select that gather makes, where making it reads the books (a search that
+    // gathers its rows into a work table first): when that fails, the rows shown are no longer
+    // those of the search, so the list is left as one whose reading failed (markNotRead) and the
+    // DbError goes on to the caller.
+    void gatherSelect(const std::function<TSelect()>& gather);
     const TSelect& select() const { return m_select; }
     // Rows read per page (256 unless set).
     void setPageSize(int rows);
@@ -79,6 +84,9 @@ public:
     // True when the last reading from the start failed: the list is then empty, closed and marked
     // as not read (its DbError went on to the caller), never a list without rows.
     bool readFailed() const { return m_readFailed; }
+    // Empties and closes the list and marks it as not read: its rows could not be read for
+    // another reason than its own reading (what it is gathered from, the list it belongs to).
+    void markNotRead();
 
     // Quick search: rows where any of the fields contains the text (any case); an empty text
     // or no fields removes it. Re-reads an open list.
@@ -159,6 +167,8 @@ private:
     void letGoOfPages() const;
     QString searchCondition(SqlArgs* args) const;
     QString outerFrom() const;
+    // Lets go of every row read, inside a reset of the model.
+    void dropRows();
     void readPage(int rows, bool reset);
     // readPage's reading itself, inside the reset when it reads from the start.
     void fillPages(int rows, bool reset);

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -132,12 +133,12 @@ struct Findings
         if (++count <= 3)
             examples << where;
     }
-    QString line(const QString& what) const
+    // Adds what was found to out (nothing when nothing was).
+    void addTo(QList<TBooksFinding>& out, const QString& what) const
     {
         if (count == 0)
-            return {};
-        return what.arg(count) + QStringLiteral("（如") + examples.join(QStringLiteral("；")) +
-               (count > examples.size() ? QStringLiteral("……") : QString()) + QStringLiteral("）");
+            return;
+        out << TBooksFinding{what.arg(count), examples, count > examples.size()};
     }
 };
 
@@ -274,22 +275,61 @@ TBooksCheck ledgersOf(const QSqlDatabase& db, CheckProgress& progress, double fr
     } catch (const DbError& e) {
         return result(TBooksCheck::Status::Damaged, QStringLiteral("帐目无法读取：") + e.message());
     }
-    QStringList lines;
-    for (const QString& l : {stockRows.line(QStringLiteral("库存台帐有 %1 行的结存数字与前一行接不上")),
-                             goods.line(QStringLiteral("%1 个商品的库存或成本均价与其库存台帐最后一行不符")),
-                             partnerRows.line(QStringLiteral("往来帐有 %1 行的累计余额与前一行接不上")),
-                             partners.line(QStringLiteral("%1 个客户或供货商的往来余额与其往来帐最后一行不符"))}) {
-        if (!l.isEmpty())
-            lines << l;
-    }
-    if (lines.isEmpty())
+    TBooksCheck r;
+    stockRows.addTo(r.findings, QStringLiteral("库存台帐有 %1 行的结存数字与前一行接不上"));
+    goods.addTo(r.findings, QStringLiteral("%1 个商品的库存或成本均价与其库存台帐最后一行不符"));
+    partnerRows.addTo(r.findings, QStringLiteral("往来帐有 %1 行的累计余额与前一行接不上"));
+    partners.addTo(r.findings, QStringLiteral("%1 个客户或供货商的往来余额与其往来帐最后一行不符"));
+    if (r.findings.isEmpty())
         return {};
-    return result(TBooksCheck::Status::Unbalanced,
-                  QStringLiteral("帐目对不上（数据库文件可能是在程序运行中或异常退出后单独复制的，只有一部分写入了最新的数据）：\r\n") +
-                      lines.join(QStringLiteral("；\r\n")) + QStringLiteral("。"));
+    r.status = TBooksCheck::Status::Unbalanced;
+    r.problem = QStringLiteral("帐目对不上（数据库文件可能是在程序运行中或异常退出后单独复制的，只有一部分写入了最新的数据）：\r\n") +
+                r.findingsText();
+    return r;
 }
 
 } // namespace
+
+QString TBooksFinding::text(qsizetype named) const
+{
+    named = std::clamp<qsizetype>(named, 0, places.size());
+    if (named == 0)
+        return what;
+    return what + QStringLiteral("（如") + places.mid(0, named).join(QStringLiteral("；")) +
+           (morePlaces || named < places.size() ? QStringLiteral("……") : QString()) + QStringLiteral("）");
+}
+
+QString TBooksCheck::findingsText() const
+{
+    QStringList lines;
+    for (const TBooksFinding& f : findings)
+        lines << f.text();
+    return lines.isEmpty() ? QString() : lines.join(QStringLiteral("；\r\n")) + QStringLiteral("。");
+}
+
+QString TBooksCheck::findingsIn(qsizetype room) const
+{
+    const QString end = QStringLiteral("。");
+    const QString more = QStringLiteral("；……。"); // what ends the text when findings are left out
+    QString out;
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const QString tail = i == findings.size() - 1 ? end : more;
+        const QString whole = (i == 0 ? QString() : QStringLiteral("；")) + findings.at(i).text();
+        if (out.size() + whole.size() + tail.size() <= room) {
+            out += whole;
+            continue;
+        }
+        if (i > 0)
+            return out + more;
+        // the first with fewer of its places; at the least what it found
+        qsizetype named = findings.at(0).places.size();
+        do {
+            out = findings.at(0).text(--named);
+        } while (named > 0 && out.size() + tail.size() > room);
+        return out + tail;
+    }
+    return out + end;
+}
 
 TLongCheckView setLongCheckView(TLongCheckView view)
 {

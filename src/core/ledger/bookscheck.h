@@ -12,9 +12,23 @@
 // A copy of a file torn by a crash (half its pages old, half new) fails here even where every page
 // reads well. The checks are read-only, run on both engines and report what they found in words
 // for the user.
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
+
+// One thing in the ledgers that does not add up, with the first few places where it does not.
+struct TBooksFinding
+{
+    QString what;            // "库存台帐有 3 行的结存数字与前一行接不上"
+    QStringList places;      // the first few places, each named whole
+    bool morePlaces = false; // there are places beyond those named
+
+    // what, with the first named places in brackets ("（如…；…）", "……" for those left out).
+    QString text(qsizetype named) const;
+    QString text() const { return text(places.size()); }
+};
 
 struct TBooksCheck
 {
@@ -26,8 +40,15 @@ struct TBooksCheck
     };
     Status status = Status::Sound;
     QString problem; // what is wrong, for the user ("" when sound)
+    // Unbalanced: what does not add up, in the order the problem tells it.
+    QList<TBooksFinding> findings;
 
     bool ok() const { return status == Status::Sound; }
+    // The findings whole, one to a line, as the problem tells them after its first line.
+    QString findingsText() const;
+    // The findings in at most room characters, none cut off in the middle: the first always (with
+    // as many of its places as fit), the others while they fit whole.
+    QString findingsIn(qsizetype room) const;
 };
 
 // The whole check of the books on db (the file's integrity on SQLite only, then the ledgers).

@@ -2,6 +2,20 @@
 
 #include "platform/spreadsheet/spreadsheet.h"
 
+namespace {
+
+// The message and the detail of a workbook the reader refused for readerError.
+void refusalParts(const QString& readerError, QString* message, QString* detail)
+{
+    const QString noReader = sheetReaderMissingText();
+    if (message)
+        *message = noReader.isEmpty() ? kImportUnreadable : noReader;
+    if (detail)
+        *detail = noReader.isEmpty() ? readerError : QString(); // the message says it all
+}
+
+} // namespace
+
 bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message, QString* detail,
                      const std::function<bool(qint64 rowsRead)>& progress)
 {
@@ -9,13 +23,7 @@ bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message,
     TSheetTable table;
     QString error;
     if (!readFirstSheet(path, table, &error, progress)) {
-        const QString noReader = sheetReaderMissingText();
-        if (message)
-            *message = noReader.isEmpty() ? kImportUnreadable : noReader;
-        if (!noReader.isEmpty())
-            error.clear(); // the message says it all
-        if (detail)
-            *detail = error;
+        refusalParts(error, message, detail);
         return false;
     }
     sheet->path = path;
@@ -23,4 +31,17 @@ bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message,
     sheet->fields = table.fields;
     sheet->rows = std::move(table.rows);
     return true;
+}
+
+QString sheetRefusalText(const QString& message, const QString& detail)
+{
+    return detail.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + detail;
+}
+
+QString sheetRefusalText(const QString& readerError)
+{
+    QString message;
+    QString detail;
+    refusalParts(readerError, &message, &detail);
+    return sheetRefusalText(message, detail);
 }

@@ -19,3 +19,11 @@
 // progress: see TSheetReadProgress (platform/spreadsheet/spreadsheet.h).
 bool readImportSheet(const QString& path, TImportSheet* sheet, QString* message, QString* detail = nullptr,
                      const std::function<bool(qint64 rowsRead)>& progress = {});
+
+// What an import shows for a workbook it could not read: the message of readImportSheet with the
+// reader's reason (detail) below it, so that a workbook too large to read and a file that is no
+// workbook are told apart.
+QString sheetRefusalText(const QString& message, const QString& detail);
+// The same from the reader's reason alone (the error of readFirstSheetRows), for the importers
+// that take the workbook's rows as read.
+QString sheetRefusalText(const QString& readerError);

@@ -41,6 +41,11 @@ const QString kCopyNoteText = QStringLiteral(
     "系统异常退出（断电、死机）后，请先重新打开一次本系统，退出后再复制；或把同名的 -wal 文件一起复制。"
     "系统运行时请用本窗口备份，不要直接复制数据库文件。");
 
+// A set on a server has no file on this machine to copy.
+const QString kServerCopyNoteText = QStringLiteral(
+    "本帐套保存在数据库服务器上，本机没有可以复制的帐套文件：请用本窗口备份，它会生成整个帐套的备份文件；"
+    "此外请使用数据库服务器自身的备份。");
+
 void addShortcut(QWidget* w, int key, const std::function<void()>& action)
 {
     TKeyPreview::of(w)->bind(key, action);
@@ -217,10 +222,10 @@ TF_Backup::TF_Backup(QWidget* parent) : QDialog(parent)
     g1->addWidget(progressBar, 4, 1);
     // While the program runs the latest work is in the journal beside the file: a copy of the
     // file alone is safe only as said here.
-    auto* copyNote = new QLabel(kCopyNoteText, tab1);
-    copyNote->setObjectName(QStringLiteral("lCopyNote"));
-    copyNote->setWordWrap(true);
-    g1->addWidget(copyNote, 5, 0, 1, 2);
+    lCopyNote = new QLabel(kCopyNoteText, tab1);
+    lCopyNote->setObjectName(QStringLiteral("lCopyNote"));
+    lCopyNote->setWordWrap(true);
+    g1->addWidget(lCopyNote, 5, 0, 1, 2);
     g1->setRowStretch(6, 1);
     cxPage->addTab(tab1, QStringLiteral("备份数据"));
 
@@ -287,6 +292,8 @@ void TF_Backup::formActivate()
     progressBar->setValue(0);
     comDays->setCurrentIndex(comDays->findText(QStringLiteral("7")));
     RzPanel_Msg->hide();
+    // the window stays between uses, and the set in use may have changed meanwhile
+    lCopyNote->setText(sessionPlace().onServer() ? kServerCopyNoteText : kCopyNoteText);
 
     TBackupSettingsRow row;
     if (!loadBackupSettings(&row))
@@ -350,6 +357,8 @@ bool TF_Backup::backupClick()
         showMsg(QStringLiteral("备份路径必须填写！"));
         return false;
     }
+    // A bar left full by the backup before would claim this one done while it fails.
+    stopProgress(progressBar, false);
     TBackupSettingsRow row;
     row.back_auto = chkAuto->isChecked();
     row.back_exit = chkExit->isChecked();

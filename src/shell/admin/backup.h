@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 
@@ -55,6 +56,7 @@ private:
     QLineEdit* tPath1 = nullptr;
     QProgressBar* progressBar1 = nullptr;
     QFrame* RzPanel_Msg = nullptr;
+    QLabel* lCopyNote = nullptr;
     QTimer Timer1;
     QProgressBar* m_moving = nullptr;
 };
