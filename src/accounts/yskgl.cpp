@@ -110,7 +110,7 @@ TLedgerWindow::TLedgerWindow(TPartnerKind kind, const QString& objectName, QWidg
     // the row fits a 1024 pixel screen at the larger font sizes too: the name field gives up room first
     filterRow->addSpacing(6);
     filterRow->addWidget(new QLabel(w.partnerName + QStringLiteral("："), this));
-    m_lookup->box()->setMinimumWidth(110);
+    m_lookup->box()->setMinimumWidth(84);
     filterRow->addWidget(m_lookup->box(), 1);
     filterRow->addWidget(m_lookup->browseButton());
     filterRow->addSpacing(6);

@@ -25,6 +25,7 @@ TDateRangeBar makeDateRangeBar(QWidget* parent, std::function<QPair<QDate, QDate
     b.to->setObjectName(QStringLiteral("tdate12"));
     b.menuButton = namedButton(parent, QStringLiteral("btnMenu1"), QString::fromUtf8(kMenuSign));
     makeSmallButton(b.menuButton);
+    makeDateMenuButton(b.menuButton);
     b.menu = new QMenu(parent);
     b.menu->setObjectName(QStringLiteral("PopupMenu_Date"));
     const QStringList items{QStringLiteral("今天(&T)"),   QStringLiteral("昨天(&U)"), QStringLiteral("前天(&V)"),

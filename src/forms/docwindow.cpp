@@ -87,12 +87,13 @@ void TDocWindow::build()
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
         if (!m_built)
             return;
+        // the panel belongs to a box of the tab left
+        m_queryPartnerPanel->hide();
         if (i == 1) {
             m_pendingPartner->clear();
             m_pendingKey->clear();
             searchPending();
         } else if (i == 2) {
-            m_queryPartnerPanel->hide();
             m_queryPartner->clear();
             setQueryView(QueryView::DocList);
         }
@@ -175,6 +176,16 @@ QPushButton* TDocWindow::addButtonBeside(const QString& neighbour, bool after, c
     QPushButton* b = namedButton(next->parentWidget(), name, text);
     m_buttons.insert(name, b);
     row->insertWidget(row->indexOf(next) + (after ? 1 : 0), b);
+    // made last, it would come last in the Tab order, after the window's totals
+    if (after) {
+        setTabOrder(next, b);
+    } else {
+        QWidget* before = next->previousInFocusChain();
+        while (before != next && before->focusPolicy() == Qt::NoFocus)
+            before = before->previousInFocusChain();
+        if (before != next)
+            setTabOrder(before, b);
+    }
     return b;
 }
 

@@ -17,11 +17,13 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <utility>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -339,8 +341,13 @@ protected:
     void build();
 
     // A button a kind adds to a row of the window, beside (after or before) a button of the
-    // frame: the entry tab's row, the partner panel's, the pending tab's or the query tab's.
+    // frame: the entry tab's row, the partner panel's, the pending tab's or the query tab's. Tab
+    // reaches it beside that button too.
     QPushButton* addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text);
+    // A partner box on a tab the kind adds, chosen from the panel of the pending and query tabs:
+    // its chooser button, F4 or Alt+Down open the panel below it, typing narrows the panel, the
+    // arrows move its row and Enter or F5 takes the row into the box; then search runs.
+    void addQueryPartnerBox(QLineEdit* box, QAbstractButton* chooser, std::function<void()> search);
 
     // ---- hooks: what the kind does ----
     virtual void openPartners(bool descending, const QString& filter, TSharedQuery* q);
@@ -500,6 +507,8 @@ private:
     // Wraps the query tab's first row onto the second when the window would not fit a small screen.
     void fitQueryRow();
     QLineEdit* shownPartnerField() const;
+    // The box's keys and typing serve the pending and query tabs' partner panel.
+    void bindQueryPartnerBox(QLineEdit* box, std::function<void()> search);
     void applyFormats();
     // f on each grid of the tabs with its columns (the summary's lower grid where the kind has one);
     // not the partner panels.
@@ -567,6 +576,8 @@ private:
     QLineEdit* m_pendingKey = nullptr;
     QLabel* m_pendingName = nullptr;
     QLineEdit* m_queryPartner = nullptr;
+    // the boxes the panel of the pending and query tabs fills, and the search each runs then
+    QList<QPair<QLineEdit*, std::function<void()>>> m_queryPartnerBoxes;
     QLineEdit* m_queryKey = nullptr;
     TDateEdit* m_from = nullptr;
     TDateEdit* m_to = nullptr;

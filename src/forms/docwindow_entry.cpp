@@ -87,7 +87,12 @@ QWidget* TDocWindow::buildEntryTab()
 
     m_entryGrid = makeGrid(QStringLiteral("cxGrid1DBTableView1"), m_spec.entryColumns, page);
     v->addWidget(m_entryGrid, 1);
+    // Enter on a line opens it as a double-click does (not the Enter that ends a cell's typing)
     connect(m_entryGrid, &TGrid::rowDoubleClicked, this, [this] { btnModifyLineClick(); });
+    connect(m_entryGrid, &TGrid::enterPressed, this, [this](int row) {
+        if (row >= 0)
+            btnModifyLineClick();
+    });
     connect(m_entryGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
         const qint64 id = m_entryGrid->value(row, QStringLiteral("id")).toLongLong();
         if (!settleUnsureSave())

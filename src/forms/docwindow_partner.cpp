@@ -15,6 +15,24 @@ void firstRowCurrent(TGrid* grid)
         grid->setCurrentRow(0);
 }
 
+// A chooser panel opens below its field, inside the widget it floats over: a field near that
+// widget's right or bottom edge moves the panel in (above the field when there is no room below),
+// so that its list and buttons show whole.
+void placeBelow(QWidget* panel, const QWidget* field, QSize size)
+{
+    const QWidget* area = panel->parentWidget();
+    constexpr int margin = 4;
+    size = size.boundedTo(area->size() - QSize(2 * margin, 2 * margin));
+    const QPoint top = field->mapTo(area, QPoint(0, 0));
+    int y = top.y() + field->height() + 2;
+    if (y + size.height() > area->height() - margin)
+        y = qMax(margin, top.y() - 2 - size.height());
+    const int x = qBound(margin, top.x(), area->width() - size.width() - margin);
+    panel->setGeometry(QRect(QPoint(x, y), size));
+}
+
+constexpr QSize kPartnerPanelSize(560, 320);
+
 } // namespace
 
 void TDocWindow::buildPartnerPanel(QWidget* over)
@@ -101,8 +119,7 @@ void TDocWindow::btnPartnerModifyClick()
 
 void TDocWindow::showPartnerPanel(const QString& filter)
 {
-    m_partnerPanel->setGeometry(m_partner->mapTo(m_tabs->widget(0), QPoint(0, m_partner->height())).x(),
-                                m_partner->mapTo(m_tabs->widget(0), QPoint(0, m_partner->height())).y() + 2, 560, 320);
+    placeBelow(m_partnerPanel, m_partner, kPartnerPanelSize);
     m_partnerPanel->show();
     m_partnerPanel->raise();
     {
@@ -181,11 +198,6 @@ void TDocWindow::buildQueryPartnerPanel()
     connect(exit, &QPushButton::clicked, m_queryPartnerPanel, &QWidget::hide);
     connect(m_queryPartnerGrid, &TGrid::rowDoubleClicked, this, [this] { takeQueryPartner(QString()); });
     connect(m_queryPartnerGrid, &TGrid::enterPressed, this, [this] { takeQueryPartner(QString()); });
-    for (QLineEdit* field : {m_pendingPartner, m_queryPartner})
-        bindChooserListKeys(
-            field, m_queryPartnerGrid->view(),
-            [this, field] { return m_queryPartnerPanel->isVisible() && field == shownPartnerField(); },
-            [this] { takeQueryPartner(QString()); });
     connect(all, &QCheckBox::clicked, this, [this, all] {
         all->setChecked(false);
         takeQueryPartner(m_spec.partnerAll);
@@ -197,24 +209,43 @@ void TDocWindow::buildQueryPartnerPanel()
     all->setVisible(!m_spec.partnerAll.isEmpty());
     current->setVisible(!m_spec.partnerCurrent.isEmpty());
     m_queryPartnerPanel->hide();
+    bindQueryPartnerBox(m_pendingPartner, [this] { searchPending(); });
+    bindQueryPartnerBox(m_queryPartner, [this] { runQuery(); });
+}
+
+void TDocWindow::bindQueryPartnerBox(QLineEdit* box, std::function<void()> search)
+{
+    m_queryPartnerBoxes.append({box, std::move(search)});
+    bindChooserListKeys(
+        box, m_queryPartnerGrid->view(),
+        [this, box] { return m_queryPartnerPanel->isVisible() && box == shownPartnerField(); },
+        [this] { takeQueryPartner(QString()); });
     // typing opens the panel where the kind says so, and narrows it once it is open
-    for (QLineEdit* e : {m_pendingPartner, m_queryPartner})
-        connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
-            if (m_spec.queryPartnerOnTyping || m_queryPartnerPanel->isVisible())
-                showQueryPartnerPanel(t.trimmed());
-        });
+    connect(box, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (m_spec.queryPartnerOnTyping || m_queryPartnerPanel->isVisible())
+            showQueryPartnerPanel(t.trimmed());
+    });
+}
+
+void TDocWindow::addQueryPartnerBox(QLineEdit* box, QAbstractButton* chooser, std::function<void()> search)
+{
+    bindQueryPartnerBox(box, std::move(search));
+    connect(chooser, &QAbstractButton::clicked, this, &TDocWindow::chooseQueryPartner);
+    bindChooserKey(box, chooser);
 }
 
 QLineEdit* TDocWindow::shownPartnerField() const
 {
-    return m_tabs->currentIndex() == 2 ? m_queryPartner : m_pendingPartner;
+    // the box on the tab shown (the pending tab's when none is)
+    for (const auto& [box, search] : m_queryPartnerBoxes)
+        if (m_tabs->currentWidget()->isAncestorOf(box))
+            return box;
+    return m_pendingPartner;
 }
 
 void TDocWindow::showQueryPartnerPanel(const QString& filter)
 {
-    QLineEdit* field = shownPartnerField();
-    const QPoint at = field->mapTo(this, QPoint(0, field->height() + 2));
-    m_queryPartnerPanel->setGeometry(at.x(), at.y(), 560, 320);
+    placeBelow(m_queryPartnerPanel, shownPartnerField(), kPartnerPanelSize);
     m_queryPartnerPanel->show();
     m_queryPartnerPanel->raise();
     // the words that stand for no supplier filter nothing
@@ -241,12 +272,12 @@ void TDocWindow::takeQueryPartner(const QString& text)
             return;
         name = m_queryPartnerGrid->currentText(m_spec.partnerColumns.value(1).field);
     }
-    shownPartnerField()->setText(name);
+    QLineEdit* box = shownPartnerField();
+    box->setText(name);
     m_queryPartnerPanel->hide();
-    if (m_tabs->currentIndex() == 2)
-        runQuery();
-    else
-        searchPending();
+    for (const auto& [b, search] : m_queryPartnerBoxes)
+        if (b == box)
+            search();
 }
 
 void TDocWindow::openPartners(bool descending, const QString& filter, TSharedQuery* q)

@@ -30,6 +30,7 @@ QWidget* TDocWindow::buildQueryTab()
     QPushButton* range = addBtn(QStringLiteral("btnDate"), QString::fromUtf8(kMenuSign));
     // the skins' padding would cut its one sign
     makeSmallButton(range);
+    makeDateMenuButton(range);
     auto* rangeMenu = new QMenu(range);
     // the window lives until the program ends: the period is counted from the day it is chosen
     const QStringList captions = dateMenuCaptions();

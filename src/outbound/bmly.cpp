@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -279,18 +278,8 @@ QWidget* TF_Bmly::buildCombinedTab()
     pick->setObjectName(QStringLiteral("SpeedButton1"));
     pick->setText(QStringLiteral("…"));
     top->addWidget(pick);
-    // The departments are few: a menu of their names fills the box.
-    auto* deptMenu = new QMenu(pick);
-    connect(pick, &QToolButton::clicked, this, [this, pick, deptMenu] {
-        deptMenu->clear();
-        for (const QString& name : deptIssueDepartmentNames())
-            deptMenu->addAction(name, this, [this, name] {
-                m_dept4->setText(name);
-                btnSearch4Click();
-            });
-        deptMenu->popup(pick->mapToGlobal(QPoint(0, pick->height())));
-    });
-    bindChooserKey(m_dept4, pick);
+    // the department chooser of the query tab, searched and taken the same way
+    addQueryPartnerBox(m_dept4, pick, [this] { btnSearch4Click(); });
     top->addWidget(new QLabel(QStringLiteral("单据号/商品信息/备注："), page));
     m_key4 = namedEdit(page, QStringLiteral("tKey4"), 32);
     m_key4->setMinimumWidth(120);

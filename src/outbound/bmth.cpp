@@ -239,6 +239,7 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     btnMenu4 = new QToolButton(page);
     btnMenu4->setObjectName(QStringLiteral("btnMenu4"));
     btnMenu4->setText(QString::fromUtf8(kMenuSign));
+    makeDateMenuButton(btnMenu4);
     top->addWidget(btnMenu4);
     top->addSpacing(8);
     top->addWidget(new QLabel(S(u"领用部门："), page));

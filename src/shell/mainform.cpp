@@ -327,7 +327,7 @@ QWidget* TF_MainForm::buildLeftBar()
         m_menuButtons->addButton(b, i);
         connect(b, &QToolButton::clicked, this, [this, i] { showPanel(i); });
         // Alt and the first letter of the panel's pinyin opens it with the focus on its first
-        // button, from where Tab walks the panel's buttons and Space opens one
+        // button, from where Tab walks the panel's buttons and Space or Enter opens one
         static const char kLetters[] = "CXKTWJ";
         const QKeySequence alt(Qt::ALT | Qt::Key(kLetters[i - 1]));
         b->setToolTip(panelCaption(i) + QStringLiteral("（") + alt.toString(QKeySequence::NativeText) + QStringLiteral("）"));
@@ -365,6 +365,7 @@ QToolButton* TF_MainForm::makeButton(const TMainButton& b, QWidget* parent, cons
     t->setCursor(Qt::PointingHandCursor);
     const QString name = b.objectName;
     connect(t, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
+    clickOnEnter(t);
     return t;
 }
 

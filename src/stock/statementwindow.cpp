@@ -93,14 +93,14 @@ TStatementWindow::TStatementWindow(const TStatementWindowConfig& config, QWidget
     m_dateMenu = range.menu;
     m_partnerEdit = namedEdit(this, config.partnerEdit, 50);
     // the search row fits a 1024 pixel screen at the larger font sizes too
-    m_partnerEdit->setMinimumWidth(64);
+    m_partnerEdit->setMinimumWidth(56);
     auto* partnerButton = new QToolButton(this);
     partnerButton->setObjectName(config.partnerButton);
     partnerButton->setText(QString::fromUtf8(kBrowseSign));
     m_category = new TCategoryPanel(this);
     m_category->setTakeOnClick(config.kind == TStatementKind::DeliveryCost);
     tKey = namedEdit(this, QStringLiteral("tKey"), 50);
-    tKey->setMinimumWidth(64);
+    tKey->setMinimumWidth(56);
     filterTypedChars(tKey);
     QPushButton* btnSearch2 = namedButton(this, QStringLiteral("btnSearch2"), QStringLiteral("查询(F2)"));
     auto* search = new QHBoxLayout;

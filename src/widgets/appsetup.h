@@ -6,7 +6,11 @@
 // - Qt's own Chinese texts (the qtbase translations of Debian's qt6-translations-l10n), so that
 //   standard buttons (Yes/No/Cancel) and the file, print, colour and font dialogs speak Chinese;
 // - the Chinese locale as the default locale;
-// - the program's font (WenQuanYi Micro Hei) at the size of the parameter 界面字体大小.
+// - the program's font (WenQuanYi Micro Hei) at the size of the parameter 界面字体大小;
+// - a dialog takes the size its controls ask for before it is mapped, so that it stays where it
+//   was placed; one without lists keeps that size;
+// - every combo box's drop-down list marks the box's entry (none for an empty box, so Down takes
+//   the first) and gives its rows room for their characters.
 #include <QString>
 
 // Runs once per application; later calls do nothing. Needs a QApplication.

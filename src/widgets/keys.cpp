@@ -274,6 +274,42 @@ void bindChooserListKeys(QWidget* field, QAbstractItemView* list, std::function<
 
 namespace {
 
+class EnterClicks : public QObject
+{
+public:
+    explicit EnterClicks(QAbstractButton* button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* ke = static_cast<QKeyEvent*>(e);
+        if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+            || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        // a held Enter opens it once
+        if (!ke->isAutoRepeat() && m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QAbstractButton* m_button;
+};
+
+} // namespace
+
+void clickOnEnter(QAbstractButton* button)
+{
+    new EnterClicks(button);
+}
+
+namespace {
+
 // Keeps the key mark at the right of its button and the button wide enough for both texts.
 class KeyMarkPlacer : public QObject
 {

@@ -81,6 +81,10 @@ void bindChooserListKeys(QWidget* field, QAbstractItemView* list, std::function<
 // Whether the key is one that bindChooserListKeys gives to the list.
 bool isChooserListKey(const QKeyEvent* e);
 
+// A button that opens something, reached with Tab: Enter (also the keypad's) clicks it as Space
+// does.
+void clickOnEnter(QAbstractButton* button);
+
 // Shows the key that clicks a button on its face, after its caption (which stays as it is), as
 // the windows whose captions carry "(F8)" show theirs.
 void showKeyOnButton(QAbstractButton* button, int key);

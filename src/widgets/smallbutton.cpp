@@ -1,5 +1,6 @@
 #include "widgets/smallbutton.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -21,8 +22,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        auto* b = static_cast<QPushButton*>(watched);
+        if (e->type() == QEvent::Show) {
+            // Its window is about to be sized and placed: the width it keeps, not the skin's
+            // rule, counts there. A width fixed only later made the window grow after it was
+            // mapped, and a window manager then put it at the screen's corner.
+            fit(b);
+            return false;
+        }
         if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::Polish) {
-            auto* b = static_cast<QPushButton*>(watched);
             fit(b);
             // a skin's rule sets the button's minimum width when it is polished, after these
             // events at times: the button came out a few pixels wide, its sign cut
@@ -40,4 +48,9 @@ void makeSmallButton(QPushButton* b)
     b->setAutoDefault(false);
     b->installEventFilter(new SmallButtonFitter(b));
     fit(b);
+}
+
+void makeDateMenuButton(QAbstractButton* b)
+{
+    b->setFocusPolicy(Qt::NoFocus);
 }

@@ -29,7 +29,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QDir>
@@ -254,20 +253,26 @@ TEST_F(BmlyWindowTest, IssueThroughTheWindowToAuditQueryAndCancel)
     QTest::keyClick(&w, Qt::Key_F2);
     EXPECT_EQ(combined->rowCount(), 2);
     child<QLineEdit>(&w, QStringLiteral("tKey4"))->clear();
-    // the department comes from the menu of department names
+    // the department comes from the department chooser: its 确定 fills the box and searches
     auto* pick = child<QToolButton>(&w, QStringLiteral("SpeedButton1"));
+    auto* chooser = child<QFrame>(&w, QStringLiteral("pnlGhs2"));
+    TGrid* depts = child<TGrid>(chooser, QStringLiteral("cxGridGhs2"));
+    auto chooseDept = [&](const QString& name) {
+        pick->click();
+        ASSERT_TRUE(chooser->isVisible());
+        ASSERT_TRUE(depts->locate(QStringLiteral("de_name"), name));
+        child<QPushButton>(chooser, QStringLiteral("btnGhs2OK"))->click();
+        EXPECT_FALSE(chooser->isVisible());
+    };
     pick->click();
-    QMenu* depts = pick->findChild<QMenu*>();
-    ASSERT_NE(depts, nullptr);
     QStringList names;
-    for (QAction* a : depts->actions())
-        names << a->text();
+    for (int r = 0; r < depts->rowCount(); ++r)
+        names << depts->text(r, QStringLiteral("de_name"));
     EXPECT_EQ(names.mid(0, 3), (QStringList{QStringLiteral("默认部门"), QStringLiteral("生产部"), QStringLiteral("设备部")}));
-    depts->hide();
-    depts->actions().at(2)->trigger();
+    chooseDept(QStringLiteral("设备部"));
     EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("tBmmc4"))->text(), QStringLiteral("设备部"));
     EXPECT_EQ(combined->rowCount(), 0);
-    depts->actions().at(1)->trigger();
+    chooseDept(QStringLiteral("生产部"));
     EXPECT_EQ(combined->rowCount(), 3);
     execSql(QStringLiteral("update jxc_bmlysp set ly_hhsl=0 where gl_djh=?"), {first});
 

@@ -183,6 +183,26 @@ int main(int argc, char** argv)
         screen(QStringLiteral("bmly_department_typed"));
     }
     {
+        // the department choosers of the query tabs, from F4: inside the window, below the box
+        TF_Bmly w;
+        showAt(&w, {1000, 700});
+        w.tabs()->setCurrentIndex(2);
+        QApplication::processEvents();
+        auto* box = w.findChild<QWidget*>(QStringLiteral("tBmmc3"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        QTest::keyClick(focused(), Qt::Key_Down);
+        screen(QStringLiteral("bmly_query_department_chooser"));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        w.tabs()->setCurrentIndex(3);
+        QApplication::processEvents();
+        box = w.findChild<QWidget*>(QStringLiteral("tBmmc4"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        screen(QStringLiteral("bmly_combined_department_chooser"));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+    }
+    {
         // the statistics' partner chooser: the keys stay in the box, Down marks the second row
         TF_Rktj w;
         showAt(&w, {1000, 700});

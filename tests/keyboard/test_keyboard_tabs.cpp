@@ -9,10 +9,15 @@
 #include "core/ui/columnformat.h"
 #include "forms/docwindow.h"
 #include "inbound/cgjh.h"
+#include "inbound/statswindow.h"
 #include "outbound/bmly.h"
 #include "outbound/bmth.h"
+#include "outbound/cktj.h"
 #include "outbound/spxs.h"
 #include "shell/admin/xtcs.h"
+#include "stock/djcx.h"
+#include "stock/fhdzd.h"
+#include "stock/jxchz.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 
@@ -21,9 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <algorithm>
 
 using namespace kbd;
 
@@ -386,5 +393,107 @@ TEST_F(KeyboardTest, AWindowDestroyedWhileShownLeavesTheProgramSound)
         press(Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(next.tabs()->currentIndex(), 1);
         next.close();
+    }
+}
+
+// The report windows' and the query tabs' "▼" date menus are no Tab stops: Tab goes from one date
+// to the other and on, and reaches both dates.
+TEST_F(KeyboardTest, TabPassesTheDateMenusButReachesTheDates)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*()> make;
+        int tab; // the document window's tab (-1 a report window)
+    };
+    const QList<Case> cases = {
+        {"入库统计", [] { return new TF_Rktj; }, -1},
+        {"出库统计", [] { return new TF_Cktj; }, -1},
+        {"单据查询", [] { return new TF_Djcx; }, -1},
+        {"进销存汇总表", [] { return new TF_Jxchz; }, -1},
+        {"发货对账单", [] { return new TF_Fhdzd; }, -1},
+        {"采购入库查询", [] { return new TF_Cgjh; }, 2},
+        {"部门领用综合查询", [] { return new TF_Bmly; }, 3},
+        {"部门退回待退回单据查询", [] { return new TF_Bmth; }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> w(c.make());
+        activate(w.get());
+        QWidget* page = w.get();
+        if (c.tab >= 0) {
+            auto* doc = static_cast<TDocWindow*>(w.get());
+            for (int i = 0; i < c.tab; ++i)
+                press(Qt::Key_Tab, Qt::ControlModifier);
+            ASSERT_EQ(doc->tabs()->currentIndex(), c.tab);
+            page = doc->tabs()->currentWidget();
+        }
+        QList<QWidget*> dates;
+        for (TDateEdit* d : page->findChildren<TDateEdit*>())
+            if (d->isVisible())
+                dates << d;
+        int menus = 0;
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            menus += b->isVisible() && b->text() == QStringLiteral("▼");
+        ASSERT_EQ(dates.size(), 2);
+        ASSERT_EQ(menus, 1);
+        dates.first()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(focused(), dates.first());
+        const QList<QWidget*> stops = tabRound();
+        for (QWidget* s : stops) {
+            const auto* b = qobject_cast<QAbstractButton*>(s);
+            EXPECT_FALSE(b && b->text() == QStringLiteral("▼")) << describe(s).toStdString() << " is a Tab stop";
+        }
+        EXPECT_TRUE(stops.contains(dates.first()) && stops.contains(dates.last()));
+        // from the first date Tab goes to the second
+        ASSERT_FALSE(stops.isEmpty());
+        EXPECT_EQ(stops.first(), dates.last()) << describe(stops.first()).toStdString();
+    }
+}
+
+// The buttons a kind adds to the entry tab's row (材料套料领用, 添加赠品, 材料套料出库) are Tab stops
+// where they stand among the frame's, left to right, before the lines and the totals.
+TEST_F(KeyboardTest, TheEntryTabsButtonsAreTabStopsInTheirRowsOrder)
+{
+    setParam(QStringLiteral("cs_wxzf"), 1);
+    setParam(QStringLiteral("cs_mchid"), QStringLiteral("1900000001"));
+    setParam(QStringLiteral("cs_key"), QStringLiteral("k"));
+    struct Case
+    {
+        const char* name;
+        std::function<TDocWindow*()> make;
+        QStringList added; // the kind's own buttons of the row
+    };
+    const QList<Case> cases = {
+        {"部门领用", [] { return new TF_Bmly; }, {QStringLiteral("btnAddNew")}},
+        {"商品销售", [] { return new TF_Spxs; }, {QStringLiteral("btnTlck"), QStringLiteral("btnZp"), QStringLiteral("btnWxfk")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TDocWindow> w(c.make());
+        activate(w.get());
+        QPushButton* first = w->btn(QStringLiteral("btnOldGoods"));
+        ASSERT_TRUE(first->isEnabled());
+        // the row's buttons that take the focus, by their place from the left
+        QList<QWidget*> row;
+        for (QPushButton* b : first->parentWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            if (b->isVisible() && b->isEnabled() && b->y() == first->y() && (b->focusPolicy() & Qt::TabFocus))
+                row << b;
+        std::sort(row.begin(), row.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        for (const QString& name : c.added)
+            ASSERT_TRUE(row.contains(w->btn(name))) << name.toStdString() << " not in the row";
+        ASSERT_EQ(row.first(), first);
+
+        first->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> stops = tabRound();
+        stops.prepend(first);
+        QStringList walked;
+        for (QWidget* s : stops.mid(0, row.size()))
+            walked << s->objectName();
+        QStringList expected;
+        for (QWidget* b : row)
+            expected << b->objectName();
+        EXPECT_EQ(walked, expected) << "Tab walked " << walked.join(QLatin1Char(' ')).toStdString();
+        w->close();
     }
 }

@@ -883,6 +883,38 @@ TEST_F(MainFormTest, ThePanelsAndTheirButtonsAreReachedFromTheKeyboard)
     EXPECT_EQ(log.created, 1) << focusedButton->objectName().toStdString();
 }
 
+// Enter (the main keys' and the keypad's) opens what the focused panel button opens, as Space
+// does; a held Enter opens it once.
+TEST_F(MainFormTest, EnterOnAFocusedPanelButtonOpensIt)
+{
+    showActive();
+    struct Case
+    {
+        Qt::Key letter;
+        Qt::Key enter;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Case& c : {Case{Qt::Key_X, Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_K, Qt::Key_Enter, Qt::KeypadModifier}}) {
+        SCOPED_TRACE(int(c.enter));
+        showActive(); // (again after the module window of the round before)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), c.letter, Qt::AltModifier);
+        auto* first = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        ASSERT_NE(first, nullptr);
+        QTest::keyClick(first, Qt::Key_Tab);
+        auto* focusedButton = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        ASSERT_NE(focusedButton, nullptr);
+        ProbeLog log;
+        registerProbe(focusedButton->objectName(), &log, false);
+        onNextModal([](QWidget* w) { w->close(); });
+        QTest::keyClick(focusedButton, c.enter, c.mods);
+        EXPECT_EQ(log.created, 1) << focusedButton->objectName().toStdString();
+        // a repeat of the held key opens nothing more
+        QKeyEvent repeat(QEvent::KeyPress, c.enter, c.mods, QString(), true);
+        QApplication::sendEvent(focusedButton, &repeat);
+        EXPECT_EQ(log.created, 1);
+    }
+}
+
 TEST_F(MainFormTest, AnEscStillHeldFromAClosedPopUpAsksNothing)
 {
     showActive();

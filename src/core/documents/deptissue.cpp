@@ -34,17 +34,6 @@ const TDocKind& deptIssueKind()
     return *findDocKind(QStringLiteral("LY"));
 }
 
-// ---- Departments -----------------------------------------------------------------------------
-
-QStringList deptIssueDepartmentNames()
-{
-    QStringList names;
-    QSqlQuery q = selectRows(QStringLiteral("select de_name from jxc_dept order by id"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
 // ---- Entry tab -------------------------------------------------------------------------------
 
 TDocOutcome scanDeptIssueBarcode(TEntryDoc& doc, const QString& scanned)

@@ -28,11 +28,6 @@ class TSharedQuery;
 // The descriptor of the issue ("LY").
 const TDocKind& deptIssueKind();
 
-// ---- Departments -----------------------------------------------------------------------------
-
-// Every department's name, by id (the combined query's department choice).
-QStringList deptIssueDepartmentNames();
-
 // ---- Entry tab -------------------------------------------------------------------------------
 
 // Enter in the barcode field: the text before a full-width comma "，" is the code; goods number,
