@@ -61,6 +61,19 @@ protected:
         w.updateBottomJe();
     }
 
+    // F5 with the commit lost as what says and no server to ask afterwards: told as not known,
+    // and the window unsure of its receipt.
+    void saveWithCommitLost(TF_Cgjh& w, TestPgProxy& proxy, TestPgProxy::Lose what)
+    {
+        proxy.lose(what);
+        proxy.refuseConnections(true);
+        prompt.messages.clear();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&w), Qt::Key_F5);
+        EXPECT_TRUE(proxy.lost());
+        EXPECT_EQ(prompt.messages, QStringList{kCommitOutcomeUnknown});
+        EXPECT_TRUE(w.saveOutcomeUnknown());
+    }
+
     void SetUp() override
     {
         LedgerTest::SetUp();
@@ -683,13 +696,7 @@ TEST_F(CgjhMoreTest, ASaveWhoseAnswerNeverCameIsFoundSavedAndNothingChangesIt)
     const auto unknownSave = [&] {
         enterTwoLines(w);
         const QString number = w.entryNumber();
-        proxy.lose(TestPgProxy::Lose::CommitAnswer);
-        proxy.refuseConnections(true);
-        prompt.messages.clear();
-        QTest::keyClick(focusedIn(&w), Qt::Key_F5);
-        EXPECT_TRUE(proxy.lost());
-        EXPECT_EQ(prompt.messages, QStringList{kCommitOutcomeUnknown});
-        EXPECT_TRUE(w.saveOutcomeUnknown());
+        saveWithCommitLost(w, proxy, TestPgProxy::Lose::CommitAnswer);
         EXPECT_EQ(w.statusLine()->text(), QStringLiteral("单据：%1 的保存结果未能确认").arg(number));
         EXPECT_EQ(w.entryGrid()->rowCount(), 2);
         return number;
@@ -795,19 +802,10 @@ TEST_F(CgjhMoreTest, ASaveWhoseCommitNeverArrivedLeavesTheLinesToSaveAgain)
 
     TF_Cgjh w;
     w.show();
-    const auto lostSave = [&] {
-        proxy.lose(TestPgProxy::Lose::Commit);
-        proxy.refuseConnections(true);
-        prompt.messages.clear();
-        QTest::keyClick(focusedIn(&w), Qt::Key_F5);
-        EXPECT_TRUE(proxy.lost());
-        EXPECT_EQ(prompt.messages, QStringList{kCommitOutcomeUnknown});
-        EXPECT_TRUE(w.saveOutcomeUnknown());
-    };
 
     enterTwoLines(w);
     const QString number = w.entryNumber();
-    lostSave();
+    saveWithCommitLost(w, proxy, TestPgProxy::Lose::Commit);
     proxy.refuseConnections(false);
     prompt.messages.clear();
     auto* scan = child<QLineEdit>(&w, QStringLiteral("tSptm"));
@@ -829,7 +827,7 @@ TEST_F(CgjhMoreTest, ASaveWhoseCommitNeverArrivedLeavesTheLinesToSaveAgain)
     // closed while the server still cannot be asked: the lines stay and come back
     enterTwoLines(w);
     const QString second = w.entryNumber();
-    lostSave();
+    saveWithCommitLost(w, proxy, TestPgProxy::Lose::Commit);
     {
         YesNoCancelScope answers;
         answers.defaultAnswer = TAnswer::No;

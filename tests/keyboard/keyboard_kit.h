@@ -36,6 +36,25 @@ inline bool tabTo(const QString& name, bool back = false) { return tabToControl(
 inline void activate(QWidget* w) { activateWindow(w); }
 using KeyRunner = TKeyDialogs;
 
+// One line added by keys: the goods picker takes "A", Enter on it and Enter to take it (F5 when it
+// is still open), and the line dialog 3 and Enter until it closes, accepted.
+inline void addALineByKeys(KeyRunner& run, const QString& picker, const QString& lineDialog)
+{
+    run.on(picker, [](QDialog* d) {
+        type(QStringLiteral("A"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        if (d->isVisible())
+            press(Qt::Key_F5);
+    });
+    run.on(lineDialog, [](QDialog* d) {
+        type(QStringLiteral("3"));
+        for (int i = 0; i < 10 && d->isVisible(); ++i)
+            press(Qt::Key_Return);
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+    });
+}
+
 inline const QString kSupplier = QStringLiteral("200001");
 inline const QString kCustomer = QStringLiteral("300001");
 

@@ -394,19 +394,7 @@ TEST_F(KeyboardTest, AfterEachSaveTheFocusIsWhereTheNextDocumentStarts)
             scanKeys(QStringLiteral("6901"));
         } else {
             KeyRunner run;
-            run.on(c.picker, [](QDialog* d) {
-                type(QStringLiteral("A"));
-                press(Qt::Key_Return);
-                press(Qt::Key_Return);
-                if (d->isVisible())
-                    press(Qt::Key_F5);
-            });
-            run.on(c.lineDialog, [](QDialog* d) {
-                type(QStringLiteral("3"));
-                for (int i = 0; i < 10 && d->isVisible(); ++i)
-                    press(Qt::Key_Return);
-                EXPECT_EQ(d->result(), QDialog::Accepted);
-            });
+            addALineByKeys(run, c.picker, c.lineDialog);
             // the goods button has the focus after the partner; elsewhere F2 opens the picker
             press(focused() == w->btn(QStringLiteral("btnOldGoods")) ? Qt::Key_Space : Qt::Key_F2);
             EXPECT_EQ(run.seen, (QStringList{c.picker, c.lineDialog}));

@@ -94,19 +94,8 @@ TEST_F(KeyboardTest, EnterOnALineOpensItsLineDialogInEveryKind)
                 press(Qt::Key_Return);
                 ASSERT_FALSE(w->partnerPanelOpen());
             }
-        KeyRunner run;
-            run.on(c.picker, [](QDialog* d) {
-                type(QStringLiteral("A"));
-                press(Qt::Key_Return);
-                press(Qt::Key_Return);
-                if (d->isVisible())
-                    press(Qt::Key_F5);
-            });
-            run.on(c.lineDialog, [](QDialog* d) {
-                type(QStringLiteral("3"));
-                for (int i = 0; i < 10 && d->isVisible(); ++i)
-                    press(Qt::Key_Return);
-            });
+            KeyRunner run;
+            addALineByKeys(run, c.picker, c.lineDialog);
             // the goods button has the focus after the partner; elsewhere F2 opens the picker
             press(focused() == w->btn(QStringLiteral("btnOldGoods")) ? Qt::Key_Space : Qt::Key_F2);
             ASSERT_EQ(run.seen, (QStringList{c.picker, c.lineDialog}));
