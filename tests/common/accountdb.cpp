@@ -122,19 +122,14 @@ void AccountDbTest::reconnectBooks()
         F_DataModule()->connectAccountServer(TestPgServer::instance().set(m_serverDatabase));
 }
 
-void AccountDbTest::connectThroughProxy(const QString& proxyFolder)
-{
-    TServerSet throughProxy = TestPgServer::instance().set(m_serverDatabase);
-    throughProxy.host = proxyFolder;
-    F_DataModule()->connectAccountServer(throughProxy);
-}
-
 TestPgProxy& AccountDbTest::throughProxy(int commitLimitMs)
 {
     m_proxy = std::make_unique<TestPgProxy>(TestPgServer::instance().socketFolder());
     if (!m_proxy->listening())
         throw DbError(QStringLiteral("the stand-in network does not listen"));
-    connectThroughProxy(m_proxy->folder());
+    TServerSet set = TestPgServer::instance().set(m_serverDatabase);
+    set.host = m_proxy->folder();
+    F_DataModule()->connectAccountServer(set);
     m_commitLimit = std::make_unique<CommitLimitScope>(commitLimitMs);
     return *m_proxy;
 }

@@ -31,11 +31,9 @@ protected:
     // Points ADOConn at a second new set of books on the test's engine: data/<file> beside the
     // first, or a new database on the test cluster (dropped when the test ends).
     void openSecondBooks(const QString& file);
-    // On a server set: ADOConn connects to the test's database through the host folder of a
-    // stand-in network (TestPgProxy::folder()), which the test then makes lose what it is told to.
-    void connectThroughProxy(const QString& proxyFolder);
     // On a server set: ADOConn connects through a stand-in network of the test's own, kept until
-    // the test ends, and a commit's outcome is told within commitLimitMs for the rest of the test.
+    // the test ends, which the test makes lose what it is told to; a commit's outcome is told
+    // within commitLimitMs for the rest of the test.
     TestPgProxy& throughProxy(int commitLimitMs);
     // The test's database on the server ("" on SQLite).
     QString m_serverDatabase;

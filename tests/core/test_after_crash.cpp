@@ -61,8 +61,6 @@ protected:
         setParam(QStringLiteral("cs_shdj"), 0); // save leaves the receipt pending
     }
 
-    // The set's connection goes through the proxy, which the test makes lose what it is told to.
-    void connectThrough(const TestPgProxy& proxy) { connectThroughProxy(proxy.folder()); }
 
     // A receipt of two lines saved pending through the core calls of the purchase window.
     static QString savedReceipt()
@@ -555,10 +553,7 @@ TEST_F(AfterCrashTest, ACommitWhoseAnswerIsLostIsToldAsItCameOut)
 {
     if (!testOnPostgres())
         GTEST_SKIP() << "a set of books on a server";
-    TestPgProxy proxy(TestPgServer::instance().socketFolder());
-    ASSERT_TRUE(proxy.listening());
-    connectThrough(proxy);
-    const CommitLimitScope limit(4000);
+    TestPgProxy& proxy = throughProxy(4000);
 
     // done on the server, the answer lost: told done
     const QString first = savedReceipt();
@@ -618,24 +613,19 @@ TEST_F(AfterCrashTest, SilenceAtACommitIsToldWithinTheCommitsLimit)
 {
     if (!testOnPostgres())
         GTEST_SKIP() << "a set of books on a server";
-    TestPgProxy proxy(TestPgServer::instance().socketFolder());
-    ASSERT_TRUE(proxy.listening());
-    connectThrough(proxy);
+    // the program's 30 s scaled down, so that a case takes some seconds
+    const int limitMs = 7500;
+    TestPgProxy& proxy = throughProxy(limitMs);
     struct Restore
     {
-        int limit = commitOutcomeLimit();
         TServerWatchTimes watch = serverWatchTimes();
         TestPgProxy& proxy;
         ~Restore()
         {
-            setCommitOutcomeLimit(limit);
             setServerWatchTimes(watch);
             proxy.silence(false);
         }
-    } restore{commitOutcomeLimit(), serverWatchTimes(), proxy};
-    // the program's 30 s scaled down, so that a case takes some seconds
-    const int limitMs = 7500;
-    setCommitOutcomeLimit(limitMs);
+    } restore{serverWatchTimes(), proxy};
     const struct
     {
         const char* what;

@@ -338,6 +338,8 @@ QStringList tableColumns(const QString& table, const QSqlDatabase& db = accountD
 
 // Text of a field value as the program shows it: NULL is "", numbers in their shortest form.
 QString variantText(const QVariant& v);
+// Whether a value holds a number (a whole number or a floating-point one), not a text.
+bool isNumberValue(const QVariant& v);
 // Text of a number as the program writes it into messages, logs, lookups and report variables:
 // up to 15 significant digits, always positional ("0.00001", never "1e-05"), never "-0".
 QString numberText(double value);

@@ -426,16 +426,12 @@ TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId)
         return TDocOutcome::refused(saved);
     if (!askYesNo(QStringLiteral("您确定要删除当前选中的商品吗！")))
         return TDocOutcome::stopped();
-    return deleteUnsavedLine(k, lineId) ? TDocOutcome::done() : TDocOutcome::refused(savedEntryLineRefusal(k, lineId));
-}
-
-bool deleteUnsavedLine(const TDocKind& k, qint64 lineId)
-{
-    // one statement: a document saved in the meantime keeps the line
-    return execSql(QStringLiteral("delete from %1 where id=? and not exists (select 1 from %2 h where h.gl_djh=%1.gl_djh)")
-                       .arg(k.lines, k.header),
-                   {lineId})
-           > 0;
+    TransactionGuard tx;
+    if (const QString saved = savedEntryLineRefusal(k, lineId); !saved.isEmpty())
+        return TDocOutcome::refused(saved);
+    execSql(QStringLiteral("delete from %1 where id=?").arg(k.lines), {lineId});
+    tx.commit();
+    return TDocOutcome::done();
 }
 
 void discardEntryLines(const TDocKind& k, const QString& number)

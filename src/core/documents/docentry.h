@@ -122,8 +122,6 @@ QString savedNumberRefusal(const QString& number);
 // The refusal of a change of entry line lineId (修改, 删除, a price or quantity typed into the grid)
 // when the line is a saved document's; "" for a line of a document still being entered.
 QString savedEntryLineRefusal(const TDocKind& k, qint64 lineId);
-// Deletes line lineId unless a saved document holds its number; false when nothing was deleted.
-bool deleteUnsavedLine(const TDocKind& k, qint64 lineId);
 // Leaving the date field: the number of the new date (the line table's next number when another
 // operator's lines already use the header table's); the operator's lines move to it. Unchanged
 // when the date's number is the one in hand.

@@ -1,6 +1,7 @@
 #include "platform/report/reportformat.h"
 
 #include "core/common/capital.h"
+#include "core/db/dbo.h"
 #include "core/common/rounding.h"
 #include "core/admin/session.h"
 
@@ -125,16 +126,9 @@ QString withSeparators(const QString& fixed)
 
 bool toNumber(const QVariant& v, double* out)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (isNumberValue(v)) {
         *out = v.toDouble();
         return true;
-    default: break;
     }
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
