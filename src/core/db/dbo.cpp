@@ -29,6 +29,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <filesystem>
 
@@ -1593,30 +1594,15 @@ qint64 commitQuestionMs()
     return std::min<qint64>(g_commitOutcomeMs / 3, 8000);
 }
 
-enum class CommitOutcome { Committed, NotCommitted, Unknown };
+TLostCommit g_lastUnknownCommit;
 
-// What became of a transaction whose commit got no answer, found out by `by`: the account
-// connection connects again, the server process that ran it is ended should it still be there
-// (the commit never reached it, or it still waits; its transaction is then rolled back and its
-// write lock freed), and the server tells the transaction's state. Unknown when that cannot be
-// done in time.
-CommitOutcome lostCommitOutcome(qint64 serverTx, qint64 serverPid, const QDeadlineTimer& by)
+// Asks the server, on the account connection that is connected, what became of a transaction: the
+// server process still inside it is ended first (the commit never reached it, or it still waits;
+// its transaction is then rolled back and its write lock freed), then txid_status is read. nullopt
+// when the server did not answer the questions.
+std::optional<TCommitOutcome> askOutcomeOnce(const TLostCommit& c, const QDeadlineTimer& by)
 {
-    TF_DataModule* dm = F_DataModule();
-    if (!dm)
-        return CommitOutcome::Unknown;
-    for (;;) {
-        try {
-            dm->reopenAccountServer(by);
-            break;
-        } catch (const DbError&) {
-            // a server that refuses at once is tried again while an attempt still fits
-            if (by.remainingTime() < kShortestConnectMs + 500)
-                return CommitOutcome::Unknown;
-            QThread::msleep(500);
-        }
-    }
-    QSqlQuery q(dm->ADOConn());
+    QSqlQuery q(F_DataModule()->ADOConn());
     const auto ask = [&q, &by](const QString& sql, const QVariantList& args) {
         const TServerWait wait(q.driver(), by);
         q.prepare(sql);
@@ -1625,26 +1611,47 @@ CommitOutcome lostCommitOutcome(qint64 serverTx, qint64 serverPid, const QDeadli
         return q.exec() && q.next();
     };
     // the process is the one still inside that transaction (a process id may have been given again)
-    const QString xid = QString::number(serverTx & 0xffffffffLL);
+    const QString xid = QString::number(c.tx & 0xffffffffLL);
     if (ask(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid=? and backend_xid::text=?"),
-            {serverPid, xid})) {
+            {c.pid, xid})) {
         q.finish();
-        for (int i = 0; i < 100 && !by.hasExpired() && ask(QStringLiteral("select 1 from pg_stat_activity where pid=?"), {serverPid});
+        for (int i = 0; i < 100 && !by.hasExpired() && ask(QStringLiteral("select 1 from pg_stat_activity where pid=?"), {c.pid});
              ++i) {
             q.finish();
             QThread::msleep(50);
         }
     }
     q.finish();
-    if (!ask(QStringLiteral("select txid_status(?)"), {serverTx}))
-        return CommitOutcome::Unknown;
+    if (!ask(QStringLiteral("select txid_status(?)"), {c.tx}))
+        return std::nullopt;
     const QString state = q.value(0).toString();
     q.finish();
     if (state == QLatin1String("committed"))
-        return CommitOutcome::Committed;
+        return TCommitOutcome::Committed;
     if (state == QLatin1String("aborted"))
-        return CommitOutcome::NotCommitted;
-    return CommitOutcome::Unknown;
+        return TCommitOutcome::NotCommitted;
+    return TCommitOutcome::Unknown;
+}
+
+// What became of a transaction whose commit got no answer, found out by `by`: the account
+// connection connects again (a server that refuses at once is tried again while an attempt still
+// fits) and the server is asked. Unknown when that cannot be done in time.
+TCommitOutcome lostCommitOutcome(const TLostCommit& c, const QDeadlineTimer& by)
+{
+    TF_DataModule* dm = F_DataModule();
+    if (!dm)
+        return TCommitOutcome::Unknown;
+    for (;;) {
+        try {
+            dm->reopenAccountServer(by);
+            break;
+        } catch (const DbError&) {
+            if (by.remainingTime() < kShortestConnectMs + 500)
+                return TCommitOutcome::Unknown;
+            QThread::msleep(500);
+        }
+    }
+    return askOutcomeOnce(c, by).value_or(TCommitOutcome::Unknown);
 }
 
 } // namespace
@@ -1652,6 +1659,24 @@ CommitOutcome lostCommitOutcome(qint64 serverTx, qint64 serverPid, const QDeadli
 const QString kCommitOutcomeUnknown = QStringLiteral(
     "与数据库服务器的连接在提交时中断，无法确认本次操作是否已经完成。\r\n\r\n"
     "请在服务器恢复后重新打开窗口，查看单据是否已经保存或审核，确认没有完成后再重新操作，不要重复录入。");
+
+TLostCommit lastUnknownCommit()
+{
+    return g_lastUnknownCommit;
+}
+
+TCommitOutcome askCommitOutcome(const TLostCommit& commit, const QDeadlineTimer& by)
+{
+    if (commit.isNull())
+        return TCommitOutcome::Committed;
+    resumeLostConnection(kConnAccount); // throws while the server is still away
+    const std::optional<TCommitOutcome> outcome = askOutcomeOnce(commit, by);
+    if (!outcome) {
+        // the server went away again while it was asked
+        throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
+    }
+    return *outcome;
+}
 
 QString failedWorkText(const QString& notDone, const DbError& error)
 {
@@ -1739,14 +1764,16 @@ void TransactionGuard::commit()
         m_done = true;
         --g_depth[m_conn];
         q = QSqlQuery();
-        switch (lostCommitOutcome(m_serverTx, m_serverPid, told)) {
-        case CommitOutcome::Committed:
+        const TLostCommit lost{m_serverTx, m_serverPid};
+        switch (lostCommitOutcome(lost, told)) {
+        case TCommitOutcome::Committed:
             ++g_commits;
             return;
-        case CommitOutcome::NotCommitted:
+        case TCommitOutcome::NotCommitted:
             throw failed;
-        case CommitOutcome::Unknown:
+        case TCommitOutcome::Unknown:
             ++g_commits; // it may have written: a window must not offer the same work again as not done
+            g_lastUnknownCommit = lost;
             break;
         }
         throw DbError(DbFault::Unreachable, kCommitOutcomeUnknown);

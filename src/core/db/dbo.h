@@ -379,6 +379,26 @@ quint64 committedTransactions();
 
 // The message of a commit whose answer was lost while the server could not be asked afterwards.
 extern const QString kCommitOutcomeUnknown;
+
+// A transaction on the account connection of a server set whose commit was told as not known
+// (kCommitOutcomeUnknown): its id on the server and the server process that ran it. tx 0: none.
+struct TLostCommit
+{
+    qint64 tx = 0;
+    qint64 pid = 0;
+    bool isNull() const { return tx == 0; }
+};
+// The last such transaction since the program started (null when every commit was told).
+TLostCommit lastUnknownCommit();
+// What became of a transaction, as the server tells it now.
+enum class TCommitOutcome { Committed, NotCommitted, Unknown };
+// Asks the server what became of a lost commit: the account connection connects again when it was
+// lost, the server process still inside that transaction is ended (it rolls back and frees the
+// set's write lock), then the server's record of the transaction is read. Unknown while the server
+// still runs it (the commit may yet come about). Throws DbError Unreachable while the server
+// cannot be reached. by bounds the attempt.
+TCommitOutcome askCommitOutcome(const TLostCommit& commit,
+                                const QDeadlineTimer& by = QDeadlineTimer(QDeadlineTimer::Forever));
 // What a piece of work that failed tells: notDone (which says that nothing was changed) before the
 // failure's own text; a commit whose outcome is not known is told alone, as it may have been done.
 QString failedWorkText(const QString& notDone, const DbError& error);
