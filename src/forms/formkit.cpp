@@ -1,6 +1,7 @@
 #include "forms/formkit.h"
 
 #include "core/common/prompt.h"
+#include "core/db/transactioncheck.h"
 #include "core/admin/session.h"
 #include "core/ui/inputrefusal.h"
 #include "widgets/appsetup.h"
@@ -293,6 +294,7 @@ bool focusFieldNamedIn(QWidget* form, const QString& message, QWidget* otherwise
 
 int execDialog(QDialog* dialog)
 {
+    liftIdleLimits();
     if (dialogRunner())
         return dialogRunner()(dialog);
     return dialog->exec();
@@ -312,6 +314,7 @@ void runModalLoop(QWidget* w)
 {
     w->setWindowFlag(Qt::Window, true);
     w->setWindowModality(Qt::ApplicationModal);
+    liftIdleLimits();
     QEventLoop loop;
     auto* watcher = new HideWatcher(w, &loop);
     w->show();

@@ -177,6 +177,16 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent)
     // A session ended by a window (all data deleted, data restored without the operator): the
     // login comes again as soon as no window of the main window is open any more.
     setSessionEndHandler([this] { QTimer::singleShot(0, this, &TF_MainForm::loginAgain); });
+    // The operator taken by another machine while this one's connection was away: told once, then
+    // the session ends (writes are refused meanwhile) and the login comes again.
+    setOperatorHoldLostHandler([this](const QString& text) {
+        QTimer::singleShot(0, this, [text] {
+            if (sessionEnded())
+                return;
+            showMsg(text);
+            endSessionForLogin();
+        });
+    });
     registerAllModules();
     buildUi();
     updateClock();
@@ -200,6 +210,7 @@ TF_MainForm::~TF_MainForm()
 {
     setBackupTimerArmer({});
     setSessionEndHandler({});
+    setOperatorHoldLostHandler({});
     for (const QPointer<QWidget>& w : std::as_const(m_kept)) {
         if (w && w->parent() != this)
             delete w.data();
@@ -957,6 +968,9 @@ void TF_MainForm::lockScreen()
         return;
     TF_Xtsd lock(this);
     runModal(&lock);
+    // the operator was found on another machine at the unlock
+    if (sessionEnded())
+        loginAgain();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1082,6 +1096,8 @@ void TF_MainForm::endBySignal()
 void TF_MainForm::endProgram()
 {
     m_ending = true;
+    // the operator may log in on another machine at once
+    releaseOperatorHold();
     m_timer1.stop();
     m_timeremail.stop();
     m_timerBackUp->stop();

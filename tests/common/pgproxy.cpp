@@ -55,6 +55,18 @@ struct Pair
     bool started = false;  // the program's startup message has gone: its messages carry a type byte
     int plainAnswers = 0;  // one-byte answers the server owes (to a request for an encrypted connection)
     bool closed = false;
+    bool orphaned = false; // the program's end closed, the server's kept open and silent
+
+    // The program's end only: the server hears nothing, as when a network drops a connection.
+    void dropClient()
+    {
+        ::shutdown(client, SHUT_RDWR);
+        ::close(client);
+        client = -1;
+        orphaned = true;
+        fromClient.clear();
+        fromServer.clear();
+    }
 
     void close()
     {
@@ -121,6 +133,7 @@ void TestPgProxy::run()
         }
         std::vector<pollfd> fds{{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         for (const Pair& p : pairs) {
+            // a negative descriptor (a dropped end) is passed over by poll
             fds.push_back({p.client, POLLIN, 0});
             fds.push_back({p.server, POLLIN, 0});
         }
@@ -146,7 +159,7 @@ void TestPgProxy::run()
             Pair& p = pairs[i];
             for (const bool fromClient : {true, false}) {
                 const pollfd& f = fds[2 + 2 * i + (fromClient ? 0 : 1)];
-                if (p.closed || m_silent || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                if (p.closed || m_silent || f.fd < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 char buf[65536];
                 const ssize_t n = ::recv(f.fd, buf, sizeof buf, 0);
@@ -154,6 +167,8 @@ void TestPgProxy::run()
                     p.close();
                     continue;
                 }
+                if (p.orphaned)
+                    continue; // what the server still says goes nowhere
                 QByteArray& in = fromClient ? p.fromClient : p.fromServer;
                 in.append(buf, n);
                 // pass on every complete message, unless it is the one to lose
@@ -182,8 +197,16 @@ void TestPgProxy::run()
                         if (in.size() < size)
                             break;
                         const QByteArray body = in.mid(5, size - 5);
-                        if (fromClient && in[0] == 'Q' && m_lose == Lose::Commit)
-                            loseIt = QString::fromUtf8(body).remove(QChar(0)).trimmed().compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0;
+                        const bool commit = fromClient && in[0] == 'Q'
+                                            && QString::fromUtf8(body).remove(QChar(0)).trimmed().compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0;
+                        if (commit && m_lose == Lose::Commit)
+                            loseIt = true;
+                        if (commit && m_lose == Lose::CommitSilently) {
+                            m_lose = Lose::Nothing;
+                            m_lost = true;
+                            p.dropClient();
+                            break;
+                        }
                         if (!fromClient && in[0] == 'C' && m_lose == Lose::CommitAnswer)
                             loseIt = body == QByteArray("COMMIT", 7);
                         if (!fromClient && in[0] == 'C' && m_lose == Lose::CommitAnswerInSilence)

@@ -4,7 +4,10 @@
 // cluster and back in a thread of its own, and on request loses the answer to the next commit (the
 // server has committed; the program never hears it) or the next commit itself (the server never
 // gets it), closing both ends as a broken network does. It may also refuse new connections for a
-// while, as a server out of reach, or fall silent at a commit, as a server whose processes stop.
+// while, as a server out of reach, or fall silent at a commit, as a server whose processes stop;
+// or swallow a commit and close only the program's end, keeping the server's end open and silent,
+// as a network that drops a connection without a word (the server keeps the session, idle inside
+// its transaction, until it ends it itself or is told to).
 #include "core/db/dbo.h"
 
 #include <QString>
@@ -27,8 +30,9 @@ public:
     QString folder() const;
 
     // CommitAnswerInSilence: the answer to the next commit is held back (the server has committed)
-    // and the proxy falls silent then (see silence).
-    enum class Lose { Nothing, CommitAnswer, Commit, CommitAnswerInSilence };
+    // and the proxy falls silent then (see silence). CommitSilently: the next commit is swallowed,
+    // the program's end is closed and the server's end is kept open, passing nothing.
+    enum class Lose { Nothing, CommitAnswer, Commit, CommitAnswerInSilence, CommitSilently };
     // What to lose next (once).
     void lose(Lose what) { m_lose = what; m_lost = false; }
     // True once the loss asked for has happened.

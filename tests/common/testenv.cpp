@@ -58,6 +58,7 @@ void ProgramFolderTest::SetUp()
 
 void ProgramFolderTest::TearDown()
 {
+    releaseOperatorHold(); // the next test starts with no operator held
     destroyDataModule();
     gSession = TSessionInfo();
     gParams = TSystemParameters();

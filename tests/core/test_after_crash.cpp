@@ -12,6 +12,7 @@
 #include "common/pgserver.h"
 
 #include "core/db/appstart.h"
+#include "core/db/transactioncheck.h"
 #include "core/ledger/bookscheck.h"
 #include "core/db/dialect.h"
 #include "core/db/pagedquery.h"
@@ -96,6 +97,77 @@ protected:
             QThread::msleep(2);
         }
     }
+};
+
+// The server's idle limit inside a transaction shortened for a test (new sessions take it).
+struct IdleLimitScope
+{
+    explicit IdleLimitScope(int ms) { setServerIdleLimit(ms); }
+    ~IdleLimitScope() { setServerIdleLimit(saved); }
+    int saved = serverIdleLimit();
+};
+
+// How long a transaction's begin waits for the writer lock before it asks, for a test.
+struct WriteWaitScope
+{
+    explicit WriteWaitScope(int ms) { setWriteBusyWait(ms); }
+    ~WriteWaitScope() { setWriteBusyWait(saved); }
+    int saved = writeBusyWait();
+};
+
+// Answers Yes to every question but the busy set's, which it declines (and notes): a wait for the
+// writer lock ends in a refusal rather than waiting on.
+class BusyDeclined : public ScriptedPrompt
+{
+public:
+    bool askYesNo(const QString& text, const QString& title) override
+    {
+        ScriptedPrompt::askYesNo(text, title);
+        if (!text.startsWith(QStringLiteral("数据库正忙")))
+            return true;
+        ++busy;
+        return false;
+    }
+    int busy = 0;
+};
+
+// A connection of the test's own to the books on the server (not through the stand-in network),
+// to watch the server's sessions or to stand for another machine.
+class ServerLook
+{
+public:
+    ServerLook(const QString& name, const TServerSet& set) : m_name(name) { openPostgresConnection(name, set); }
+    ~ServerLook()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    // The state of the server process, "" when it is gone.
+    QString stateOf(qint64 pid) const
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("select state from pg_stat_activity where pid=?"));
+        q.addBindValue(pid);
+        if (!q.exec())
+            return QStringLiteral("<error> ") + q.lastError().text();
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    // Waits (up to ms) until the process is gone; true when it is.
+    bool goneWithin(qint64 pid, int ms) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!stateOf(pid).isEmpty()) {
+            if (t.elapsed() > ms)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+private:
+    QString m_name;
 };
 
 // Restores the quiet moment after which the log is folded in.
@@ -732,6 +804,147 @@ TEST_F(AfterCrashTest, ASilentServerIsToldInTimeAndAnAnsweringOneIsNotCut)
     const TAuditOutcome again = auditPurchaseReceipt(number);
     EXPECT_EQ(again.result, AuditResult::Posted) << qPrintable(again.reason);
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A")), 3);
+}
+
+
+// A network that drops the connection silently at a commit (the commit never reaches the server,
+// which keeps the session idle inside its transaction, holding the set's writer lock) while the
+// server cannot be reached to ask: the outcome is told as not known. The program's next piece of
+// work, once the server is reachable, ends that session first and goes through at once, without
+// waiting for the writer lock.
+TEST_F(AfterCrashTest, ASessionDroppedSilentlyAtACommitIsEndedAtTheNextPieceOfWork)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy& proxy = throughProxy(3000);
+    const ServerLook look(QStringLiteral("orv_look"), TestPgServer::instance().set(m_serverDatabase));
+    const QString number = savedReceipt();
+    proxy.lose(TestPgProxy::Lose::CommitSilently);
+    proxy.refuseConnections(true);
+    const TAuditOutcome unknown = auditPurchaseReceipt(number);
+    EXPECT_TRUE(proxy.lost());
+    EXPECT_EQ(unknown.result, AuditResult::Refused);
+    EXPECT_EQ(unknown.reason, kCommitOutcomeUnknown);
+    const TLostCommit lost = lastUnknownCommit();
+    ASSERT_FALSE(lost.isNull());
+    EXPECT_EQ(look.stateOf(lost.pid), QStringLiteral("idle in transaction")) << "the server keeps the session";
+
+    proxy.refuseConnections(false);
+    BusyDeclined answers;
+    const PromptScope scope(&answers);
+    const WriteWaitScope wait(5000);
+    QElapsedTimer t;
+    t.start();
+    const TAuditOutcome again = auditPurchaseReceipt(number);
+    EXPECT_EQ(again.result, AuditResult::Posted) << qPrintable(again.reason);
+    EXPECT_EQ(answers.busy, 0) << "no wait for the writer lock";
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(look.stateOf(lost.pid), QString()) << "the old session was ended";
+    EXPECT_EQ(vanishedSessionsLeft(), 0);
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), number), QStringLiteral("1"));
+    EXPECT_EQ(documentLedger(number).size(), 2);
+    expectLedgerConsistent();
+    expectBalancesConsistent();
+}
+
+// The same loss when the program never comes back: the server ends the session by itself within
+// its idle limit (shortened here), and another machine's write goes through then.
+TEST_F(AfterCrashTest, ASessionDroppedSilentlyIsEndedByTheServerWithinItsLimit)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    const int limitMs = 6000;
+    const IdleLimitScope limit(limitMs);
+    TestPgProxy& proxy = throughProxy(2500); // the program's session opens with the limit
+    const TServerSet set = TestPgServer::instance().set(m_serverDatabase);
+    const QString number = savedReceipt();
+    proxy.lose(TestPgProxy::Lose::CommitSilently);
+    proxy.refuseConnections(true);
+    QElapsedTimer sinceLoss;
+    sinceLoss.start();
+    const TAuditOutcome unknown = auditPurchaseReceipt(number);
+    EXPECT_EQ(unknown.reason, kCommitOutcomeUnknown);
+    const TLostCommit lost = lastUnknownCommit();
+    ASSERT_FALSE(lost.isNull());
+
+    // another machine writes; this program stays away
+    BusyDeclined answers;
+    const PromptScope scope(&answers);
+    const WriteWaitScope wait(20000);
+    {
+        const ServerLook other(QStringLiteral("orv_machine2"), set);
+        TransactionGuard theirs(other.db());
+        QSqlQuery q(other.db());
+        EXPECT_TRUE(q.exec(QStringLiteral("update jxc_xtcs set cs_employdate='2024-02-02'")));
+        q = QSqlQuery();
+        theirs.commit();
+    }
+    const qint64 told = sinceLoss.elapsed();
+    std::cout << "  the other machine wrote " << told << " ms after the loss\n";
+    EXPECT_EQ(answers.busy, 0);
+    EXPECT_LT(told, limitMs + 8000) << "the server ended the session within its limit";
+    const ServerLook look(QStringLiteral("orv_look"), set);
+    EXPECT_EQ(look.stateOf(lost.pid), QString());
+    proxy.refuseConnections(false);
+    EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), number), QStringLiteral("0")) << "the commit never came";
+}
+
+// The server's idle limit ends a transaction left idle past it; a question answered slowly
+// inside a transaction (a clerk who takes longer than the limit) does not: the work goes on.
+TEST_F(AfterCrashTest, AQuestionAnsweredSlowlyInsideATransactionIsWaitedFor)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    EXPECT_EQ(serverIdleLimit(), 60000);
+    EXPECT_EQ(getSqlValue(QStringLiteral("show idle_in_transaction_session_timeout")), QStringLiteral("1min"));
+    const int limitMs = 1000;
+    const IdleLimitScope limit(limitMs);
+    reconnectBooks(); // a new session takes the shortened limit
+    EXPECT_EQ(getSqlValue(QStringLiteral("show idle_in_transaction_session_timeout")), QStringLiteral("1s"));
+    const ServerLook look(QStringLiteral("orv_look"), TestPgServer::instance().set(m_serverDatabase));
+    const QString employed = getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs"));
+
+    // nobody asked: the server ends the transaction left idle
+    const qint64 pid = getSqlValue(QStringLiteral("select pg_backend_pid()")).toLongLong();
+    {
+        TransactionGuard tx;
+        execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2030-01-01'"));
+        EXPECT_TRUE(look.goneWithin(pid, 20000)) << "ended by the server";
+        EXPECT_THROW(execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2030-01-02'")), DbError);
+    }
+    EXPECT_EQ(getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")), employed);
+
+    // a clerk who takes three times the limit to answer, in a transaction and in a nested one
+    class SlowClerk : public ScriptedPrompt
+    {
+    public:
+        bool askYesNo(const QString& text, const QString& title) override
+        {
+            QThread::msleep(3 * 1000);
+            return ScriptedPrompt::askYesNo(text, title);
+        }
+    } clerk;
+    clerk.defaultAnswer = true;
+    const PromptScope scope(&clerk);
+    const TPromptInTransactionHook check = setPromptInTransactionHook({}); // asked inside on purpose
+    {
+        TransactionGuard tx;
+        execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2031-01-01'"));
+        EXPECT_TRUE(askYesNo(QStringLiteral("是否继续？")));
+        {
+            TransactionGuard inner;
+            execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2031-01-02'"));
+            EXPECT_TRUE(askYesNo(QStringLiteral("是否继续？")));
+            inner.commit();
+        }
+        execSql(QStringLiteral("update jxc_xtcs set cs_employdate=cs_employdate||'+'"));
+        tx.commit();
+    }
+    setPromptInTransactionHook(check);
+    EXPECT_EQ(clerk.questions.size(), 2);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")), QStringLiteral("2031-01-02+"));
+    // the limit is back for the next transaction
+    EXPECT_EQ(getSqlValue(QStringLiteral("show idle_in_transaction_session_timeout")), QStringLiteral("1s"));
 }
 
 } // namespace

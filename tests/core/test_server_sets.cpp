@@ -5,18 +5,27 @@
 #include "common/pgserver.h"
 
 #include "core/admin/backup.h"
+#include "core/admin/login.h"
 #include "core/db/dbo.h"
 #include "core/db/transactioncheck.h"
 #include "core/db/dialect.h"
 #include "core/common/prompt.h"
 #include "core/db/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <csignal>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -157,7 +166,15 @@ TEST_F(ServerSetTest, SecondWriterWaitsForTheSetsWriterLock)
     {
         TransactionGuard mine;
         execSql(QStringLiteral("update jxc_xtcs set cs_employdate=?"), {QStringLiteral("2024-01-01")});
-        EXPECT_THROW({ TransactionGuard theirs(other); }, DbError);
+        try {
+            TransactionGuard theirs(other);
+            ADD_FAILURE() << "the writer lock was held";
+        } catch (const DbError& e) {
+            // told in Chinese only: no text of the engine's or the program's in English
+            EXPECT_EQ(e.fault(), DbFault::Busy);
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库正忙"))) << qPrintable(e.message());
+            EXPECT_FALSE(e.message().contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << qPrintable(e.message());
+        }
         ASSERT_EQ(prompt.questions.size(), 1);
         EXPECT_TRUE(prompt.questions.first().startsWith(QStringLiteral("数据库正忙")));
         mine.commit();
@@ -190,6 +207,284 @@ TEST_F(ServerSetTest, SecondWriterWaitsForTheSetsWriterLock)
     server().dropDatabase(name);
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// One operator on one machine
+
+// Another machine: this test program again in a process of its own (started by HoldPeer), on the
+// server set named by ORV_HOLD_PEER ("folder|port|database|user"), logging in and out as told on
+// its input, a line a command: "login <operator>" answers "held <operator>" or "refused <text>",
+// "logout" answers "released", "exit" ends it. It never ends on its own: the test kills it.
+class OperatorHoldPeer : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("ORV_HOLD_PEER"))
+            GTEST_SKIP() << "the other machine that the operator-hold tests start";
+        ProgramFolderTest::SetUp();
+    }
+};
+
+TEST_F(OperatorHoldPeer, AnswersUntilKilled)
+{
+    const QStringList parts = qEnvironmentVariable("ORV_HOLD_PEER").split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 4);
+    TServerSet set;
+    set.host = parts[0];
+    set.port = parts[1].toInt();
+    set.database = parts[2];
+    set.user = parts[3];
+    // the test's own output goes to the same stream: the peer's lines are marked
+    const auto say = [](QString line) {
+        std::cout << "peer " << line.replace(QLatin1String("\r\n"), QLatin1String("|")).toStdString() << std::endl;
+    };
+    try {
+        F_DataModule()->connectAccountServer(set);
+    } catch (const DbError& e) {
+        say(QStringLiteral("failed ") + e.message());
+        return;
+    }
+    say(QStringLiteral("ready"));
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString command = QString::fromStdString(line).trimmed();
+        try {
+            if (command.startsWith(QLatin1String("login "))) {
+                const QString name = command.mid(6);
+                const TResult<QString> r = checkLogin(name, QString());
+                say(r ? QStringLiteral("held ") + name : QStringLiteral("refused ") + r.reason());
+            } else if (command == QLatin1String("logout")) {
+                releaseOperatorHold();
+                say(QStringLiteral("released"));
+            } else if (command == QLatin1String("exit")) {
+                break;
+            }
+        } catch (const DbError& e) {
+            say(QStringLiteral("failed ") + e.message());
+        }
+    }
+}
+
+// Drives an OperatorHoldPeer.
+class HoldPeer
+{
+public:
+    explicit HoldPeer(const TServerSet& set)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_HOLD_PEER"), QStringList{set.host, QString::number(set.port), set.database, set.user}.join(QLatin1Char('|')));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OperatorHoldPeer.AnswersUntilKilled")});
+        m_ready = m_process.waitForStarted(10000) && answer() == QLatin1String("ready");
+    }
+    ~HoldPeer() { kill(); }
+    bool ready() const { return m_ready; }
+    // The next line the peer says (waits up to 60 s).
+    QString answer()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("peer ")))
+                    return line.mid(5);
+            }
+            if (m_process.state() != QProcess::Running)
+                break;
+            m_process.waitForReadyRead(100);
+        }
+        return QStringLiteral("<no answer> ") + QString::fromUtf8(m_process.readAllStandardError());
+    }
+    QString ask(const QString& command)
+    {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        m_process.waitForBytesWritten(10000);
+        return answer();
+    }
+    // As a machine switched off or a program killed: no goodbye to the server.
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+class OperatorHoldTest : public ServerSetTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerSetTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_name = server().createDatabase(server().accountTemplate());
+        F_DataModule()->connectAccountServer(server().set(m_name));
+        // two more operators, with admin's (empty) password
+        for (const QString& name : {QStringLiteral("clerk2"), QStringLiteral("clerk3")})
+            execSql(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "
+                                   "select ?,?,r_sn,a_pwd,0,0,0,0 from jxc_admin where a_name='admin'"),
+                    {QStringLiteral("1000") + name.right(2), name});
+    }
+    void TearDown() override
+    {
+        if (!m_name.isEmpty()) {
+            releaseOperatorHold();
+            F_DataModule()->closeAccountDb();
+            server().dropDatabase(m_name);
+        }
+        ServerSetTest::TearDown();
+    }
+    // The login check of this machine: "" when it let the operator in, else its refusal.
+    static QString login(const QString& name)
+    {
+        const TResult<QString> r = checkLogin(name, QString());
+        return r ? QString() : r.reason();
+    }
+    static QString refusedText(const QString& name) { return QStringLiteral("refused ") + loginElsewhereText(name).replace(QLatin1String("\r\n"), QLatin1String("|")); }
+    QString m_name;
+};
+
+// An operator working on one machine is refused on another, in Chinese, naming the operator and
+// what to do; another operator is let in. The same machine logs in again as its own operator
+// (nothing is held twice: one logout lets it go). A change of operator lets the one before go;
+// one that is refused changes nothing. A logout lets the operator go, and so does a machine that
+// is killed.
+TEST_F(OperatorHoldTest, AnOperatorWorkingOnAnotherMachineIsRefusedUntilThatMachineLetsGo)
+{
+    HoldPeer other(server().set(m_name));
+    ASSERT_TRUE(other.ready()) << qPrintable(other.answer());
+
+    EXPECT_EQ(login(QStringLiteral("admin")), QString());
+    EXPECT_EQ(other.ask(QStringLiteral("login admin")), refusedText(QStringLiteral("admin")));
+    EXPECT_TRUE(loginElsewhereText(QStringLiteral("admin")).startsWith(QStringLiteral("操作员“admin”正在另一台机器上使用本帐套")));
+    EXPECT_TRUE(loginElsewhereText(QStringLiteral("admin")).contains(QStringLiteral("请用其他操作员登录，或先在那台机器上退出登录")));
+    EXPECT_EQ(other.ask(QStringLiteral("login clerk2")), QStringLiteral("held clerk2"));
+    EXPECT_EQ(login(QStringLiteral("clerk2")), loginElsewhereText(QStringLiteral("clerk2")));
+
+    // this machine again as its own operator (a login, the lock screen): let in, held once
+    EXPECT_EQ(login(QStringLiteral("admin")), QString());
+    EXPECT_EQ(login(QStringLiteral("admin")), QString());
+    EXPECT_EQ(other.ask(QStringLiteral("login admin")), refusedText(QStringLiteral("admin")));
+
+    // a change of operator refused: admin stays held here
+    EXPECT_EQ(login(QStringLiteral("clerk2")), loginElsewhereText(QStringLiteral("clerk2")));
+    EXPECT_EQ(other.ask(QStringLiteral("login admin")), refusedText(QStringLiteral("admin")));
+    // a change of operator that goes through lets admin go (one let-go frees it: never held twice)
+    EXPECT_EQ(login(QStringLiteral("clerk3")), QString());
+    EXPECT_EQ(other.ask(QStringLiteral("login admin")), QStringLiteral("held admin"));
+    EXPECT_EQ(login(QStringLiteral("clerk2")), QString()) << "the other machine's change let clerk2 go";
+    EXPECT_EQ(login(QStringLiteral("admin")), loginElsewhereText(QStringLiteral("admin")));
+
+    // the other machine logs out
+    EXPECT_EQ(other.ask(QStringLiteral("logout")), QStringLiteral("released"));
+    EXPECT_EQ(login(QStringLiteral("admin")), QString());
+
+    // the other machine holds clerk3 and is killed: its session goes, and the operator with it
+    EXPECT_EQ(login(QStringLiteral("clerk2")), QString());
+    EXPECT_EQ(other.ask(QStringLiteral("login clerk3")), QStringLiteral("held clerk3"));
+    EXPECT_EQ(login(QStringLiteral("clerk3")), loginElsewhereText(QStringLiteral("clerk3")));
+    other.kill();
+    QElapsedTimer waited;
+    waited.start();
+    QString refused = login(QStringLiteral("clerk3"));
+    while (!refused.isEmpty() && waited.elapsed() < 30000) {
+        QThread::msleep(50);
+        refused = login(QStringLiteral("clerk3"));
+    }
+    EXPECT_EQ(refused, QString()) << "the killed machine's operator is free";
+}
+
+// A file set is used by one machine: nothing is held, nobody refused.
+TEST_F(OperatorHoldTest, AFileSetHoldsNothing)
+{
+    makeAccountDatabase(kAccountDbFile);
+    F_DataModule()->connectAccountDb(kAccountDbFile);
+    EXPECT_EQ(login(QStringLiteral("admin")), QString());
+    EXPECT_EQ(login(QStringLiteral("admin")), QString());
+    HoldPeer other(server().set(m_name));
+    ASSERT_TRUE(other.ready()) << qPrintable(other.answer());
+    EXPECT_EQ(other.ask(QStringLiteral("login admin")), QStringLiteral("held admin")) << "nothing of the file set's login on the server";
+}
+
+// The connection lost and connected again: the operator is held again on the new session, or,
+// when another machine took the operator meanwhile, this machine is told once and its writes are
+// refused (reads go on, for the login) until an operator logs in again.
+TEST_F(OperatorHoldTest, AConnectionConnectedAgainHoldsItsOperatorOrStopsWriting)
+{
+    QStringList told;
+    const TOperatorHoldLostHandler before = setOperatorHoldLostHandler([&told](const QString& text) { told << text; });
+    struct Restore
+    {
+        TOperatorHoldLostHandler handler;
+        ~Restore() { setOperatorHoldLostHandler(handler); }
+    } restore{before};
+    HoldPeer other(server().set(m_name));
+    ASSERT_TRUE(other.ready()) << qPrintable(other.answer());
+    // the server ends this machine's session (and waits until it is gone, its hold with it)
+    const auto breakConnection = [this] {
+        const QString pid = getSqlValue(QStringLiteral("select pg_backend_pid()"));
+        server().adminSql(QStringLiteral("select pg_terminate_backend(%1,20000)").arg(pid));
+    };
+
+    ASSERT_EQ(login(QStringLiteral("admin")), QString());
+    // nobody took admin meanwhile: held again by the next piece of work's new connection
+    breakConnection();
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_admin")), QStringLiteral("3"));
+    EXPECT_EQ(other.ask(QStringLiteral("login admin")), refusedText(QStringLiteral("admin")));
+    EXPECT_TRUE(told.isEmpty());
+
+    // another machine took admin meanwhile
+    breakConnection();
+    EXPECT_EQ(other.ask(QStringLiteral("login admin")), QStringLiteral("held admin"));
+    const QString lost = operatorHoldLostText(QStringLiteral("admin"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_admin")), QStringLiteral("3")) << "reads go on";
+    EXPECT_EQ(told, QStringList{lost}) << "told once, when found";
+    EXPECT_TRUE(operatorHoldLost());
+    const QString name = getSqlValue(QStringLiteral("select g_name from jxc_goods order by id limit 1"));
+    const struct
+    {
+        const char* what;
+        std::function<void()> write;
+    } writes[] = {
+        {"a statement", [] { execSql(QStringLiteral("update jxc_goods set g_name=g_name||'+'")); }},
+        {"a transaction", [] {
+             TransactionGuard tx;
+             tx.commit();
+         }},
+        {"a prepared statement", [] { PreparedSql(QStringLiteral("delete from jxc_goods")).exec(); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        try {
+            w.write();
+            ADD_FAILURE() << "written";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.fault(), DbFault::Elsewhere);
+            EXPECT_EQ(e.message(), lost);
+        }
+    }
+    EXPECT_EQ(getSqlValue(QStringLiteral("select g_name from jxc_goods order by id limit 1")), name);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(lost.contains(QStringLiteral("操作员“admin”已在另一台机器上登录本帐套")));
+    EXPECT_TRUE(lost.contains(QStringLiteral("请重新登录")));
+
+    // admin is still the other machine's; another operator logs in and works
+    EXPECT_EQ(login(QStringLiteral("admin")), loginElsewhereText(QStringLiteral("admin")));
+    EXPECT_TRUE(operatorHoldLost());
+    EXPECT_EQ(login(QStringLiteral("clerk2")), QString());
+    EXPECT_FALSE(operatorHoldLost());
+    EXPECT_NO_THROW(execSql(QStringLiteral("update jxc_goods set g_name=g_name where id=0")));
+    EXPECT_EQ(other.ask(QStringLiteral("login clerk2")), refusedText(QStringLiteral("clerk2")));
+}
 } // namespace
 
 namespace {

@@ -9,6 +9,8 @@
 #include "shelltest.h"
 
 #include "core/db/dbo.h"
+#include "core/db/dialect.h"
+#include "core/admin/login.h"
 #include "core/common/paths.h"
 #include "core/common/prompt.h"
 #include "core/admin/rights.h"
@@ -16,6 +18,7 @@
 #include "core/admin/setplace.h"
 #include "core/db/upgrade.h"
 #include "forms/formkit.h"
+#include "shell/admin/xtsd.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
 #include "shell/modules.h"
@@ -341,6 +344,108 @@ TEST_F(ServerLoginTest, AModuleClosedWhileTheServerIsAwayReturnsToPanelOne)
     EXPECT_EQ(form.currentPanel(), 1);
     server().restartServer();
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_admin")), QStringLiteral("1"));
+}
+
+// Another machine on the same server set works as admin (a connection of the test's own holds
+// admin's hold, as the other machine's login does): every door of this machine refuses admin with
+// the reason and what to do, and changes nothing else; another operator gets in. Once the other
+// machine lets admin go, the doors let it in; this machine's own operator unlocks its screen, and
+// an operator taken by another machine meanwhile is refused there too and the login comes again.
+TEST_F(ServerLoginTest, AnOperatorWorkingOnAnotherMachineIsRefusedAtEveryDoor)
+{
+    const TServerSet set = addServerSet(QStringLiteral("100002"), QStringLiteral("服务器帐套"));
+    const QString machine2 = QStringLiteral("orv_machine2");
+    openPostgresConnection(machine2, set);
+    struct Close
+    {
+        QString name;
+        ~Close()
+        {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    } closeLater{machine2};
+    QSqlDatabase other = QSqlDatabase::database(machine2);
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "
+                                          "select '100009','clerk2',r_sn,a_pwd,0,0,0,0 from jxc_admin where a_name='admin'")));
+    }
+    // the other machine takes (true) or lets go (false) an operator: true when that went through
+    const auto onOther = [&other](const QString& name, bool take) {
+        QSqlQuery k = selectRows(QStringLiteral("select min(id) from jxc_admin where a_name=?"), {name}, other);
+        const qint64 id = k.next() ? k.value(0).toLongLong() : 0;
+        k.finish();
+        QSqlQuery q(other);
+        q.prepare(take ? takeOperatorHoldSql() : releaseOperatorHoldSql());
+        q.addBindValue(id);
+        q.addBindValue(id);
+        return q.exec() && q.next() && q.value(0).toBool();
+    };
+    ASSERT_TRUE(onOther(QStringLiteral("admin"), true));
+    const QString adminElsewhere = loginElsewhereText(QStringLiteral("admin"));
+
+    // the login window
+    open();
+    choose("comZt", QStringLiteral("服务器帐套"));
+    ASSERT_EQ(items("comAdmin"), (QStringList{QStringLiteral("admin"), QStringLiteral("clerk2")}));
+    clickOk();
+    EXPECT_FALSE(dialog->loggedIn());
+    EXPECT_EQ(prompt.messages, QStringList{adminElsewhere});
+    EXPECT_TRUE(dialog->isVisible()) << "the login window stays";
+    EXPECT_TRUE(gSession.a_name.isEmpty());
+    EXPECT_EQ(F_DataModule()->accountServer().database, set.database);
+    choose("comAdmin", QStringLiteral("clerk2"));
+    clickOk();
+    ASSERT_TRUE(dialog->loggedIn()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("clerk2"));
+    EXPECT_FALSE(onOther(QStringLiteral("clerk2"), true)) << "clerk2 works on this machine now";
+
+    // 更换操作员: admin refused, clerk2 stays this machine's operator
+    prompt.messages.clear();
+    open(QStringLiteral("hb"));
+    choose("comZt", QStringLiteral("服务器帐套"));
+    choose("comAdmin", QStringLiteral("admin"));
+    clickOk();
+    EXPECT_FALSE(dialog->loggedIn());
+    EXPECT_EQ(prompt.messages, QStringList{adminElsewhere});
+    EXPECT_EQ(gSession.a_name, QStringLiteral("clerk2"));
+    EXPECT_FALSE(onOther(QStringLiteral("clerk2"), true)) << "still held here";
+    // the other machine logs out: admin gets in, and clerk2 is let go
+    ASSERT_TRUE(onOther(QStringLiteral("admin"), false));
+    prompt.messages.clear();
+    clickOk();
+    ASSERT_TRUE(dialog->loggedIn()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(gSession.a_name, QStringLiteral("admin"));
+    EXPECT_TRUE(onOther(QStringLiteral("clerk2"), true));
+    EXPECT_TRUE(onOther(QStringLiteral("clerk2"), false));
+    EXPECT_FALSE(onOther(QStringLiteral("admin"), true));
+    dialog.reset();
+
+    // the lock screen of this machine's own operator: unlocked, and held once (one let-go frees it)
+    prompt.messages.clear();
+    {
+        TF_Xtsd lock;
+        lock.show();
+        lock.findChild<QLineEdit*>(QStringLiteral("tpwd"))->clear();
+        lock.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        EXPECT_FALSE(lock.isVisible()) << "unlocked";
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    releaseOperatorHold();
+    ASSERT_TRUE(onOther(QStringLiteral("admin"), true)) << "admin was held once";
+
+    // admin went to the other machine while this one did not hold it: the lock screen refuses it
+    // there too, and this machine's session ends for a new login
+    {
+        TF_Xtsd lock;
+        lock.show();
+        lock.findChild<QLineEdit*>(QStringLiteral("tpwd"))->clear();
+        lock.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        EXPECT_FALSE(lock.isVisible());
+    }
+    EXPECT_EQ(prompt.messages, QStringList{adminElsewhere});
+    EXPECT_EQ(gSession.loggedIn, QStringLiteral("0")) << "the login comes again";
 }
 
 TEST_F(ServerLoginTest, PasswordIsAskedWhenTheServerWantsOneAndKeptInMemoryOnly)

@@ -44,6 +44,13 @@ bool hasEmptyPassword(const QString& operatorName)
     return isHashed(stored) ? verifyPassword(QString(), stored) : stored.isEmpty();
 }
 
+QString loginElsewhereText(const QString& operatorName)
+{
+    return QStringLiteral("操作员“%1”正在另一台机器上使用本帐套，同一个操作员不可以同时在不同的机器上登录。\r\n\r\n"
+                          "请用其他操作员登录，或先在那台机器上退出登录。")
+        .arg(operatorName);
+}
+
 TResult<QString> checkLogin(const QString& operatorName, const QString& typed)
 {
     bool matched = false;
@@ -72,6 +79,8 @@ TResult<QString> checkLogin(const QString& operatorName, const QString& typed)
         return TResult<QString>::refused(kLoginBadPassword);
     if (disabled)
         return TResult<QString>::refused(kLoginDisabled);
+    if (!holdOperator(operatorName))
+        return TResult<QString>::refused(loginElsewhereText(operatorName));
     if (legacyId >= 0) {
         TWriteUnit w({QStringLiteral("jxc_admin")});
         PreparedSql(QStringLiteral("update jxc_admin set a_pwd=? where id=?")).exec({hashPassword(typed), legacyId});

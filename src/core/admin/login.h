@@ -34,7 +34,13 @@ bool hasEmptyPassword(const QString& operatorName);
 // A stored password (a salted hash, or an older database's compared form) matches the typed one.
 bool storedPasswordMatches(const QString& typed, const QString& stored);
 
+// The refusal of an operator who works on another machine on the same server set.
+QString loginElsewhereText(const QString& operatorName);
+
 // Checks the typed password of the named operator: the role of the operator, or the refusal
-// (kLoginBadPassword, kLoginDisabled). A password still stored in an
-// older database's form is replaced by its hash on success.
+// (kLoginBadPassword, kLoginDisabled, loginElsewhereText). Every door to a session passes it (the
+// login window, 更换操作员). On a server set the operator's hold is taken (holdOperator): an
+// operator held by another machine is refused and nothing changes (the operator held before by
+// this machine keeps the hold). A password still stored in an older database's form is replaced
+// by its hash on success.
 TResult<QString> checkLogin(const QString& operatorName, const QString& typed);

@@ -137,7 +137,9 @@ TOutcome copyBooks(const QSqlDatabase& from, const QSqlDatabase& to, const TCopy
     if (const QString difference = copyDifference(from, to); !difference.isEmpty())
         return TOutcome::refused(difference + QStringLiteral("复制已撤销，目标数据库没有改动。"));
     // And the books it holds add up, by the check a restored file passes: a set whose ledgers do
-    // not follow row from row (a copy torn by a crash) is not moved.
+    // not follow row from row (a copy torn by a crash) is not moved. The copy's transaction sends
+    // nothing meanwhile: a server does not take it for one whose client vanished.
+    liftIdleLimit(to);
     const TBooksCheck books = checkLedgers(from);
     if (books.status == TBooksCheck::Status::Stopped)
         return TOutcome::refused(QStringLiteral("已停止检查原帐套的帐目，复制已撤销，目标数据库没有改动。"));

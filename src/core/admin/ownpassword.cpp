@@ -18,6 +18,13 @@ bool operatorPasswordMatches(const QString& operatorName, const QString& typed)
     return false;
 }
 
+TUnlock unlockScreen(const QString& operatorName, const QString& typed)
+{
+    if (!operatorPasswordMatches(operatorName, typed))
+        return TUnlock::WrongPassword;
+    return holdOperator(operatorName) ? TUnlock::Unlocked : TUnlock::HeldElsewhere;
+}
+
 QString changeOwnPassword(const QString& operatorName, const QString& oldPwd, const QString& newPwd,
                           const QString& newPwd2)
 {

@@ -54,8 +54,11 @@ TPromptInTransactionHook setPromptInTransactionHook(TPromptInTransactionHook hoo
 
 void notePromptInTransaction(const QString& text)
 {
-    const TPromptInTransactionHook& hook = inTransactionHook();
-    if (hook && writeTransactionOpen())
+    if (!writeTransactionOpen())
+        return;
+    // a slow answer must not cost the work: the server's idle limit waits for the clerk
+    liftIdleLimits();
+    if (const TPromptInTransactionHook& hook = inTransactionHook())
         hook(text);
 }
 

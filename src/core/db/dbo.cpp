@@ -218,6 +218,8 @@ QString dbFaultText(DbFault fault)
         return QStringLiteral("无法连接数据库服务器：服务器没有响应或网络已断开，本次操作没有完成。");
     case DbFault::Refused:
         return QStringLiteral("数据库服务器拒绝了登录的用户名或密码，本次操作没有完成。");
+    case DbFault::Elsewhere:
+        return QStringLiteral("该操作员已在另一台机器上登录本帐套，本机不能再以该操作员保存或修改数据，本次操作没有完成。请重新登录。");
     case DbFault::General:
         break;
     }
@@ -277,6 +279,7 @@ QString dbFileFaultText(DbFault fault, const QString& path, const QString& detai
         break;
     case DbFault::Unreachable:
     case DbFault::Refused:
+    case DbFault::Elsewhere:
     case DbFault::General:
         return detail.isEmpty() ? QStringLiteral("无法打开数据库文件 %1").arg(file)
                                 : QStringLiteral("无法打开数据库文件 %1：%2").arg(file, detail);
@@ -296,6 +299,67 @@ QSet<TSharedQuery*> g_listsToReread;
 // Transactions open per connection (TransactionGuard).
 QHash<QString, int> g_depth;
 int g_savepointSerial = 0;
+
+// A server session: its process and the process's start (epoch seconds as the server writes them).
+struct TServerProcess
+{
+    qint64 pid = 0;
+    QString started;
+    bool isNull() const { return pid == 0; }
+};
+// The session of the account connection now (null on a file set or when none is open).
+TServerProcess g_accountProcess;
+// Sessions of the account connection that were lost, with the server they were on: ended at the
+// program's next reach of that server.
+struct TVanishedSession
+{
+    TServerSet set;
+    TServerProcess process;
+};
+QList<TVanishedSession> g_vanished;
+
+bool sameServerDatabase(const TServerSet& a, const TServerSet& b)
+{
+    return a.host == b.host && a.port == b.port && a.database == b.database;
+}
+
+// The session of the account connection is gone from the program's side: the server may keep it.
+void noteVanishedAccountSession()
+{
+    if (g_accountProcess.isNull())
+        return;
+    if (TF_DataModule* dm = F_DataModule(); dm && !dm->accountServer().database.isEmpty())
+        g_vanished << TVanishedSession{dm->accountServer(), g_accountProcess};
+    g_accountProcess = {};
+}
+
+// The logged-in operator's hold on a server set (holdOperator).
+struct TOperatorHold
+{
+    TServerSet set;
+    QString name;       // "" when no operator is to hold the set
+    qint64 id = 0;      // the key held
+    bool held = false;  // the account connection's session holds it now
+    bool lost = false;  // another machine took it while this one was away
+};
+TOperatorHold g_hold;
+
+TOperatorHoldLostHandler& holdLostHandler()
+{
+    static TOperatorHoldLostHandler handler;
+    return handler;
+}
+
+DbError holdLostError()
+{
+    return DbError(DbFault::Elsewhere, operatorHoldLostText(g_hold.name));
+}
+
+// Something to do before a statement (beforeStatement): the common case asks nothing more.
+bool sessionWorkPending()
+{
+    return !g_lostConnections.isEmpty() || !g_vanished.isEmpty() || g_hold.lost || (!g_hold.name.isEmpty() && !g_hold.held);
+}
 
 DbError lostConnectionError()
 {
@@ -383,8 +447,10 @@ DbError sqlFailure(const QSqlQuery& query, const QString& statement)
     if (serverConnectionLost(error, query.driver())) {
         // only the account connection is connected again; the others are opened for one piece
         // of work (some under a fixed name that the next one reuses) and go with it
-        if (connectionOfDriver(query.driver()) == kConnAccount)
+        if (connectionOfDriver(query.driver()) == kConnAccount) {
             g_lostConnections.insert(kConnAccount);
+            noteVanishedAccountSession();
+        }
         return lostConnectionError();
     }
     return sqlFailure(error, statement);
@@ -406,6 +472,300 @@ void resumeLostConnection(const QString& connectionName)
     if (connectionName != kConnAccount || !dm || dm->accountServer().database.isEmpty())
         throw lostConnectionError();
     dm->reopenAccountServer();
+}
+
+void beforeStatement(const QString& connectionName, const QString& sql)
+{
+    if (!sessionWorkPending())
+        return;
+    if (!g_lostConnections.isEmpty())
+        resumeLostConnection(connectionName);
+    if (connectionName != kConnAccount)
+        return;
+    // what a lost session left is settled once the server is reached again (usually right at the
+    // new connection; here when that could not be finished then)
+    if ((!g_vanished.isEmpty() || (!g_hold.name.isEmpty() && !g_hold.held && !g_hold.lost)) && g_depth.value(kConnAccount) == 0)
+        settleAccountSession();
+    if (g_hold.lost) {
+        const QStringView t = QStringView(sql).trimmed();
+        const bool reads = isReadStatement(sql) || t.startsWith(QLatin1String("with"), Qt::CaseInsensitive);
+        if (!reads)
+            throw holdLostError();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server sessions: their settings, the lost ones ended, the operator's hold
+
+namespace {
+
+int g_idleLimitMs = 60000;
+
+// Runs sql with values on q, within by; false when it failed (q tells why).
+bool askServer(QSqlQuery& q, const QString& sql, const QVariantList& values, const QDeadlineTimer& by)
+{
+    const TServerWait wait(q.driver(), by);
+    q.finish();
+    // a statement without values goes as it stands (a server prepares no "set")
+    if (values.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+// The settings of a new session on a server, and the session's process. A server that refuses
+// the settings in one statement gets them one at a time (what it refuses stays as it was).
+TServerProcess setUpServerSession(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    TServerProcess process;
+    const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
+    if (askServer(q, serverSessionSetupSql(), {QString::number(g_idleLimitMs)}, noLimit) && q.next()) {
+        const int fields = q.record().count();
+        process.pid = q.value(fields - 2).toLongLong();
+        process.started = q.value(fields - 1).toString();
+        q.finish();
+        return process;
+    }
+    for (const auto& [name, value] : serverSessionSettings(g_idleLimitMs)) {
+        askServer(q, QStringLiteral("select set_config(?,?,false)"), {name, value}, noLimit);
+        q.finish();
+    }
+    if (askServer(q, QStringLiteral("select pg_backend_pid(),extract(epoch from backend_start)::text from pg_stat_activity "
+                                    "where pid=pg_backend_pid()"),
+                  {}, noLimit)
+        && q.next()) {
+        process.pid = q.value(0).toLongLong();
+        process.started = q.value(1).toString();
+    }
+    q.finish();
+    return process;
+}
+
+enum class SessionEnd { Gone, StillThere, Unreachable };
+
+// Ends a lost session of the account connection on db's server, when it still runs, and waits
+// (until by, at most waitMs) for it to be gone: its transaction is rolled back and its locks let
+// go. A session that cannot be ended by this role is left to the server's own limits (Gone).
+SessionEnd endServerSession(const QSqlDatabase& db, const TServerProcess& p, const QDeadlineTimer& by, int waitMs)
+{
+    QSqlQuery q(db);
+    const QVariantList who{p.pid, p.started};
+    const auto failed = [&q] { return sqlFailure(q).fault() == DbFault::Unreachable ? SessionEnd::Unreachable : SessionEnd::Gone; };
+    if (!askServer(q, endServerSessionSql(), who, by))
+        return failed();
+    const bool wasThere = q.next();
+    q.finish();
+    if (!wasThere)
+        return SessionEnd::Gone;
+    QDeadlineTimer wait(waitMs);
+    if (!by.isForever() && by.deadline() < wait.deadline())
+        wait = by;
+    for (;;) {
+        if (!askServer(q, serverSessionAliveSql(), who, by))
+            return failed();
+        const bool alive = q.next();
+        q.finish();
+        if (!alive)
+            return SessionEnd::Gone;
+        if (wait.hasExpired())
+            return SessionEnd::StillThere;
+        QThread::msleep(20);
+    }
+}
+
+// The operator's key: the id of the operator's row (names compared as the program compares them);
+// 0 when there is none, nullopt when the server did not answer (why is left in *error).
+std::optional<qint64> operatorKey(const QSqlDatabase& db, const QString& name, const QDeadlineTimer& by, DbError* error = nullptr)
+{
+    QSqlQuery q(db);
+    if (!askServer(q, QStringLiteral("select min(id) from jxc_admin where ") + sameTextSql(QStringLiteral("a_name"), SqlEngine::Postgres),
+                   {name}, by)) {
+        const DbError failed = sqlFailure(q);
+        if (error)
+            *error = failed;
+        return std::nullopt;
+    }
+    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return id;
+}
+
+// Takes the hold with the key on db's session: true when held now, nullopt when the server did
+// not answer (why is left in *error).
+std::optional<bool> takeHold(const QSqlDatabase& db, qint64 id, const QDeadlineTimer& by, DbError* error = nullptr)
+{
+    QSqlQuery q(db);
+    if (!askServer(q, takeOperatorHoldSql(), {id, id}, by) || !q.next()) {
+        const DbError failed = sqlFailure(q);
+        if (error)
+            *error = failed;
+        return std::nullopt;
+    }
+    const bool taken = q.value(0).toBool();
+    q.finish();
+    return taken;
+}
+
+// waitMs: how long a lost session that was told to end is waited for (it usually goes at once).
+void settleAccountSession(const QDeadlineTimer& by, int waitMs)
+{
+    TF_DataModule* dm = F_DataModule();
+    if (!dm || !dm->accountConnected() || isConnectionLost(kConnAccount) || g_depth.value(kConnAccount) > 0)
+        return;
+    const TServerSet set = dm->accountServer();
+    if (set.database.isEmpty())
+        return;
+    const QSqlDatabase db = dm->ADOConn();
+    // the program's own lost sessions of this server first: one of them may hold the writer lock
+    // or the operator's hold
+    bool left = false;
+    for (qsizetype i = 0; i < g_vanished.size();) {
+        if (!sameServerDatabase(g_vanished.at(i).set, set)) {
+            ++i;
+            continue;
+        }
+        switch (endServerSession(db, g_vanished.at(i).process, by, waitMs)) {
+        case SessionEnd::Gone:
+            g_vanished.removeAt(i);
+            break;
+        case SessionEnd::StillThere:
+            left = true;
+            ++i;
+            break;
+        case SessionEnd::Unreachable:
+            return; // the connection broke again: its next piece of work connects again
+        }
+    }
+    if (left || g_hold.name.isEmpty() || g_hold.held || g_hold.lost || !sameServerDatabase(g_hold.set, set))
+        return;
+    const std::optional<qint64> key = operatorKey(db, g_hold.name, by);
+    if (!key)
+        return;
+    const qint64 id = *key;
+    if (id == 0) {
+        g_hold.name.clear(); // no such operator in these books any more: nothing to hold
+        return;
+    }
+    const std::optional<bool> taken = takeHold(db, id, by);
+    if (!taken)
+        return;
+    if (*taken) {
+        g_hold.id = id;
+        g_hold.held = true;
+        return;
+    }
+    g_hold.lost = true;
+    if (const TOperatorHoldLostHandler& handler = holdLostHandler())
+        handler(operatorHoldLostText(g_hold.name));
+}
+
+} // namespace
+
+int serverIdleLimit()
+{
+    return g_idleLimitMs;
+}
+
+void setServerIdleLimit(int ms)
+{
+    g_idleLimitMs = ms;
+}
+
+void liftIdleLimit(const QSqlDatabase& db)
+{
+    const QString name = db.connectionName();
+    if (!db.isOpen() || !isPostgres(db) || g_depth.value(name) == 0 || isConnectionLost(name))
+        return;
+    QSqlQuery q(db);
+    // a failure is the transaction's own (it fails at its next statement)
+    askServer(q, liftIdleLimitSql(), {}, QDeadlineTimer(QDeadlineTimer::Forever));
+    q.finish();
+}
+
+void liftIdleLimits()
+{
+    for (auto it = g_depth.cbegin(); it != g_depth.cend(); ++it) {
+        if (it.value() > 0)
+            liftIdleLimit(QSqlDatabase::database(it.key(), false));
+    }
+}
+
+void settleAccountSession()
+{
+    // at a new connection a session told to end is waited for a few seconds; later, a moment
+    settleAccountSession(QDeadlineTimer(QDeadlineTimer::Forever), 500);
+}
+
+int vanishedSessionsLeft()
+{
+    return int(g_vanished.size());
+}
+
+bool holdOperator(const QString& operatorName)
+{
+    TF_DataModule* dm = F_DataModule();
+    if (!dm || !dm->accountConnected() || dm->accountServer().database.isEmpty()) {
+        // a file set is used by one machine: nothing to hold (a server set's hold went with its connection)
+        g_hold = {};
+        return true;
+    }
+    beforeStatement(kConnAccount, QStringLiteral("select"));
+    const TServerSet set = dm->accountServer();
+    const QSqlDatabase db = dm->ADOConn();
+    const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
+    DbError failed(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
+    const std::optional<qint64> key = operatorKey(db, operatorName, noLimit, &failed);
+    if (!key)
+        throw failed;
+    const qint64 id = *key;
+    if (id == 0)
+        return true;
+    const std::optional<bool> taken = takeHold(db, id, noLimit, &failed);
+    if (!taken)
+        throw failed;
+    if (!*taken)
+        return false;
+    // the operator held before on this session is let go only now: a refusal changes nothing
+    if (g_hold.held && g_hold.id != id && sameServerDatabase(g_hold.set, set)) {
+        QSqlQuery q(db);
+        askServer(q, releaseOperatorHoldSql(), {g_hold.id, g_hold.id}, noLimit);
+        q.finish();
+    }
+    g_hold = TOperatorHold{set, operatorName, id, true, false};
+    return true;
+}
+
+void releaseOperatorHold()
+{
+    TF_DataModule* dm = F_DataModule();
+    if (g_hold.held && dm && dm->accountConnected() && sameServerDatabase(g_hold.set, dm->accountServer())
+        && !isConnectionLost(kConnAccount) && g_depth.value(kConnAccount) == 0) {
+        QSqlQuery q(dm->ADOConn());
+        askServer(q, releaseOperatorHoldSql(), {g_hold.id, g_hold.id}, QDeadlineTimer(QDeadlineTimer::Forever));
+        q.finish();
+    }
+    g_hold = {};
+}
+
+bool operatorHoldLost()
+{
+    return g_hold.lost;
+}
+
+QString operatorHoldLostText(const QString& operatorName)
+{
+    return QStringLiteral("与数据库服务器的连接中断期间，操作员“%1”已在另一台机器上登录本帐套，同一个操作员不可以同时在不同的机器上登录。\r\n\r\n"
+                          "本机不能再以该操作员保存或修改数据，请重新登录：用其他操作员登录，或先在那台机器上退出登录后再登录。")
+        .arg(operatorName);
+}
+
+TOperatorHoldLostHandler setOperatorHoldLostHandler(TOperatorHoldLostHandler handler)
+{
+    return std::exchange(holdLostHandler(), std::move(handler));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -654,6 +1014,8 @@ void TF_DataModule::connectAccountServer(const TServerSet& set, const QString& p
     openPostgresConnection(kConnAccount, set, password, accountDbRequiredTables());
     m_accountServer = set;
     m_accountPassword = password;
+    // what an earlier session of the program on this set left, and the operator's hold there
+    settleAccountSession(QDeadlineTimer(QDeadlineTimer::Forever), 5000);
 }
 
 void TF_DataModule::reopenAccountServer(const QDeadlineTimer& by)
@@ -696,6 +1058,9 @@ void TF_DataModule::reopenAccountServer(const QDeadlineTimer& by)
             q->close();
         }
     }
+    // the server may keep the old session (a network that dropped it silently): it is ended below
+    noteVanishedAccountSession();
+    g_hold.held = false;
     QSqlDatabase db = ADOConn();
     db.close();
     if (!m_accountPassword.isEmpty())
@@ -706,11 +1071,9 @@ void TF_DataModule::reopenAccountServer(const QDeadlineTimer& by)
     db.setPassword(QString());
     if (!opened)
         throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));
-    {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("set client_min_messages=warning"));
-    }
+    g_accountProcess = setUpServerSession(db);
     g_lostConnections.remove(kConnAccount);
+    settleAccountSession(by, 5000);
     // the lists that showed rows show them again, read on the new connection
     const QSet<TSharedQuery*> shown = std::exchange(g_listsToReread, {});
     for (TSharedQuery* q : shown) {
@@ -740,6 +1103,9 @@ void TF_DataModule::closeAccountDb()
     m_accountFile.clear();
     m_accountServer = TServerSet();
     m_accountPassword.clear();
+    // a closed session ends on the server with its hold (a lost one stays noted for its server)
+    g_accountProcess = {};
+    g_hold.held = false;
     g_lostConnections.remove(kConnAccount);
     g_listsToReread.clear();
 }
@@ -1180,9 +1546,10 @@ void openPostgresConnection(const QString& connName, const TServerSet& set, cons
         }
         // A password given here is not kept on the connection object any longer than the login.
         db.setPassword(QString());
+        const TServerProcess process = setUpServerSession(db);
+        if (connName == kConnAccount)
+            g_accountProcess = process;
         QSqlQuery q(db);
-        q.exec(QStringLiteral("set client_min_messages=warning"));
-        q.finish();
         if (!requiredTables.isEmpty()) {
             int tables = 0;
             QStringList missing;
@@ -1282,8 +1649,8 @@ void runQuery(QSqlQuery& q, const QString& text, const SqlArgs& args)
 {
     watchStatement(text);
     q.finish();
-    if (!g_lostConnections.isEmpty())
-        resumeLostConnection(connectionOfDriver(q.driver()));
+    if (sessionWorkPending())
+        beforeStatement(connectionOfDriver(q.driver()), text);
     const QString sql = engineSql(text, sqlEngine(q));
     const auto run = [&q, &sql, &args] {
         const TServerWait wait(q.driver());
@@ -1557,7 +1924,6 @@ bool tryBegin(QSqlQuery& q, SqlEngine engine, QSqlError& err, qint64* serverTx, 
     q.finish();
     q.exec(QStringLiteral("rollback"));
     q.finish();
-    err = QSqlError(QStringLiteral("another connection holds the writer lock of this set"), {}, QSqlError::StatementError);
     QThread::msleep(20);
     return false;
 }
@@ -1576,11 +1942,13 @@ void beginImmediate(QSqlQuery& q, SqlEngine engine, qint64* serverTx, qint64* se
             QStringLiteral("数据库正忙：其他操作员正在保存或审核数据，已等待 %1 秒仍未轮到本次操作。\r\n\r\n"
                            "本次操作还没有写入任何数据，您录入的内容没有丢失。\r\n\r\n是否继续等待并重试？")
                 .arg((waited.elapsed() + 500) / 1000);
-        if (!askYesNo(question, kTitleAsk))
-            throw DbError(DbFault::Busy,
-                          QStringLiteral("数据库正忙，本次操作没有进行，数据没有改动。\r\n\r\n"
-                                         "您录入的内容仍然保留，请稍后再试。") +
-                              kDetail + err.text());
+        if (!askYesNo(question, kTitleAsk)) {
+            // SQLite's own text goes along as the detail, as with its other faults; a server set's
+            // turn is the program's own and is told in Chinese only
+            const QString refused = QStringLiteral("数据库正忙，本次操作没有进行，数据没有改动。\r\n\r\n"
+                                                   "您录入的内容仍然保留，请稍后再试。");
+            throw DbError(DbFault::Busy, engine == SqlEngine::Sqlite ? refused + kDetail + err.text() : refused);
+        }
         waited.restart();
     }
 }
@@ -1699,7 +2067,7 @@ TransactionGuard::TransactionGuard(const QSqlDatabase& db) : m_conn(db.connectio
 {
     const int depth = g_depth.value(m_conn);
     if (depth == 0) {
-        resumeLostConnection(m_conn);
+        beforeStatement(m_conn, QStringLiteral("begin"));
         QSqlQuery q(db);
         const int cutBefore = serverWaitsCut();
         try {

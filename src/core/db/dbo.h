@@ -35,6 +35,7 @@ enum class DbFault {
     Unbalanced,   // a readable account database whose running ledgers do not add up (a torn copy)
     Unreachable,  // a database server that does not answer, or has no such database
     Refused,      // a database server that refused the user name or the password
+    Elsewhere,    // the operator's hold on a server set went to another machine: no more writes here
 };
 
 // A database failure; reaches the caller unless it is caught (the application handler shows it).
@@ -81,6 +82,11 @@ void resumeLostConnection(const QString& connectionName);
 bool isConnectionLost(const QString& connectionName);
 // A statement that only reads (its text begins with "select").
 bool isReadStatement(const QString& sql);
+// Before a statement on a connection: a connection that was lost is connected again
+// (resumeLostConnection), what its lost server sessions left is settled on the account connection
+// (see settleAccountSession), and a statement that writes is refused with DbError Elsewhere while
+// the operator's hold went to another machine (see holdOperator).
+void beforeStatement(const QString& connectionName, const QString& sql);
 // After the statement sql failed: when it reads, outside any transaction, on a connection that
 // was found broken (not cut by the server watch since its count was cutBefore, serverWaitsCut),
 // the connection is connected again and true comes back: the caller runs the read once more.
@@ -188,6 +194,8 @@ public:
     // Given a time, the attempt ends by it: its connect time-out is the whole seconds left (libpq
     // takes no less than 2), and with less than 2 s left it is not begun.
     void reopenAccountServer(const QDeadlineTimer& by = QDeadlineTimer(QDeadlineTimer::Forever));
+    // Closing the account connection ends its server session, and with it the operator's hold
+    // there; a connection to the same set later takes the hold again (see holdOperator).
     void closeAccountDb();
     bool accountConnected() const;
     // The file of a file set ADOConn is on ("" for a server set or none).
@@ -239,6 +247,59 @@ void openPostgresConnection(const QString& connName, const TServerSet& set, cons
                             const QStringList& requiredTables = {}, int connectTimeoutSec = 10);
 // The message for a server set that cannot be opened.
 QString dbServerFaultText(DbFault fault, const TServerSet& set, const QString& detail = {});
+
+// Every session the program opens on a server starts with its settings (the account connection and
+// every connection of its own for a piece of work): warnings only as messages, and limits that let
+// the server end a session whose client vanished within about a minute, whoever notices first:
+// a session left idle inside a transaction (its client gone before the commit) is ended after
+// serverIdleLimit(), and the server's own TCP keepalives and user time-out end one whose network is
+// gone (some 30 s of silence, then three probes 10 s apart). Nothing the program does waits that
+// long idle inside a transaction: a question or a dialog lifts the limit for the transaction open
+// while it waits (liftIdleLimits). ms; 60 s; a test may shorten it (new sessions take it).
+int serverIdleLimit();
+void setServerIdleLimit(int ms);
+// Lifts the idle limit for the rest of the transaction open now on db: the program is about to wait
+// for a person, or for work of its own that sends nothing on that connection for a while. Nothing
+// on SQLite or without a transaction.
+// (liftIdleLimits, for every open transaction, is declared in transactioncheck.h.)
+void liftIdleLimit(const QSqlDatabase& db);
+
+// The account connection's server session is named by its process and the process's start (a
+// process id may be given again to another session). A session of the account connection that was
+// lost (the network dropped it silently: the server may keep it, idle, even inside the transaction
+// whose commit never came, holding the set's writer lock and the operator's hold) is ended at the
+// program's next reach of that server: the next connection of the account connection to it, or
+// whatever later work first reaches it (beforeStatement), and forgotten once it is gone. The
+// operator's hold is then taken again on the new session; when another machine took the operator
+// meanwhile, the hold is lost (operatorHoldLost). Nothing on a file set or inside a transaction.
+void settleAccountSession();
+// The server processes of lost sessions not yet ended (for tests).
+int vanishedSessionsLeft();
+
+// One operator works on one machine at a time on a server set (entry lines are the operator's):
+// the account connection's server session holds the logged-in operator's hold (the session-level
+// advisory lock keyed by the operator row's id). The server lets it go with the session: a change
+// of set, the end of the program, a machine gone (its session ends by the limits above).
+// Takes the hold of the named operator on the account connection's session: true when it holds it
+// now (also when it held it already, never twice), false when another session holds it. A hold of
+// another operator held before is let go once the new one is held; nothing changes when it is
+// refused. On a file set nothing is held and true comes back. Throws DbError when the server
+// cannot be asked.
+bool holdOperator(const QString& operatorName);
+// Lets the hold go (the program ends); nothing when none is held. A login of another operator lets
+// the one before go by itself (holdOperator); a session ended for a new login (endSessionForLogin)
+// keeps its hold until that login.
+void releaseOperatorHold();
+// True after the account connection was connected again and found the operator's hold taken by
+// another machine: every write on the account connection is refused (DbError Elsewhere,
+// operatorHoldLostText) until an operator holds again (holdOperator), whatever window is still
+// open; the main window ends the session and offers the login.
+bool operatorHoldLost();
+QString operatorHoldLostText(const QString& operatorName);
+// Called once when the hold is found lost, with the text to tell the clerk (the main window shows
+// it and offers the login). Returns the handler it replaces.
+using TOperatorHoldLostHandler = std::function<void(const QString& text)>;
+TOperatorHoldLostHandler setOperatorHoldLostHandler(TOperatorHoldLostHandler handler);
 
 // Folds the write-ahead log of the connection's file into the file itself (and empties the log),
 // so that the database file alone holds the books, as a user who copies it expects. False when

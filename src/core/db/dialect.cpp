@@ -295,6 +295,70 @@ QString tryWriterLockSql()
     return QStringLiteral("select pg_try_advisory_xact_lock(7340117),txid_current(),pg_backend_pid()");
 }
 
+namespace {
+// The key class of the operators' holds (the writer lock uses the one-bigint form).
+const QString kOperatorHoldClass = QStringLiteral("7340118");
+// A session named by its process and that process's start, exact to the microsecond.
+const QString kSessionIs = QStringLiteral("pid=? and extract(epoch from backend_start)::text=?");
+} // namespace
+
+QList<QPair<QString, QString>> serverSessionSettings(int idleInTransactionMs)
+{
+    return {
+        {QStringLiteral("client_min_messages"), QStringLiteral("warning")},
+        {QStringLiteral("idle_in_transaction_session_timeout"), QString::number(idleInTransactionMs)},
+        // the server's own probes of a client that went silent: 30 s without a word, then three
+        // probes 10 s apart; and data it sent that stays unacknowledged for a minute
+        {QStringLiteral("tcp_keepalives_idle"), QStringLiteral("30")},
+        {QStringLiteral("tcp_keepalives_interval"), QStringLiteral("10")},
+        {QStringLiteral("tcp_keepalives_count"), QStringLiteral("3")},
+        {QStringLiteral("tcp_user_timeout"), QStringLiteral("60000")},
+    };
+}
+
+QString serverSessionSetupSql()
+{
+    QStringList parts;
+    for (const auto& [name, value] : serverSessionSettings(0)) {
+        const QString v = name == QLatin1String("idle_in_transaction_session_timeout") ? QStringLiteral("cast(? as text)")
+                                                                                        : QLatin1Char('\'') + value + QLatin1Char('\'');
+        parts << QStringLiteral("set_config('%1',%2,false)").arg(name, v);
+    }
+    parts << QStringLiteral("pg_backend_pid()")
+          << QStringLiteral("(select extract(epoch from backend_start)::text from pg_stat_activity where pid=pg_backend_pid())");
+    return QStringLiteral("select ") + parts.join(QLatin1Char(','));
+}
+
+QString endServerSessionSql()
+{
+    return QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where ") + kSessionIs;
+}
+
+QString serverSessionAliveSql()
+{
+    return QStringLiteral("select 1 from pg_stat_activity where ") + kSessionIs;
+}
+
+QString liftIdleLimitSql()
+{
+    return QStringLiteral("set local idle_in_transaction_session_timeout=0");
+}
+
+QString takeOperatorHoldSql()
+{
+    return QStringLiteral("select case when exists (select 1 from pg_locks where locktype='advisory' and classid=%1 "
+                          "and objid=cast(? as integer) and objsubid=2 and pid=pg_backend_pid() and granted) "
+                          "then true else pg_try_advisory_lock(%1,cast(? as integer)) end")
+        .arg(kOperatorHoldClass);
+}
+
+QString releaseOperatorHoldSql()
+{
+    return QStringLiteral("select pg_advisory_unlock(%1,cast(? as integer)) from pg_locks where locktype='advisory' "
+                          "and classid=%1 and objid=cast(? as integer) and objsubid=2 and pid=pg_backend_pid() and granted")
+        .arg(kOperatorHoldClass);
+}
+
 bool isValidServerDatabaseName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[a-z][a-z0-9_]{0,62}$"));

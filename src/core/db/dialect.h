@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QPair>
 #include <QVariant>
 
 class QSqlQuery;
@@ -90,6 +91,26 @@ QStringList tableStatisticsSql(const QString& table, SqlEngine engine);
 // transaction-scoped advisory lock; the lock space is per database, so per set). The statement
 // answers true when it got the lock, false when another machine holds it.
 QString tryWriterLockSql();
+
+// The settings every session of the program on a server starts with, and what it answers: its
+// server process and that process's start (the pair names the session; a process id alone may be
+// given again to another session). One parameter: the idle limit inside a transaction (ms).
+QString serverSessionSetupSql();
+// The same settings one at a time (for a server that refuses one of them): name and value.
+QList<QPair<QString, QString>> serverSessionSettings(int idleInTransactionMs);
+// Ends the server process of a session, named by process id and start, when it still runs:
+// answers a row while it does. Asks whether it is still there (a row while it is).
+QString endServerSessionSql();
+QString serverSessionAliveSql();
+// Lifts the idle limit for the rest of the transaction open now (a person is being waited for).
+QString liftIdleLimitSql();
+
+// The hold of a logged-in operator on a server set: a session-level advisory lock in the two-int
+// key form (a class of its own and the operator's id), which never meets the writer lock's
+// one-bigint key. The take answers true when this session holds it now, taken now or held
+// already (a session's advisory locks count up: it is never taken twice); both take the id twice.
+QString takeOperatorHoldSql();
+QString releaseOperatorHoldSql();
 
 // A database name of ours: lower-case letters, digits and "_", starting with a letter, at most
 // 63 characters. Names are never taken from the user unchecked.

@@ -88,7 +88,7 @@ PreparedSql::PreparedSql(const QString& sql, const QSqlDatabase& db) : m_lease(n
     watchStatement(sql);
     m_lease->conn = db.connectionName();
     try {
-        resumeLostConnection(m_lease->conn);
+        beforeStatement(m_lease->conn, sql);
     } catch (...) {
         delete m_lease;
         throw;

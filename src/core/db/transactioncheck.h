@@ -8,6 +8,11 @@
 // True while a transaction guard of any connection is open (a write transaction holds the lock).
 bool writeTransactionOpen();
 
+// Before the program waits for a person (a message, a question, a dialog): the transactions open
+// now on a server are not ended by the server's idle limit while the person takes time (see
+// serverIdleLimit in dbo.h). The prompts call it; so does the window kit's dialog runner.
+void liftIdleLimits();
+
 using TPromptInTransactionHook = std::function<void(const QString& text)>;
 // Installs the hook; returns the previous one.
 TPromptInTransactionHook setPromptInTransactionHook(TPromptInTransactionHook hook);

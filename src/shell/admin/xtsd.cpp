@@ -4,6 +4,9 @@
 #include "core/admin/session.h"
 #include "forms/formkit.h"
 #include "core/admin/ownpassword.h"
+#include "core/admin/login.h"
+#include "core/admin/restore.h"
+#include "core/db/dbo.h"
 #include "widgets/keys.h"
 
 #include <QShowEvent>
@@ -138,7 +141,22 @@ void TF_Xtsd::formActivate()
 
 void TF_Xtsd::btnOKClick()
 {
-    if (operatorPasswordMatches(gSession.a_name, tpwd->text())) {
+    TUnlock unlock = TUnlock::WrongPassword;
+    try {
+        unlock = unlockScreen(gSession.a_name, tpwd->text());
+    } catch (const DbError& e) {
+        // the server cannot be asked: the lock stays
+        tpwd->clear();
+        handleApplicationException(e);
+        return;
+    }
+    if (unlock == TUnlock::HeldElsewhere) {
+        // another machine has the operator now: this one logs in again (another operator, or
+        // this one once that machine has logged out); the main window shows the login
+        showMsg(loginElsewhereText(gSession.a_name));
+        endSessionForLogin();
+    }
+    if (unlock != TUnlock::WrongPassword) {
         m_unlocked = true;
         QDialog::done(Accepted);
         return;
