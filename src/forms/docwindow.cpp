@@ -347,8 +347,15 @@ void TDocWindow::formActivate()
     }
     if (m_spec.keepsLastDate && gParams.value(QStringLiteral("cs_djrq")) == QLatin1String("1"))
         gHandOff.menuOpen.clear();
-    m_lastDate = m_date->dateText();
-    m_doc = {provisionalNumber(m_kind, m_lastDate), m_lastDate};
+    // The operator's lines that no saved document holds come back, under their number and its
+    // date; a whole document handed over for return starts a document of its own, and they come
+    // back after it.
+    m_doc = openingEntryDoc(m_kind, m_date->dateText(), gHandOff.returnDjh.isEmpty());
+    if (m_doc.date != m_date->dateText()) {
+        const QSignalBlocker b(m_date);
+        m_date->setDateText(m_doc.date);
+    }
+    m_lastDate = m_doc.date;
     // read from the books as they are now: a document the last save wrote has the number before
     // this one, and lines it did not write come back under it
     m_unsureSave.reset();

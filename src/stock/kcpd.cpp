@@ -270,7 +270,7 @@ void TF_Kcpd::entryTotalsChanged()
 {
     if (!m_counted)
         return;
-    const TStocktakingTotals t = stocktakingTotals(entryNumber());
+    const TStocktakingTotals t = stocktakingEntryTotals(entryNumber());
     m_counted->setValue(t.counted);
     m_book->setValue(t.book);
 }

@@ -197,6 +197,38 @@ QString freeEntryNumber(const TDocKind& k, const QString& date)
 
 } // namespace
 
+QString numberDate(const QString& number)
+{
+    if (number.size() != 13)
+        return {};
+    for (int i = 2; i < number.size(); ++i)
+        if (number.at(i).unicode() < '0' || number.at(i).unicode() > '9')
+            return {};
+    const QDate d = QDate::fromString(QStringLiteral("20") + number.mid(2, 6), QStringLiteral("yyyyMMdd"));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+TEntryDoc openingEntryDoc(const TDocKind& k, const QString& date, bool resume)
+{
+    if (resume) {
+        // The lines under a saved document's number are that document's, whoever entered them.
+        QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh from %1 a where a.a_name=? and a.gl_djh like ? and not exists "
+                                                "(select 1 from %2 b where b.gl_djh=a.gl_djh) group by a.gl_djh "
+                                                "order by max(a.id) desc")
+                                     .arg(k.lines, k.header),
+                                 {gSession.a_name, k.prefix + QLatin1Char('%')});
+        while (q.next()) {
+            const QString number = q.value(0).toString();
+            // the kinds that share a line table tell theirs by the prefix; like ignores case
+            if (!number.startsWith(k.prefix))
+                continue;
+            if (const QString day = numberDate(number); !day.isEmpty())
+                return {number, day};
+        }
+    }
+    return {freeEntryNumber(k, date), date};
+}
+
 void renumberForDate(const TDocKind& k, TEntryDoc& doc)
 {
     TransactionGuard tx;
@@ -408,16 +440,20 @@ double entryTotal(const TDocKind& k, const QString& number)
 {
     if (k.lineAmount.isEmpty())
         return 0;
-    const double total =
-        getSqlDouble(QStringLiteral("select sum(%1) from %2 where g_sn<>? and gl_djh=?").arg(k.lineAmount, k.lines),
-                     {kPseudo, number});
+    const double total = operatorLinesTotal(k, number, false);
     return gParams.on(QStringLiteral("cs_zjews")) ? roundTotal(total) : total;
 }
 
-double operatorLinesTotal(const TDocKind& k, const QString& number)
+double operatorLinesTotal(const TDocKind& k, const QString& number, bool withPseudo)
 {
-    return getSqlDouble(QStringLiteral("select sum(%1) from %2 where gl_djh=? and a_name=?").arg(k.lineAmount, k.lines),
-                        {number, gSession.a_name});
+    if (k.lineAmount.isEmpty())
+        return 0;
+    SqlArgs args{number, gSession.a_name};
+    if (!withPseudo)
+        args << kPseudo;
+    return getSqlDouble(QStringLiteral("select sum(%1) from %2 where gl_djh=? and a_name=?%3")
+                            .arg(k.lineAmount, k.lines, withPseudo ? QString() : QStringLiteral(" and g_sn<>?")),
+                        args);
 }
 
 TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId)

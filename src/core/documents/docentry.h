@@ -106,6 +106,17 @@ struct [[nodiscard]] TDocSaveResult
 
 // The number the next saved document of the date gets (the largest of the header table + 1).
 QString provisionalNumber(const TDocKind& k, const QString& date);
+// The entry document a window of the kind starts, at its opening and after each save. With resume,
+// the current operator's lines that no saved document holds come back (a window closed while its
+// save could not be confirmed, one closed with the save declined, a program that ended), whatever
+// numbers others took meanwhile: of several such numbers the one whose lines were entered last, the
+// others one by one after each save; the document's date is the one its number carries. Otherwise,
+// or without such lines, a new document of date under a free number: the header table's next, or
+// the line table's next when another operator's lines use that.
+TEntryDoc openingEntryDoc(const TDocKind& k, const QString& date, bool resume = true);
+// The date ("yyyy-MM-dd") a document number carries after its prefix (yymmdd); "" for a number not
+// of the form prefix + yymmdd + five digits.
+QString numberDate(const QString& number);
 // "您选择的日期：...确认继续吗？" when the date ("yyyy-MM-dd") is later than today, else "".
 QString futureDateQuestion(const QString& date);
 // Whether a saved document (pending or audited) holds the number. Every line under such a number
@@ -230,12 +241,15 @@ void openEntryLines(const TDocKind& k, const QString& number, TSharedQuery* q = 
 void openDocumentLines(const TDocKind& k, const QString& number, TSharedQuery* q);
 // Number of the current operator's lines of the number.
 int entryLineCount(const TDocKind& k, const QString& number);
-// The payable total of the number's lines without the pseudo goods, rounded to the totals
-// decimals when cs_zjews is on.
+// The totals of an entry tab count the current operator's own lines of the number only: another
+// operator's lines under the same provisional number are his entry, and the lines of a document
+// another operator saved under it are that document's.
+// The payable total: the operator's lines without the pseudo goods, rounded to the totals decimals
+// when cs_zjews is on.
 double entryTotal(const TDocKind& k, const QString& number);
-// The entry tab's total of the kinds that show one sum: the current operator's own lines of the
-// number (other operators' lines under a shared provisional number are not his).
-double operatorLinesTotal(const TDocKind& k, const QString& number);
+// The sum of the line amounts of the operator's lines of the number (withPseudo false: without the
+// pseudo goods), unrounded.
+double operatorLinesTotal(const TDocKind& k, const QString& number, bool withPseudo = true);
 // Asks "您确定要删除当前选中的商品吗！" and deletes the line; a line of a saved document is refused
 // (savedEntryLineRefusal).
 TDocOutcome deleteEntryLine(const TDocKind& k, qint64 lineId);

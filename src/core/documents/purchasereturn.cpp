@@ -87,8 +87,7 @@ TReturnTakeover takeOverWholeReturn(TEntryDoc& doc)
 
 double purchaseReturnEntryTotal(const QString& number)
 {
-    return amountByTotals(getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=? and a_name=?"),
-                                     {number, gSession.a_name}));
+    return amountByTotals(operatorLinesTotal(K(), number));
 }
 
 TPurchaseReturnSaveResult savePurchaseReturn(TEntryDoc& doc, const TPurchaseReturnSaveInput& in)

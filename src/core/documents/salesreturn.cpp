@@ -71,7 +71,7 @@ TWholeSaleReturn takeOverWholeSaleReturn(TEntryDoc& doc)
 
 double returnEntryPayable(const QString& number)
 {
-    return getSqlDouble(QStringLiteral("select sum(th_zje) from jxc_xsthsp where g_sn<>? and gl_djh=?"), {kPseudo, number});
+    return operatorLinesTotal(K(), number, false);
 }
 
 // ---- Return line dialog --------------------------------------------------------------------------

@@ -32,7 +32,7 @@ struct TWholeSaleReturn
 // no sale has that number.
 TWholeSaleReturn takeOverWholeSaleReturn(TEntryDoc& doc);
 
-// The payable label: the lines of the number without the pseudo goods (not rounded).
+// The payable label: the operator's lines of the number without the pseudo goods (not rounded).
 double returnEntryPayable(const QString& number);
 
 // ---- Return line dialog --------------------------------------------------------------------------

@@ -90,19 +90,42 @@ void openStocktakingEntryLines(const QString& number, TSharedQuery* q)
               {number, gSession.a_name});
 }
 
-TStocktakingTotals stocktakingTotals(const QString& number)
+namespace {
+
+// author empty: every operator's lines of the number.
+TStocktakingTotals linesTotals(const QString& number, const QString& author)
 {
     TStocktakingTotals t;
+    const QString mine = author.isEmpty() ? QString() : QStringLiteral(" and a_name=?");
+    SqlArgs args{number};
+    if (!author.isEmpty())
+        args << author;
+    args << number;
+    if (!author.isEmpty())
+        args << author;
     // a goods item's book quantity counts once, from its last line, as the audit posts it
     QSqlQuery q = selectRows(QStringLiteral("select sum(pd_sl),(select sum(b.kc_sl) from jxc_kcpdsp b where b.id in "
-                                            "(select max(c.id) from jxc_kcpdsp c where c.gl_djh=? group by c.g_sn)) "
-                                            "from jxc_kcpdsp where gl_djh=?"),
-                             {number, number});
+                                            "(select max(c.id) from jxc_kcpdsp c where c.gl_djh=?%1 group by c.g_sn)) "
+                                            "from jxc_kcpdsp where gl_djh=?%1")
+                                 .arg(mine),
+                             args);
     if (q.next()) {
         t.counted = q.value(0).toDouble();
         t.book = q.value(1).toDouble();
     }
     return t;
+}
+
+} // namespace
+
+TStocktakingTotals stocktakingTotals(const QString& number)
+{
+    return linesTotals(number, QString());
+}
+
+TStocktakingTotals stocktakingEntryTotals(const QString& number)
+{
+    return linesTotals(number, gSession.a_name);
 }
 
 int stocktakingLineCount(const QString& number)

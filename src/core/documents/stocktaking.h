@@ -43,6 +43,8 @@ struct TStocktakingTotals
     double book = 0;
 };
 TStocktakingTotals stocktakingTotals(const QString& number);
+// The same totals of the entry tab: the current operator's own lines of the number.
+TStocktakingTotals stocktakingEntryTotals(const QString& number);
 // The number of a sheet's lines, every operator's.
 int stocktakingLineCount(const QString& number);
 // "删除": asks "您确定要删除当前选中的商品吗！", then deletes the line and the operator's other lines of
