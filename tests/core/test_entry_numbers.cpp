@@ -89,7 +89,15 @@ protected:
              [](const QString& n) { return productionEntryTotal(productionKind(false), n); },
              [production](TEntryDoc& d) { return saveProduction(productionKind(false), d, production); }},
             {QStringLiteral("生产退库"), &productionKind(true),
-             [](TEntryDoc& d) { return scanProductionBarcode(d, QStringLiteral("B")); },
+             [](TEntryDoc& d) { // no scanning in a return: its picker
+                 if (const TDocOutcome r = productionPickerAddDirect({QStringLiteral("B")}); !r.ok)
+                     return r;
+                 const qint64 row = getSqlValue(QStringLiteral("select max(id) from jxc_tempspxf")).toLongLong();
+                 const TProductionLineInput line{QStringLiteral("B"), 2, 1, 2, QString(), QString()};
+                 if (const TDocOutcome r = saveProductionLine(TLineTarget::BasketRow, row, line); !r.ok)
+                     return r;
+                 return commitProductionBasket(productionKind(true), &d);
+             },
              [](const QString& n) { return productionEntryTotal(productionKind(true), n); },
              [production](TEntryDoc& d) { return saveProduction(productionKind(true), d, production); }},
             {QStringLiteral("商品销售"), &saleKind(),
@@ -180,7 +188,11 @@ TEST_F(EntryNumberTest, LeftLinesComeBackAfterAnotherClerkSavedInBetween)
         // saved, it is a document of its own; the next opening starts a new one
         TEntryDoc doc = back;
         const TDocSaveResult saved = c.save(doc);
-        ASSERT_TRUE(saved.outcome.ok) << qPrintable(saved.outcome.message);
+        EXPECT_TRUE(saved.outcome.ok) << qPrintable(saved.outcome.message);
+        if (!saved.outcome.ok) {
+            discardEntryLines(k, left.number); // the next kind starts clean
+            continue;
+        }
         EXPECT_EQ(saved.number, left.number);
         const TEntryDoc next = openingEntryDoc(k, dayText(0));
         EXPECT_EQ(next.number, provisionalNumber(k, dayText(0)));
