@@ -278,7 +278,9 @@ TEST_F(EntryNumberTest, WhichLeftDocumentComesBackAndWithWhichDate)
             {QStringLiteral("CJ2612AB10001"), kZhang});
 
     // a whole document handed over for return opens on a number of its own
-    EXPECT_EQ(openingEntryDoc(k, dayText(0), false).number, provisionalNumber(k, dayText(0)));
+    const TEntryDoc own = openingEntryDoc(k, dayText(0), false);
+    EXPECT_EQ(own.number, provisionalNumber(k, dayText(0)));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {own.number}), (TableRows{{0}}));
 
     QStringList opened;
     for (int i = 0; i < 4; ++i) {

@@ -7,6 +7,7 @@
 #include "common/gui/windowdrive.h"
 
 #include "core/documents/docentry.h"
+#include "core/documents/purchasereturn.h"
 #include "core/admin/session.h"
 #include "core/ui/columnformat.h"
 #include "inbound/cgjh.h"
@@ -364,14 +365,19 @@ TEST_F(CgthWindowTest, TwoOperatorsOnOneProvisionalNumberKeepTheirOwnLines)
     TF_Cgth first;
     first.show();
     const QString shared = first.entryNumber();
+
+    // opened before either has a line: nobody saved yet, the same provisional number
+    loginAs(QStringLiteral("李四"));
+    TF_Cgth second;
+    second.show();
+    EXPECT_EQ(second.entryNumber(), shared);
+    EXPECT_EQ(second.entryGrid()->rowCount(), 0);
+
+    loginAs(QStringLiteral("admin"));
     pickThroughWindow(first, QStringLiteral("A"), QStringLiteral("2"));
     EXPECT_EQ(first.entryNumber(), shared);
 
     loginAs(QStringLiteral("李四"));
-    TF_Cgth second;
-    second.show();
-    EXPECT_EQ(second.entryNumber(), shared); // nobody saved yet: the same provisional number
-    EXPECT_EQ(second.entryGrid()->rowCount(), 0);
     pickThroughWindow(second, QStringLiteral("B"), QStringLiteral("3"));
     const QString own = second.entryNumber();
     EXPECT_NE(own, shared); // moved off the number the other operator's lines use
@@ -525,4 +531,51 @@ TEST_F(CgthWindowTest, ASaleNumberInTheSlotIsDroppedAndAPendingReturnIsRedated)
     EXPECT_EQ(rows(QStringLiteral("select th_thrq,ghs_sn from jxc_thd where gl_djh=?"), {proposed}),
               (TableRows{{day, QStringLiteral("200002")}}));
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_thsp where gl_djh=?"), {proposed}), QStringLiteral("1"));
+}
+
+// A return left unsaved (closed with the save declined) waits while a whole receipt handed over for
+// return is entered: the takeover starts a return of its own with the receipt's lines only, and
+// once it is saved the next opening is the left return again.
+TEST_F(CgthWindowTest, AWholeReturnStartsAReturnOfItsOwnAndTheLeftOneFollows)
+{
+    addOpening(QStringLiteral("A"), dayText(-10), 10, 4);
+    addOpening(QStringLiteral("B"), dayText(-10), 10, 4);
+    const QString receipt = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A"), 2, 5)});
+    audit(receipt);
+
+    TF_Cgth w;
+    w.show();
+    {
+        DialogRunnerScope runner([&](QDialog* d) -> int {
+            if (d->objectName() == QLatin1String("F_Cgth_Sele"))
+                return fillLineDialog(d, QStringLiteral("1"));
+            return pickOne(d, QStringLiteral("B"));
+        });
+        child<QPushButton>(&w, QStringLiteral("btnAddOld"))->click();
+    }
+    const QString left = w.entryNumber();
+    ASSERT_EQ(w.entryGrid()->rowCount(), 1);
+    {
+        YesNoCancelScope answers;
+        answers.answers = {TAnswer::Yes};
+        prompt.answers = {false}; // the save's own confirmation declined
+        w.close();
+    }
+    ASSERT_FALSE(w.isVisible());
+
+    ASSERT_TRUE(handOverAuditedDocument(purchaseReceiptKind(), receipt, purchaseReturnKind()).ok);
+    w.show();
+    const QString whole = w.entryNumber();
+    EXPECT_NE(whole, left);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,th_sl,gl_djh2 from jxc_thsp where gl_djh=? order by id"), {whole}),
+              (TableRows{{QStringLiteral("A"), 2.0, receipt}}));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("yfje"))->value(), 10);
+    child<QPushButton>(&w, QStringLiteral("btnOK"))->click();
+    EXPECT_TRUE(isSavedNumber(purchaseReturnKind(), whole));
+
+    EXPECT_EQ(w.entryNumber(), left);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 1);
+    EXPECT_EQ(rows(QStringLiteral("select g_sn,th_sl from jxc_thsp where gl_djh=?"), {left}), (TableRows{{QStringLiteral("B"), 1.0}}));
+    EXPECT_DOUBLE_EQ(child<TCurrencyEdit>(&w, QStringLiteral("yfje"))->value(), 5);
 }

@@ -226,7 +226,12 @@ TEntryDoc openingEntryDoc(const TDocKind& k, const QString& date, bool resume)
                 return {number, day};
         }
     }
-    return {freeEntryNumber(k, date), date};
+    // a number under which lines wait (another operator's, or this one's left for later) is not a
+    // new document's
+    QString n = provisionalNumber(k, date);
+    if (existsValue(k.lines, QStringLiteral("gl_djh"), n))
+        n = getNewDjhByDate(k.lines, QStringLiteral("gl_djh"), k.prefix, date);
+    return {n, date};
 }
 
 void renumberForDate(const TDocKind& k, TEntryDoc& doc)

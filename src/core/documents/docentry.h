@@ -112,7 +112,7 @@ QString provisionalNumber(const TDocKind& k, const QString& date);
 // numbers others took meanwhile: of several such numbers the one whose lines were entered last, the
 // others one by one after each save; the document's date is the one its number carries. Otherwise,
 // or without such lines, a new document of date under a free number: the header table's next, or
-// the line table's next when another operator's lines use that.
+// the line table's next when lines wait under that one.
 TEntryDoc openingEntryDoc(const TDocKind& k, const QString& date, bool resume = true);
 // The date ("yyyy-MM-dd") a document number carries after its prefix (yymmdd); "" for a number not
 // of the form prefix + yymmdd + five digits.

@@ -97,18 +97,13 @@ TStocktakingTotals linesTotals(const QString& number, const QString& author)
 {
     TStocktakingTotals t;
     const QString mine = author.isEmpty() ? QString() : QStringLiteral(" and a_name=?");
-    SqlArgs args{number};
-    if (!author.isEmpty())
-        args << author;
-    args << number;
-    if (!author.isEmpty())
-        args << author;
+    const SqlArgs lines = author.isEmpty() ? SqlArgs{number} : SqlArgs{number, author};
     // a goods item's book quantity counts once, from its last line, as the audit posts it
     QSqlQuery q = selectRows(QStringLiteral("select sum(pd_sl),(select sum(b.kc_sl) from jxc_kcpdsp b where b.id in "
                                             "(select max(c.id) from jxc_kcpdsp c where c.gl_djh=?%1 group by c.g_sn)) "
                                             "from jxc_kcpdsp where gl_djh=?%1")
                                  .arg(mine),
-                             args);
+                             lines + lines);
     if (q.next()) {
         t.counted = q.value(0).toDouble();
         t.book = q.value(1).toDouble();
