@@ -108,7 +108,7 @@ void TDocWindow::build()
         else if (m_queryPartnerPanel->isVisible())
             takeQueryPartner(QString());
         else
-            btnSaveClick();
+            m_btnSave->click(); // through the button: behind its gate
     });
     keys->bind(Qt::Key_F2, [this] {
         // the open partner panel's caption names F2: its search
@@ -119,8 +119,7 @@ void TDocWindow::build()
             if (m_tabs->isTabVisible(2))
                 runQuery();
         } else if (m_tabs->currentIndex() == 0 || m_spec.pickerKeyOnEveryTab) {
-            if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
-                btnOldGoodsClick();
+            btn(QStringLiteral("btnOldGoods"))->click();
         } else if (m_tabs->currentIndex() == 1) {
             searchPending();
         }
@@ -129,9 +128,8 @@ void TDocWindow::build()
         // without a new-goods button F9 modifies the panel's supplier even with the panel hidden
         if (partnerPanelOpen() || (!m_spec.newGoodsButton && !m_spec.modifyPartnerKeyNeedsPanel))
             btnPartnerModifyClick();
-        else if (m_tabs->currentIndex() == 0 && btn(QStringLiteral("btnNewGoods"))->isEnabled()
-                 && btn(QStringLiteral("btnNewGoods"))->isVisible())
-            btnNewGoodsClick();
+        else if (m_tabs->currentIndex() == 0 && btn(QStringLiteral("btnNewGoods"))->isVisible())
+            btn(QStringLiteral("btnNewGoods"))->click();
     });
     keys->bind(Qt::Key_F8, [this] {
         if (partnerPanelOpen())
@@ -165,7 +163,8 @@ QBoxLayout* rowOf(QLayout* layout, QWidget* w)
 }
 } // namespace
 
-QPushButton* TDocWindow::addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text)
+QPushButton* TDocWindow::addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text,
+                                         std::function<void()> action, TGate gate)
 {
     QPushButton* next = btn(neighbour);
     if (!next)
@@ -186,6 +185,7 @@ QPushButton* TDocWindow::addButtonBeside(const QString& neighbour, bool after, c
         if (before != next)
             setTabOrder(before, b);
     }
+    onClick(b, std::move(action), gate);
     return b;
 }
 
@@ -207,6 +207,7 @@ void TDocWindow::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     // Each opening starts a new document; the modal dialogs the window opens do not show it again.
     if (!e->spontaneous()) {
+        m_opening = true;
         formActivate();
         // The layout sized the window before the activation hid what this operator and these
         // parameters do not show: grown past its size for that, it goes back to what it needs.
@@ -261,6 +262,8 @@ void TDocWindow::formActivate()
         m_printMarker = false;
         return;
     }
+    if (std::exchange(m_opening, false) || m_statusOperator != gSession.a_name)
+        startStatusForOpening();
     const bool ext = m_spec.externalNumber && gParams.on(QStringLiteral("cs_ysdh"));
     m_extNumber->clear();
     m_extNumber->setVisible(ext);
@@ -358,8 +361,9 @@ void TDocWindow::formActivate()
     m_lastDate = m_doc.date;
     // read from the books as they are now: a document the last save wrote has the number before
     // this one, and lines it did not write come back under it
-    m_unsureSave.reset();
     m_number->setText(m_doc.number);
+    if (std::exchange(m_notSavedAtOpening, false))
+        m_statusLine->setText(QStringLiteral("单据：%1 没有保存，可以重新保存").arg(m_doc.number));
     const bool tookOver = takeOver();
     openGridViewData();
     if (!tookOver)
@@ -372,6 +376,43 @@ void TDocWindow::formActivate()
     applyFormats();
     updateButtons();
     focusEntryStart();
+}
+
+void TDocWindow::startStatusForOpening()
+{
+    m_statusOperator = gSession.a_name;
+    // another operator's save is not this operator's to find out, nor their lines to hold back
+    if (m_unsureSave && m_unsureSave->operatorName != gSession.a_name)
+        m_unsureSave.reset();
+    m_statusLine->clear();
+    if (!m_unsureSave)
+        return;
+    // The window closed before the outcome of a save could be found out: found out now, before
+    // the new entry document is read from the books.
+    m_unsureSave->sameOpening = false;
+    const QString unsure = QStringLiteral("单据：%1 的保存结果未能确认").arg(m_unsureSave->number);
+    try {
+        const TSaveFinding f = findOutUnsureSave();
+        switch (f.what) {
+        case TSaveFinding::What::Unfinished:
+            // still waiting: the first action on the entry document finds out
+            m_statusLine->setText(unsure);
+            return;
+        case TSaveFinding::What::Saved:
+            m_unsureSave.reset();
+            m_statusLine->setText(QStringLiteral("已保存单据：%1").arg(f.number));
+            showMsg(foundSavedText(f));
+            return;
+        case TSaveFinding::What::NotSaved:
+            // told once the opening has found the lines (formActivate)
+            m_unsureSave.reset();
+            m_notSavedAtOpening = true;
+            return;
+        }
+    } catch (const DbError&) {
+        // the server cannot be asked yet: the first action on the entry document finds out
+        m_statusLine->setText(unsure);
+    }
 }
 
 void TDocWindow::focusEntryStart()
@@ -477,17 +518,34 @@ bool TDocWindow::partnerPanelOpen() const
 
 void TDocWindow::closeEvent(QCloseEvent* e)
 {
+    // Closing passes the gate in its own way: found saved, the window closes (there is nothing of
+    // it to ask about); not saved, the close question follows; while the outcome still cannot be
+    // found out the window closes all the same and deletes nothing. The next opening finds out.
     if (m_unsureSave) {
+        QString why;
         try {
-            settleUnsureSave();
+            const TSaveFinding f = findOutUnsureSave();
+            switch (f.what) {
+            case TSaveFinding::What::Saved:
+                startAfterFoundSaved(f);
+                break;
+            case TSaveFinding::What::NotSaved:
+                takeBackUnsaved();
+                break;
+            case TSaveFinding::What::Unfinished:
+                why = QStringLiteral("数据库服务器还没有完成单据：%1 的保存，不能确认它是否已经保存。");
+                break;
+            }
         } catch (const DbError&) {
+            why = QStringLiteral("仍然无法与数据库服务器联系，不能确认单据：%1 是否已经保存。");
+        }
+        if (!why.isEmpty()) {
             // Not known yet: nothing is deleted, and lines that were not saved come back at the
             // next opening.
-            showMsg(QStringLiteral("仍然无法与数据库服务器联系，不能确认单据：%1 是否已经保存。\r\n\r\n"
-                                   "录入的商品不会删除：如果单据没有保存，下次打开本窗口时它们仍在；"
-                                   "如果已经保存，可以在“%2”中查看。")
-                        .arg(m_unsureSave->number, m_spec.tabCaptions.value(1)));
-            m_unsureSave.reset();
+            showMsg(why.arg(m_unsureSave->number)
+                    + QStringLiteral("\r\n\r\n录入的商品不会删除：如果单据没有保存，下次打开本窗口时它们仍在；"
+                                     "如果已经保存，可以在“%1”中查看。")
+                          .arg(m_spec.tabCaptions.value(1)));
             closeLists();
             QDialog::closeEvent(e);
             return;

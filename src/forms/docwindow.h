@@ -242,6 +242,12 @@ void setEntryButtonNames(TDocWindowSpec& s);
 // audited one. Each tab has its current document; updateButtons reads them.
 enum class TDocState { New, Pending, Audited };
 
+// Whether an action of the window passes its gate (TDocWindow::passGate) before it runs: Entry for
+// every action that reads or writes the entry document (the default of the frame's helpers that
+// connect an action), None for one that touches no entry document (a list, the saved documents,
+// the partner lists) and says so.
+enum class TGate { Entry, None };
+
 class TDocWindow : public QDialog
 {
     Q_OBJECT
@@ -266,14 +272,19 @@ public:
     // The save of F5 and of the exit question: false when it could not save and said why (refused
     // with a message, or failed). A save that fails before anything is written leaves the window
     // as it was before it. One whose commit was never answered leaves the window unsure of it: the
-    // next action on the entry tab finds out first (settleUnsureSave).
+    // next action on the entry document finds out first (passGate).
     bool saveEntryDocument();
-    // Before an action on the entry tab that follows a save whose outcome is not known: asks the
-    // books whether it was written. Saved: says so and starts the next document; false, the action
-    // (meant for lines that are now a saved document's) is not done. Not saved: the entry tab is the
-    // document as it was before the save, whose save works again; true. Nothing to find out: true.
-    // Throws DbError while the server still cannot be asked (the action is not done either).
-    bool settleUnsureSave();
+    // The one gate of the window: every action that reads or writes the entry document (the entry
+    // tab's buttons, menu items, keys, grid edits, scans and date, a kind's added buttons, the
+    // pending tab's 修改, closing) passes it before it does anything. After a save whose outcome is
+    // not known it asks the server what became of that save's commit: saved, it says so and starts
+    // the next document, and the action is not done (false); not saved, the entry document is as it
+    // was before the save and the action goes on (true); while the server still runs that commit
+    // or cannot be reached, it says so and the action is not done. An action that passes has the
+    // date the field shows applied first (renumbering with it), so that what it works on, a save
+    // included, is what the field shows. stopped runs when the action is not done (after what was
+    // said), to keep what the clerk typed for it.
+    bool passGate(const std::function<void()>& stopped = {});
     // Whether the last save's outcome is still to be found out.
     bool saveOutcomeUnknown() const { return m_unsureSave.has_value(); }
     void btnOldGoodsClick();
@@ -342,8 +353,15 @@ protected:
 
     // A button a kind adds to a row of the window, beside (after or before) a button of the
     // frame: the entry tab's row, the partner panel's, the pending tab's or the query tab's. Tab
-    // reaches it beside that button too.
-    QPushButton* addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text);
+    // reaches it beside that button too. Its click runs action behind the gate unless gate says
+    // None (an action that touches no entry document).
+    QPushButton* addButtonBeside(const QString& neighbour, bool after, const QString& name, const QString& text,
+                                 std::function<void()> action, TGate gate = TGate::Entry);
+    // A button of a kind's own (on a tab it adds, or a frame button it gives another action): its
+    // click runs action, behind the gate unless gate says None.
+    void onClick(QAbstractButton* button, std::function<void()> action, TGate gate = TGate::Entry);
+    // action behind the gate (stopped as passGate's).
+    std::function<void()> gated(std::function<void()> action, std::function<void()> stopped = {});
     // A partner box on a tab the kind adds, chosen from the panel of the pending and query tabs:
     // its chooser button, F4 or Alt+Down open the panel below it, typing narrows the panel, the
     // arrows move its row and Enter or F5 takes the row into the box; then search runs.
@@ -539,14 +557,53 @@ private:
     // the last save was refused with a message (saveWritten)
     bool m_saveRefused = false;
     // A save whose outcome could not be found out (the answer to its commit was lost and the server
-    // could not be asked): the entry document as it was before it, and the number it may be saved
-    // under.
+    // could not be asked): the entry document as it was before it, the number it may be saved
+    // under, the commit the server is asked about (null: none of this save's commits was lost, so
+    // it was written and what followed it failed), whether a commit of this save went through
+    // before the lost one (the lost one then belongs to what followed the save), whose lines they
+    // are, and whether the window was opened again since (its entry document is then the one that
+    // opening read from the books). Kept over a closing: the next opening finds out first.
     struct TUnsureSave
     {
         TEntryDoc before;
         QString number;
+        TLostCommit commit;
+        bool committedBefore = false;
+        QString operatorName;
+        bool sameOpening = true;
     };
     std::optional<TUnsureSave> m_unsureSave;
+    // What the server's record tells of the unsure save: not saved, saved (under number, in state;
+    // no header under its numbers any more when renumbered), or not finished yet.
+    struct TSaveFinding
+    {
+        enum class What { NotSaved, Saved, Unfinished } what = What::NotSaved;
+        QString number;
+        TSavedState state = TSavedState::Pending;
+        bool renumbered = false;
+    };
+    // The gate (passGate) telling a save found saved apart from an action stopped otherwise.
+    enum class TGateOutcome { Pass, FoundSaved, Stopped };
+    TGateOutcome runGate(const std::function<void()>& stopped);
+    // Asks the server about the unsure save; throws DbError while it cannot be reached.
+    TSaveFinding findOutUnsureSave() const;
+    // The message of a save found saved.
+    QString foundSavedText(const TSaveFinding& f) const;
+    // The gate's ends: a save found saved (the message, the next document with the date the field
+    // showed) or not saved (the entry document as before it, where this opening still has it).
+    void startAfterFoundSaved(const TSaveFinding& f);
+    void takeBackUnsaved();
+    // The date the field shows made the entry document's (its number follows), as leaving the field
+    // does; nothing when it is already.
+    void applyShownDate();
+    // At an opening of the window: the status line starts empty for this operator, and a save of
+    // theirs whose outcome was not known when the window closed is found out now.
+    void startStatusForOpening();
+    bool m_opening = false;
+    // the opening found the save of the window's last opening not written
+    bool m_notSavedAtOpening = false;
+    // whose work the status line shows
+    QString m_statusOperator;
     QueryView m_view = QueryView::DocList;
     QString m_lastDate;
     QPoint m_dragFrom; // where the barcode panel was grabbed

@@ -49,53 +49,51 @@ QWidget* TDocWindow::buildEntryTab()
     v->addLayout(head);
 
     auto* buttons = new QHBoxLayout;
-    auto addBtn = [&](const QString& name, const QString& text) {
+    // every button of the entry tab works on the entry document: behind the gate unless it says
+    auto addBtn = [&](const QString& name, const QString& text, std::function<void()> action = {},
+                      TGate gate = TGate::Entry) {
         QPushButton* b = namedButton(page, nm(name), cap(name, text));
         m_buttons.insert(name, b);
         buttons->addWidget(b);
+        if (action)
+            onClick(b, std::move(action), gate);
         return b;
     };
-    connect(addBtn(QStringLiteral("btnOldGoods"), QStringLiteral("老商品添加(F2)")), &QPushButton::clicked, this,
-            &TDocWindow::btnOldGoodsClick);
-    connect(addBtn(QStringLiteral("btnNewGoods"), QStringLiteral("新商品添加(F9)")), &QPushButton::clicked, this,
-            &TDocWindow::btnNewGoodsClick);
-    connect(addBtn(QStringLiteral("btnImport"), QStringLiteral("单据导入")), &QPushButton::clicked, this,
-            [this] {
-                if (!settleUnsureSave())
-                    return;
-                importLines();
-                openGridViewData();
-                updateBottomJe();
-            });
+    addBtn(QStringLiteral("btnOldGoods"), QStringLiteral("老商品添加(F2)"), [this] { btnOldGoodsClick(); });
+    addBtn(QStringLiteral("btnNewGoods"), QStringLiteral("新商品添加(F9)"), [this] { btnNewGoodsClick(); });
+    addBtn(QStringLiteral("btnImport"), QStringLiteral("单据导入"), [this] {
+        importLines();
+        openGridViewData();
+        updateBottomJe();
+    });
     // what the kind never shows takes no room from the first layout on
     btn(QStringLiteral("btnNewGoods"))->setVisible(m_spec.newGoodsButton);
     btn(QStringLiteral("btnImport"))->setVisible(m_spec.importButton);
-    connect(addBtn(QStringLiteral("btnModi"), QStringLiteral("修改")), &QPushButton::clicked, this,
-            &TDocWindow::btnModifyLineClick);
-    connect(addBtn(QStringLiteral("btnDele"), QStringLiteral("删除")), &QPushButton::clicked, this,
-            &TDocWindow::btnDeleteLineClick);
+    addBtn(QStringLiteral("btnModi"), QStringLiteral("修改"), [this] { btnModifyLineClick(); });
+    addBtn(QStringLiteral("btnDele"), QStringLiteral("删除"), [this] { btnDeleteLineClick(); });
     QPushButton* print = addBtn(QStringLiteral("btnPrint"), QStringLiteral("打印"));
     auto* printMenu = new QMenu(print);
-    printMenu->addAction(QStringLiteral("打印单据(&W)"), this, [this] { printEntry(false); });
-    printMenu->addAction(QStringLiteral("预览单据(&X)"), this, [this] { printEntry(true); });
+    printMenu->addAction(QStringLiteral("打印单据(&W)"), this, gated([this] { printEntry(false); }));
+    printMenu->addAction(QStringLiteral("预览单据(&X)"), this, gated([this] { printEntry(true); }));
     print->setMenu(printMenu);
     buttons->addStretch();
-    m_btnSave = addBtn(QStringLiteral("btnOK"), QStringLiteral("保存(F5)"));
-    connect(m_btnSave, &QPushButton::clicked, this, &TDocWindow::btnSaveClick);
-    connect(addBtn(QStringLiteral("btnExit"), QStringLiteral("退出(Esc)")), &QPushButton::clicked, this, &QWidget::close);
+    m_btnSave = addBtn(QStringLiteral("btnOK"), QStringLiteral("保存(F5)"), [this] { btnSaveClick(); });
+    // closing passes the gate in its own way (closeEvent): the window closes while the outcome of
+    // a save still cannot be found out, deleting nothing
+    addBtn(QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"), [this] { close(); }, TGate::None);
     v->addLayout(buttons);
 
     m_entryGrid = makeGrid(QStringLiteral("cxGrid1DBTableView1"), m_spec.entryColumns, page);
     v->addWidget(m_entryGrid, 1);
     // Enter on a line opens it as a double-click does (not the Enter that ends a cell's typing)
-    connect(m_entryGrid, &TGrid::rowDoubleClicked, this, [this] { btnModifyLineClick(); });
+    connect(m_entryGrid, &TGrid::rowDoubleClicked, this, gated([this] { btnModifyLineClick(); }));
     connect(m_entryGrid, &TGrid::enterPressed, this, [this](int row) {
         if (row >= 0)
-            btnModifyLineClick();
+            gated([this] { btnModifyLineClick(); })();
     });
     connect(m_entryGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
         const qint64 id = m_entryGrid->value(row, QStringLiteral("id")).toLongLong();
-        if (!settleUnsureSave())
+        if (!passGate())
             return;
         setLineValue(id, field, value.toString(), false);
         openGridViewData();
@@ -103,12 +101,16 @@ QWidget* TDocWindow::buildEntryTab()
         updateBottomJe();
     });
     m_entryMenu = new QMenu(this);
+    const auto entryAction = [this](const QString& key, const QString& text, void (TDocWindow::*slot)()) {
+        m_actions.insert(key, m_entryMenu->addAction(cap(key, text), this, gated([this, slot] { (this->*slot)(); })));
+    };
     if (!m_spec.barcodeEntry) // the menu of a kind without scanning starts with its add
-        m_actions.insert(QStringLiteral("miAdd"), m_entryMenu->addAction(cap(QStringLiteral("miAdd"), QStringLiteral("新增商品(&U)")), this, &TDocWindow::btnOldGoodsClick));
-    m_actions.insert(QStringLiteral("miModi"), m_entryMenu->addAction(cap(QStringLiteral("miModi"), QStringLiteral("修改商品(&V)")), this, &TDocWindow::btnModifyLineClick));
-    m_actions.insert(QStringLiteral("miDele"), m_entryMenu->addAction(cap(QStringLiteral("miDele"), QStringLiteral("删除商品(&W)")), this, &TDocWindow::btnDeleteLineClick));
+        entryAction(QStringLiteral("miAdd"), QStringLiteral("新增商品(&U)"), &TDocWindow::btnOldGoodsClick);
+    entryAction(QStringLiteral("miModi"), QStringLiteral("修改商品(&V)"), &TDocWindow::btnModifyLineClick);
+    entryAction(QStringLiteral("miDele"), QStringLiteral("删除商品(&W)"), &TDocWindow::btnDeleteLineClick);
     if (m_spec.barcodeEntry)
-        m_actions.insert(QStringLiteral("miAdd"), m_entryMenu->addAction(cap(QStringLiteral("miAdd"), QStringLiteral("新增商品(&U)")), this, &TDocWindow::btnOldGoodsClick));
+        entryAction(QStringLiteral("miAdd"), QStringLiteral("新增商品(&U)"), &TDocWindow::btnOldGoodsClick);
+    // showing or hiding the scan box touches no document
     m_toggleBarcode = m_entryMenu->addAction(QStringLiteral("隐藏条码输入面板(&Z)"), this, [this] {
         m_barcodePanel->setVisible(!m_barcodePanel->isVisible());
         updateButtons();
@@ -132,7 +134,16 @@ QWidget* TDocWindow::buildEntryTab()
     closeTm->setAutoRaise(true);
     bl->addWidget(closeTm);
     connect(closeTm, &QToolButton::clicked, this, [this] { m_barcodePanel->hide(); updateButtons(); });
-    connect(m_barcode, &QLineEdit::returnPressed, this, &TDocWindow::barcodeEntered);
+    connect(m_barcode, &QLineEdit::returnPressed, this, [this] {
+        if (m_barcode->text().trimmed().isEmpty())
+            return;
+        // a scan the gate stops waits in the box, selected, for the next scan to replace it
+        if (passGate([this] {
+                m_barcode->selectAll();
+                m_barcode->setFocus();
+            }))
+            barcodeEntered();
+    });
     m_barcodePanel->adjustSize();
     m_barcodePanel->setCursor(Qt::SizeAllCursor);
     m_barcodePanel->installEventFilter(this);
@@ -257,25 +268,37 @@ bool TDocWindow::saveEntryDocument()
 {
     if (!m_btnSave->isEnabled())
         return false;
-    try {
-        // a document the last save wrote after all is not saved a second time
-        if (!settleUnsureSave())
-            return true;
-    } catch (const DbError& e) {
-        handleApplicationException(e);
+    // a document the last save wrote after all is not saved a second time, and the date saved is
+    // the one the field shows
+    switch (runGate({})) {
+    case TGateOutcome::Pass:
+        break;
+    case TGateOutcome::FoundSaved:
+        return true;
+    case TGateOutcome::Stopped:
         return false;
     }
     const TEntryDoc before = m_doc;
     const quint64 commits = committedTransactions();
+    const TLostCommit lostBefore = lastUnknownCommit();
     m_saveRefused = false;
     try {
         saveDocument();
     } catch (const DbError& e) {
         if (committedTransactions() != commits) {
             // The commit's answer never came (or the save was written and what followed it
-            // failed): whether the document is saved is found out before the entry tab does
-            // anything more; until then nothing is written into or deleted from its lines.
-            m_unsureSave = TUnsureSave{before, m_doc.number};
+            // failed): whether the document is saved is found out before the window does anything
+            // more with its entry document; until then nothing is written into or deleted from its
+            // lines. The server is asked about the commit this save lost, if it lost one.
+            const TLostCommit lost = lastUnknownCommit();
+            const bool lostHere = lost.tx != lostBefore.tx || lost.pid != lostBefore.pid;
+            TUnsureSave unsure;
+            unsure.before = before;
+            unsure.number = m_doc.number;
+            unsure.commit = lostHere ? lost : TLostCommit();
+            unsure.committedBefore = lostHere && committedTransactions() - commits >= 2;
+            unsure.operatorName = gSession.a_name;
+            m_unsureSave = unsure;
             m_btnSave->setEnabled(true);
             m_statusLine->setText(QStringLiteral("单据：%1 的保存结果未能确认").arg(m_doc.number));
             handleApplicationException(e);
@@ -293,42 +316,154 @@ bool TDocWindow::saveEntryDocument()
     return !m_saveRefused;
 }
 
-bool TDocWindow::settleUnsureSave()
+std::function<void()> TDocWindow::gated(std::function<void()> action, std::function<void()> stopped)
 {
-    if (!m_unsureSave)
-        return true;
-    const TUnsureSave unsure = *m_unsureSave;
-    QString saved;
-    TSavedState state = TSavedState::NotSaved;
-    for (const QString& n : {unsure.number, unsure.before.number}) {
-        state = savedStateOf(m_kind, n); // throws while the server cannot be asked
+    return [this, action = std::move(action), stopped = std::move(stopped)] {
+        if (passGate(stopped))
+            action();
+    };
+}
+
+void TDocWindow::onClick(QAbstractButton* button, std::function<void()> action, TGate gate)
+{
+    connect(button, &QAbstractButton::clicked, this, gate == TGate::Entry ? gated(std::move(action)) : std::move(action));
+}
+
+bool TDocWindow::passGate(const std::function<void()>& stopped)
+{
+    return runGate(stopped) == TGateOutcome::Pass;
+}
+
+TDocWindow::TGateOutcome TDocWindow::runGate(const std::function<void()>& stopped)
+{
+    TGateOutcome outcome = TGateOutcome::Stopped;
+    try {
+        if (m_unsureSave) {
+            const TSaveFinding f = findOutUnsureSave(); // throws while the server cannot be reached
+            switch (f.what) {
+            case TSaveFinding::What::Unfinished:
+                // the commit may yet come about: nothing is written meanwhile, the lines stay
+                showMsg(QStringLiteral("数据库服务器还没有完成单据：%1 的保存，暂时无法确认它是否已经保存。\r\n\r\n"
+                                       "本次操作没有进行，录入的商品仍然保留，请稍后再试。")
+                            .arg(f.number));
+                break;
+            case TSaveFinding::What::Saved:
+                // the action was meant for lines that are now a saved document's
+                startAfterFoundSaved(f);
+                outcome = TGateOutcome::FoundSaved;
+                break;
+            case TSaveFinding::What::NotSaved:
+                takeBackUnsaved();
+                outcome = TGateOutcome::Pass;
+                break;
+            }
+        } else {
+            outcome = TGateOutcome::Pass;
+        }
+        if (outcome == TGateOutcome::Pass)
+            applyShownDate();
+    } catch (const DbError& e) {
+        handleApplicationException(e);
+        outcome = TGateOutcome::Stopped;
+    }
+    if (outcome != TGateOutcome::Pass && stopped)
+        stopped();
+    return outcome;
+}
+
+TDocWindow::TSaveFinding TDocWindow::findOutUnsureSave() const
+{
+    const TUnsureSave& u = *m_unsureSave;
+    TSaveFinding f;
+    f.number = u.number;
+    // the server's record of the transaction, not a header under the number: a commit still
+    // waiting on the server has none yet, and a saved document may have been renumbered since
+    const TCommitOutcome outcome = askCommitOutcome(u.commit, QDeadlineTimer(commitOutcomeLimit()));
+    if (outcome == TCommitOutcome::Unknown) {
+        f.what = TSaveFinding::What::Unfinished;
+        return f;
+    }
+    // Not committed is the save's own commit, unless one of this save's went through before it
+    // (the save then was written, and what was lost came after it, as an audit at once).
+    if (outcome == TCommitOutcome::NotCommitted && !u.committedBefore)
+        return f;
+    for (const QString& n : {u.number, u.before.number}) {
+        const TSavedState state = savedStateOf(m_kind, n);
         if (state != TSavedState::NotSaved) {
-            saved = n;
-            break;
+            f.what = TSaveFinding::What::Saved;
+            f.number = n;
+            f.state = state;
+            return f;
         }
     }
-    m_unsureSave.reset();
-    if (saved.isEmpty()) {
-        // nothing was written: the lines are still the entry document's, under their number
-        m_doc = unsure.before;
-        m_btnSave->setEnabled(true);
-        openGridViewData();
-        updateButtons();
-        m_statusLine->setText(QStringLiteral("单据：%1 没有保存，可以重新保存").arg(m_doc.number));
-        return true;
+    if (outcome == TCommitOutcome::Committed) {
+        f.what = TSaveFinding::What::Saved;
+        f.renumbered = true;
     }
-    m_statusLine->setText(QStringLiteral("已保存单据：%1").arg(saved));
-    showMsg(state == TSavedState::Audited
-                ? QStringLiteral("单据：%1 已经保存并审核，不要重复录入。").arg(saved)
-                : QStringLiteral("单据：%1 已经保存，可以在“%2”中查看，不要重复录入。").arg(saved, m_spec.tabCaptions.value(1)));
+    return f;
+}
+
+QString TDocWindow::foundSavedText(const TSaveFinding& f) const
+{
+    if (f.renumbered)
+        return QStringLiteral("单据：%1 已经保存，不要重复录入。\r\n\r\n此后它已被改为其他单号或已被删除。").arg(f.number);
+    if (f.state == TSavedState::Audited)
+        return QStringLiteral("单据：%1 已经保存并审核，不要重复录入。").arg(f.number);
+    return QStringLiteral("单据：%1 已经保存，可以在“%2”中查看，不要重复录入。").arg(f.number, m_spec.tabCaptions.value(1));
+}
+
+void TDocWindow::startAfterFoundSaved(const TSaveFinding& f)
+{
+    m_unsureSave.reset();
+    // a date typed meanwhile is the next document's: nothing the clerk typed goes without a word
+    const QString typed = m_date->dateText() != m_doc.date ? m_date->dateText() : QString();
+    m_statusLine->setText(QStringLiteral("已保存单据：%1").arg(f.number));
+    showMsg(foundSavedText(f));
     formActivate();
-    return false;
+    if (!typed.isEmpty()) {
+        {
+            const QSignalBlocker b(m_date);
+            m_date->setDateText(typed);
+        }
+        applyShownDate();
+    }
+}
+
+void TDocWindow::takeBackUnsaved()
+{
+    const TUnsureSave unsure = *m_unsureSave;
+    m_unsureSave.reset();
+    // nothing was written: the lines are still the entry document's, under their number (after a
+    // new opening, under the one that opening found them)
+    if (unsure.sameOpening)
+        m_doc = unsure.before;
+    const QString line = m_entryGrid->rowCount() ? m_entryGrid->currentText(QStringLiteral("id")) : QString();
+    m_btnSave->setEnabled(true);
+    openGridViewData();
+    if (!line.isEmpty())
+        m_entryGrid->locate(QStringLiteral("id"), line);
+    updateButtons();
+    m_statusLine->setText(QStringLiteral("单据：%1 没有保存，可以重新保存").arg(m_doc.number));
+}
+
+void TDocWindow::applyShownDate()
+{
+    const QString date = m_date->dateText();
+    if (date == m_doc.date)
+        return;
+    m_doc.date = date;
+    m_lastDate = date;
+    try {
+        renumberEntry(m_doc);
+    } catch (const DbError&) {
+        // renumbering with the date is best effort; the save checks the number again
+    }
+    openGridViewData();
+    updateBottomJe();
 }
 
 void TDocWindow::btnOldGoodsClick()
 {
-    if (!settleUnsureSave())
-        return;
     gHandOff.listMode = m_spec.listModeEntry;
     runPicker(QString());
     openGridViewData();
@@ -337,8 +472,6 @@ void TDocWindow::btnOldGoodsClick()
 
 void TDocWindow::btnNewGoodsClick()
 {
-    if (!settleUnsureSave())
-        return;
     runNewGoods();
     openGridViewData();
     updateBottomJe();
@@ -346,7 +479,7 @@ void TDocWindow::btnNewGoodsClick()
 
 void TDocWindow::btnModifyLineClick()
 {
-    if (m_entryGrid->rowCount() == 0 || !settleUnsureSave())
+    if (m_entryGrid->rowCount() == 0)
         return;
     const qint64 id = m_entryGrid->currentValue(QStringLiteral("id")).toLongLong();
     gHandOff.listMode = m_spec.listModeEntry;
@@ -358,7 +491,7 @@ void TDocWindow::btnModifyLineClick()
 
 void TDocWindow::btnDeleteLineClick()
 {
-    if (m_entryGrid->rowCount() == 0 || !settleUnsureSave())
+    if (m_entryGrid->rowCount() == 0)
         return;
     const TDocOutcome r = deleteLine(m_entryGrid->currentValue(QStringLiteral("id")).toLongLong());
     if (r.refusedWithMessage())
@@ -402,13 +535,6 @@ void TDocWindow::barcodeEntered()
     const QString code = m_barcode->text().trimmed();
     if (code.isEmpty())
         return;
-    if (!settleUnsureSave()) {
-        // the scan was meant for a document that turned out saved: the code waits for the next one
-        m_barcode->setText(code);
-        m_barcode->selectAll();
-        m_barcode->setFocus();
-        return;
-    }
     const TDocOutcome r = scanBarcode(code);
     if (r.refusedWithMessage())
         showMsg(r.message);
@@ -452,18 +578,13 @@ void TDocWindow::futureDateCheck()
 
 void TDocWindow::dateLeft()
 {
-    const QString date = m_date->dateText();
-    if (date == m_doc.date)
+    // nothing typed: the focus merely left the field
+    if (m_date->dateText() == m_doc.date)
         return;
-    if (!settleUnsureSave())
-        return;
-    m_doc.date = date;
-    m_lastDate = date;
-    try {
-        renumberEntry(m_doc);
-    } catch (const DbError&) {
-        // renumbering on leaving the date is best effort; the save checks the number again
-    }
-    openGridViewData();
-    updateBottomJe();
+    // The gate applies the date when it passes. Stopped, the field keeps the typed date, selected,
+    // and the next action that passes applies it before it does its work (a save saves it).
+    passGate([this] {
+        m_date->setFocus();
+        m_date->selectAll();
+    });
 }

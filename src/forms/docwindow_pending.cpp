@@ -31,31 +31,30 @@ QWidget* TDocWindow::buildPendingTab()
     m_pendingKey = namedEdit(page, nm(QStringLiteral("tkey")), 32);
     filterTypedChars(m_pendingKey);
     addField(new QLabel(cap(QStringLiteral("tkey"), QStringLiteral("单号或备注：")), page), m_pendingKey);
-    auto addBtn = [&](QHBoxLayout* l, const QString& name, const QString& text) {
+    // The pending tab's buttons work on saved documents and lists, not on the entry document, and
+    // say so; 修改 may take or free the entry document's number, so it passes the gate.
+    auto addBtn = [&](QHBoxLayout* l, const QString& name, const QString& text, std::function<void()> action,
+                      TGate gate = TGate::None) {
         QPushButton* b = namedButton(page, nm(name), cap(name, text));
         m_buttons.insert(name, b);
         l->addWidget(b);
+        onClick(b, std::move(action), gate);
         return b;
     };
-    connect(addBtn(top, QStringLiteral("btnSearch"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this,
-            &TDocWindow::searchPending);
-    connect(addBtn(top, QStringLiteral("btnView"), QStringLiteral("查看单据")), &QPushButton::clicked, this,
-            [this] { previewDocument(currentPendingNumber()); });
-    connect(addBtn(top, QStringLiteral("btnDeleDoc"), QStringLiteral("删除单据")), &QPushButton::clicked, this,
-            &TDocWindow::btnDeleteDocClick);
-    connect(addBtn(top, QStringLiteral("btnAudit"), QStringLiteral("审核数据")), &QPushButton::clicked, this,
-            &TDocWindow::btnAuditAllClick);
-    connect(addBtn(top, QStringLiteral("btnChange"), QStringLiteral("修改")), &QPushButton::clicked, this,
-            &TDocWindow::btnChangeDocClick);
-    connect(addBtn(top, QStringLiteral("btnPrintList"), QStringLiteral("打印")), &QPushButton::clicked, this, [this] {
+    addBtn(top, QStringLiteral("btnSearch"), QStringLiteral("查询(F2)"), [this] { searchPending(); });
+    addBtn(top, QStringLiteral("btnView"), QStringLiteral("查看单据"), [this] { previewDocument(currentPendingNumber()); });
+    addBtn(top, QStringLiteral("btnDeleDoc"), QStringLiteral("删除单据"), [this] { btnDeleteDocClick(); });
+    addBtn(top, QStringLiteral("btnAudit"), QStringLiteral("审核数据"), [this] { btnAuditAllClick(); });
+    addBtn(top, QStringLiteral("btnChange"), QStringLiteral("修改"), [this] { btnChangeDocClick(); }, TGate::Entry);
+    addBtn(top, QStringLiteral("btnPrintList"), QStringLiteral("打印"), [this] {
         if (m_pendingGrid->rowCount() > 0 && !m_spec.tplPending.isEmpty())
             previewGridList(m_spec.tplPending, m_pendingGrid, listPrintVariables(m_spec.tplPending, QString(), QString()), this,
                             withheldPriceFields());
     });
-    connect(addBtn(top, QStringLiteral("btnExport"), QStringLiteral("导出")), &QPushButton::clicked, this,
-            [this] { m_pendingGrid->exportToExcel(); });
+    addBtn(top, QStringLiteral("btnExport"), QStringLiteral("导出"), [this] { m_pendingGrid->exportToExcel(); });
     top->addStretch();
-    connect(addBtn(top, QStringLiteral("btnExit2"), QStringLiteral("退出")), &QPushButton::clicked, this, &QWidget::close);
+    // closing passes its own gate (closeEvent)
+    addBtn(top, QStringLiteral("btnExit2"), QStringLiteral("退出"), [this] { close(); });
     v->addLayout(top);
 
     auto* split = new QSplitter(Qt::Vertical, page);
@@ -74,12 +73,9 @@ QWidget* TDocWindow::buildPendingTab()
     }
     if (const QString lines = cap(QStringLiteral("lbLines"), QString()); !lines.isEmpty())
         lrow->addWidget(namedLabel(lower, QStringLiteral("lbLines"), lines));
-    connect(addBtn(lrow, QStringLiteral("btnAddSp"), QStringLiteral("新增商品")), &QPushButton::clicked, this,
-            &TDocWindow::btnPendingAddClick);
-    connect(addBtn(lrow, QStringLiteral("btnModiSp"), QStringLiteral("修改商品")), &QPushButton::clicked, this,
-            &TDocWindow::btnPendingModifyClick);
-    connect(addBtn(lrow, QStringLiteral("btnDeleSp"), QStringLiteral("删除商品")), &QPushButton::clicked, this,
-            &TDocWindow::btnPendingDeleteLineClick);
+    addBtn(lrow, QStringLiteral("btnAddSp"), QStringLiteral("新增商品"), [this] { btnPendingAddClick(); });
+    addBtn(lrow, QStringLiteral("btnModiSp"), QStringLiteral("修改商品"), [this] { btnPendingModifyClick(); });
+    addBtn(lrow, QStringLiteral("btnDeleSp"), QStringLiteral("删除商品"), [this] { btnPendingDeleteLineClick(); });
     lv->addLayout(lrow);
     m_pendingLinesGrid = makeGrid(QStringLiteral("cxGridShsp"), m_spec.pendingLineColumns, lower);
     lv->addWidget(m_pendingLinesGrid);

@@ -7,18 +7,19 @@ QWidget* TDocWindow::buildQueryTab()
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    auto addBtn = [&](const QString& name, const QString& text) {
+    // The query tab's buttons read audited documents and lists and say that they touch no entry
+    // document (整单退货 hands its document on and closes the window, whose close passes the gate).
+    auto addBtn = [&](const QString& name, const QString& text, std::function<void()> action = {}) {
         QPushButton* b = namedButton(page, nm(name), cap(name, text));
         m_buttons.insert(name, b);
         top->addWidget(b);
+        if (action)
+            onClick(b, std::move(action), TGate::None);
         return b;
     };
-    connect(addBtn(QStringLiteral("btnDjb"), QStringLiteral("单据表")), &QPushButton::clicked, this,
-            [this] { setQueryView(QueryView::DocList); });
-    connect(addBtn(QStringLiteral("btnHzb"), QStringLiteral("汇总表")), &QPushButton::clicked, this,
-            [this] { setQueryView(QueryView::Summary); });
-    connect(addBtn(QStringLiteral("btnMxb"), QStringLiteral("明细表")), &QPushButton::clicked, this,
-            [this] { setQueryView(QueryView::Detail); });
+    addBtn(QStringLiteral("btnDjb"), QStringLiteral("单据表"), [this] { setQueryView(QueryView::DocList); });
+    addBtn(QStringLiteral("btnHzb"), QStringLiteral("汇总表"), [this] { setQueryView(QueryView::Summary); });
+    addBtn(QStringLiteral("btnMxb"), QStringLiteral("明细表"), [this] { setQueryView(QueryView::Detail); });
     top->addWidget(new QLabel(cap(QStringLiteral("tdate1"), QStringLiteral("日期："))));
     m_from = new TDateEdit(QDate::currentDate(), page);
     m_from->setObjectName(QStringLiteral("tdate1"));
@@ -65,27 +66,25 @@ QWidget* TDocWindow::buildQueryTab()
         top->addWidget(m_queryKey);
         connect(m_queryKey, &QLineEdit::returnPressed, this, &TDocWindow::runQuery);
     }
-    connect(addBtn(QStringLiteral("btnQuery"), QStringLiteral("查询(F2)")), &QPushButton::clicked, this, &TDocWindow::runQuery);
+    addBtn(QStringLiteral("btnQuery"), QStringLiteral("查询(F2)"), [this] { runQuery(); });
     top->addStretch();
     v->addLayout(top);
     m_queryRow = top;
     top = new QHBoxLayout;
     m_queryRow2 = top;
-    connect(addBtn(QStringLiteral("btnView2"), QStringLiteral("查看单据")), &QPushButton::clicked, this, [this] {
+    addBtn(QStringLiteral("btnView2"), QStringLiteral("查看单据"), [this] {
         const QString n = m_view == QueryView::DocList ? m_docGrid->currentText(m_spec.docListNumberField)
                                                         : (m_view == QueryView::Summary ? lowerGrid()->currentText(QStringLiteral("gl_djh"))
                                                                                         : m_detailGrid->currentText(QStringLiteral("gl_djh")));
         if (!n.isEmpty())
             previewDocument(n);
     });
-    connect(addBtn(QStringLiteral("btnUnpost"), QStringLiteral("取消审核")), &QPushButton::clicked, this, &TDocWindow::btnUnpostClick);
-    connect(addBtn(QStringLiteral("btnReturn"), QStringLiteral("整单退货")), &QPushButton::clicked, this,
-            &TDocWindow::btnWholeReturnClick);
-    connect(addBtn(QStringLiteral("btnPrint2"), QStringLiteral("打印")), &QPushButton::clicked, this, &TDocWindow::btnPrintListClick);
-    connect(addBtn(QStringLiteral("btnExport2"), QStringLiteral("导出")), &QPushButton::clicked, this,
-            [this] { queryGrid()->exportToExcel(); });
+    addBtn(QStringLiteral("btnUnpost"), QStringLiteral("取消审核"), [this] { btnUnpostClick(); });
+    addBtn(QStringLiteral("btnReturn"), QStringLiteral("整单退货"), [this] { btnWholeReturnClick(); });
+    addBtn(QStringLiteral("btnPrint2"), QStringLiteral("打印"), [this] { btnPrintListClick(); });
+    addBtn(QStringLiteral("btnExport2"), QStringLiteral("导出"), [this] { queryGrid()->exportToExcel(); });
     top->addStretch();
-    connect(addBtn(QStringLiteral("btnExit3"), QStringLiteral("退出")), &QPushButton::clicked, this, &QWidget::close);
+    addBtn(QStringLiteral("btnExit3"), QStringLiteral("退出"), [this] { close(); });
     v->addLayout(top);
 
     auto* split = new QSplitter(Qt::Vertical, page);

@@ -225,8 +225,8 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDeptDocWindow(deptIssueKind(), makeSpec(), 
         if (auto* close = panel->findChild<QToolButton*>())
             close->setObjectName(QStringLiteral("btnPanelClose"));
 
-    connect(addButtonBeside(QStringLiteral("btnOldGoods"), true, QStringLiteral("btnAddNew"), QStringLiteral("材料套料领用(F3)")),
-            &QPushButton::clicked, this, &TF_Bmly::btnAddNewClick);
+    addButtonBeside(QStringLiteral("btnOldGoods"), true, QStringLiteral("btnAddNew"), QStringLiteral("材料套料领用(F3)"),
+                    [this] { btnAddNewClick(); });
 
     tabs()->addTab(buildCombinedTab(), QStringLiteral("综合查询"));
     connect(tabs(), &QTabWidget::currentChanged, this, [this](int i) {
@@ -242,9 +242,10 @@ TF_Bmly::TF_Bmly(QWidget* parent) : TDeptDocWindow(deptIssueKind(), makeSpec(), 
 
     TKeyPreview* keys = TKeyPreview::of(this);
     keys->bind(Qt::Key_F2, [this] { pressF2(); });
+    // through the button: behind its gate
     keys->bind(Qt::Key_F3, [this] {
         if (tabs()->currentIndex() == 0 && !partnerPanelOpen())
-            btnAddNewClick();
+            btn(QStringLiteral("btnAddNew"))->click();
     });
 }
 
@@ -349,8 +350,7 @@ void TF_Bmly::pressF2()
     }
     switch (tabs()->currentIndex()) {
     case 0:
-        if (btn(QStringLiteral("btnOldGoods"))->isEnabled())
-            btnOldGoodsClick();
+        btn(QStringLiteral("btnOldGoods"))->click(); // behind the button's gate
         break;
     case 1:
         searchPending();
@@ -388,7 +388,7 @@ TDocOutcome TF_Bmly::scanBarcode(const QString& code)
 
 void TF_Bmly::btnAddNewClick()
 {
-    if (!btn(QStringLiteral("btnAddNew"))->isEnabled() || !settleUnsureSave())
+    if (!btn(QStringLiteral("btnAddNew"))->isEnabled())
         return;
     gHandOff.mode = QStringLiteral("bmly");
     gHandOff.context.clear();

@@ -321,7 +321,8 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
     }
     connect(btnMenu4, &QToolButton::clicked, this, &TF_Bmth::btnMenu4Click);
     connect(search, &QPushButton::clicked, this, &TF_Bmth::btnSearch4Click);
-    connect(whole, &QPushButton::clicked, this, &TF_Bmth::btn_Zdrk4Click);
+    // the whole issue's lines come into the entry document: behind the frame's gate
+    onClick(whole, [this] { btn_Zdrk4Click(); });
     connect(writeOff, &QPushButton::clicked, this, &TF_Bmth::btn_QxckClick);
     connect(exportButton, &QPushButton::clicked, this, &TF_Bmth::btn_Export4Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::close);
@@ -333,7 +334,7 @@ QWidget* TF_Bmth::buildOpenIssuesTab()
         if (m_deptPanel4->isVisible())
             btnBmOK4Click();
         else
-            btnSaveClick();
+            m_btnSave->click(); // behind the button's gate
     });
     keys->bind(Qt::Key_Escape, [this] {
         if (m_deptPanel4->isVisible())
@@ -466,7 +467,7 @@ void TF_Bmth::setDjcx()
 
 void TF_Bmth::btn_Zdrk4Click()
 {
-    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0 || !settleUnsureSave())
+    if (cxGrid41->rowCount() == 0 || cxGrid41->currentRow() < 0)
         return;
     const QString issue = cxGrid41->currentText(QStringLiteral("gl_djh"));
     const TDocOutcome r = returnWholeIssue(entryDoc(), issue);

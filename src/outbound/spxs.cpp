@@ -209,22 +209,24 @@ TDocWindowSpec TF_Spxs::makeSpec()
 TF_Spxs::TF_Spxs(QWidget* parent) : TDocWindow(saleKind(), makeSpec(), parent)
 {
     build();
-    connect(addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnWxfk"), QStringLiteral("微信收款(F6)")), &QPushButton::clicked, this,
-            &TF_Spxs::btnWalletPayClick);
-    connect(addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnZp"), QStringLiteral("添加赠品")), &QPushButton::clicked, this,
-            &TF_Spxs::btnGiftClick);
-    connect(addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnTlck"), QStringLiteral("材料套料出库(F3)")), &QPushButton::clicked, this,
-            &TF_Spxs::btnKitClick);
-    connect(addButtonBeside(QStringLiteral("btnGhsOK"), false, QStringLiteral("btnKhModi"), QStringLiteral("修改(F9)")), &QPushButton::clicked, this,
-            &TF_Spxs::btnCustomerModifyClick);
-    connect(addButtonBeside(QStringLiteral("btnKhModi"), false, QStringLiteral("btnKhAdd"), QStringLiteral("添加(F8)")), &QPushButton::clicked, this,
-            &TF_Spxs::btnCustomerAddClick);
-    connect(addButtonBeside(QStringLiteral("btnModiSp"), false, QStringLiteral("btnAddZp"), QStringLiteral("添加赠品")), &QPushButton::clicked, this,
-            &TF_Spxs::btnPendingGiftClick);
-    connect(addButtonBeside(QStringLiteral("btnPrintList"), true, QStringLiteral("btnPrintAll"), QStringLiteral("连续打印")),
-            &QPushButton::clicked, this, [this] { printAll(false); });
-    connect(addButtonBeside(QStringLiteral("btnPrint2"), true, QStringLiteral("btnPrintAll2"), QStringLiteral("连续打印")),
-            &QPushButton::clicked, this, [this] { printAll(true); });
+    // the entry tab's own buttons pass the frame's gate; the partner panel's and the pending and
+    // query tabs' touch no entry document
+    addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnWxfk"), QStringLiteral("微信收款(F6)"),
+                    [this] { btnWalletPayClick(); });
+    addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnZp"), QStringLiteral("添加赠品"),
+                    [this] { btnGiftClick(); });
+    addButtonBeside(QStringLiteral("btnPrint"), true, QStringLiteral("btnTlck"), QStringLiteral("材料套料出库(F3)"),
+                    [this] { btnKitClick(); });
+    addButtonBeside(QStringLiteral("btnGhsOK"), false, QStringLiteral("btnKhModi"), QStringLiteral("修改(F9)"),
+                    [this] { btnCustomerModifyClick(); }, TGate::None);
+    addButtonBeside(QStringLiteral("btnKhModi"), false, QStringLiteral("btnKhAdd"), QStringLiteral("添加(F8)"),
+                    [this] { btnCustomerAddClick(); }, TGate::None);
+    addButtonBeside(QStringLiteral("btnModiSp"), false, QStringLiteral("btnAddZp"), QStringLiteral("添加赠品"),
+                    [this] { btnPendingGiftClick(); }, TGate::None);
+    addButtonBeside(QStringLiteral("btnPrintList"), true, QStringLiteral("btnPrintAll"), QStringLiteral("连续打印"),
+                    [this] { printAll(false); }, TGate::None);
+    addButtonBeside(QStringLiteral("btnPrint2"), true, QStringLiteral("btnPrintAll2"), QStringLiteral("连续打印"),
+                    [this] { printAll(true); }, TGate::None);
 
     for (const auto& [action, text] : {std::pair{"miAdd", "增加商品(&T)"}, std::pair{"miModi", "修改商品(&U)"},
                                        std::pair{"miDele", "删除商品(&V)"}})
@@ -242,13 +244,14 @@ TF_Spxs::TF_Spxs(QWidget* parent) : TDocWindow(saleKind(), makeSpec(), parent)
         if (partnerPanelOpen())
             btnCustomerAddClick();
     });
+    // the keys press the buttons, so that they pass the buttons' gate
     keys->bind(Qt::Key_F3, [this] {
         if (btn(QStringLiteral("btnOldGoods"))->isEnabled() && !partnerPanelOpen())
-            btnKitClick();
+            btn(QStringLiteral("btnTlck"))->click();
     });
     keys->bind(Qt::Key_F6, [this] {
         if (btn(QStringLiteral("btnWxfk"))->isVisible())
-            btnWalletPayClick();
+            btn(QStringLiteral("btnWxfk"))->click();
     });
 }
 
@@ -406,7 +409,7 @@ void TF_Spxs::saveDocument()
 
 void TF_Spxs::btnWalletPayClick()
 {
-    if (!btn(QStringLiteral("btnWxfk"))->isVisible() || !settleUnsureSave())
+    if (!btn(QStringLiteral("btnWxfk"))->isVisible())
         return;
     if (entryGrid()->rowCount() == 0) {
         showMsg(QStringLiteral("单据中没有业务发生，不能收款！"));
@@ -427,7 +430,7 @@ void TF_Spxs::btnWalletPayClick()
 
 void TF_Spxs::btnKitClick()
 {
-    if (!btn(QStringLiteral("btnTlck"))->isEnabled() || !settleUnsureSave())
+    if (!btn(QStringLiteral("btnTlck"))->isEnabled())
         return;
     gHandOff.mode = QStringLiteral("spxs");
     gHandOff.context.clear();
@@ -444,7 +447,7 @@ void TF_Spxs::btnKitClick()
 
 void TF_Spxs::btnGiftClick()
 {
-    if (!btn(QStringLiteral("btnZp"))->isEnabled() || !settleUnsureSave())
+    if (!btn(QStringLiteral("btnZp"))->isEnabled())
         return;
     gHandOff.listMode = QStringLiteral("xs");
     gHandOff.kh_sn = m_partnerCode;

@@ -179,7 +179,7 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : TDocWindow(stocktakingKind(), makeSpec(), pa
     // 打印 previews the unsaved sheet: no choice of printing at once
     QPushButton* print = btn(QStringLiteral("btnPrint"));
     print->setMenu(nullptr);
-    connect(print, &QPushButton::clicked, this, [this] { printEntry(true); });
+    onClick(print, [this] { printEntry(true); });
     btn(QStringLiteral("btnImport"))->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
 
     // the counted and book totals of the entry sheet in the foot's second row
@@ -206,19 +206,19 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : TDocWindow(stocktakingKind(), makeSpec(), pa
         if (auto* to = query->findChild<QWidget*>(QStringLiteral("tdate2")))
             to->setObjectName(QStringLiteral("tdate32"));
     }
-    connect(addButtonBeside(QStringLiteral("btnUnpost"), true, QStringLiteral("btnUnChkAll"),
-                            QStringLiteral("取消盘点之后的全部单据")),
-            &QPushButton::clicked, this, &TF_Kcpd::btnUnChkAllClick);
+    addButtonBeside(QStringLiteral("btnUnpost"), true, QStringLiteral("btnUnChkAll"), QStringLiteral("取消盘点之后的全部单据"),
+                    [this] { btnUnChkAllClick(); }, TGate::None);
 
     // F5 and F2 work on the entry tab only; Esc closes the window from every tab, as the frame's
     TKeyPreview* keys = TKeyPreview::of(this);
+    // the keys press the buttons, behind their gate
     keys->bind(Qt::Key_F5, [this] {
         if (tabs()->currentIndex() == 0)
-            btnSaveClick();
+            m_btnSave->click();
     });
     keys->bind(Qt::Key_F2, [this] {
-        if (tabs()->currentIndex() == 0 && btn(QStringLiteral("btnOldGoods"))->isEnabled())
-            btnOldGoodsClick();
+        if (tabs()->currentIndex() == 0)
+            btn(QStringLiteral("btnOldGoods"))->click();
     });
     keys->unbind(Qt::Key_F8);
     keys->unbind(Qt::Key_F9);

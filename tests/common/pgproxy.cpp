@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
 #include <vector>
 
 #include <cstring>
@@ -220,6 +221,8 @@ void TestPgProxy::run()
                         break;
                     }
                     if (loseIt) {
+                        if (m_atLoss)
+                            std::exchange(m_atLoss, {})();
                         m_lose = Lose::Nothing;
                         m_lost = true;
                         p.close();

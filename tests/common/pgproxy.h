@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -37,6 +38,10 @@ public:
     void lose(Lose what) { m_lose = what; m_lost = false; }
     // True once the loss asked for has happened.
     bool lost() const { return m_lost; }
+    // Runs in the proxy's thread when the next loss happens, before the connection is closed: a
+    // test may stop the server process there, as a server whose process hangs with the
+    // transaction open. Set it before lose().
+    void atLoss(std::function<void()> f) { m_atLoss = std::move(f); }
     // New connections are closed at once while refusing.
     void refuseConnections(bool refuse) { m_refuse = refuse; }
     // While silent nothing passes either way and new connections are never answered (they wait,
@@ -56,6 +61,7 @@ private:
     std::atomic<bool> m_refuse{false};
     std::atomic<bool> m_silent{false};
     std::atomic<bool> m_stop{false};
+    std::function<void()> m_atLoss;
     std::thread m_thread;
 };
 

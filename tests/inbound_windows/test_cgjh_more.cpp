@@ -16,6 +16,7 @@
 #include "core/ui/columnformat.h"
 #include "forms/formkit.h"
 #include "inbound/cgjh.h"
+#include "shell/mainform.h"
 #include "shell/modules.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
@@ -43,6 +44,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -781,7 +786,8 @@ TEST_F(CgjhMoreTest, ASaveWhoseAnswerNeverCameIsFoundSavedAndNothingChangesIt)
             w.show();
         EXPECT_NE(w.entryNumber(), number);
         EXPECT_EQ(w.entryGrid()->rowCount(), 0);
-        EXPECT_EQ(w.statusLine()->text(), a.closes ? w.statusLine()->text() : QStringLiteral("已保存单据：%1").arg(number));
+        // opened again after closing, the status line starts empty: the save was told at the close
+        EXPECT_EQ(w.statusLine()->text(), a.closes ? QString() : QStringLiteral("已保存单据：%1").arg(number));
     }
     // every receipt is saved once, pending, with its two lines
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("7"));
@@ -908,4 +914,432 @@ TEST_F(CgjhMoreTest, TheAuditDialogWorksAgainAfterAFailureAndNeverPostsTwice)
     }
     EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("A001")), 4);
     expectLedgerConsistent();
+}
+
+namespace {
+
+// The server process of the program's account connection stopped as by a server whose process
+// hangs (SIGSTOP): its transaction stays open and no signal ends it until it goes on. It goes on
+// when the test ends, whatever happens.
+struct HungServerProcess
+{
+    qint64 pid = 0;
+    void resume()
+    {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGCONT);
+        pid = 0;
+    }
+    ~HungServerProcess() { resume(); }
+};
+
+QString savedReceiptText(const QString& number)
+{
+    return QStringLiteral("单据：%1 已经保存，可以在“待审核采购单”中查看，不要重复录入。").arg(number);
+}
+
+QString yyMMdd(const QString& date)
+{
+    return QDate::fromString(date, Qt::ISODate).toString(QStringLiteral("yyMMdd"));
+}
+
+} // namespace
+
+// A date typed while the outcome of a save cannot be found out is not lost: the field keeps it,
+// selected, and the next action that passes the gate applies it first. Not saved, F5 saves the
+// receipt dated as the field shows, under a number of that day; saved, the clerk is told, and the
+// next receipt starts on the typed date.
+TEST_F(CgjhMoreTest, ADateTypedWhileTheOutcomeCannotBeFoundOutIsKeptAndSavedAsShown)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy& proxy = throughProxy(3000);
+    const QString typed = dayText(-1);
+    TF_Cgjh w;
+    w.show();
+    auto* date = child<TDateEdit>(&w, QStringLiteral("dateCg"));
+    const struct
+    {
+        const char* loss;
+        TestPgProxy::Lose what;
+        bool saved;
+    } cases[] = {
+        {"the commit never arrived", TestPgProxy::Lose::Commit, false},
+        {"the answer to the commit lost", TestPgProxy::Lose::CommitAnswer, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loss);
+        execSql(QStringLiteral("delete from jxc_jhd"));
+        execSql(QStringLiteral("delete from jxc_jhsp"));
+        w.close();
+        w.show();
+        ASSERT_EQ(date->dateText(), dayText(0));
+        enterTwoLines(w);
+        const QString number = w.entryNumber();
+        saveWithCommitLost(w, proxy, c.what);
+
+        prompt.messages.clear();
+        date->setFocus();
+        date->setDateText(typed);
+        emit date->editingFinished();
+        EXPECT_EQ(prompt.messages, QStringList{dbFaultText(DbFault::Unreachable)});
+        EXPECT_EQ(date->dateText(), typed);
+        EXPECT_EQ(date->findChild<QLineEdit*>()->selectedText(), date->text()) << "the typed date selected";
+        EXPECT_TRUE(w.saveOutcomeUnknown());
+
+        proxy.refuseConnections(false);
+        prompt.messages.clear();
+        QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+        if (c.saved) {
+            EXPECT_EQ(prompt.messages, QStringList{savedReceiptText(number)});
+            EXPECT_EQ(rows(QStringLiteral("select gl_djh,j_jhrq from jxc_jhd")), (TableRows{{number, dayText(0)}}));
+            // the next receipt starts on the date the clerk typed
+            EXPECT_EQ(date->dateText(), typed);
+            EXPECT_EQ(w.entryNumber().mid(2, 6), yyMMdd(typed));
+            EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+        } else {
+            EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+            const TableRows saved = rows(QStringLiteral("select a.gl_djh,a.j_jhrq,count(*) from jxc_jhd a join jxc_jhsp b "
+                                                        "on b.gl_djh=a.gl_djh group by a.gl_djh,a.j_jhrq"));
+            ASSERT_EQ(saved.size(), 1);
+            EXPECT_EQ(saved.first().at(0).toString().mid(2, 6), yyMMdd(typed));
+            EXPECT_EQ(saved.first().at(1).toString(), typed) << "saved as the field showed";
+            EXPECT_EQ(saved.first().at(2).toInt(), 2);
+        }
+    }
+}
+
+// The pending tab's 修改 after a save whose outcome was not known finds out first. Saved: the clerk
+// is told, the change dialog does not open and nothing moves. Not saved: the change is made and the
+// lines stay the entry receipt's, saved by the next F5 (should the changed receipt take the entry
+// receipt's number, they move on to a free one).
+TEST_F(CgjhMoreTest, ThePendingTabsChangeFindsOutFirst)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy& proxy = throughProxy(3000);
+    const auto receiptRows = [](const QString& number) {
+        return documentRows(QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), number);
+    };
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "not saved");
+        execSql(QStringLiteral("delete from jxc_jhd"));
+        execSql(QStringLiteral("delete from jxc_jhsp"));
+        const QString pending = newReceipt(dayText(-3), kSupplier, {DocLine(QStringLiteral("A003"), 1, 4)});
+        TF_Cgjh w;
+        w.show();
+        enterTwoLines(w);
+        const QString number = w.entryNumber();
+        saveWithCommitLost(w, proxy, saved ? TestPgProxy::Lose::CommitAnswer : TestPgProxy::Lose::Commit);
+        proxy.refuseConnections(false);
+        const TableRows before = receiptRows(pending);
+
+        w.tabs()->setCurrentIndex(1);
+        ASSERT_TRUE(w.pendingGrid()->locate(QStringLiteral("gl_djh"), pending));
+        int dialogs = 0;
+        QString changedTo;
+        DialogRunnerScope runner([&](QDialog* d) -> int {
+            ++dialogs;
+            auto* field = child<TDateEdit>(d, QStringLiteral("dateCg"));
+            field->setDateText(dayText(0));
+            emit field->editingFinished();
+            changedTo = child<QLabel>(d, QStringLiteral("gldjh"))->text();
+            child<QPushButton>(d, QStringLiteral("btnOK"))->click();
+            return d->result();
+        });
+        prompt.messages.clear();
+        child<QPushButton>(&w, QStringLiteral("btnChange"))->click();
+        EXPECT_FALSE(w.saveOutcomeUnknown());
+        if (saved) {
+            EXPECT_EQ(prompt.messages, QStringList{savedReceiptText(number)});
+            EXPECT_EQ(dialogs, 0) << "the change is not done";
+            EXPECT_EQ(receiptRows(pending), before);
+            EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {number}), QStringLiteral("2"));
+            EXPECT_NE(w.entryNumber(), number);
+            EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+        } else {
+            EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+            ASSERT_EQ(dialogs, 1);
+            EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {changedTo}), (TableRows{{1}}));
+            EXPECT_EQ(w.entryGrid()->rowCount(), 2) << "the lines are still the entry receipt's";
+            w.tabs()->setCurrentIndex(0);
+            const QString entry = w.entryNumber();
+            QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+            EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+            EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_jhd a join jxc_jhsp b on b.gl_djh=a.gl_djh "
+                                          "where a.gl_djh=?"),
+                           {entry}),
+                      (TableRows{{2}}));
+        }
+        w.close();
+    }
+}
+
+// A commit that reached the server while its process hangs is neither committed nor rolled back:
+// the server says so, and the window tells the clerk that the server has not finished that save;
+// nothing is written (a scan, F5), the scanned code stays selected in the box. Once the process
+// goes on (and the transaction ends unwritten) the next action finds out and goes on.
+TEST_F(CgjhMoreTest, ACommitTheServerHasNotFinishedIsToldSoAndNothingIsWritten)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy& proxy = throughProxy(3000);
+    execSql(QStringLiteral("update jxc_goods set g_sptm=g_sn"));
+    TF_Cgjh w;
+    w.show();
+    enterTwoLines(w);
+    const QString number = w.entryNumber();
+    HungServerProcess hung;
+    const qint64 pid = getSqlValue(QStringLiteral("select pg_backend_pid()")).toLongLong();
+    ASSERT_GT(pid, 0);
+    // the server process hangs as the commit comes, and the program hears nothing back
+    proxy.atLoss([&hung, pid] {
+        hung.pid = pid;
+        ::kill(pid_t(pid), SIGSTOP);
+    });
+    saveWithCommitLost(w, proxy, TestPgProxy::Lose::Commit);
+    ASSERT_EQ(hung.pid, pid);
+    proxy.refuseConnections(false);
+    // nothing may wait for the set's write lock the hung transaction holds: a wait is given up
+    struct BusyWaitScope
+    {
+        int saved = writeBusyWait();
+        ~BusyWaitScope() { setWriteBusyWait(saved); }
+    } busyWait;
+    setWriteBusyWait(2000);
+    prompt.defaultAnswer = false;
+
+    const QString unfinished = QStringLiteral("数据库服务器还没有完成单据：%1 的保存，暂时无法确认它是否已经保存。\r\n\r\n"
+                                              "本次操作没有进行，录入的商品仍然保留，请稍后再试。")
+                                   .arg(number);
+    auto* scan = child<QLineEdit>(&w, QStringLiteral("tSptm"));
+    scan->setFocus();
+    QTest::keyClicks(scan, QStringLiteral("A003"));
+    prompt.messages.clear();
+    QTest::keyClick(scan, Qt::Key_Return);
+    EXPECT_EQ(prompt.messages, QStringList{unfinished});
+    EXPECT_EQ(scan->text(), QStringLiteral("A003"));
+    EXPECT_EQ(scan->selectedText(), QStringLiteral("A003"));
+    prompt.messages.clear();
+    QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+    EXPECT_EQ(prompt.messages, QStringList{unfinished});
+    EXPECT_TRUE(w.saveOutcomeUnknown());
+    EXPECT_EQ(w.statusLine()->text(), QStringLiteral("单据：%1 的保存结果未能确认").arg(number));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 2);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd")), QStringLiteral("0"));
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhsp where gl_djh=?"), {number}), QStringLiteral("2"));
+
+    // the process goes on and ends at the request made meanwhile: its transaction is rolled back
+    hung.resume();
+    prompt.defaultAnswer = true;
+    QTRY_COMPARE_WITH_TIMEOUT(getSqlValue(QStringLiteral("select count(*) from pg_stat_activity where pid=?"), {pid}),
+                              QStringLiteral("0"), 30000);
+    prompt.messages.clear();
+    QTest::keyClick(scan, Qt::Key_Return);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_FALSE(w.saveOutcomeUnknown());
+    EXPECT_EQ(w.entryNumber(), number);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 3);
+    QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from jxc_jhd a join jxc_jhsp b on b.gl_djh=a.gl_djh where a.gl_djh=?"),
+                   {number}),
+              (TableRows{{3}}));
+}
+
+// A receipt saved although the answer to its commit was lost, and re-dated by another clerk
+// before the window's next action (its number is then another): the server's record of the
+// commit tells that it was saved, so the scan is not taken and nothing changes.
+TEST_F(CgjhMoreTest, ASavedReceiptRedatedBeforeTheNextActionIsToldSaved)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy& proxy = throughProxy(3000);
+    execSql(QStringLiteral("update jxc_goods set g_sptm=g_sn"));
+    TF_Cgjh w;
+    w.show();
+    enterTwoLines(w);
+    const QString number = w.entryNumber();
+    saveWithCommitLost(w, proxy, TestPgProxy::Lose::CommitAnswer);
+    proxy.refuseConnections(false);
+    // another clerk moves it to three days ago, under a number of that day
+    const QString moved = QStringLiteral("CJ") + yyMMdd(dayText(-3)) + number.mid(8);
+    for (const char* table : {"jxc_jhd", "jxc_jhsp"})
+        execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=?").arg(QLatin1String(table)), {moved, number});
+    execSql(QStringLiteral("update jxc_jhd set j_jhrq=? where gl_djh=?"), {dayText(-3), moved});
+    const TableRows saved = documentRows(QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), moved);
+    ASSERT_EQ(saved.size(), 3);
+
+    auto* scan = child<QLineEdit>(&w, QStringLiteral("tSptm"));
+    scan->setFocus();
+    QTest::keyClicks(scan, QStringLiteral("A003"));
+    prompt.messages.clear();
+    QTest::keyClick(scan, Qt::Key_Return);
+    EXPECT_EQ(prompt.messages,
+              QStringList{QStringLiteral("单据：%1 已经保存，不要重复录入。\r\n\r\n此后它已被改为其他单号或已被删除。").arg(number)});
+    EXPECT_FALSE(w.saveOutcomeUnknown());
+    EXPECT_EQ(scan->text(), QStringLiteral("A003")) << "the code waits for the next receipt";
+    EXPECT_EQ(documentRows(QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), moved), saved);
+    EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhsp")), QStringLiteral("2"));
+    EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    EXPECT_EQ(w.statusLine()->text(), QStringLiteral("已保存单据：%1").arg(number));
+}
+
+// Closed while the server still cannot be asked, the window leaves the program able to work: the
+// window opened from the main window's button, its save told as not known, closed with Esc, the
+// main window's reading of the settings after it failing while the server is away; once the
+// server is back the next piece of work (the window opened again from its button, another
+// window, a list, a save) works at the first try.
+TEST_F(CgjhMoreTest, TheNextPieceOfWorkAfterClosingAnUnsureWindowWorksAtOnce)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy& proxy = throughProxy(3000);
+    registerInboundModules();
+    gSession.loggedIn = QStringLiteral("1");
+    // runs inside the modal loop of the window the main window's button opens
+    const auto inWindow = [](std::function<void(TF_Cgjh&)> f) {
+        QTimer::singleShot(0, [f] {
+            auto* w = qobject_cast<TF_Cgjh*>(QApplication::activeModalWidget());
+            if (!w) {
+                ADD_FAILURE() << "the window did not open";
+                return;
+            }
+            f(*w);
+            if (w->isVisible())
+                QTest::keyClick(w, Qt::Key_Escape);
+        });
+    };
+    const struct
+    {
+        const char* work;
+        std::function<void(TF_MainForm&)> run;
+    } works[] = {
+        {"the window opened again",
+         [&](TF_MainForm& form) {
+             int rows = -1;
+             inWindow([&rows](TF_Cgjh& w) { rows = w.entryGrid()->rowCount(); });
+             form.buttonClick(QStringLiteral("btn_Menu1_Btn1"));
+             EXPECT_EQ(rows, 0) << "the saved receipt's lines are not the new receipt's";
+         }},
+        {"another window",
+         [](TF_MainForm&) {
+             TF_Cgjh other;
+             other.show();
+             other.close();
+         }},
+        {"a list",
+         [](TF_MainForm&) {
+             TF_Cgjh other;
+             other.show();
+             other.tabs()->setCurrentIndex(1);
+             EXPECT_EQ(countFooter(other.pendingGrid()),
+                       kRowCountCaption + getSqlValue(QStringLiteral("select count(*) from jxc_jhd")));
+             other.close();
+         }},
+        {"a save",
+         [](TF_MainForm&) {
+             TF_Cgjh other;
+             other.show();
+             enterTwoLines(other);
+             const QString n = other.entryNumber();
+             // the main window has the focus: the key goes to the window itself
+             QTest::keyClick(other.focusWidget() ? other.focusWidget() : static_cast<QWidget*>(&other), Qt::Key_F5);
+             EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_jhd where gl_djh=?"), {n}), QStringLiteral("1"));
+             other.close();
+         }},
+    };
+    for (const auto& work : works) {
+        SCOPED_TRACE(work.work);
+        TF_MainForm form;
+        form.show();
+        QString number;
+        inWindow([&](TF_Cgjh& w) {
+            enterTwoLines(w);
+            number = w.entryNumber();
+            saveWithCommitLost(w, proxy, TestPgProxy::Lose::CommitAnswer);
+            prompt.messages.clear();
+        });
+        form.buttonClick(QStringLiteral("btn_Menu1_Btn1"));
+        ASSERT_FALSE(number.isEmpty());
+        // the close told that it could not find out, and the main window that the server is away
+        ASSERT_EQ(prompt.messages.size(), 2) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+        EXPECT_TRUE(prompt.messages.at(0).startsWith(QStringLiteral("仍然无法与数据库服务器联系")));
+        EXPECT_EQ(prompt.messages.at(1), dbFaultText(DbFault::Unreachable));
+        proxy.refuseConnections(false);
+        prompt.messages.clear();
+        try {
+            work.run(form);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "failed at the first try: " << qPrintable(e.message());
+        }
+        // what the opening found out may be told; a failure is not
+        for (const QString& m : std::as_const(prompt.messages))
+            EXPECT_EQ(m, savedReceiptText(number));
+    }
+}
+
+// The status line tells only what belongs to the operator and the opening of the window: a
+// reopened window starts with it empty, also after a change of operator; a window closed before
+// the outcome of its save could be found out finds it out at its next opening and says it truly.
+TEST_F(CgjhMoreTest, TheStatusLineTellsOnlyThisOperatorsWorkOfThisOpening)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    TestPgProxy& proxy = throughProxy(3000);
+    addTwoClerks();
+    TF_Cgjh w;
+    w.show();
+    QLabel* status = w.statusLine();
+
+    // a save told in this opening, not in the next one, nor to the next operator
+    for (const QString& next : {QStringLiteral("admin"), QStringLiteral("张三")}) {
+        SCOPED_TRACE(qPrintable(next));
+        enterTwoLines(w);
+        const QString number = w.entryNumber();
+        QTest::keyClick(focusedIn(&w), Qt::Key_F5);
+        EXPECT_EQ(status->text(), QStringLiteral("已保存单据：%1").arg(number));
+        w.close();
+        loginAs(next);
+        w.show();
+        EXPECT_EQ(status->text(), QString());
+    }
+    loginAs(QStringLiteral("admin"));
+
+    // closed while the server cannot be asked: the next opening finds out and says so
+    enterTwoLines(w);
+    const QString number = w.entryNumber();
+    saveWithCommitLost(w, proxy, TestPgProxy::Lose::CommitAnswer);
+    w.close();
+    proxy.refuseConnections(false);
+    prompt.messages.clear();
+    w.show();
+    EXPECT_EQ(prompt.messages, QStringList{savedReceiptText(number)});
+    EXPECT_EQ(status->text(), QStringLiteral("已保存单据：%1").arg(number));
+    EXPECT_FALSE(w.saveOutcomeUnknown());
+    EXPECT_NE(w.entryNumber(), number);
+
+    // not saved: the lines are back and the status line says so
+    enterTwoLines(w);
+    const QString second = w.entryNumber();
+    saveWithCommitLost(w, proxy, TestPgProxy::Lose::Commit);
+    w.close();
+    proxy.refuseConnections(false);
+    prompt.messages.clear();
+    w.show();
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(status->text(), QStringLiteral("单据：%1 没有保存，可以重新保存").arg(second));
+    EXPECT_EQ(w.entryNumber(), second);
+    EXPECT_EQ(w.entryGrid()->rowCount(), 2);
+
+    // another operator opening the window is not told of admin's save
+    enterTwoLines(w);
+    saveWithCommitLost(w, proxy, TestPgProxy::Lose::CommitAnswer);
+    w.close();
+    proxy.refuseConnections(false);
+    loginAs(QStringLiteral("李四"));
+    prompt.messages.clear();
+    w.show();
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.messages.join(QLatin1Char('|')));
+    EXPECT_EQ(status->text(), QString());
+    EXPECT_FALSE(w.saveOutcomeUnknown());
 }

@@ -558,3 +558,57 @@ TEST_F(SpxsMoreTest, ASaleWhoseSaveWasNeverAnsweredIsFoundSavedAndKeepsItsLines)
         EXPECT_EQ(w.entryGrid()->rowCount(), 0);
     }
 }
+
+// The buttons and keys the sales window adds to the entry tab pass the frame's gate without
+// calling it: after a sale saved although the answer to its commit was lost (and moved to another
+// number by another clerk meanwhile), 添加赠品 and 材料套料出库 (F3) are not done, nothing is
+// added, and the clerk is told that the sale is saved.
+TEST_F(SpxsMoreTest, TheButtonsTheSalesWindowAddsPassTheWindowsGate)
+{
+    if (!testOnPostgres())
+        GTEST_SKIP() << "a set of books on a server";
+    execSql(QStringLiteral("update jxc_goods set g_iszp=1 where g_sn='P2'"));
+    TestPgProxy& proxy = throughProxy(3000);
+    TF_Spxs w;
+    w.show();
+    const struct
+    {
+        const char* action;
+        std::function<void()> run;
+    } actions[] = {
+        {"添加赠品", [&] { child<QPushButton>(&w, QStringLiteral("btnZp"))->click(); }},
+        {"材料套料出库 (F3)", [&] { QTest::keyClick(&w, Qt::Key_F3); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.action);
+        scan(w, QStringLiteral("69P1"));
+        const QString number = w.entryNumber();
+        proxy.lose(TestPgProxy::Lose::CommitAnswer);
+        proxy.refuseConnections(true);
+        prompt.messages.clear();
+        QTest::keyClick(w.focusWidget() ? w.focusWidget() : static_cast<QWidget*>(&w), Qt::Key_F5);
+        ASSERT_EQ(prompt.messages, QStringList{kCommitOutcomeUnknown});
+        proxy.refuseConnections(false);
+        // another clerk moves the sale to another number
+        const QString moved = number.left(2) + QStringLiteral("990101") + number.mid(8);
+        for (const char* table : {"jxc_lsxsd", "jxc_lsxssp"})
+            execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=?").arg(QLatin1String(table)), {moved, number});
+        const int lines = getSqlValue(QStringLiteral("select count(*) from jxc_lsxssp")).toInt();
+
+        int dialogs = 0;
+        DialogRunnerScope runner([&](QDialog* d) -> int {
+            ++dialogs;
+            ADD_FAILURE() << "a dialog for a sale found saved: " << qPrintable(d->objectName());
+            return int(QDialog::Rejected);
+        });
+        prompt.messages.clear();
+        a.run();
+        EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("单据：%1 已经保存，不要重复录入。\r\n\r\n"
+                                                              "此后它已被改为其他单号或已被删除。")
+                                                   .arg(number)});
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_FALSE(w.saveOutcomeUnknown());
+        EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_lsxssp")).toInt(), lines);
+        EXPECT_EQ(w.entryGrid()->rowCount(), 0);
+    }
+}
