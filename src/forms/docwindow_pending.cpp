@@ -213,12 +213,10 @@ void TDocWindow::btnChangeDocClick()
     if (number.isEmpty() || !btn(QStringLiteral("btnChange"))->isEnabled())
         return;
     const QString saved = changeDocument(number);
-    if (saved.isEmpty()) {
-        // a refusal (the document audited or deleted meanwhile) shows the tab as it is now
-        searchPending();
-        return;
-    }
+    // read again after a refusal too (the document audited or deleted meanwhile): the tab as it is now
     searchPending();
+    if (saved.isEmpty())
+        return;
     m_pendingGrid->locate(QStringLiteral("gl_djh"), saved);
     setShspList();
     // the renumbered document may have taken or freed the entry document's number
