@@ -117,6 +117,11 @@ void TChangeDateDialog::btnSaveClick()
                                      m_note->toPlainText().trimmed());
     if (r.refusedWithMessage()) {
         showMsg(r.message);
+        // a document audited or deleted meanwhile cannot be changed at all
+        if (r.stale) {
+            reject();
+            return;
+        }
         focusFieldNamedIn(this, r.message);
         return;
     }

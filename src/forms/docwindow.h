@@ -399,7 +399,6 @@ protected:
     // The hooks below go through the spec's calls by default.
     virtual void openPending(const QString& partner, const QString& key, TSharedQuery* q);
     virtual void openPendingLines(const QString& number, TSharedQuery* q);
-    virtual void recomputePending(const QString& number);
     virtual TDocOutcome auditAll(const QStringList& numbers);
     // the audit-confirmation dialog on a pending document
     virtual void runAuditDialog(const QString& number);

@@ -89,9 +89,9 @@ QWidget* TDocWindow::buildPendingTab()
         connect(m_pendingLinesGrid, &TGrid::rowDoubleClicked, this, &TDocWindow::btnPendingModifyClick);
     connect(m_pendingLinesGrid, &TGrid::cellEdited, this, [this](int row, const QString& field, const QVariant& value) {
         const qint64 id = m_pendingLinesGrid->value(row, QStringLiteral("id")).toLongLong();
+        // the kind's write recomputes the document's amounts in its own transaction
         setLineValue(id, field, value.toString(), true);
         const QString number = currentPendingNumber();
-        recomputePending(number);
         searchPending();
         m_pendingGrid->locate(QStringLiteral("gl_djh"), number);
         m_pendingLinesGrid->locate(QStringLiteral("id"), QString::number(id));
@@ -209,9 +209,10 @@ void TDocWindow::btnChangeDocClick()
     if (number.isEmpty() || !btn(QStringLiteral("btnChange"))->isEnabled())
         return;
     const QString saved = changeDocument(number);
+    // read again after a refusal too (the document audited or deleted meanwhile): the tab as it is now
+    searchPending();
     if (saved.isEmpty())
         return;
-    searchPending();
     m_pendingGrid->locate(QStringLiteral("gl_djh"), saved);
     setShspList();
     // the renumbered document may have taken or freed the entry document's number
@@ -269,12 +270,11 @@ void TDocWindow::btnPendingDeleteLineClick()
 {
     if (m_pendingLinesGrid->rowCount() == 0 || !btn(QStringLiteral("btnDeleSp"))->isEnabled())
         return;
-    const QString number = currentPendingNumber();
-    const TDocOutcome r = deletePendingLine(m_kind, m_pendingLinesGrid->currentValue(QStringLiteral("id")).toLongLong());
+    // the document's amounts follow in the delete's own transaction
+    const TDocOutcome r = deletePendingLineAndRecompute(
+        m_kind, m_pendingLinesGrid->currentValue(QStringLiteral("id")).toLongLong(), m_spec.calls.recomputePending);
     if (r.refusedWithMessage())
         showMsg(r.message);
-    if (r.ok && r.value == QLatin1String("kept"))
-        recomputePending(number);
     searchPending();
 }
 
@@ -288,12 +288,6 @@ void TDocWindow::openPendingLines(const QString& number, TSharedQuery* q)
 {
     if (m_spec.calls.openPendingLines)
         m_spec.calls.openPendingLines(number, q);
-}
-
-void TDocWindow::recomputePending(const QString& number)
-{
-    if (m_spec.calls.recomputePending)
-        m_spec.calls.recomputePending(number);
 }
 
 TDocOutcome TDocWindow::auditAll(const QStringList& numbers)

@@ -572,6 +572,13 @@ void TGoodsPicker::btnCommitClick()
     const TDocOutcome r = commit();
     if (r.refusedWithMessage()) {
         showMsg(r.message);
+        if (!r.stale)
+            return;
+        // The document the basket was meant for was audited or deleted meanwhile: no 确定 will take
+        // the basket now, so it goes and the picker closes.
+        emptyBasket();
+        m_closing = true;
+        reject();
         return;
     }
     m_closing = true;

@@ -271,6 +271,11 @@ void TLineDialog::btnOKClick()
     const TDocOutcome r = save(v);
     if (r.refusedWithMessage()) {
         showMsg(r.message);
+        // a line whose document was audited or deleted meanwhile has nothing left to mend
+        if (r.stale) {
+            reject();
+            return;
+        }
         // on to the field the message names (else the quantity): the refused figure is typed
         // again, not added to
         focusFieldNamedIn(this, r.message, m_qty);

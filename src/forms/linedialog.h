@@ -105,7 +105,8 @@ protected:
 
     virtual TLineDialogValues load() = 0;
     // Writes the line; a refusal is shown and the dialog stays open, as it does after a question
-    // answered No (either way on the field to mend, its figure selected).
+    // answered No (either way on the field to mend, its figure selected), unless the refusal is
+    // stale (the line's document audited or deleted meanwhile): then the dialog closes.
     virtual TDocOutcome save(const TLineDialogValues& v) = 0;
     virtual void openHistory(TSharedQuery* q) = 0;
     virtual QString historyQuery() const = 0;

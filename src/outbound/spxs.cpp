@@ -464,10 +464,10 @@ void TF_Spxs::btnPendingGiftClick()
         return;
     gHandOff.listMode = QStringLiteral("sh");
     gHandOff.payDjh = currentPendingNumber();
+    // the picker's 确定 writes the gifts and the sale's amounts in one transaction
     execGiftPicker(this);
     gHandOff.payDjh.clear();
     gHandOff.listMode = QStringLiteral("xs");
-    recomputePending(currentPendingNumber());
     searchPending();
 }
 

@@ -1,5 +1,6 @@
 #include "common/accountdb.h"
 
+#include "common/peermachine.h"
 #include "common/pgproxy.h"
 #include "common/pgserver.h"
 
@@ -174,6 +175,16 @@ QString rowsText(const QString& sql, const SqlArgs& args)
 QString AccountDbTest::accountDbPath() const
 {
     return folder->file(QStringLiteral("data/") + kAccountDbFile);
+}
+
+std::unique_ptr<PeerMachine> AccountDbTest::startPeerMachine() const
+{
+    std::optional<TServerSet> server;
+    if (!m_serverDatabase.isEmpty())
+        server = TestPgServer::instance().set(m_serverDatabase);
+    auto peer = std::make_unique<PeerMachine>(folder->path(), kAccountDbFile, server);
+    EXPECT_TRUE(peer->ready()) << qPrintable(peer->error());
+    return peer;
 }
 
 QString valueInFileAlone(const QString& dbPath, const QString& sql)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 
+class PeerMachine;
 class TestPgProxy;
 struct CommitLimitScope;
 
@@ -35,6 +36,9 @@ protected:
     // the test ends, which the test makes lose what it is told to; a commit's outcome is told
     // within commitLimitMs for the rest of the test.
     TestPgProxy& throughProxy(int commitLimitMs);
+    // Another machine on the test's books, its own process and connection (common/peermachine.h);
+    // the test fails at once when it could not connect.
+    std::unique_ptr<PeerMachine> startPeerMachine() const;
     // The test's database on the server ("" on SQLite).
     QString m_serverDatabase;
 

@@ -345,8 +345,11 @@ TEST_F(ProductionTest, TwoOperatorsOnOneProvisionalNumberKeepTheirLines)
     // changing the date moves only his lines
     const QString his = d.number;
     execSql(QStringLiteral("update jxc_scrksp set gl_djh=? where a_name='张三'"), {his}); // both under one number again
-    ASSERT_TRUE(productionPickerAddDirect({QStringLiteral("A")}).ok);
-    ASSERT_TRUE(commitProductionBasket(productionKind(false), nullptr, his).ok);
+    // and one more of his lines there (the number is no saved document's: written as his entry tab
+    // leaves a line)
+    execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,g_sn,sc_dj,sc_sl,sc_zje,sc_zsl,g_zhxs,a_name,sc_flag,dw_name) "
+                           "values (?,'A',2,1,2,1,1,'张三',1,'个')"),
+            {his});
     d.date = dayText(-3);
     renumberForDate(productionKind(false), d);
     EXPECT_TRUE(d.number.startsWith(QStringLiteral("SC") + QDate::currentDate().addDays(-3).toString(QStringLiteral("yyMMdd"))));

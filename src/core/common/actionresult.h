@@ -10,10 +10,14 @@ struct [[nodiscard]] TActionResult
     bool ok = false;
     QString message; // the refusal to show; empty when done or stopped silently
     QString value;   // what the operation made; "" otherwise
+    // Refused because what the window works on changed under it (a pending document another machine
+    // audited or deleted meanwhile): the window lets go of what it held for it (a picker's basket, a
+    // line dialog) instead of offering the same action again.
+    bool stale = false;
 
-    static TActionResult done(const QString& value = QString()) { return {true, QString(), value}; }
-    static TActionResult refused(const QString& message) { return {false, message, QString()}; }
-    static TActionResult stopped() { return {false, QString(), QString()}; }
+    static TActionResult done(const QString& value = QString()) { return {true, QString(), value, false}; }
+    static TActionResult refused(const QString& message) { return {false, message, QString(), false}; }
+    static TActionResult stopped() { return {false, QString(), QString(), false}; }
     bool refusedWithMessage() const { return !ok && !message.isEmpty(); }
     explicit operator bool() const { return ok; }
 };

@@ -142,8 +142,8 @@ TDocOutcome saveDeptIssueLine(TLineTarget target, qint64 rowId, const TDeptIssue
                              unit,
                              getUnitBarcode(in.goods, unit)};
     TransactionGuard tx;
-    if (const QString refusal = lineTargetRefusal(deptIssueKind(), target, rowId); !refusal.isEmpty())
-        return TDocOutcome::refused(refusal);
+    if (const TDocOutcome checked = checkLineTarget(deptIssueKind(), target, rowId); !checked.ok)
+        return checked;
     const QString id = writeLineValues(target, QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"), rowId, values);
     if (target == TLineTarget::PendingLine)
         updateDeptIssuePendingAmount(getSqlValue(QStringLiteral("select gl_djh from jxc_bmlysp where id=?"), {rowId}));

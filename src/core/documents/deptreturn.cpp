@@ -224,8 +224,8 @@ TDocOutcome saveDeptReturnLine(TLineTarget target, qint64 issueLineId, qint64 ro
     const TLineValues v{issue.g_sn, price, qty, amountByTotals(price * qty), safeText(remark.trimmed()).left(60),
                         issue.factor, issue.unit, issue.barcode};
     TransactionGuard tx;
-    if (const QString refusal = lineTargetRefusal(deptReturnKind(), target, rowId); !refusal.isEmpty())
-        return TDocOutcome::refused(refusal);
+    if (const TDocOutcome checked = checkLineTarget(deptReturnKind(), target, rowId); !checked.ok)
+        return checked;
     const QString id = writeLineValues(target, QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"), rowId, v);
     if (target == TLineTarget::NewBasketRow)
         execSql(QStringLiteral("update jxc_tempspxf set ghs_sn=?,t_zp=? where id=?"),

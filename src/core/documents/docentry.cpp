@@ -486,6 +486,9 @@ TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, con
                              const std::function<void(TEntryDoc&)>& claim, void (*recompute)(const QString& number))
 {
     TransactionGuard tx;
+    if (!pendingNumber.isEmpty())
+        if (const QString refusal = pendingDocumentRefusal(docKindOf(pendingNumber), pendingNumber); !refusal.isEmpty())
+            return pendingRefused(refusal);
     execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"), {gSession.a_name});
     QString number = pendingNumber;
     if (number.isEmpty()) {
@@ -679,13 +682,12 @@ TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number)
     if (!askYesNo(QStringLiteral("您确定要删除“待审核”单据吗！")))
         return TDocOutcome::stopped();
     TransactionGuard tx;
-    // Another operator may have audited it since the list was read: its lines are posted now.
-    if (!getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn),
-                     {number})
-             .isEmpty()) {
+    // Another operator may have audited it since the list was read (its lines are posted now), or
+    // deleted it (then there is nothing to log).
+    if (const QString refusal = pendingDocumentRefusal(k, number, TPendingChange::Delete); !refusal.isEmpty()) {
         execSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(k.header, k.statusColumn), {number});
         tx.commit();
-        return TDocOutcome::refused(QStringLiteral("单据：%1 已经审核，不能删除！").arg(number));
+        return pendingRefused(refusal);
     }
     execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(k.header), {number});
     execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(k.lines), {number});
@@ -700,11 +702,9 @@ namespace {
 TDocOutcome deleteAskedPendingLine(const TDocKind& k, qint64 lineId)
 {
     TransactionGuard tx;
+    if (const QString refusal = pendingLineRefusal(k, lineId, TPendingChange::Delete); !refusal.isEmpty())
+        return pendingRefused(refusal);
     const QString number = getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId});
-    if (!getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn),
-                     {number})
-             .isEmpty())
-        return TDocOutcome::refused(QStringLiteral("单据：%1 已经审核，不能删除！").arg(number));
     execSql(QStringLiteral("delete from %1 where id=?").arg(k.lines), {lineId});
     if (!number.isEmpty() && getFirstId(k.lines, QStringLiteral("gl_djh"), number).isEmpty()) {
         execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(k.header), {number});
@@ -752,30 +752,54 @@ TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void
     TransactionGuard tx;
     const QString number = getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId});
     const TDocOutcome r = deleteAskedPendingLine(k, lineId);
-    if (r.ok && r.value == QLatin1String("kept"))
+    if (r.ok && r.value == QLatin1String("kept") && recompute)
         recompute(number);
     tx.commit();
     return r;
 }
 
-QString auditedLineRefusal(const TDocKind& k, qint64 lineId)
+QString pendingDocumentRefusal(const TDocKind& k, const QString& number, TPendingChange change)
 {
-    const QString number = getSqlValue(QStringLiteral("select a.gl_djh from %1 a,%2 b where a.id=? and a.gl_djh=b.gl_djh "
-                                                      "and b.%3=1 limit 1")
-                                           .arg(k.lines, k.header, k.statusColumn),
-                                       {lineId});
-    if (number.isEmpty())
+    const bool deleting = change == TPendingChange::Delete;
+    switch (savedStateOf(k, number)) {
+    case TSavedState::Pending:
         return {};
-    return QStringLiteral("单据：%1 已经审核，不能修改！").arg(number);
+    case TSavedState::Audited:
+        return (deleting ? QStringLiteral("单据：%1 已经审核，不能删除！") : QStringLiteral("单据：%1 已经审核，不能修改！")).arg(number);
+    case TSavedState::NotSaved:
+        break;
+    }
+    return (deleting ? QStringLiteral("单据：%1 已经删除！") : QStringLiteral("单据：%1 已经删除，不能修改！")).arg(number);
+}
+
+QString pendingLineRefusal(const TDocKind& k, qint64 lineId, TPendingChange change)
+{
+    QSqlQuery q = selectRows(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId});
+    if (!q.next())
+        return change == TPendingChange::Delete ? QStringLiteral("单据中的该商品已经删除！")
+                                                : QStringLiteral("单据中的该商品已经删除，不能修改！");
+    const QString number = q.value(0).toString();
+    q.finish();
+    return pendingDocumentRefusal(k, number, change);
+}
+
+TDocOutcome pendingRefused(const QString& refusal)
+{
+    TDocOutcome r = TDocOutcome::refused(refusal);
+    r.stale = true;
+    return r;
 }
 
 TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
                          void (*recompute)(const QString& number))
 {
     TransactionGuard tx;
-    if (const QString refusal = pending ? auditedLineRefusal(k, lineId) : savedEntryLineRefusal(k, lineId);
-        !refusal.isEmpty())
+    if (pending) {
+        if (const QString refusal = pendingLineRefusal(k, lineId); !refusal.isEmpty())
+            return pendingRefused(refusal);
+    } else if (const QString refusal = savedEntryLineRefusal(k, lineId); !refusal.isEmpty()) {
         return TDocOutcome::refused(refusal);
+    }
     execSql(update, args);
     if (pending)
         recompute(getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId}));
@@ -830,10 +854,8 @@ TDocOutcome changePendingDocument(const TDocKind& k, const QString& oldNumber, c
                                   const QString& date, const QString& partner, const QString& note)
 {
     TransactionGuard tx;
-    if (!getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and %2=1 limit 1").arg(k.header, k.statusColumn),
-                     {oldNumber})
-             .isEmpty())
-        return TDocOutcome::refused(QStringLiteral("单据：%1 已经审核，不能修改！").arg(oldNumber));
+    if (const QString refusal = pendingDocumentRefusal(k, oldNumber); !refusal.isEmpty())
+        return pendingRefused(refusal);
     QString n = proposedNumber.isEmpty() ? oldNumber : proposedNumber;
     // A number of another day that someone else's lines took meanwhile: the next free one.
     if (n != oldNumber && isUsedByOtherOperator(k.lines, QStringLiteral("gl_djh"), n))

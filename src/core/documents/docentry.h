@@ -260,7 +260,8 @@ void discardEntryLines(const TDocKind& k, const QString& number);
 // "确定(F5)" of a goods picker, in one transaction: empty basket rows are dropped; insertSelect (bound
 // values: the number, the operator) writes the operator's basket into the entry document, after claim
 // moved it off a number another operator uses, or into the pending document pendingNumber, whose
-// amounts recompute then sets; the basket is emptied. value = the lines written.
+// amounts recompute then sets; the basket is emptied. value = the lines written. A pending document
+// audited or deleted meanwhile is refused (pendingDocumentRefusal) and nothing is written.
 TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, const QString& insertSelect,
                              const std::function<void(TEntryDoc&)>& claim, void (*recompute)(const QString& number));
 // A picker's batch of count rows before anything is written: stopped for none, refused for more
@@ -333,13 +334,30 @@ TDocOutcome finishDialogAudit(std::optional<TransactionGuard>& tx, const TDocKin
 
 // ---- Pending documents ---------------------------------------------------------------------------
 
+// Every writer of a pending tab (its picker's 确定, the line dialog, a value typed into its grid,
+// 删除商品, 删除单据, 修改) checks inside its own transaction, after its questions, that the document
+// is still pending: another machine may have audited or deleted it since the tab was read.
+enum class TPendingChange { Modify, Delete };
+// "" while the number is a pending document's; otherwise the refusal: "单据：n 已经审核，不能修改！"
+// (a delete: "…不能删除！") once it is audited, "单据：n 已经删除，不能修改！" (a delete: "单据：n 已经删除！")
+// once its header is gone (deleted, emptied of its lines, or moved to another number).
+QString pendingDocumentRefusal(const TDocKind& k, const QString& number, TPendingChange change = TPendingChange::Modify);
+// The same for the document of line lineId of a pending tab; a line gone meanwhile (with its
+// document, or deleted alone): "单据中的该商品已经删除，不能修改！" (a delete: "单据中的该商品已经删除！").
+QString pendingLineRefusal(const TDocKind& k, qint64 lineId, TPendingChange change = TPendingChange::Modify);
+// Such a refusal as the writer answers it: refused and stale, so that the window lets go of what it
+// held for the document and reads the pending tab again.
+TDocOutcome pendingRefused(const QString& refusal);
+
 // Asks "您确定要删除“待审核”单据吗！", deletes header and lines of the pending document and logs
-// "删除" + kind name + "：" + number. Refuses an audited document.
+// "删除" + kind name + "：" + number. Refuses a document audited or deleted meanwhile
+// (pendingDocumentRefusal).
 TDocOutcome deletePendingDocument(const TDocKind& k, const QString& number);
 // Asks "您确定要删除当前选中的商品吗！" and deletes the line of a pending document; when it was the
 // last line the header goes too (for kinds that log it: "因删除单据的所有商品而删除" + kind name +
 // "：" + number) and
-// value is "deleted"; otherwise value is "kept" and the caller recomputes the amounts.
+// value is "deleted"; otherwise value is "kept" and the caller recomputes the amounts. A line whose
+// document was audited or deleted meanwhile is refused (pendingLineRefusal).
 TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId);
 
 // After a change of a pending document's lines, its stored amounts: payable (<prefix>yfje) = the
@@ -347,7 +365,8 @@ TDocOutcome deletePendingLine(const TDocKind& k, qint64 lineId);
 // cs_zjews is on; in settlement mode 1 (<prefix>jsfs) with the setting keepPaidParam on the paid
 // amount stays. Nothing for an empty number.
 void updatePendingPayable(const TDocKind& k, const QString& number, const QString& keepPaidParam);
-// deletePendingLine in one transaction with recompute(number) of the amounts when the document stays.
+// deletePendingLine in one transaction with recompute(number) of the amounts when the document
+// stays (none for a null recompute).
 TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void (*recompute)(const QString& number));
 // Whole-document return: an empty number stops, a document not audited is refused ("单据：... 尚未审核，
 // 不能整单退货！"), and so is one that already has a whole return of returnKind, pending, audited or
@@ -355,15 +374,11 @@ TDocOutcome deletePendingLineAndRecompute(const TDocKind& k, qint64 lineId, void
 // return window (gHandOff.returnDjh). Lines returned freely do not count.
 TDocOutcome handOverAuditedDocument(const TDocKind& k, const QString& number, const TDocKind& returnKind);
 // An in-place edit of a line of the entry or pending grid, in one transaction: on a pending line a
-// document another operator audited meanwhile is refused (auditedLineRefusal), on an entry line a
-// saved document's line (savedEntryLineRefusal); update is written with
-// its bound values; for a pending line recompute(number) sets the document's amounts again.
+// document audited or deleted meanwhile is refused (pendingLineRefusal), on an entry line a saved
+// document's line (savedEntryLineRefusal); update is written with its bound values; for a pending
+// line recompute(number) sets the document's amounts again.
 TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
                          void (*recompute)(const QString& number));
-// Inside the transaction of an edit of a pending document's line (price, quantity, line dialog): the
-// refusal "单据：n 已经审核，不能修改！" when another operator audited the document meanwhile, "" while
-// it is pending.
-QString auditedLineRefusal(const TDocKind& k, qint64 lineId);
 // The number of the return whose lines were taken whole from the document ("" when none).
 QString wholeReturnOf(const TDocKind& returnKind, const QString& number);
 
@@ -377,6 +392,7 @@ QString renumberLineTable(const QString& prefix);
 QString proposeNumberForDate(const QString& openingNumber, const QString& openingDate, const QString& date);
 // Saves the dialog: number n (the next of the line table when another operator's lines use it),
 // date, partner and note (safeTextLite, at most 200 characters) on the header, the lines moved to
-// n. value = the number the document has now.
+// n. value = the number the document has now. A document audited or deleted meanwhile is refused
+// (pendingDocumentRefusal).
 TDocOutcome changePendingDocument(const TDocKind& k, const QString& oldNumber, const QString& proposedNumber,
                                   const QString& date, const QString& partner, const QString& note);

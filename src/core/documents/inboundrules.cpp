@@ -131,18 +131,22 @@ TDocOutcome addBasketRowsTestingStock(const QStringList& goodsList, bool negativ
     return TDocOutcome::done(QString::number(added));
 }
 
-QString lineTargetRefusal(const TDocKind& k, TLineTarget target, qint64 rowId)
+TDocOutcome checkLineTarget(const TDocKind& k, TLineTarget target, qint64 rowId)
 {
     switch (target) {
     case TLineTarget::PendingLine:
-        return auditedLineRefusal(k, rowId);
+        if (const QString refusal = pendingLineRefusal(k, rowId); !refusal.isEmpty())
+            return pendingRefused(refusal);
+        break;
     case TLineTarget::EntryLine:
-        return savedEntryLineRefusal(k, rowId);
+        if (const QString refusal = savedEntryLineRefusal(k, rowId); !refusal.isEmpty())
+            return TDocOutcome::refused(refusal);
+        break;
     case TLineTarget::NewBasketRow:
     case TLineTarget::BasketRow:
         break;
     }
-    return {};
+    return TDocOutcome::done();
 }
 
 bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target)
@@ -216,6 +220,9 @@ TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString
     if (basketRowCount() == 0)
         return TDocOutcome::stopped();
     TransactionGuard tx;
+    if (const QString refusal = pendingNumber.isEmpty() ? QString() : pendingDocumentRefusal(k, pendingNumber);
+        !refusal.isEmpty())
+        return pendingRefused(refusal);
     QString number = pendingNumber;
     if (number.isEmpty()) {
         if (!entry)

@@ -56,10 +56,10 @@ enum class TLineTarget
     NewBasketRow, // a new row of the operator's basket
     BasketRow     // a row of the basket
 };
-// Inside the transaction of a line dialog's write: the refusal of a pending line whose document
-// another operator audited meanwhile (auditedLineRefusal), of an entry line that is a saved
-// document's (savedEntryLineRefusal); "" otherwise.
-QString lineTargetRefusal(const TDocKind& k, TLineTarget target, qint64 rowId);
+// Inside the transaction of a line dialog's write: a pending line whose document was audited or
+// deleted meanwhile is refused (pendingLineRefusal, stale), so is an entry line that is a saved
+// document's (savedEntryLineRefusal); done otherwise.
+TDocOutcome checkLineTarget(const TDocKind& k, TLineTarget target, qint64 rowId);
 // The target of a line dialog's mode text: tag ("scrk", "cgth") the entry line, tag + "_add" a new
 // basket row, tag + "_modi" a basket row, tag + pendingSuffix a pending line; false for another text.
 bool lineTargetFromMode(const QString& mode, const QString& tag, const QString& pendingSuffix, TLineTarget* target);
@@ -91,6 +91,7 @@ QString writeLineValues(TLineTarget target, const QString& linesTable, const QSt
 // lines first moved off a number another operator's lines use) or, with pendingNumber, of that
 // pending document, whose amounts recompute then updates; the basket is emptied. lineColumns and
 // basketValues name the columns of the line table and what each takes from the basket, the first
-// being the number. value = the lines written; stopped for an empty basket.
+// being the number. value = the lines written; stopped for an empty basket. A pending document
+// audited or deleted meanwhile is refused (pendingDocumentRefusal) and nothing is written.
 TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString& pendingNumber, const QString& lineColumns,
                               const QString& basketValues, const std::function<void(const QString&)>& recompute);

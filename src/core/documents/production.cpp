@@ -192,8 +192,8 @@ TDocOutcome saveProductionLine(TLineTarget mode, qint64 rowId, const TProduction
     const TLineValues values{in.goods, roundMoney(in.price), in.qty, in.amount, safeText(in.remark.trimmed()).left(64),
                              factor, unit, barcode};
     TransactionGuard tx;
-    if (const QString refusal = lineTargetRefusal(productionKind(false), mode, rowId); !refusal.isEmpty())
-        return TDocOutcome::refused(refusal);
+    if (const TDocOutcome checked = checkLineTarget(productionKind(false), mode, rowId); !checked.ok)
+        return checked;
     const QString id = writeLineValues(mode, QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), rowId, values);
     if (mode == TLineTarget::PendingLine)
         updateProductionPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_scrksp where id=?"), {rowId}));
@@ -490,16 +490,9 @@ TDocOutcome saveModiDate(const QString& oldNumber, const QString& proposedNumber
         return TDocOutcome::refused(QStringLiteral("请选择部门！"));
     const QString& prefix = k->prefix;
     TransactionGuard tx;
-    QSqlQuery h = selectRows(QStringLiteral("select %1,%2 from %3 where gl_djh=? order by %2 desc,id limit 1")
-                                 .arg(k->dateColumn, k->statusColumn, k->header),
-                             {oldNumber});
-    if (!h.next())
-        return TDocOutcome::refused(QStringLiteral("单据：%1 不存在！").arg(oldNumber));
-    const QString oldDate = h.value(0).toString().left(10);
-    const bool audited = variantText(h.value(1)) == QLatin1String("1");
-    h.finish();
-    if (audited)
-        return TDocOutcome::refused(QStringLiteral("单据：%1 已经审核，不能修改！").arg(oldNumber));
+    if (const QString refusal = pendingDocumentRefusal(*k, oldNumber); !refusal.isEmpty())
+        return pendingRefused(refusal);
+    const QString oldDate = firstHeaderDate(*k, oldNumber).left(10);
     QString n = proposedNumber.isEmpty() ? oldNumber : proposedNumber;
     if (date != oldDate) {
         // The new number is tested against the headers too: a saved document of another day may

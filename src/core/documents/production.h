@@ -162,8 +162,8 @@ TModiDateView modiDateView(const QString& number);
 QString modiDateNumber(const QString& oldNumber, const QString& oldDate, const QString& date);
 // "保存(F5)": header and all its lines move to the proposed number (the next one of the line table
 // when the date changed and another operator's lines use it), with the department, date and note
-// (safeText, at most 100 characters). Refuses a missing department ("请选择部门！") and an audited
-// document. value = the number the document has now.
+// (safeText, at most 100 characters). Refuses a missing department ("请选择部门！") and a document
+// audited or deleted meanwhile (pendingDocumentRefusal). value = the number the document has now.
 TDocOutcome saveModiDate(const QString& oldNumber, const QString& proposedNumber, const QString& date,
                          const QString& deptCode, const QString& note);
 

@@ -93,7 +93,7 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
 // Price typed into the grid (empty, unreadable or negative counts as 0): the line's price and
 // amount. Quantity (empty, unreadable, 0 or negative counts as 1): the line's quantity, base
 // quantity and amount. pending: the document's amounts are recomputed (updateCheckShdjYfje).
-// A pending line of a document another operator audited meanwhile is refused (auditedLineRefusal).
+// A pending line of a document audited or deleted meanwhile is refused (pendingLineRefusal).
 TDocOutcome setPurchaseLinePrice(qint64 lineId, const QString& typed, bool pending);
 TDocOutcome setPurchaseLineQty(qint64 lineId, const QString& typed, bool pending);
 

@@ -154,8 +154,8 @@ TDocOutcome savePurchaseReturnLine(TLineTarget mode, qint64 rowId, const TReturn
     const TLineValues values{in.goods, price, in.qty, amountByTotals(price * in.qty), safeText(in.remark.trimmed()).left(60),
                              factor, unit, getUnitBarcode(in.goods, unit)};
     TransactionGuard tx;
-    if (const QString refusal = lineTargetRefusal(K(), mode, rowId); !refusal.isEmpty())
-        return TDocOutcome::refused(refusal);
+    if (const TDocOutcome checked = checkLineTarget(K(), mode, rowId); !checked.ok)
+        return checked;
     const QString id = writeLineValues(mode, QStringLiteral("jxc_thsp"), QStringLiteral("th"), rowId, values);
     if (mode == TLineTarget::PendingLine)
         updateReturnPendingAmounts(getSqlValue(QStringLiteral("select gl_djh from jxc_thsp where id=?"), {rowId}));

@@ -385,15 +385,18 @@ void openSaleHistory(const QString& goods, const QString& customer, TSharedQuery
     openQuery(q, sql + QStringLiteral(" order by a.gl_djh desc,a.id desc limit 20"), args);
 }
 
-// The refusal of a change to a pending line that another operator's audit has taken meanwhile
-// ("" when it may change; the entry tab's lines are nobody else's).
-// A pending line whose sale another operator audited meanwhile, an entry line that is a saved
-// sale's: refused.
-static QString auditedPendingLine(TSaleLineMode mode, qint64 rowId)
+// Inside a line dialog's write: a pending line whose sale was audited or deleted meanwhile, an
+// entry line that is a saved sale's: refused; done otherwise.
+static TDocOutcome checkSaleLineTarget(TSaleLineMode mode, qint64 rowId)
 {
-    if (mode == TSaleLineMode::Entry)
-        return savedEntryLineRefusal(K(), rowId);
-    return mode == TSaleLineMode::Pending ? auditedLineRefusal(K(), rowId) : QString();
+    if (mode == TSaleLineMode::Entry) {
+        if (const QString saved = savedEntryLineRefusal(K(), rowId); !saved.isEmpty())
+            return TDocOutcome::refused(saved);
+    } else if (mode == TSaleLineMode::Pending) {
+        if (const QString refusal = pendingLineRefusal(K(), rowId); !refusal.isEmpty())
+            return pendingRefused(refusal);
+    }
+    return TDocOutcome::done();
 }
 
 TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput& in)
@@ -420,8 +423,8 @@ TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput&
     const QString orderNo = safeText(in.orderNo.trimmed());
 
     TransactionGuard tx;
-    if (const QString audited = auditedPendingLine(mode, rowId); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
+    if (const TDocOutcome checked = checkSaleLineTarget(mode, rowId); !checked.ok)
+        return checked;
     QString id = QString::number(rowId);
     switch (mode) {
     case TSaleLineMode::Entry:
@@ -502,8 +505,8 @@ TDocOutcome saveGiftLine(TSaleLineMode mode, qint64 rowId, const TSaleTarget& ta
     const QString orderNo = safeText(in.orderNo.trimmed());
 
     TransactionGuard tx;
-    if (const QString audited = auditedPendingLine(mode, rowId); !audited.isEmpty())
-        return TDocOutcome::refused(audited);
+    if (const TDocOutcome checked = checkSaleLineTarget(mode, rowId); !checked.ok)
+        return checked;
     QString id = QString::number(rowId);
     switch (mode) {
     case TSaleLineMode::Entry:

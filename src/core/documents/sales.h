@@ -229,7 +229,7 @@ TDocOutcome commitSaleBasket(TEntryDoc* entry, const QString& pendingNumber = QS
 
 // Price (empty or negative: 0), quantity (empty, 0 or negative: 1; base quantity, cost amount and
 // amount follow), discount (entry grid; typedGridDiscount). pending: the sale's amounts follow.
-// A pending line of a sale another operator audited meanwhile is refused (auditedLineRefusal).
+// A pending line of a sale audited or deleted meanwhile is refused (pendingLineRefusal).
 TDocOutcome setSaleLinePrice(qint64 lineId, const QString& typed, bool pending);
 TDocOutcome setSaleLineQty(qint64 lineId, const QString& typed, bool pending);
 TDocOutcome setSaleLineDiscount(qint64 lineId, const QString& typed);

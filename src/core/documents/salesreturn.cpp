@@ -127,11 +127,13 @@ TDocOutcome saveReturnLine(TReturnLineMode mode, qint64 rowId, const QString& da
     const QString remark = safeText(in.remark.trimmed());
 
     TransactionGuard tx;
-    if (const QString refusal = mode == TReturnLineMode::Pending ? auditedLineRefusal(K(), rowId)
-                                : mode == TReturnLineMode::Entry ? savedEntryLineRefusal(K(), rowId)
-                                                                 : QString();
-        !refusal.isEmpty())
-        return TDocOutcome::refused(refusal);
+    if (mode == TReturnLineMode::Pending) {
+        if (const QString refusal = pendingLineRefusal(K(), rowId); !refusal.isEmpty())
+            return pendingRefused(refusal);
+    } else if (mode == TReturnLineMode::Entry) {
+        if (const QString refusal = savedEntryLineRefusal(K(), rowId); !refusal.isEmpty())
+            return TDocOutcome::refused(refusal);
+    }
     QString id = QString::number(rowId);
     switch (mode) {
     case TReturnLineMode::Entry:

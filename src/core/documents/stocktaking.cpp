@@ -373,8 +373,8 @@ void updateStocktakingPendingTotals(const QString& number)
 TDocOutcome changeStocktakingDate(const QString& oldNumber, const QString& proposedNumber, const QString& date)
 {
     TransactionGuard tx;
-    if (getSqlValue(QStringLiteral("select id from jxc_kcpd where gl_djh=? and pd_status=0 limit 1"), {oldNumber}).isEmpty())
-        return TDocOutcome::refused(QStringLiteral("单据：") + oldNumber + QStringLiteral(" 已审核，不能修改！"));
+    if (const QString refusal = pendingDocumentRefusal(K(), oldNumber); !refusal.isEmpty())
+        return pendingRefused(refusal);
     QString n = proposedNumber.isEmpty() ? oldNumber : proposedNumber;
     if (n != oldNumber && (isUsedByOtherOperator(K().lines, QStringLiteral("gl_djh"), n)
                            || existsValue(K().header, QStringLiteral("gl_djh"), n)))
@@ -590,8 +590,8 @@ TDocOutcome saveStocktakingQty(TStocktakingTarget target, qint64 rowId, const QS
         execSql(QStringLiteral("update jxc_tempspxf set ts_sl=? where id=? and a_name=?"), {qty, rowId, gSession.a_name});
         break;
     case TStocktakingTarget::PendingLine: {
-        if (const QString audited = auditedLineRefusal(K(), rowId); !audited.isEmpty())
-            return TDocOutcome::refused(audited);
+        if (const QString refusal = pendingLineRefusal(K(), rowId); !refusal.isEmpty())
+            return pendingRefused(refusal);
         const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_kcpdsp where id=?"), {rowId});
         execSql(QStringLiteral("update jxc_kcpdsp set pd_sl=?,a_name=? where id=?"), {qty, gSession.a_name, rowId});
         updateStocktakingPendingTotals(number);

@@ -93,7 +93,8 @@ void openStocktakingLines(const QString& number, TSharedQuery* q);
 // updatePdsl: the pending header's totals from its lines.
 void updateStocktakingPendingTotals(const QString& number);
 // "更改日期": the pending sheet and its lines move to the proposed number (the next of the line
-// table when another operator's lines use it) and the date. value = the sheet's number now.
+// table when another operator's lines use it) and the date; a sheet audited or deleted meanwhile is
+// refused (pendingDocumentRefusal). value = the sheet's number now.
 TDocOutcome changeStocktakingDate(const QString& oldNumber, const QString& proposedNumber, const QString& date);
 
 // ---- Query tab ---------------------------------------------------------------------------------
