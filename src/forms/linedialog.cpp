@@ -102,6 +102,7 @@ TLineDialog::TLineDialog(const QString& objectName, const QString& caption, cons
 
     TOkCancelRow ok = okCancelRow(this);
     root->addLayout(ok.row);
+    m_buttonRow = ok.row;
     connect(ok.ok, &QPushButton::clicked, this, &TLineDialog::btnOKClick);
     setEnterKey(this, TEnterKey::NextField);
 
@@ -238,7 +239,58 @@ void TLineDialog::init()
     shown(v);
     m_filled = true;
     priceOrQtyChanged();
+    orderTabStops();
     m_qty->setFocus();
+}
+
+namespace {
+
+// The widgets of a layout in the order they stand in it (a box's nested rows included).
+void collectWidgets(QLayout* layout, QList<QWidget*>& into)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget())
+            into << w;
+        else if (QLayout* inner = item->layout())
+            collectWidgets(inner, into);
+    }
+}
+
+} // namespace
+
+void TLineDialog::orderTabStops()
+{
+    // The kinds add their own fields (打折率, 成本价, 查看图片 ...) after the frame's buttons were
+    // made; Tab goes through the fields as they stand, row by row, then the history and the
+    // buttons, not in the order they were made.
+    QList<QWidget*> order;
+    for (int row = 0; row < m_fieldGrid->rowCount(); ++row) {
+        for (int column = 0; column < m_fieldGrid->columnCount(); ++column) {
+            QLayoutItem* item = m_fieldGrid->itemAtPosition(row, column);
+            if (!item)
+                continue;
+            int r = 0, c = 0, rows = 1, columns = 1;
+            m_fieldGrid->getItemPosition(m_fieldGrid->indexOf(item), &r, &c, &rows, &columns);
+            if (r != row || c != column)
+                continue; // a cell an item spans into from another
+            if (QWidget* w = item->widget())
+                order << w;
+            else if (QLayout* inner = item->layout())
+                collectWidgets(inner, order);
+        }
+    }
+    order << m_history;
+    collectWidgets(m_buttonRow, order);
+    QWidget* before = nullptr;
+    for (QWidget* w : std::as_const(order)) {
+        const QWidget* takes = w->focusProxy() ? w->focusProxy() : w;
+        if (!(takes->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (before)
+            setTabOrder(before, w);
+        before = w;
+    }
 }
 
 void TLineDialog::priceOrQtyChanged()

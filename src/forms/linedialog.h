@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class TCurrencyEdit;
@@ -149,8 +150,10 @@ protected:
 
 private:
     void amountTyped();
+    void orderTabStops();
     THistoryColumns m_hist;
     QGridLayout* m_fieldGrid = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
 
     QLabel *m_gsn, *m_gname, *m_ggname, *m_dw, *m_color, *m_bz, *m_sccs, *m_kc;
     QLabel* m_colorCaption;

@@ -20,6 +20,20 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+// The first step's instructions, with the columns of the kind's workbook in their order.
+QString instructionsFor(const QString& columns)
+{
+    return QStringLiteral("1、请按照软件提供的Excel模板整理要导入的数据，第一行为标题行，从第二行起每行一种商品；\n"
+                          "2、各列依次为：")
+           + columns
+           + QStringLiteral("；\n"
+                            "3、点击“打开文件”选择整理好的Excel文件，再点击“下一步”查看检查结果。");
+}
+
+} // namespace
+
 TLineImportDialog::TLineImportDialog(const QString& objectName, const QString& caption, const QString& templateFile,
                                      const QString& statusField, const QString& stagingQuery, QWidget* parent)
     : QDialog(parent), m_template(templateFile), m_stagingQuery(stagingQuery)
@@ -38,10 +52,8 @@ TLineImportDialog::TLineImportDialog(const QString& objectName, const QString& c
     f.setBold(true);
     title->setFont(f);
     v1->addWidget(title);
-    auto* notes = new QLabel(QStringLiteral("1、请按照软件提供的Excel模板整理要导入的数据，第一行为标题行，从第二行起每行一种商品；\n"
-                                            "2、各列依次为：商品编号、商品名称、单价、数量、备注，数量必须大于0；\n"
-                                            "3、点击“打开文件”选择整理好的Excel文件，再点击“下一步”查看检查结果。"),
-                             one);
+    auto* notes = new QLabel(instructionsFor(QStringLiteral("商品编号、商品名称、单价、数量、备注，数量必须大于0")), one);
+    notes->setObjectName(QStringLiteral("lblNotes"));
     notes->setWordWrap(true);
     m_notes = notes;
     v1->addWidget(notes);
@@ -167,6 +179,11 @@ void TLineImportDialog::btnPrevClick()
 void TLineImportDialog::setInstructions(const QString& text)
 {
     m_notes->setText(text);
+}
+
+void TLineImportDialog::setColumnsText(const QString& columns)
+{
+    m_notes->setText(instructionsFor(columns));
 }
 
 void TLineImportDialog::setStepTwoTexts(const QString& title, const QString& legendCaption)

@@ -39,6 +39,9 @@ protected:
     virtual void clearStaging();
     // The kind's own instructions of the first step (its workbook's columns).
     void setInstructions(const QString& text);
+    // The usual instructions with the kind's columns, in their order, and their rules
+    // ("商品编号、商品名称、单价、数量、备注，数量必须大于0" by default).
+    void setColumnsText(const QString& columns);
     // The kind's own title of the second step and the caption before its legend ("" none).
     void setStepTwoTexts(const QString& title, const QString& legendCaption);
     // N and P go to the next step and back as 下一步(&N) and 上一步(&P) do (Alt+N and Alt+P do

@@ -190,5 +190,6 @@ TF_Spxs_Import::TF_Spxs_Import(TEntryDoc* doc, QWidget* parent)
                         QStringLiteral("ghs_sn"), QStringLiteral("Q_XsImport"), parent),
       m_doc(doc)
 {
+    setColumnsText(QStringLiteral("商品编号、商品名称、单价、打折率、数量、备注，数量必须大于0，打折率不填时为1（不打折）"));
     bindStepKeys();
 }

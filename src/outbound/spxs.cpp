@@ -18,6 +18,7 @@
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/keys.h"
+#include "widgets/smallbutton.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -715,8 +716,9 @@ QPushButton* addPriceChooser(QDialog* dialog, QGridLayout* grid, TCurrencyEdit* 
     auto* priceRow = new QHBoxLayout;
     priceRow->setSpacing(0);
     priceRow->addWidget(price, 1);
-    QPushButton* chooser = namedButton(dialog, QStringLiteral("btnPrice"), QStringLiteral("…"));
-    chooser->setFixedWidth(26);
+    QPushButton* chooser = namedButton(dialog, QStringLiteral("btnPrice"), QString::fromUtf8(kBrowseSign));
+    // as wide as its sign in the dialog's font, as the program's other "…" are
+    makeSmallButton(chooser);
     chooser->setToolTip(QStringLiteral("商品售价选择"));
     // F4 shows the goods picture in the line dialogs
     bindChooserKey(price, chooser, TChooserKeys::AltDownOnly);

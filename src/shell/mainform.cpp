@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -74,6 +75,16 @@ protected:
 private:
     QPixmap m_tile;
 };
+
+// Forgets what a layout and the layouts in it have measured.
+void invalidateLayouts(QLayout* layout)
+{
+    if (!layout)
+        return;
+    for (int i = 0; i < layout->count(); ++i)
+        invalidateLayouts(layout->itemAt(i)->layout());
+    layout->invalidate();
+}
 
 QString panelSubtitle(int panel)
 {
@@ -170,8 +181,11 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent)
 
     // A screen narrower than 1280 dots (1024 x 768) gets smaller tiles, with the stock picture
     // stacked over the shortcuts, so that every button of a panel shows without scrolling.
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        m_compact = s->availableGeometry().width() < 1280;
+    int screenWidth = 0;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        screenWidth = s->availableGeometry().width();
+        m_compact = screenWidth < 1280;
+    }
 
     setBackupTimerArmer([this](int hours) { m_timerBackUp->arm(hours); });
     // A session ended by a window (all data deleted, data restored without the operator): the
@@ -189,6 +203,8 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent)
     });
     registerAllModules();
     buildUi();
+    if (screenWidth > 0)
+        fitPanelsToScreen(screenWidth);
     updateClock();
 
     auto key = [this](Qt::Key k, auto fn) {
@@ -264,6 +280,7 @@ void TF_MainForm::buildUi()
     row->addStretch(1);
     scroll->setWidget(scrollBody);
     workLayout->addWidget(scroll, 1);
+    m_scroll = scroll;
     body->addWidget(work, 1);
     v->addLayout(body, 1);
     v->addWidget(buildFoot());
@@ -509,13 +526,14 @@ QWidget* TF_MainForm::buildPanel(int panel)
         cardRow->addStretch(1);
     cards->addStretch(1);
     body->addLayout(cards);
+    QVBoxLayout* beside = nullptr;
     if (stockCard) {
         stockCard->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         if (!m_compact) {
-            auto* sv = new QVBoxLayout;
-            sv->addWidget(stockCard);
-            sv->addStretch(1);
-            body->addLayout(sv);
+            beside = new QVBoxLayout;
+            beside->addWidget(stockCard);
+            beside->addStretch(1);
+            body->addLayout(beside);
         }
     }
     body->addStretch(1);
@@ -544,9 +562,37 @@ QWidget* TF_MainForm::buildPanel(int panel)
     stripBox->addWidget(strip);
     stripBox->addStretch(1);
     body->addLayout(stripBox);
+    if (beside)
+        m_stockPlaces.append({stockCard, beside, stripBox, strip});
 
     v->addLayout(body, 1);
     return frame;
+}
+
+void TF_MainForm::fitPanelsToScreen(int screenWidth)
+{
+    // The tiles at full size, the stock picture beside them and the shortcuts need some 1,350
+    // dots: on a narrower screen (1280 x 1024) the picture goes over the shortcuts, as on the
+    // small screens, rather than the panels scrolling sideways with the shortcuts cut off. The
+    // room left for a panel is what the left bar, the work area's margins and a scroll bar for
+    // a panel taller than the screen leave.
+    if (m_stockPlaces.isEmpty())
+        return;
+    const QMargins margins = m_scroll->parentWidget()->layout()->contentsMargins();
+    const int room = screenWidth - RzPanel_Left->width() - margins.left() - margins.right()
+                     - m_scroll->verticalScrollBar()->sizeHint().width();
+    if (m_stack->minimumSizeHint().width() <= room)
+        return;
+    for (const TStockPlace& place : std::as_const(m_stockPlaces)) {
+        place.beside->removeWidget(place.card);
+        place.over->insertWidget(0, place.card);
+        // the shortcuts as wide as the picture above them
+        place.strip->setMaximumWidth(QWIDGETSIZE_MAX);
+        // A hidden panel lays itself out again only when it is shown: until then its layouts
+        // would still tell the size of the picture beside the tiles, and the stack of panels
+        // takes the widest one's.
+        invalidateLayouts(place.strip->parentWidget()->layout());
+    }
 }
 
 QWidget* TF_MainForm::buildFoot()

@@ -4,14 +4,17 @@
 // timers do the work after login, the timed backup and the daily mail.
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 
 class DbError;
+class QBoxLayout;
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QWindow;
@@ -159,6 +162,18 @@ private:
     bool m_focusFromNonModal = false;
     bool m_relogging = false;
     bool m_compact = false; // small screen: smaller tiles, stock picture over the shortcuts
+    // The stock picture of a panel beside the tiles, and where it goes over the shortcuts when
+    // the screen is too narrow for it beside them.
+    struct TStockPlace
+    {
+        QWidget* card = nullptr;
+        QBoxLayout* beside = nullptr;
+        QBoxLayout* over = nullptr; // over the shortcuts' strip
+        QWidget* strip = nullptr;
+    };
+    QList<TStockPlace> m_stockPlaces;
+    QScrollArea* m_scroll = nullptr;
+    void fitPanelsToScreen(int screenWidth);
 };
 
 // The form variable of the main window (nullptr when there is none).

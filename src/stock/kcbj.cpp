@@ -252,6 +252,10 @@ void TF_Kcbj::btn_PrinClick()
 
 void TF_Kcbj::btn_Export1Click()
 {
+    if (cxGrid3View->listNotRead()) {
+        showMsg(kNotReadNoExport);
+        return;
+    }
     if (cxGrid3View->rowCount() == 0)
         return;
     const TFileChoice f = chooseSaveFile(this, QString(), exportStartPath(this, QStringLiteral("xls")));

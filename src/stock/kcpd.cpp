@@ -209,7 +209,8 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : TDocWindow(stocktakingKind(), makeSpec(), pa
     addButtonBeside(QStringLiteral("btnUnpost"), true, QStringLiteral("btnUnChkAll"), QStringLiteral("取消盘点之后的全部单据"),
                     [this] { btnUnChkAllClick(); }, TGate::None);
 
-    // F5 and F2 work on the entry tab only; Esc closes the window from every tab, as the frame's
+    // The window's keys work on the entry tab only: F5 saves, F2 picks goods, Esc closes. On the
+    // pending and query tabs they do nothing (Esc would otherwise close the dialog).
     TKeyPreview* keys = TKeyPreview::of(this);
     // the keys press the buttons, behind their gate
     keys->bind(Qt::Key_F5, [this] {
@@ -219,6 +220,10 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : TDocWindow(stocktakingKind(), makeSpec(), pa
     keys->bind(Qt::Key_F2, [this] {
         if (tabs()->currentIndex() == 0)
             btn(QStringLiteral("btnOldGoods"))->click();
+    });
+    keys->bind(Qt::Key_Escape, [this] {
+        if (tabs()->currentIndex() == 0)
+            close();
     });
     keys->unbind(Qt::Key_F8);
     keys->unbind(Qt::Key_F9);

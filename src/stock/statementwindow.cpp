@@ -404,6 +404,10 @@ void TStatementWindow::btn_ExportClick()
         return;
     }
     // the profit and cost statistics write .xls only
+    if (g->listNotRead()) {
+        showMsg(kNotReadNoExport);
+        return;
+    }
     if (g->rowCount() == 0)
         return;
     const TFileChoice f = chooseSaveFile(this, QStringLiteral("(*.xls)|*.xls"), exportStartPath(this, QStringLiteral("xls")));

@@ -363,7 +363,7 @@ qint64 TDbTree::largestKey() const
 TTreeStore& TDbTree::store() const
 {
     if (!m_store)
-        throw DbError(QStringLiteral("该树不能保存修改。"));
+        throw DbError(DbFault::General, QStringLiteral("该树不能保存修改。"));
     return *m_store;
 }
 

@@ -47,6 +47,8 @@ inline const QString kListNotRead = QStringLiteral("未能读取");
 
 // What the export of an empty grid says.
 inline const QString kNothingToExport = QStringLiteral("没有可导出的数据！");
+// What the export of a list that could not be read says (no file is written).
+inline const QString kNotReadNoExport = QStringLiteral("列表未能读取，不能导出：请在数据库服务器恢复后重新查询。");
 
 class QAbstractItemModel;
 class QTableView;
@@ -266,17 +268,21 @@ public:
     bool restoreLayout(const QString& name);
 
     // --- export ------------------------------------------------------------------------------
-    // "导出": an empty grid says so (kNothingToExport) and asks nothing; asks for a file with the filter
+    // "导出": a list that could not be read (kNotReadNoExport) and an empty grid (kNothingToExport)
+    // say so and ask nothing; asks for a file with the filter
     // "(*.xlsx)|*.xlsx|(*.xls)|*.xls"; the first filter writes .xlsx, the second .xls. All rows
     // shown, the columns shown in their order, captions (and bands) above and the footer
     // below. A failure is shown. True when a file was written.
     bool exportToExcel();
-    // Writes the grid to a file without asking. A paged list is read afresh page by page and
+    // Writes the grid to a file without asking; a list that could not be read writes none
+    // (*error is kNotReadNoExport). A paged list is read afresh page by page and
     // each page written before the next is read; progress (rows written, rows of the list) is
     // told after each page, and returning false cancels: *error is then kSheetWriteCancelled
     // and no file is written.
     using TExportProgress = std::function<bool(qint64 done, qint64 total)>;
     bool exportTo(const QString& path, bool xlsx, QString* error, const TExportProgress& progress = {}) const;
+    // The list under the grid could not be read (its count footer says kListNotRead).
+    bool listNotRead() const { return sourceReadFailed(); }
     // Every shown row, in the order shown, as a function from a source column (an index into
     // sourceFields()) to the row's value: what export and print walk. A paged list is read afresh
     // from the database a page at a time (the loaded rows stay as they are), and progress is

@@ -134,6 +134,12 @@ bool TGrid::forEachShownRow(const std::function<bool(const TSourceValue& valueAt
 
 bool TGrid::exportTo(const QString& path, bool xlsx, QString* error, const TExportProgress& progress) const
 {
+    // no rows and no count of a list that was not read: they would stand for an empty list
+    if (sourceReadFailed()) {
+        if (error)
+            *error = kNotReadNoExport;
+        return false;
+    }
     TSheetData data;
     data.sheetName = QStringLiteral("Sheet1");
     QList<int> cols; // grid columns in the order shown
@@ -237,6 +243,10 @@ void TRowProgress::finish()
 
 bool TGrid::exportToExcel()
 {
+    if (sourceReadFailed()) {
+        showMsg(kNotReadNoExport);
+        return false;
+    }
     if (rowCount() == 0) {
         showMsg(kNothingToExport);
         return false;

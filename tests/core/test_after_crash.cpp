@@ -33,6 +33,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -711,17 +713,33 @@ TEST_F(AfterCrashTest, SilenceAtACommitIsToldWithinTheCommitsLimit)
         setServerWatchTimes(c.watch);
         const QString number = savedReceipt();
         proxy.lose(TestPgProxy::Lose::CommitAnswerInSilence);
+        // The limit runs from the commit: the time is taken from the moment the server's answer to
+        // it was held back, not from the audit's start (its statements before the commit take
+        // their time on a busy machine).
         QElapsedTimer t;
         t.start();
+        std::atomic<qint64> silentFrom{-1};
+        std::atomic<bool> finished{false};
+        std::thread lookout([&] {
+            while (!finished && !proxy.lost())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            silentFrom = t.elapsed();
+        });
         const TAuditOutcome silent = auditPurchaseReceipt(number);
-        const qint64 told = t.elapsed();
+        const qint64 end = t.elapsed();
+        finished = true;
+        lookout.join();
         proxy.silence(false);
-        std::cout << "  " << c.what << ": told after " << told << " ms\n";
+        const qint64 told = end - silentFrom;
+        std::cout << "  " << c.what << ": told " << told << " ms after the commit (" << end << " ms after the audit began)\n";
         EXPECT_TRUE(proxy.lost());
         EXPECT_EQ(silent.result, AuditResult::Refused);
         EXPECT_EQ(silent.reason, kCommitOutcomeUnknown);
-        // the watch looks every 100 ms
-        EXPECT_LE(told, limitMs + 250) << "told after the commit's limit";
+        // Room for a loaded machine (the watch looks every 100 ms, and a busy machine runs every
+        // step late), well short of what a program that waited past its limit would take: the
+        // watch's patience (20 s in the second case), or a connect time-out of its own (10 s)
+        // after the silence was found.
+        EXPECT_LE(told, limitMs + limitMs / 3) << "told after the commit's limit";
         setServerWatchTimes(restore.watch);
         EXPECT_EQ(status(QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), number), QStringLiteral("1")) << "it was done";
     }

@@ -14,6 +14,7 @@
 #include "core/documents/salesreturn.h"
 #include "core/documents/stocktaking.h"
 #include "core/ledger/ledger.h"
+#include "core/ledger/posting.h"
 
 #include <functional>
 
@@ -221,4 +222,44 @@ TEST_F(SavedNumberTest, TheStateOfASaveIsReadFromTheBooks)
     EXPECT_EQ(savedStateOf(k, pending), TSavedState::Pending);
     EXPECT_EQ(savedStateOf(k, audited), TSavedState::Audited);
     EXPECT_EQ(savedStateOf(k, provisionalNumber(k, dayText(0))), TSavedState::NotSaved);
+}
+
+// A refusal of the program's own reaches the clerk as it was written, the document's number in
+// its letters as stored; only a raw text (an engine's, a library's) is shown lower-cased.
+TEST_F(SavedNumberTest, TheProgramsOwnRefusalsAreShownAsWrittenAndOnlyRawTextsLowerCased)
+{
+    const QString saved = newReceipt(dayText(0), kSupplier, {DocLine(QStringLiteral("A"), 2, 10)});
+    const QString unsaved = provisionalNumber(purchaseReceiptKind(), dayText(0));
+    ASSERT_TRUE(saved.startsWith(QLatin1String("CJ")));
+    ASSERT_TRUE(unsaved.startsWith(QLatin1String("CJ")));
+    const struct
+    {
+        QString name;
+        std::function<void()> work;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("a second save of a saved document"),
+         [&] {
+             TEntryDoc doc{saved, dayText(0)};
+             claimNumberForSave(purchaseReceiptKind(), doc);
+         },
+         QStringLiteral("单据：%1 已经保存，不能重复保存！").arg(saved)},
+        {QStringLiteral("an audit of a document without a header"), [&] { postPurchaseReceipt(unsaved); },
+         QStringLiteral("单据：%1 没有找到单据表头，不能审核！").arg(unsaved)},
+        {QStringLiteral("a number of no kind of ours"), [] { docKindOf(QStringLiteral("ZZ26121410001")); },
+         QStringLiteral("单据：ZZ26121410001 不是本系统的单据类型！")},
+        {QStringLiteral("a raw text"), [] { throw DbError(QStringLiteral("No Such Table: JXC_GOODS")); },
+         QStringLiteral("no such table: jxc_goods")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.name));
+        prompt.messages.clear();
+        try {
+            c.work();
+            ADD_FAILURE() << "nothing was refused";
+        } catch (const DbError& e) {
+            EXPECT_FALSE(handleApplicationException(e));
+        }
+        EXPECT_EQ(prompt.messages, QStringList{c.shown});
+    }
 }

@@ -1,6 +1,6 @@
 // Keys that act where a clerk expects them to, and dialogs that open where the clerk looks:
-// Enter on a document's line opens its line dialog in every kind, Esc closes the stocktaking
-// from each of its tabs, and 增加商品 opens over its window at the size it keeps. Every key goes
+// Enter on a document's line opens its line dialog in every kind, the stocktaking's keys work on
+// its entry tab only, and 增加商品 opens over its window at the size it keeps. Every key goes
 // where the focus is (keyboard_kit.h).
 #include "keyboard_kit.h"
 
@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -133,44 +134,85 @@ TEST_F(KeyboardTest, EnterOnALineOpensItsLineDialogInEveryKind)
     }
 }
 
-// Esc closes 库存盘点 from its pending and query tabs as from its entry tab, through the
-// window's close question while the entry sheet has unsaved lines.
-TEST_F(KeyboardTest, EscClosesTheStocktakingFromEveryTab)
+// 库存盘点's keys work on its entry tab only: F2 picks goods, F5 saves and Esc closes there (with
+// the window's question while the sheet has unsaved lines); on the pending and query tabs no key
+// does anything, whatever control of theirs has the focus.
+TEST_F(KeyboardTest, TheStocktakingsKeysWorkOnItsEntryTabOnly)
 {
     goods(QStringLiteral("A"), 5, 9, QStringLiteral("6901"));
+    goods(QStringLiteral("B"), 5, 9, QStringLiteral("6902"));
     addOpening(QStringLiteral("A"), dayText(-30), 50, 4);
-    for (int tab : {0, 1, 2}) {
-        SCOPED_TRACE(tab);
-        TF_Kcpd w;
-        activate(&w);
-        for (int i = 0; i < tab; ++i)
-            press(Qt::Key_Tab, Qt::ControlModifier);
-        ASSERT_EQ(w.tabs()->currentIndex(), tab);
-        ASSERT_NE(focused(), nullptr);
-        ASSERT_EQ(focused()->window(), &w);
-        press(Qt::Key_Escape);
-        EXPECT_FALSE(w.isVisible()) << "Esc left the window open on " << w.tabs()->tabText(tab).toStdString();
+    addOpening(QStringLiteral("B"), dayText(-30), 50, 4);
+    // a sheet in each list: audited (the query tab) and pending (the pending tab)
+    auditedStocktaking(dayText(-20), {DocLine(QStringLiteral("A"), 48)});
+    {
+        TEntryDoc pending{provisionalNumber(stocktakingKind(), dayText(0)), dayText(0)};
+        ASSERT_TRUE(stocktakingPickerAddDirect({QStringLiteral("B")}, pending.number).ok);
+        ASSERT_TRUE(commitStocktakingBasket(&pending, QString()).ok);
+        const TStocktakingSaveResult saved = saveStocktaking(pending, QString());
+        ASSERT_TRUE(saved.outcome.ok) << qPrintable(saved.outcome.message);
+        ASSERT_FALSE(saved.audited);
     }
+    const QString sheets = QStringLiteral("select count(*) from jxc_kcpd");
+    const int sheetCount = getSqlValue(sheets).toInt();
 
-    // a sheet with a line: Esc on the pending tab asks the window's question; 取消 keeps it open
+    // the entry sheet with an unsaved line
     TF_Kcpd w;
     activate(&w);
     ASSERT_TRUE(stocktakingPickerAddDirect({QStringLiteral("A")}, w.entryNumber()).ok);
     ASSERT_TRUE(commitStocktakingBasket(&w.entryDoc(), QString()).ok);
     w.openGridViewData();
     ASSERT_EQ(w.entryGrid()->rowCount(), 1);
+
+    for (int tab : {1, 2}) {
+        SCOPED_TRACE(tab);
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(w.tabs()->currentIndex(), tab);
+        ASSERT_NE(focused(), nullptr);
+        ASSERT_EQ(focused()->window(), &w);
+        prompt.messages.clear();
+        prompt.questions.clear();
+        KeyRunner none;
+        YesNoCancelScope answers;
+        for (int key : {Qt::Key_Escape, Qt::Key_F5, Qt::Key_F2, Qt::Key_F8, Qt::Key_F9}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            press(key);
+            EXPECT_TRUE(w.isVisible()) << "the key closed the window";
+            EXPECT_EQ(w.tabs()->currentIndex(), tab);
+        }
+        EXPECT_TRUE(none.seen.isEmpty()) << none.seen.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(answers.questions.isEmpty()) << answers.questions.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(prompt.questions.isEmpty()) << prompt.questions.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(getSqlValue(sheets).toInt(), sheetCount) << "nothing saved";
+    }
+
+    // back on the entry tab the keys work
     press(Qt::Key_Tab, Qt::ControlModifier);
-    ASSERT_EQ(w.tabs()->currentIndex(), 1);
+    ASSERT_EQ(w.tabs()->currentIndex(), 0);
+    ASSERT_NE(focused(), nullptr);
+    ASSERT_EQ(focused()->window(), &w);
+    {
+        KeyRunner run;
+        run.on(QStringLiteral("F_Kcpd_Add"), [](QDialog*) { press(Qt::Key_Escape); });
+        press(Qt::Key_F2);
+        EXPECT_EQ(run.seen, QStringList{QStringLiteral("F_Kcpd_Add")}) << "F2 opens the goods picker";
+    }
+    prompt.questions.clear();
+    prompt.answers = {false};
+    press(Qt::Key_F5);
+    EXPECT_EQ(prompt.questions.size(), 1) << "F5 asks the save question";
+    EXPECT_EQ(getSqlValue(sheets).toInt(), sheetCount) << "answered 否";
     YesNoCancelScope answers;
     answers.answers = {TAnswer::Cancel, TAnswer::No};
     press(Qt::Key_Escape);
     EXPECT_EQ(answers.questions, QStringList{QStringLiteral("当前单据还未保存，是否保存？")});
-    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isVisible()) << "取消 keeps it open";
     press(Qt::Key_Escape);
     EXPECT_EQ(answers.questions.size(), 2);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_kcpdsp where gl_djh=?"), {w.entryNumber()}).toInt(), 0)
-        << "否 leaves the sheet's lines";
+        << "否 discards the unsaved lines";
 }
 
 // 增加商品 (F8 in the goods list, in the program's skin) has its final size when it is shown, so

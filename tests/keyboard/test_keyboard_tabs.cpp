@@ -453,6 +453,38 @@ TEST_F(KeyboardTest, TabPassesTheDateMenusButReachesTheDates)
 
 // The buttons a kind adds to the entry tab's row (材料套料领用, 添加赠品, 材料套料出库) are Tab stops
 // where they stand among the frame's, left to right, before the lines and the totals.
+// The sales line dialog's fields are Tab stops in the order they stand, row by row: 打折率, in the
+// third row, before 确定(F5) and 退出(Esc) (it came after them), the order number, the cost and the
+// picture button of the rows below it too; then the history and the buttons. The price chooser
+// "…" is no stop.
+TEST_F(KeyboardTest, TheSalesLineDialogTabsThroughItsFieldsAsTheyStand)
+{
+    goods(QStringLiteral("A"), 5, 9, QStringLiteral("6901"));
+    addOpening(QStringLiteral("A"), dayText(-30), 50, 4);
+    // every field shown: discount, units, remark, part and order numbers, the amount, the cost
+    for (const char* on : {"cs_jhzk", "cs_fzdw", "cs_possk", "cs_cs021", "cs_xgdj", "cs_cs002"})
+        setParam(QLatin1String(on), 1);
+    TF_Spxs_Sele d(TSaleLineMode::BasketAdd, QStringLiteral("A"), 0, TSaleTarget{kCustomer, dayText(0)}, nullptr);
+    d.init();
+    activate(&d);
+    ASSERT_EQ(focusName(), QStringLiteral("tsl")) << "it opens on the quantity";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focusName(), QStringLiteral("tgsj"));
+    QStringList walked{focusName()};
+    for (QWidget* stop : tabRound()) {
+        // the history takes the focus in its view
+        const auto* grid = qobject_cast<const TGrid*>(stop->parentWidget());
+        walked << (grid ? grid->objectName() : stop->objectName());
+    }
+    const QStringList expected = {QStringLiteral("tgsj"), QStringLiteral("tsl"),  QStringLiteral("comDw"),
+                                  QStringLiteral("tzje"), QStringLiteral("tnote"), QStringLiteral("tlh"),
+                                  QStringLiteral("tdzl"), QStringLiteral("tkhdh"), QStringLiteral("tcbj"),
+                                  QStringLiteral("btnPic"), QStringLiteral("cxGridLs"), QStringLiteral("btnOK"),
+                                  QStringLiteral("btnCancel"), QStringLiteral("tgsj")};
+    EXPECT_EQ(walked, expected) << "Tab walked " << walked.join(QLatin1Char(' ')).toStdString();
+    d.reject();
+}
+
 TEST_F(KeyboardTest, TheEntryTabsButtonsAreTabStopsInTheirRowsOrder)
 {
     setParam(QStringLiteral("cs_wxzf"), 1);

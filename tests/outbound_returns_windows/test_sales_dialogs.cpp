@@ -242,6 +242,33 @@ TEST_F(SalesDialogsTest, ImportsSaleLinesFromAWorkbook)
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf")), QStringLiteral("0"));
 }
 
+// The first step names the columns of the shipped template, in their order, as the importer reads
+// them (the discount between the price and the quantity).
+TEST_F(SalesDialogsTest, TheImportNamesTheTemplatesColumnsInTheirOrder)
+{
+    QList<QStringList> sheet;
+    QString sheetName, error;
+    ASSERT_TRUE(readFirstSheetRows(QStringLiteral(ORV_SOURCE_DIR "/resources/模板文件/商品销售单模板.xlsx"), sheet, &sheetName,
+                                   &error))
+        << error.toStdString();
+    ASSERT_FALSE(sheet.isEmpty());
+    const QStringList titles = sheet.first();
+    ASSERT_EQ(titles.size(), 6);
+
+    enterSale();
+    QString notes;
+    DialogRunnerScope runner([&](QDialog* d) -> int {
+        notes = child<QLabel>(d, QStringLiteral("lblNotes"))->text();
+        return QDialog::Rejected;
+    });
+    execSaleImport(nullptr);
+    const QString lead = QStringLiteral("各列依次为：");
+    const qsizetype from = notes.indexOf(lead);
+    ASSERT_GE(from, 0) << notes.toStdString();
+    const QString columns = notes.mid(from + lead.size()).section(QStringLiteral("，"), 0, 0);
+    EXPECT_EQ(columns.split(QStringLiteral("、")), titles) << notes.toStdString();
+}
+
 // New goods come from the goods list's right-click menu and go straight into the gift line
 // dialog; the picker has no new-goods button and no menu over the basket.
 TEST_F(SalesDialogsTest, GiftPickerAddsNewGoodsFromItsMenu)

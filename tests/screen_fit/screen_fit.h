@@ -4,6 +4,8 @@
 // of the same name.
 #include "forms/docwindow.h"
 
+#include <QDialog>
+
 #include <QList>
 #include <functional>
 #include <memory>
@@ -21,6 +23,15 @@ template <class T> WindowCase windowCase(const char* name)
 }
 
 QList<WindowCase> outboundWindowCases();
+
+// The line dialogs with the price chooser "…" beside their price (sales and sales return), for a
+// new row of goods sold to customer, filled as their window fills them.
+struct TDialogCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+};
+QList<TDialogCase> priceChooserDialogCases(const QString& goods, const QString& customer);
 
 inline void PrintTo(const WindowCase& c, std::ostream* os)
 {

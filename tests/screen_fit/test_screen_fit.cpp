@@ -330,6 +330,34 @@ TEST_P(ListScreenFitTest, ListsShowTheirColumnsWhole)
 INSTANTIATE_TEST_SUITE_P(ListWindows, ListScreenFitTest, ::testing::ValuesIn(listWindowCases()),
                          [](const ::testing::TestParamInfo<TListCase>& i) { return std::string(i.param.name); });
 
+// The price chooser "…" beside the price of the sales and sales return line dialogs shows its sign
+// whole (it showed "·" at a fixed 26 dots), as do the dialogs' other buttons, in every skin at the
+// default size and at 10号.
+TEST_F(FitTest, TheLineDialogsPriceChooserShowsItsSignWhole)
+{
+    seedDay();
+    setParam(QStringLiteral("cs_xgdj"), 1); // the price may be changed: the chooser is on
+    for (const QString& skin : skinNames()) {
+        for (int size : {0, 2}) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2号").arg(skin).arg(size + 8)));
+            ASSERT_EQ(changeSkin(skin), skin);
+            useFontSize(size);
+            for (const TDialogCase& c : priceChooserDialogCases(QStringLiteral("CS2026120001"), QStringLiteral("300001"))) {
+                SCOPED_TRACE(c.name);
+                std::unique_ptr<QDialog> d = c.make();
+                d->show();
+                QApplication::processEvents();
+                auto* chooser = d->findChild<QPushButton*>(QStringLiteral("btnPrice"));
+                ASSERT_NE(chooser, nullptr);
+                EXPECT_TRUE(chooser->isVisible());
+                EXPECT_EQ(chooser->text(), QStringLiteral("…"));
+                EXPECT_NOTHING_CUT(cutButtons(d.get()));
+                keepShot(d.get(), QStringLiteral("%1_%2_%3").arg(QLatin1String(c.name), skin).arg(size + 8));
+            }
+        }
+    }
+}
+
 // The date fields' calendar shows all six weeks of a month whole, in every skin at 10号.
 TEST_F(FitTest, CalendarPopupShowsItsLastRow)
 {

@@ -140,6 +140,15 @@ protected:
     {
         gSession.r_sn = roleSn;
     }
+    // The tip of the day and the reminders open 200 ms after a login, inside whatever window is
+    // open then: a test that opens windows of its own stops them first, so that none comes in
+    // between on a slow machine.
+    void stopStartupTimers()
+    {
+        form->timer1()->stop();
+        form->timeremail()->stop();
+        ASSERT_FALSE(form->timer1()->isActive());
+    }
     // Logs in through the real dialog shown by formShow.
     bool firstShow(const QString& op = QStringLiteral("admin"), const QString& pwd = {})
     {
@@ -500,6 +509,7 @@ TEST_F(MainFormTest, ButtonWithoutAWindowSaysSoAndNothingElse)
 TEST_F(MainFormTest, ClosingAModalModuleRunsNoActivationSoItsHandOffSurvives)
 {
     ASSERT_TRUE(firstShow());
+    stopStartupTimers();
     const int activations = form->activationCount();
     ProbeLog log;
     log.setReturnDjh = QStringLiteral("CJ24030110001");
@@ -515,6 +525,7 @@ TEST_F(MainFormTest, ClosingAModalModuleRunsNoActivationSoItsHandOffSurvives)
 TEST_F(MainFormTest, WindowThatEndsTheSessionIsFollowedByTheLogin)
 {
     ASSERT_TRUE(firstShow());
+    stopStartupTimers();
     const int activations = form->activationCount();
     ProbeLog log;
     log.endSession = true;
@@ -529,6 +540,8 @@ TEST_F(MainFormTest, WindowThatEndsTheSessionIsFollowedByTheLogin)
     EXPECT_EQ(logCount(QStringLiteral("admin"), QStringLiteral("登录系统")), 2);
     EXPECT_EQ(form->activationCount(), activations + 1);
     EXPECT_EQ(endings, 0);
+    EXPECT_TRUE(form->timer1()->isActive()) << "the tip and reminders follow the new login";
+    stopStartupTimers();
 
     // Esc in that login: the exit question; No shows the login again, Yes leaves the program
     // as the exit does (log entry, backup at exit)

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QHeaderView>
 #include <QTableView>
+#include <functional>
 
 namespace {
 
@@ -196,6 +197,56 @@ TEST_F(GridExportTest, AnEmptyGridSaysThereIsNothingToExportAndACancelledDialogD
     EXPECT_FALSE(g->exportToExcel());
     EXPECT_EQ(files.asked, 1); // no dialog for an empty grid
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("没有可导出的数据！")});
+}
+
+// A list that could not be read (its count says 未能读取) is no empty list: its export says so
+// and writes no file, whether it was read whole or a page at a time, and whether its own reading
+// failed or the rows its search gathers first could not be gathered.
+TEST_F(GridExportTest, AListThatCouldNotBeReadIsNotExported)
+{
+    QDir().mkpath(dir());
+    TPagedQuery paged;
+    const struct
+    {
+        const char* how;
+        std::function<void(TGrid*)> fail;
+    } cases[] = {
+        {"a list read whole",
+         [](TGrid* g) { g->openSql(QStringLiteral("select gl_djh,gl_kdrq,g_sn,g_name,no_such_column from jxc_goodslist")); }},
+        {"a list read a page at a time",
+         [&paged](TGrid* g) {
+             TSelect s;
+             s.sql = QStringLiteral("select id,gl_djh,gl_kdrq,g_sn,g_name,no_such_column from jxc_goodslist");
+             s.order = {{QStringLiteral("id")}};
+             paged.setSelect(s);
+             g->setModel(&paged);
+             paged.open();
+         }},
+        {"a search whose rows could not be gathered",
+         [&paged](TGrid* g) {
+             g->setModel(&paged);
+             paged.gatherSelect([]() -> TSelect { throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable)); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto g = ledgerGrid();
+        ASSERT_EQ(g->rowCount(), 3);
+        EXPECT_THROW(c.fail(g.get()), DbError);
+        ASSERT_TRUE(g->footerText(QStringLiteral("gl_kdrq")).endsWith(kListNotRead))
+            << g->footerText(QStringLiteral("gl_kdrq")).toStdString();
+        prompt.messages.clear();
+        FileDialogScope files;
+        const QString path = dir() + QStringLiteral("/未读.xlsx");
+        files.answers.append({true, path, 1});
+        EXPECT_FALSE(g->exportToExcel());
+        EXPECT_EQ(files.asked, 0) << "no file asked for";
+        EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("列表未能读取，不能导出：请在数据库服务器恢复后重新查询。")});
+        QString error;
+        EXPECT_FALSE(g->exportTo(path, true, &error));
+        EXPECT_EQ(error, kNotReadNoExport);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 TEST_F(GridExportTest, AFailedWriteIsShown)

@@ -76,7 +76,7 @@ void moveFileAside(const QString& path)
         for (int n = 2; QFileInfo::exists(to); ++n)
             to = from + suffix + QString::number(n);
         if (!QFile::rename(from, to))
-            throw DbError(QStringLiteral("无法移开已有的文件：%1").arg(QDir::toNativeSeparators(from)));
+            throw DbError(DbFault::General, QStringLiteral("无法移开已有的文件：%1").arg(QDir::toNativeSeparators(from)));
     }
 }
 
@@ -231,10 +231,10 @@ TAccountSetResult createAccountSet(const QString& name, const QString& note)
         moveFileAside(target);
         std::error_code ec;
         if (!syncFile(stage))
-            throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
+            throw DbError(DbFault::General, QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
         std::filesystem::rename(QFile::encodeName(stage).toStdString(), QFile::encodeName(target).toStdString(), ec);
         if (ec)
-            throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
+            throw DbError(DbFault::General, QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
         syncFolder(QFileInfo(target).absolutePath()); // the file is in place either way
     } catch (const DbError& e) {
         F_DataModule()->closeAccountDb();

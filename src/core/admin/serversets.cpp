@@ -78,7 +78,7 @@ QString registerRow(const QString& name, const QString& note, const TServerSet& 
 {
     const QString sn = getNewSnZT(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
     if (sn.isEmpty() || !fileNameTextProblem(sn, QStringLiteral("帐套编号")).isEmpty())
-        throw DbError(QStringLiteral("无法取得新的帐套编号。"));
+        throw DbError(DbFault::General, QStringLiteral("无法取得新的帐套编号。"));
     TransactionGuard guard(registryDb());
     execSqlZT(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,"
                              "zt_host,zt_port,zt_database,zt_user) values (?,?,?,?,?,?,?,?,?,?,?)"),
@@ -100,7 +100,7 @@ void repointRow(qint64 id, const TSetPlace& place)
                                                  "zt_user=null where id=?"),
                                   {place.file, id});
     if (n != 1)
-        throw DbError(QStringLiteral("该帐套已不存在！"));
+        throw DbError(DbFault::General, QStringLiteral("该帐套已不存在！"));
     guard.commit();
     checkpointDatabase(registryDb());
 }
@@ -481,12 +481,12 @@ TAccountSetResult moveSetToFile(const TAccountSet& set, const TSetPlace& inUse, 
     QFile::remove(stage + QStringLiteral("-shm"));
     try {
         if (!syncFile(stage))
-            throw DbError(QStringLiteral("无法写入数据库文件：%1").arg(QDir::toNativeSeparators(stage)));
+            throw DbError(DbFault::General, QStringLiteral("无法写入数据库文件：%1").arg(QDir::toNativeSeparators(stage)));
         moveFileAside(target);
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(stage).toStdString(), QFile::encodeName(target).toStdString(), ec);
         if (ec)
-            throw DbError(QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
+            throw DbError(DbFault::General, QStringLiteral("无法建立数据库文件：%1").arg(QDir::toNativeSeparators(target)));
         syncFolder(QFileInfo(target).absolutePath());
     } catch (const DbError& e) {
         removeWithSideFiles(stage);

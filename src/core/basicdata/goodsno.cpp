@@ -124,7 +124,7 @@ QString getNewGoodsClassSn(const QString& gcKey)
         bool ok = false;
         const int n = m.toInt(&ok);
         if (!ok)
-            throw DbError(QStringLiteral("类别编号“%1”不是数字，无法生成新的类别编号！").arg(m));
+            throw DbError(DbFault::General, QStringLiteral("类别编号“%1”不是数字，无法生成新的类别编号！").arg(m));
         if (n >= 9999)
             throw NumberRangeExhausted(QStringLiteral("一级类别已满（最多 9000 个），无法再增加类别！"));
         return QString::number(n + 1);
@@ -138,7 +138,7 @@ QString getNewGoodsClassSn(const QString& gcKey)
     bool ok = false;
     const int last = m.right(3).toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("类别编号“%1”不是数字，无法生成新的类别编号！").arg(m));
+        throw DbError(DbFault::General, QStringLiteral("类别编号“%1”不是数字，无法生成新的类别编号！").arg(m));
     if (last >= 999)
         throw NumberRangeExhausted(QStringLiteral("类别 %1 下的子类别已满（最多 900 个），无法再增加类别！").arg(pc));
     return m.left(m.size() - 3) + QString::number(last + 1);

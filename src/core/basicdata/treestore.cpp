@@ -15,7 +15,7 @@ void TGoodsClassTreeStore::addNode(const QVariant& key, const QVariant& parent, 
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
         const qsizetype i = kExtra.indexOf(it.key().toLower());
         if (i < 0)
-            throw DbError(QStringLiteral("类别没有字段 ") + it.key());
+            throw DbError(DbFault::General, QStringLiteral("类别没有字段 ") + it.key());
         cols += QLatin1Char(',') + kExtra.at(i);
         marks += QStringLiteral(",?");
         args << it.value();

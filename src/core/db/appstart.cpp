@@ -117,7 +117,7 @@ TStartupResult ensureStartupDatabases()
     const QString dataDir = programPath(QStringLiteral("data"));
     if (!QFileInfo(dataDir).isDir()) {
         if (!QDir().mkpath(dataDir))
-            throw DbError(QStringLiteral("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(dataDir)));
+            throw DbError(DbFault::General, QStringLiteral("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(dataDir)));
         result.dataFolderCreated = true;
     }
 

@@ -82,6 +82,7 @@ DbFault diskFullOr(DbFault fault, const QString& path, QString* detail)
 
 DbError::DbError(const QString& message) : DbError(sqliteFaultOfText(message), explained(sqliteFaultOfText(message), message))
 {
+    m_written = false;
 }
 
 DbError::DbError(DbFault fault, const QString& message, const QString& file)
@@ -2169,9 +2170,9 @@ bool handleApplicationException(const DbError& error)
                                  ? error.message().toLower().contains(kAccountDbFile)
                                  : QFileInfo(error.file()).fileName().compare(kAccountDbFile, Qt::CaseInsensitive) == 0;
     const bool fatal = accountFile && error.fault() != DbFault::Busy;
-    // a raw text is lower-cased; a failed statement is told in our words, with the engine's text as it stands
-    const bool told = error.message().contains(kNotDone + kDetail);
-    QString text = error.fault() == DbFault::General && !told ? error.message().toLower() : error.message();
+    // only a raw text is lower-cased; what the program wrote for the user (a refusal, a failed
+    // statement told in its words with the engine's text as the detail) is shown as written
+    QString text = error.fault() == DbFault::General && !error.writtenForUser() ? error.message().toLower() : error.message();
     if (fatal)
         text += QStringLiteral("\r\n\r\n系统将退出！");
     showMsg(text, kTitleInfo);

@@ -44,20 +44,25 @@ enum class DbFault {
 class DbError : public std::runtime_error
 {
 public:
-    // The fault is read from the text: a text of SQLite's gets the Chinese explanation in front.
+    // A raw text (an engine's, a library's): the fault is read from it, and a text of SQLite's
+    // gets the Chinese explanation in front.
     explicit DbError(const QString& message);
-    // A message written for the user as it stands; file names the database file it concerns.
+    // A message written for the user as it stands (a refusal of the program's own, or a failure
+    // told in its words); file names the database file it concerns.
     DbError(DbFault fault, const QString& message, const QString& file = {});
     QString message() const { return m_message; }
     DbFault fault() const { return m_fault; }
     // The database file that could not be opened ("" for a failed statement).
     QString file() const { return m_file; }
     bool isBusy() const { return m_fault == DbFault::Busy; }
+    // False for a raw text, which the application's handler shows lower-cased.
+    bool writtenForUser() const { return m_written; }
 
 private:
     QString m_message;
     DbFault m_fault = DbFault::General;
     QString m_file;
+    bool m_written = true;
 };
 
 // The fault of a SQLite error: by its result code, else by its text; of a server's error by its

@@ -97,7 +97,7 @@ void createTableByName(const QString& table)
 {
     const TTableDef* def = findTableDef(table);
     if (!def)
-        throw DbError(QStringLiteral("未知的数据表 %1").arg(table));
+        throw DbError(DbFault::General, QStringLiteral("未知的数据表 %1").arg(table));
     createTable(*def);
 }
 

@@ -31,7 +31,7 @@ bool has(const QString& table, const QString& column)
 bool addColumn(const QString& table, const QString& column, const QString& declaredType)
 {
     if (!tableExists(table))
-        throw DbError(QStringLiteral("数据表 %1 不存在，无法增加字段 %2").arg(table, column));
+        throw DbError(DbFault::General, QStringLiteral("数据表 %1 不存在，无法增加字段 %2").arg(table, column));
     if (has(table, column))
         return false;
     exec(QStringLiteral("alter table %1 add column %2 %3 null").arg(table, column, dialectColumnType(declaredType, sqlEngine(accountDb()))));
@@ -678,7 +678,7 @@ void setRegistrySchemaDate(const QString& date)
 {
     const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
-        throw DbError(QStringLiteral("帐套登记库的日期不对：%1").arg(date));
+        throw DbError(DbFault::General, QStringLiteral("帐套登记库的日期不对：%1").arg(date));
     // a pragma takes no bound value; the number is made here
     execSqlZT(QStringLiteral("pragma user_version=%1").arg(d.year() * 10000 + d.month() * 100 + d.day()));
 }

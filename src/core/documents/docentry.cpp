@@ -121,7 +121,7 @@ const TDocKind& docKindOf(const QString& djhOrPrefix)
 {
     const TDocKind* k = findDocKind(djhOrPrefix.left(2).toUpper());
     if (!k)
-        throw DbError(QStringLiteral("单据：%1 不是本系统的单据类型！").arg(djhOrPrefix));
+        throw DbError(DbFault::General, QStringLiteral("单据：%1 不是本系统的单据类型！").arg(djhOrPrefix));
     return *k;
 }
 
@@ -493,7 +493,7 @@ TDocOutcome commitBasketRows(TEntryDoc* entry, const QString& pendingNumber, con
     QString number = pendingNumber;
     if (number.isEmpty()) {
         if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
+            throw DbError(DbFault::General, QStringLiteral("没有要写入的单据！"));
         claim(*entry);
         number = entry->number;
     }

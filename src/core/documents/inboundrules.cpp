@@ -226,7 +226,7 @@ TDocOutcome commitBasketLines(const TDocKind& k, TEntryDoc* entry, const QString
     QString number = pendingNumber;
     if (number.isEmpty()) {
         if (!entry)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
+            throw DbError(DbFault::General, QStringLiteral("没有要写入的单据！"));
         // The operator's earlier lines move along, so that none is posted in another's document.
         claimNumberForLines(k, *entry);
         number = entry->number;

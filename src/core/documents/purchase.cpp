@@ -154,7 +154,7 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
     switch (mode) {
     case TPurchaseLineMode::New:
         if (!doc)
-            throw DbError(QStringLiteral("没有要写入的单据！"));
+            throw DbError(DbFault::General, QStringLiteral("没有要写入的单据！"));
         claimNumberForLines(K(), *doc);
         execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph,jh_zsl,g_zhxs,dw_name,"
                                "g_sptm,t_lh) values (?,?,?,?,?,?,?,?,?,?,?,?)"),

@@ -18,7 +18,7 @@ QString nextSnFrom(const QString& largest)
     bool ok = false;
     const qlonglong n = largest.trimmed().toLongLong(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("编号“%1”不是整数，无法生成新编号！").arg(largest));
+        throw DbError(DbFault::General, QStringLiteral("编号“%1”不是整数，无法生成新编号！").arg(largest));
     return QString::number(n + 1);
 }
 
@@ -33,7 +33,7 @@ QDate readDate(const QString& text)
     if (!d.isValid())
         d = QDate::fromString(text.trimmed(), Qt::ISODate);
     if (!d.isValid())
-        throw DbError(QStringLiteral("日期“%1”不是有效的日期，无法生成单据编号！").arg(text));
+        throw DbError(DbFault::General, QStringLiteral("日期“%1”不是有效的日期，无法生成单据编号！").arg(text));
     return d;
 }
 
@@ -62,7 +62,7 @@ QString nextDjh(const QString& base, const QString& largest)
     bool ok = false;
     int serial = largest.mid(8, 5).toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("单据编号“%1”的流水号不是数字，无法生成新的单据编号！").arg(largest));
+        throw DbError(DbFault::General, QStringLiteral("单据编号“%1”的流水号不是数字，无法生成新的单据编号！").arg(largest));
     if (serial < kFirstSerial - 1)
         serial = kFirstSerial - 1;
     if (serial >= kLastSerial)

@@ -15,7 +15,7 @@
 class NumberRangeExhausted : public DbError
 {
 public:
-    using DbError::DbError;
+    explicit NumberRangeExhausted(const QString& message) : DbError(DbFault::General, message) {}
 };
 
 // Next master code of a table ("100001" for an empty table): the largest code + 1. A largest

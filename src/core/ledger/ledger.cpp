@@ -478,7 +478,8 @@ void TStockLedgerHeld::removeAndRecompute(qint64 rowId)
 {
     const auto where = m_where.constFind(rowId);
     if (where == m_where.constEnd())
-        throw DbError(QStringLiteral("库存帐记录 %1 没有日期，不能重新计算。").arg(rowId)); // only such a row is not read
+        // only such a row is not read
+        throw DbError(DbFault::General, QStringLiteral("库存帐记录 %1 没有日期，不能重新计算。").arg(rowId));
     Ledger& l = m_ledgers[*where];
     std::vector<Row>& rows = l.rows;
     const auto entry = std::find_if(rows.begin(), rows.end(), [rowId](const Row& r) { return r.id == rowId; });
@@ -642,7 +643,7 @@ void TPartnerLedgerHeld::recompute(const QString& partner, const QString& kind, 
 {
     const auto it = m_ledgers.find(keyOf(kind, partner));
     if (it == m_ledgers.end())
-        throw DbError(QStringLiteral("往来帐 %1 %2 没有读入，不能重新计算。").arg(kind, partner));
+        throw DbError(DbFault::General, QStringLiteral("往来帐 %1 %2 没有读入，不能重新计算。").arg(kind, partner));
     std::vector<Row>& rows = it->rows;
     auto first = std::lower_bound(rows.begin(), rows.end(), from,
                                   [](const Row& r, const QString& d) { return QString::compare(r.date, d) < 0; });

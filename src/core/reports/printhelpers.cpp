@@ -48,7 +48,7 @@ int rowsPerPage(const QString& parameter)
     bool ok = false;
     const int k = text.toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("每页打印行数“%1”不是有效的数字，请在系统参数中改正。").arg(text));
+        throw DbError(DbFault::General, QStringLiteral("每页打印行数“%1”不是有效的数字，请在系统参数中改正。").arg(text));
     return k > 0 ? k : 0;
 }
 

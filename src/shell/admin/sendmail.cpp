@@ -193,7 +193,7 @@ QStringList writeMailWorkbooks(const QList<TMailWorkbook>& books)
             for (const QString& f : files)
                 QFile::remove(f);
             QFile::remove(path);
-            throw DbError(error);
+            throw DbError(DbFault::General, error);
         }
         files << path;
     }
