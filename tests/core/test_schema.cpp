@@ -320,6 +320,10 @@ TEST_F(SchemaTest, LookupIndexesExist)
         {"jxc_thd", "th_status,th_thrq"},     {"jxc_xsthd", "th_status,th_xsrq"},
         {"jxc_scrkd", "sc_status,sc_rq"},     {"jxc_bmlyd", "ly_status,ly_rq"},
         {"jxc_kcpd", "pd_status,pd_rq"},      {"jxc_goodslist", "ghs_sn,gl_kdrq"},
+        // an entry tab opens on its operator's latest lines
+        {"jxc_jhsp", "a_name,id"},            {"jxc_thsp", "a_name,id"},  {"jxc_lsxssp", "a_name,id"},
+        {"jxc_xsthsp", "a_name,id"},          {"jxc_scrksp", "a_name,id"}, {"jxc_bmlysp", "a_name,id"},
+        {"jxc_kcpdsp", "a_name,id"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.columns);

@@ -29,7 +29,7 @@ protected:
 TEST_F(UpgradeTest, StepListRunsToTheCurrentDate)
 {
     const QList<TUpgradeStep>& steps = upgradeSteps();
-    ASSERT_EQ(steps.size(), 63);
+    ASSERT_EQ(steps.size(), 64);
     EXPECT_EQ(steps.last().storedDate, kSchemaDateCurrent);
     // test date -> stored date where they differ
     const QMap<QString, QString> differing = {{"2019-08-20", "2019-08-21"},

@@ -492,10 +492,11 @@ QStringList indexesFor(const QString& table)
     };
     // Department lines are also found by the issue a return takes back (an issue cannot lose its
     // audit while an audited return names it).
+    // An entry tab opens on its operator's latest lines.
     if (table == QLatin1String("jxc_bmlysp"))
-        return {QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("gl_djh2")};
+        return {QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("gl_djh2"), QStringLiteral("a_name,id")};
     if (lineTables.contains(table))
-        return {QStringLiteral("gl_djh"), QStringLiteral("g_sn")};
+        return {QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("a_name,id")};
     // Purchase receipts are listed by status and date (pending tab, query tab) and by supplier
     // (the picker's goods of one supplier).
     if (table == QLatin1String("jxc_jhd"))

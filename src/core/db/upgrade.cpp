@@ -559,6 +559,8 @@ QList<TUpgradeStep> makeSteps()
     });
     // Department lines by the issue a return takes back.
     step("2026-12-22", nullptr, createIndexes);
+    // Document lines by operator, newest first, for the entry tab's opening.
+    step("2026-12-23", nullptr, createIndexes);
     return s;
 }
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 // The schema date a database has after a full run.
-inline const QString kSchemaDateCurrent = QStringLiteral("2026-12-22");
+inline const QString kSchemaDateCurrent = QStringLiteral("2026-12-23");
 // The date "restore default parameters" may leave behind: such a database has been through
 // every step before.
 inline const QString kSchemaDateRestored = QStringLiteral("1900-01-01");

@@ -212,10 +212,17 @@ TEntryDoc openingEntryDoc(const TDocKind& k, const QString& date, bool resume)
 {
     if (resume) {
         // The lines under a saved document's number are that document's, whoever entered them.
-        QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh from %1 a where a.a_name=? and a.gl_djh like ? and not exists "
-                                                "(select 1 from %2 b where b.gl_djh=a.gl_djh) group by a.gl_djh "
-                                                "order by max(a.id) desc")
-                                     .arg(k.lines, k.header),
+        // Looked for among the operator's latest lines of the table, newest first: the opening
+        // costs the same however long the books' history is.
+        // Each number is looked up in the header table by its index (a server would otherwise hash
+        // the whole table).
+        QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh from (select c.gl_djh,max(c.id) as last_id from "
+                                                "(select gl_djh,id from %1 where a_name=? order by id desc limit %3) c "
+                                                "where c.gl_djh like ? group by c.gl_djh) a "
+                                                "where (select b.id from %2 b where b.gl_djh=a.gl_djh limit 1) is null "
+                                                "order by a.last_id desc")
+                                     .arg(k.lines, k.header)
+                                     .arg(kLeftLinesReach),
                                  {gSession.a_name, k.prefix + QLatin1Char('%')});
         while (q.next()) {
             const QString number = q.value(0).toString();

@@ -109,10 +109,14 @@ QString provisionalNumber(const TDocKind& k, const QString& date);
 // The entry document a window of the kind starts, at its opening and after each save. With resume,
 // the current operator's lines that no saved document holds come back (a window closed while its
 // save could not be confirmed, one closed with the save declined, a program that ended), whatever
-// numbers others took meanwhile: of several such numbers the one whose lines were entered last, the
-// others one by one after each save; the document's date is the one its number carries. Otherwise,
+// numbers others took meanwhile, as long as they are among the operator's latest kLeftLinesReach
+// lines of the table: of several such numbers the one whose lines were entered last, the others one
+// by one after each save; the document's date is the one its number carries. Otherwise,
 // or without such lines, a new document of date under a free number: the header table's next, or
 // the line table's next when lines wait under that one.
+// How many of the operator's latest lines of a line table the opening looks through for lines left
+// unsaved.
+inline constexpr int kLeftLinesReach = 5000;
 TEntryDoc openingEntryDoc(const TDocKind& k, const QString& date, bool resume = true);
 // The date ("yyyy-MM-dd") a document number carries after its prefix (yymmdd); "" for a number not
 // of the form prefix + yymmdd + five digits.
