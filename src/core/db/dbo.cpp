@@ -1981,10 +1981,14 @@ std::optional<TCommitOutcome> askOutcomeOnce(const TLostCommit& c, const QDeadli
     };
     // the process is the one still inside that transaction (a process id may have been given again)
     const QString xid = QString::number(c.tx & 0xffffffffLL);
+    // Waiting for an ended process to go leaves time for the question that follows: a process
+    // that does not go (it hangs) leaves its transaction unfinished, which is what is told then.
+    const qint64 reserveMs = by.isForever() ? 0 : qMin<qint64>(2000, by.remainingTime() / 2);
+    const auto roomToWait = [&by, reserveMs] { return by.isForever() || by.remainingTime() > reserveMs; };
     if (ask(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid=? and backend_xid::text=?"),
             {c.pid, xid})) {
         q.finish();
-        for (int i = 0; i < 100 && !by.hasExpired() && ask(QStringLiteral("select 1 from pg_stat_activity where pid=?"), {c.pid});
+        for (int i = 0; i < 100 && roomToWait() && ask(QStringLiteral("select 1 from pg_stat_activity where pid=?"), {c.pid});
              ++i) {
             q.finish();
             QThread::msleep(50);
