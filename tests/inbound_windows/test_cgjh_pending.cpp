@@ -5,11 +5,11 @@
 #include "test_ledger_fixture.h"
 
 #include "common/gui/keydrive.h"
+#include "common/gui/pendingdrive.h"
 #include "common/peermachine.h"
 
 #include "core/admin/session.h"
 #include "core/ui/columnformat.h"
-#include "forms/goodspicker.h"
 #include "inbound/cgjh.h"
 #include "widgets/grid.h"
 
@@ -104,31 +104,15 @@ TEST_F(CgjhPendingTest, ThePickersConfirmRefusesAReceiptAuditedMeanwhile)
     OtherMachinePrompt p;
     PromptScope scope(&p);
     TableRows before;
-    TKeyDialogs run;
-    // one goods item chosen: its quantity in the line dialog, into the basket
-    run.on(QStringLiteral("F_Cgjh_Sele"), [](QDialog* d) {
-        auto* qty = d->findChild<TCurrencyEdit*>(QStringLiteral("tsl"));
-        ASSERT_NE(qty, nullptr);
-        qty->setFocus();
-        qty->selectAll();
-        typeKeys(QStringLiteral("2"));
-        pressKey(Qt::Key_F5);
-        EXPECT_EQ(d->result(), QDialog::Accepted);
-    });
-    run.on(QStringLiteral("F_Cgjh_Add"), [&](QDialog* d) {
-        auto* picker = static_cast<TGoodsPicker*>(d);
-        ASSERT_TRUE(picker->goodsGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("A")));
-        picker->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
-        ASSERT_EQ(picker->basketGrid()->rowCount(), 1);
-        ASSERT_EQ(m_other->audit(m_number), QStringLiteral("ok"));
-        before = books();
-        pressKey(Qt::Key_F5);
-        // the basket was for a receipt that takes no more lines: it goes with the picker
-        EXPECT_FALSE(d->isVisible());
-        EXPECT_EQ(d->result(), QDialog::Rejected);
-    });
-    w.findChild<QPushButton*>(QStringLiteral("btnAddSp"))->click();
-    ASSERT_EQ(run.seen, (QStringList{QStringLiteral("F_Cgjh_Add"), QStringLiteral("F_Cgjh_Sele")}));
+    // the basket was for a receipt that takes no more lines: it goes with the picker
+    ASSERT_NO_FATAL_FAILURE(pickWhileTheOtherMachineActs(
+        &w,
+        {QStringLiteral("btnAddSp"), QStringLiteral("F_Cgjh_Add"), QStringLiteral("F_Cgjh_Sele"), QStringLiteral("A"), QStringLiteral("btnAdd"),
+         QStringLiteral("2")},
+        [&](TGoodsPicker*) {
+            ASSERT_EQ(m_other->audit(m_number), QStringLiteral("ok"));
+            before = books();
+        }));
     expectShownNowAndNothingWritten(w, p, QStringLiteral("单据：%1 已经审核，不能修改！").arg(m_number), before);
     EXPECT_EQ(getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name=?"), {gSession.a_name}),
               QStringLiteral("0"));

@@ -4,16 +4,14 @@
 // shows the tab as it is now.
 #include "test_ledger_fixture.h"
 
-#include "common/gui/keydrive.h"
+#include "common/gui/pendingdrive.h"
 #include "common/peermachine.h"
 
 #include "core/admin/session.h"
-#include "core/ui/columnformat.h"
-#include "forms/goodspicker.h"
 #include "outbound/spxs.h"
 #include "widgets/grid.h"
 
-#include <QPushButton>
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 
@@ -82,6 +80,24 @@ protected:
         expectBalancesConsistent();
     }
 
+    // The window's picker holds goods for the pending sale while the other machine audits it; then
+    // inPicker (where the clerk is when he presses 确定) and F5: refused, nothing written.
+    void pickWhileTheSaleIsAudited(const TPickerChoice& choice, const std::function<void(TGoodsPicker*)>& inPicker = {})
+    {
+        TF_Spxs w;
+        openPendingTab(w);
+        TitledPrompt p;
+        PromptScope scope(&p);
+        TableRows before;
+        ASSERT_NO_FATAL_FAILURE(pickWhileTheOtherMachineActs(&w, choice, [&](TGoodsPicker* picker) {
+            ASSERT_EQ(m_other->audit(m_number), QStringLiteral("ok"));
+            before = books();
+            if (inPicker)
+                inPicker(picker);
+        }));
+        expectRefusedAndNothingWritten(w, p, before);
+    }
+
     QString m_number;
     std::unique_ptr<PeerMachine> m_other;
 };
@@ -91,71 +107,18 @@ protected:
 // Goods ×10 in the basket of 新增商品, the sale audited on the other machine, then 确定(F5).
 TEST_F(SpxsPendingTest, ThePickersConfirmRefusesASaleAuditedMeanwhile)
 {
-    TF_Spxs w;
-    openPendingTab(w);
-    TitledPrompt p;
-    PromptScope scope(&p);
-    TableRows before;
-    TKeyDialogs run;
-    // one goods item chosen: its quantity in the line dialog, into the basket
-    run.on(QStringLiteral("F_Spxs_Sele"), [](QDialog* d) {
-        auto* qty = d->findChild<TCurrencyEdit*>(QStringLiteral("tsl"));
-        ASSERT_NE(qty, nullptr);
-        qty->setFocus();
-        qty->selectAll();
-        typeKeys(QStringLiteral("10"));
-        pressKey(Qt::Key_F5);
-        EXPECT_EQ(d->result(), QDialog::Accepted);
-    });
-    run.on(QStringLiteral("F_Spxs_Add"), [&](QDialog* d) {
-        auto* picker = static_cast<TGoodsPicker*>(d);
-        ASSERT_TRUE(picker->goodsGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("A")));
-        picker->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
-        ASSERT_EQ(picker->basketGrid()->rowCount(), 1);
-        ASSERT_EQ(m_other->audit(m_number), QStringLiteral("ok"));
-        before = books();
-        pressKey(Qt::Key_F5);
-        EXPECT_FALSE(d->isVisible());
-        EXPECT_EQ(d->result(), QDialog::Rejected);
-    });
-    w.findChild<QPushButton*>(QStringLiteral("btnAddSp"))->click();
-    ASSERT_EQ(run.seen, (QStringList{QStringLiteral("F_Spxs_Add"), QStringLiteral("F_Spxs_Sele")}));
-    expectRefusedAndNothingWritten(w, p, before);
+    pickWhileTheSaleIsAudited({QStringLiteral("btnAddSp"), QStringLiteral("F_Spxs_Add"), QStringLiteral("F_Spxs_Sele"),
+                               QStringLiteral("A"), QStringLiteral("btnAdd"), QStringLiteral("10")});
 }
 
 // 添加赠品 of the pending tab: a gift in the gift picker's basket, the sale audited on the other
-// machine, then 确定(F5).
+// machine, then 确定(F5) from the gift picker's search field.
 TEST_F(SpxsPendingTest, TheGiftPickersConfirmRefusesASaleAuditedMeanwhile)
 {
-    TF_Spxs w;
-    openPendingTab(w);
-    TitledPrompt p;
-    PromptScope scope(&p);
-    TableRows before;
-    TKeyDialogs run;
-    run.on(QStringLiteral("F_Spxs_Sele2"), [](QDialog* d) {
-        auto* qty = d->findChild<TCurrencyEdit*>(QStringLiteral("tsl"));
-        ASSERT_NE(qty, nullptr);
-        qty->setFocus();
-        qty->selectAll();
-        typeKeys(QStringLiteral("2"));
-        pressKey(Qt::Key_F5);
-        EXPECT_EQ(d->result(), QDialog::Accepted);
-    });
-    run.on(QStringLiteral("F_Spxs_Add2"), [&](QDialog* d) {
-        auto* picker = static_cast<TGoodsPicker*>(d);
-        ASSERT_TRUE(picker->goodsGrid()->locate(QStringLiteral("g_sn"), QStringLiteral("G")));
-        picker->findChild<QPushButton*>(QStringLiteral("btnSele"))->click();
-        ASSERT_EQ(picker->basketGrid()->rowCount(), 1);
-        ASSERT_EQ(m_other->audit(m_number), QStringLiteral("ok"));
-        before = books();
-        QApplication::setActiveWindow(d);
-        picker->searchEdit()->setFocus();
-        pressKey(Qt::Key_F5);
-        EXPECT_FALSE(d->isVisible());
-        EXPECT_EQ(d->result(), QDialog::Rejected);
-    });
-    w.findChild<QPushButton*>(QStringLiteral("btnAddZp"))->click();
-    ASSERT_EQ(run.seen, (QStringList{QStringLiteral("F_Spxs_Add2"), QStringLiteral("F_Spxs_Sele2")}));
-    expectRefusedAndNothingWritten(w, p, before);
+    pickWhileTheSaleIsAudited({QStringLiteral("btnAddZp"), QStringLiteral("F_Spxs_Add2"), QStringLiteral("F_Spxs_Sele2"),
+                               QStringLiteral("G"), QStringLiteral("btnSele"), QStringLiteral("2")},
+                              [](TGoodsPicker* picker) {
+                                  QApplication::setActiveWindow(picker);
+                                  picker->searchEdit()->setFocus();
+                              });
 }
