@@ -498,6 +498,19 @@ void LedgerTest::setDocumentEntryParams()
     setParam(QStringLiteral("cs_kc"), 0);
 }
 
+void LedgerTest::setUpEveryKindsBooks()
+{
+    prompt.defaultAnswer = true;
+    setDocumentEntryParams();
+    setParam(QStringLiteral("cs_kc"), 1);
+    addSupplier(QStringLiteral("200001"), QStringLiteral("宁波紧固件制造厂"));
+    addCustomer(QStringLiteral("300001"), QStringLiteral("华东五金店"));
+    addGoods(QStringLiteral("A"), QStringLiteral("螺丝A"), 4);
+    addGoods(QStringLiteral("B"), QStringLiteral("螺母B"), 2);
+    addOpening(QStringLiteral("A"), dayText(-30), 50, 4);
+    addOpening(QStringLiteral("B"), dayText(-30), 50, 2);
+}
+
 void LedgerTest::addTwoClerks()
 {
     addOperator(QStringLiteral("张三"), QStringLiteral("200001"), QString(60, QLatin1Char('1')), QString(60, QLatin1Char('1')));

@@ -107,6 +107,10 @@ protected:
     // (cs_shdj 0), extra units on, a repeated scan raising its line, amounts not rounded to the
     // totals decimals, negative stock refused.
     static void setDocumentEntryParams();
+    // The books every kind's writers are tried on: the entry settings with negative stock asked
+    // (and allowed), every question answered yes, supplier 200001, customer 300001, goods A (¥4) and
+    // B (¥2) with 50 of each in stock since 30 days ago.
+    void setUpEveryKindsBooks();
     // Two more operators with every right, 张三 (role 200001) and 李四 (role 200002).
     static void addTwoClerks();
     // The latest entry of the operation log.

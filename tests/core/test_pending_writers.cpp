@@ -84,15 +84,7 @@ protected:
         LedgerTest::SetUp();
         if (IsSkipped())
             return;
-        prompt.defaultAnswer = true;
-        setDocumentEntryParams();
-        setParam(QStringLiteral("cs_kc"), 1); // negative stock asked (and allowed), not refused
-        addSupplier(kSupplier, QStringLiteral("宁波紧固件制造厂"));
-        addCustomer(kCustomer, QStringLiteral("华东五金店"));
-        addGoods(QStringLiteral("A"), QStringLiteral("螺丝A"), 4);
-        addGoods(QStringLiteral("B"), QStringLiteral("螺母B"), 2);
-        addOpening(QStringLiteral("A"), dayText(-30), 50, 4);
-        addOpening(QStringLiteral("B"), dayText(-30), 50, 2);
+        setUpEveryKindsBooks();
         m_issue = auditedDeptIssue(dayText(-10), {DocLine(QStringLiteral("A"), 20), DocLine(QStringLiteral("B"), 20)});
     }
 
