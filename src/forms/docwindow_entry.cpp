@@ -378,7 +378,7 @@ TDocWindow::TSaveFinding TDocWindow::findOutUnsureSave() const
     f.number = u.number;
     // the server's record of the transaction, not a header under the number: a commit still
     // waiting on the server has none yet, and a saved document may have been renumbered since
-    const TCommitOutcome outcome = askCommitOutcome(u.commit, QDeadlineTimer(commitOutcomeLimit()));
+    const TCommitOutcome outcome = askCommitOutcome(u.commit);
     if (outcome == TCommitOutcome::Unknown) {
         f.what = TSaveFinding::What::Unfinished;
         return f;

@@ -548,15 +548,16 @@ TServerProcess setUpServerSession(const QSqlDatabase& db)
 
 enum class SessionEnd { Gone, StillThere, Unreachable };
 
-// Ends a lost session of the account connection on db's server, when it still runs, and waits
-// (until by, at most waitMs) for it to be gone: its transaction is rolled back and its locks let
-// go. A session that cannot be ended by this role is left to the server's own limits (Gone).
-SessionEnd endServerSession(const QSqlDatabase& db, const TServerProcess& p, const QDeadlineTimer& by, int waitMs)
+// Ends the session that session (a condition of the dialect's) and who name on db's server, when
+// it still runs, and waits (until by, at most waitMs) for it to be gone: its transaction is rolled
+// back and its locks let go. A session that cannot be ended by this role is left to the server's
+// own limits (Gone).
+SessionEnd endServerSession(const QSqlDatabase& db, const QString& session, const QVariantList& who, const QDeadlineTimer& by,
+                            qint64 waitMs)
 {
     QSqlQuery q(db);
-    const QVariantList who{p.pid, p.started};
     const auto failed = [&q] { return sqlFailure(q).fault() == DbFault::Unreachable ? SessionEnd::Unreachable : SessionEnd::Gone; };
-    if (!askServer(q, endServerSessionSql(), who, by))
+    if (!askServer(q, endServerSessionSql(session), who, by))
         return failed();
     const bool wasThere = q.next();
     q.finish();
@@ -566,7 +567,7 @@ SessionEnd endServerSession(const QSqlDatabase& db, const TServerProcess& p, con
     if (!by.isForever() && by.deadline() < wait.deadline())
         wait = by;
     for (;;) {
-        if (!askServer(q, serverSessionAliveSql(), who, by))
+        if (!askServer(q, serverSessionAliveSql(session), who, by))
             return failed();
         const bool alive = q.next();
         q.finish();
@@ -629,7 +630,8 @@ void settleAccountSession(const QDeadlineTimer& by, int waitMs)
             ++i;
             continue;
         }
-        switch (endServerSession(db, g_vanished.at(i).process, by, waitMs)) {
+        const TServerProcess& p = g_vanished.at(i).process;
+        switch (endServerSession(db, sessionByStartSql(), {p.pid, p.started}, by, waitMs)) {
         case SessionEnd::Gone:
             g_vanished.removeAt(i);
             break;
@@ -1971,31 +1973,16 @@ TLostCommit g_lastUnknownCommit;
 // when the server did not answer the questions.
 std::optional<TCommitOutcome> askOutcomeOnce(const TLostCommit& c, const QDeadlineTimer& by)
 {
-    QSqlQuery q(F_DataModule()->ADOConn());
-    const auto ask = [&q, &by](const QString& sql, const QVariantList& args) {
-        const TServerWait wait(q.driver(), by);
-        q.prepare(sql);
-        for (const QVariant& a : args)
-            q.addBindValue(a);
-        return q.exec() && q.next();
-    };
-    // the process is the one still inside that transaction (a process id may have been given again)
+    const QSqlDatabase db = F_DataModule()->ADOConn();
+    // The process still inside that transaction (a process id may have been given again) is ended
+    // first. Waiting for it to go leaves time for the question that follows: a process that does
+    // not go (it hangs) leaves its transaction unfinished, which is what is told then.
+    const qint64 waitMs = by.isForever() ? 5000 : qMin<qint64>(5000, by.remainingTime() - qMin<qint64>(2000, by.remainingTime() / 2));
     const QString xid = QString::number(c.tx & 0xffffffffLL);
-    // Waiting for an ended process to go leaves time for the question that follows: a process
-    // that does not go (it hangs) leaves its transaction unfinished, which is what is told then.
-    const qint64 reserveMs = by.isForever() ? 0 : qMin<qint64>(2000, by.remainingTime() / 2);
-    const auto roomToWait = [&by, reserveMs] { return by.isForever() || by.remainingTime() > reserveMs; };
-    if (ask(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid=? and backend_xid::text=?"),
-            {c.pid, xid})) {
-        q.finish();
-        for (int i = 0; i < 100 && roomToWait() && ask(QStringLiteral("select 1 from pg_stat_activity where pid=?"), {c.pid});
-             ++i) {
-            q.finish();
-            QThread::msleep(50);
-        }
-    }
-    q.finish();
-    if (!ask(QStringLiteral("select txid_status(?)"), {c.tx}))
+    if (endServerSession(db, sessionInTransactionSql(), {c.pid, xid}, by, waitMs) == SessionEnd::Unreachable)
+        return std::nullopt;
+    QSqlQuery q(db);
+    if (!askServer(q, QStringLiteral("select txid_status(?)"), {c.tx}, by) || !q.next())
         return std::nullopt;
     const QString state = q.value(0).toString();
     q.finish();
@@ -2038,12 +2025,12 @@ TLostCommit lastUnknownCommit()
     return g_lastUnknownCommit;
 }
 
-TCommitOutcome askCommitOutcome(const TLostCommit& commit, const QDeadlineTimer& by)
+TCommitOutcome askCommitOutcome(const TLostCommit& commit)
 {
     if (commit.isNull())
         return TCommitOutcome::Committed;
     resumeLostConnection(kConnAccount); // throws while the server is still away
-    const std::optional<TCommitOutcome> outcome = askOutcomeOnce(commit, by);
+    const std::optional<TCommitOutcome> outcome = askOutcomeOnce(commit, QDeadlineTimer(commitOutcomeLimit()));
     if (!outcome) {
         // the server went away again while it was asked
         throw DbError(DbFault::Unreachable, dbFaultText(DbFault::Unreachable));

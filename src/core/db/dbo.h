@@ -462,9 +462,10 @@ enum class TCommitOutcome { Committed, NotCommitted, Unknown };
 // lost, the server process still inside that transaction is ended (it rolls back and frees the
 // set's write lock), then the server's record of the transaction is read. Unknown while the server
 // still runs it (the commit may yet come about). Throws DbError Unreachable while the server
-// cannot be reached. by bounds the attempt.
-TCommitOutcome askCommitOutcome(const TLostCommit& commit,
-                                const QDeadlineTimer& by = QDeadlineTimer(QDeadlineTimer::Forever));
+// cannot be reached. The questions take at most commitOutcomeLimit() from when the server is
+// reached: what the new connection settles first (a lost session waited for) does not eat their
+// time.
+TCommitOutcome askCommitOutcome(const TLostCommit& commit);
 // What a piece of work that failed tells: notDone (which says that nothing was changed) before the
 // failure's own text; a commit whose outcome is not known is told alone, as it may have been done.
 QString failedWorkText(const QString& notDone, const DbError& error);

@@ -298,9 +298,18 @@ QString tryWriterLockSql()
 namespace {
 // The key class of the operators' holds (the writer lock uses the one-bigint form).
 const QString kOperatorHoldClass = QStringLiteral("7340118");
-// A session named by its process and that process's start, exact to the microsecond.
-const QString kSessionIs = QStringLiteral("pid=? and extract(epoch from backend_start)::text=?");
 } // namespace
+
+QString sessionByStartSql()
+{
+    // the start is exact to the microsecond
+    return QStringLiteral("pid=? and extract(epoch from backend_start)::text=?");
+}
+
+QString sessionInTransactionSql()
+{
+    return QStringLiteral("pid=? and backend_xid::text=?");
+}
 
 QList<QPair<QString, QString>> serverSessionSettings(int idleInTransactionMs)
 {
@@ -329,14 +338,14 @@ QString serverSessionSetupSql()
     return QStringLiteral("select ") + parts.join(QLatin1Char(','));
 }
 
-QString endServerSessionSql()
+QString endServerSessionSql(const QString& session)
 {
-    return QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where ") + kSessionIs;
+    return QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where ") + session;
 }
 
-QString serverSessionAliveSql()
+QString serverSessionAliveSql(const QString& session)
 {
-    return QStringLiteral("select 1 from pg_stat_activity where ") + kSessionIs;
+    return QStringLiteral("select 1 from pg_stat_activity where ") + session;
 }
 
 QString liftIdleLimitSql()

@@ -98,10 +98,14 @@ QString tryWriterLockSql();
 QString serverSessionSetupSql();
 // The same settings one at a time (for a server that refuses one of them): name and value.
 QList<QPair<QString, QString>> serverSessionSettings(int idleInTransactionMs);
-// Ends the server process of a session, named by process id and start, when it still runs:
-// answers a row while it does. Asks whether it is still there (a row while it is).
-QString endServerSessionSql();
-QString serverSessionAliveSql();
+// Conditions on pg_stat_activity that name one session, each with two parameters: by its process
+// id and that process's start; by its process id and the transaction it is inside.
+QString sessionByStartSql();
+QString sessionInTransactionSql();
+// Ends the server process of the session the condition names, when it still runs: answers a row
+// while it does. Asks whether it is still there (a row while it is).
+QString endServerSessionSql(const QString& session);
+QString serverSessionAliveSql(const QString& session);
 // Lifts the idle limit for the rest of the transaction open now (a person is being waited for).
 QString liftIdleLimitSql();
 

@@ -212,10 +212,9 @@ TEntryDoc openingEntryDoc(const TDocKind& k, const QString& date, bool resume)
 {
     if (resume) {
         // The lines under a saved document's number are that document's, whoever entered them.
-        // Looked for among the operator's latest lines of the table, newest first: the opening
-        // costs the same however long the books' history is.
-        // Each number is looked up in the header table by its index (a server would otherwise hash
-        // the whole table).
+        // Looked for among the operator's latest lines of the table, newest first, each number
+        // looked up in the header table by its index (a server would otherwise hash the whole
+        // table): the opening costs the same however long the books' history is.
         QSqlQuery q = selectRows(QStringLiteral("select a.gl_djh from (select c.gl_djh,max(c.id) as last_id from "
                                                 "(select gl_djh,id from %1 where a_name=? order by id desc limit %3) c "
                                                 "where c.gl_djh like ? group by c.gl_djh) a "
@@ -797,16 +796,23 @@ TDocOutcome pendingRefused(const QString& refusal)
     return r;
 }
 
-TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
-                         void (*recompute)(const QString& number))
+TDocOutcome checkLineWrite(const TDocKind& k, qint64 lineId, bool pending)
 {
-    TransactionGuard tx;
     if (pending) {
         if (const QString refusal = pendingLineRefusal(k, lineId); !refusal.isEmpty())
             return pendingRefused(refusal);
     } else if (const QString refusal = savedEntryLineRefusal(k, lineId); !refusal.isEmpty()) {
         return TDocOutcome::refused(refusal);
     }
+    return TDocOutcome::done();
+}
+
+TDocOutcome editGridLine(const TDocKind& k, qint64 lineId, bool pending, const QString& update, const SqlArgs& args,
+                         void (*recompute)(const QString& number))
+{
+    TransactionGuard tx;
+    if (const TDocOutcome checked = checkLineWrite(k, lineId, pending); !checked.ok)
+        return checked;
     execSql(update, args);
     if (pending)
         recompute(getSqlValue(QStringLiteral("select gl_djh from %1 where id=?").arg(k.lines), {lineId}));

@@ -352,6 +352,10 @@ QString pendingLineRefusal(const TDocKind& k, qint64 lineId, TPendingChange chan
 // Such a refusal as the writer answers it: refused and stale, so that the window lets go of what it
 // held for the document and reads the pending tab again.
 TDocOutcome pendingRefused(const QString& refusal);
+// Inside the write of line lineId: on a pending tab (pending) a line whose document was audited or
+// deleted meanwhile is refused (pendingLineRefusal, stale), on an entry tab a saved document's line
+// (savedEntryLineRefusal); done otherwise.
+TDocOutcome checkLineWrite(const TDocKind& k, qint64 lineId, bool pending);
 
 // Asks "您确定要删除“待审核”单据吗！", deletes header and lines of the pending document and logs
 // "删除" + kind name + "：" + number. Refuses a document audited or deleted meanwhile

@@ -135,13 +135,8 @@ TDocOutcome checkLineTarget(const TDocKind& k, TLineTarget target, qint64 rowId)
 {
     switch (target) {
     case TLineTarget::PendingLine:
-        if (const QString refusal = pendingLineRefusal(k, rowId); !refusal.isEmpty())
-            return pendingRefused(refusal);
-        break;
     case TLineTarget::EntryLine:
-        if (const QString refusal = savedEntryLineRefusal(k, rowId); !refusal.isEmpty())
-            return TDocOutcome::refused(refusal);
-        break;
+        return checkLineWrite(k, rowId, target == TLineTarget::PendingLine);
     case TLineTarget::NewBasketRow:
     case TLineTarget::BasketRow:
         break;

@@ -170,8 +170,8 @@ TDocOutcome savePurchaseLine(TPurchaseLineMode mode, TEntryDoc* doc, qint64 rowI
                 {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, rowId});
         break;
     case TPurchaseLineMode::Pending: {
-        if (const QString refusal = pendingLineRefusal(K(), rowId); !refusal.isEmpty())
-            return pendingRefused(refusal);
+        if (const TDocOutcome checked = checkLineWrite(K(), rowId, true); !checked.ok)
+            return checked;
         execSql(QStringLiteral("update jxc_jhsp set jh_dj=?,jh_sl=?,jh_zje=?,t_ph=?,g_zhxs=?,jh_zsl=?,dw_name=?,g_sptm=?,"
                                "t_lh=?,a_name=? where id=?"),
                 {p, in.qty, in.amount, remark, factor, baseQty, unit, barcode, partNo, gSession.a_name, rowId});

@@ -389,14 +389,9 @@ void openSaleHistory(const QString& goods, const QString& customer, TSharedQuery
 // entry line that is a saved sale's: refused; done otherwise.
 static TDocOutcome checkSaleLineTarget(TSaleLineMode mode, qint64 rowId)
 {
-    if (mode == TSaleLineMode::Entry) {
-        if (const QString saved = savedEntryLineRefusal(K(), rowId); !saved.isEmpty())
-            return TDocOutcome::refused(saved);
-    } else if (mode == TSaleLineMode::Pending) {
-        if (const QString refusal = pendingLineRefusal(K(), rowId); !refusal.isEmpty())
-            return pendingRefused(refusal);
-    }
-    return TDocOutcome::done();
+    if (mode != TSaleLineMode::Entry && mode != TSaleLineMode::Pending)
+        return TDocOutcome::done();
+    return checkLineWrite(K(), rowId, mode == TSaleLineMode::Pending);
 }
 
 TDocOutcome saveSaleLine(TSaleLineMode mode, qint64 rowId, const TSaleLineInput& in)

@@ -127,13 +127,9 @@ TDocOutcome saveReturnLine(TReturnLineMode mode, qint64 rowId, const QString& da
     const QString remark = safeText(in.remark.trimmed());
 
     TransactionGuard tx;
-    if (mode == TReturnLineMode::Pending) {
-        if (const QString refusal = pendingLineRefusal(K(), rowId); !refusal.isEmpty())
-            return pendingRefused(refusal);
-    } else if (mode == TReturnLineMode::Entry) {
-        if (const QString refusal = savedEntryLineRefusal(K(), rowId); !refusal.isEmpty())
-            return TDocOutcome::refused(refusal);
-    }
+    if (mode == TReturnLineMode::Pending || mode == TReturnLineMode::Entry)
+        if (const TDocOutcome checked = checkLineWrite(K(), rowId, mode == TReturnLineMode::Pending); !checked.ok)
+            return checked;
     QString id = QString::number(rowId);
     switch (mode) {
     case TReturnLineMode::Entry:

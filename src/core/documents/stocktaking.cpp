@@ -590,8 +590,8 @@ TDocOutcome saveStocktakingQty(TStocktakingTarget target, qint64 rowId, const QS
         execSql(QStringLiteral("update jxc_tempspxf set ts_sl=? where id=? and a_name=?"), {qty, rowId, gSession.a_name});
         break;
     case TStocktakingTarget::PendingLine: {
-        if (const QString refusal = pendingLineRefusal(K(), rowId); !refusal.isEmpty())
-            return pendingRefused(refusal);
+        if (const TDocOutcome checked = checkLineWrite(K(), rowId, true); !checked.ok)
+            return checked;
         const QString number = getSqlValue(QStringLiteral("select gl_djh from jxc_kcpdsp where id=?"), {rowId});
         execSql(QStringLiteral("update jxc_kcpdsp set pd_sl=?,a_name=? where id=?"), {qty, gSession.a_name, rowId});
         updateStocktakingPendingTotals(number);
